@@ -1,0 +1,27 @@
+# Shared by the scripts: where the Debian 13 build root lives and whether we need it.
+# shellcheck shell=bash
+
+MV_ROOT=${MARVOLECT_BUILD_ROOT:-/var/lib/marvolect-vyx/trixie}
+MV_SUITE=trixie
+MV_SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+MV_TOP=$(cd "$MV_SCRIPTS/.." && pwd)
+MV_PACKAGES="$MV_SCRIPTS/packages.txt"
+
+mv_packages() {
+    sed -e 's/#.*//' -e 's/[[:space:]]//g' "$MV_PACKAGES" | grep -v '^$'
+}
+
+# Version of a package that the host's apt would install, empty when none.
+mv_candidate() {
+    apt-cache policy "$1" 2>/dev/null | awk '/Candidate:/ { print $2 }' | grep -v '(none)' || true
+}
+
+# True when this host can build natively (Debian 13 or newer libraries).
+mv_native() {
+    if [ -n "${MARVOLECT_FORCE_ROOT:-}" ]; then return 1; fi
+    local qt zint
+    qt=$(mv_candidate qt6-base-dev)
+    zint=$(mv_candidate libzint-dev)
+    [ -n "$qt" ] && [ -n "$zint" ] || return 1
+    dpkg --compare-versions "$qt" ge 6.8 && dpkg --compare-versions "$zint" ge 2.15
+}
