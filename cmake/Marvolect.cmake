@@ -18,3 +18,33 @@ function(marvolect_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
         TIMEOUT 600)
 endfunction()
+
+# marvolect_subsystem(<subsystem> LIBS ...): the subsystem's library from every
+# source in its folder (so parallel work in one folder needs no list edits).
+function(marvolect_subsystem sub)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    file(GLOB cpp CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT cpp)
+        return()
+    endif()
+    marvolect_library(${sub} SOURCES ${sources} LIBS ${ARG_LIBS})
+endfunction()
+
+# marvolect_subsystem_tests(LIBS ...): one test per tst_*.cpp in the folder,
+# each linked with the given libraries and the sources of helpers_*.cpp.
+function(marvolect_subsystem_tests)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    foreach(lib ${ARG_LIBS})
+        if(lib MATCHES "^marvolect_" AND NOT TARGET ${lib})
+            return()  # that subsystem has no code yet
+        endif()
+    endforeach()
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/helpers_*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/helpers_*.h)
+    foreach(test ${tests})
+        get_filename_component(name ${test} NAME_WE)
+        marvolect_test(${name} SOURCES ${test} ${helpers} LIBS ${ARG_LIBS})
+        target_compile_definitions(${name} PRIVATE MARVOLECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    endforeach()
+endfunction()
