@@ -1,0 +1,17 @@
+#pragma once
+// Decoding of the picture bytes embedded in a graphic object.
+
+#include "document/EtkDocument.h"
+
+#include <QByteArray>
+#include <QImage>
+
+namespace marvolect {
+
+// The decoded picture; a null image when the bytes cannot be decoded.
+QImage decodeLabelImage(const EtkObject& object);
+
+// Whether the bytes carry an EMF or placeable WMF signature.
+bool isLabelMetafile(const QByteArray& bytes);
+
+} // namespace marvolect

@@ -1,0 +1,27 @@
+#pragma once
+// Helpers of the object painting shared with the barcode code and tests.
+
+#include "document/EtkDocument.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QTransform>
+
+class QPainter;
+
+namespace marvolect {
+
+// The object's label, else its text cut to 40 characters (for messages).
+QString objectDescription(const EtkObject& object);
+
+// Strokes a polyline solid (style 0), dashed (1) or dotted (2).
+void paintStrokeSequence(QPainter& painter, const QList<QPointF>& points, const QTransform& toPainter,
+                         double width, int style, const QColor& colour, bool centred);
+
+// Appends an elliptic arc as points; angles in radians, clockwise on screen.
+void appendArc(QList<QPointF>& points, const QPointF& centre, double radiusX, double radiusY,
+               double startAngle, double endAngle, double tolerance);
+
+} // namespace marvolect

@@ -1,0 +1,112 @@
+#pragma once
+// Prepares one resolved label document and paints it in millimetres on any
+// painter: labels of a printed page, the whole turned page and the editor
+// canvas.
+
+#include "document/EtkDocument.h"
+
+#include <QImage>
+#include <QList>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+class QPainter;
+
+namespace marvolect {
+
+class LabelRenderer
+{
+public:
+    // One human-readable text line of a barcode.
+    struct Caption
+    {
+        QString text;
+        double x = 0;          // mm: centre, or right end when rightAligned
+        double y = 0;          // mm: top of the line
+        double width = 0;      // mm available to the line
+        bool rightAligned = false;
+        double cellWidth = 0;  // mm: > 0 sets the characters one by one in cells
+    };
+
+    // Per-object prepared data, same index as the document's object list.
+    struct Artwork
+    {
+        QImage image;            // graphics: the decoded picture
+        QPainterPath bars;       // barcodes: modules in mm in the object's own box
+        QRectF symbolArea;       // barcodes: the symbol's area, painted white first
+        QList<Caption> captions; // barcodes: human-readable lines
+        double captionSizeMm = 0;
+        double moduleMm = 0;
+    };
+
+    enum Preparation : int {
+        Print = 0,       // printing, exports, validation: the first error fails
+        Editor = 1,      // editor display: unplayable metafiles only warn
+        EditorRetry = 2, // as Editor, and barcodes that fail to encode only warn
+    };
+
+    enum PrintObjects : int {
+        AllObjects = 0,
+        RepeatedObjects = 1, // only objects with repeatOnSheet
+        OtherObjects = 2,    // only objects without repeatOnSheet
+    };
+
+    // The editor's preview of a drag.
+    struct EditorDrag
+    {
+        QList<QPointF> offsets; // mm per object index
+        QSet<qint64> hidden;    // object indices left out
+    };
+
+    explicit LabelRenderer(EtkDocument document);
+    ~LabelRenderer();
+    LabelRenderer(const LabelRenderer&) = delete;
+    LabelRenderer& operator=(const LabelRenderer&) = delete;
+
+    bool prepare(QString& error, Preparation mode);
+
+    QSizeF sizeMm() const;
+    int objectCount() const;
+    QString objectText(qint64 index) const;
+    QStringList warnings() const;
+
+    void paintBackground(QPainter& painter) const;
+    void paint(QPainter& painter, bool snapToDevice) const;
+    QImage previewImage(double longestSidePx) const;
+    void paintEditor(QPainter& painter, bool showFrames, const EditorDrag* drag) const;
+    void paintEditorRepeated(QPainter& painter, const QPointF& offset) const;
+    void paintLabel(QPainter& painter, const QPointF& origin, PrintObjects objects) const;
+
+    // The first error an editor preparation let pass; exports refuse while set.
+    const QString& firstError() const { return m_firstError; }
+    // Printer raster (dpi) the editor imitates; 0 = none.
+    double rasterDpi = 0;
+
+    const EtkDocument& document() const { return m_document; }
+    const QList<Artwork>& artwork() const { return m_artwork; }
+
+private:
+    void paintObjects(QPainter& painter, bool showFrames, bool editor, PrintObjects objects,
+                      double rasterDpi, const EditorDrag* drag) const;
+    // Barcode encoding and painting (LabelBarcode.cpp).
+    bool prepareBarcode(const EtkObject& object, Artwork& artwork, QString& error);
+    void paintBarcode(QPainter& painter, const EtkObject& object, const Artwork& artwork,
+                      double rasterDpi) const;
+
+    void paintText(QPainter& painter, const EtkObject& object, double w, double h) const;
+    void paintGraphic(QPainter& painter, const EtkObject& object, const Artwork& artwork, double w,
+                      double h) const;
+    void addWarning(const QString& message);
+
+    EtkDocument m_document;
+    QList<Artwork> m_artwork;
+    QImage m_background;
+    QString m_firstError;
+};
+
+} // namespace marvolect
