@@ -1,0 +1,98 @@
+#pragma once
+// Label databases: the database kinds, one connection per operation, the
+// passwords typed during this run, the label query and binding one record
+// into a label.
+
+#include "document/EtkDocument.h"
+
+#include <QList>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+
+class QSqlQuery;
+
+namespace marvolect {
+
+// One row of a label query, by column name; an SQL NULL is a null QVariant.
+using DatabaseRow = QMap<QString, QVariant>;
+
+// A read never holds more rows than this.
+constexpr qint64 maxDatabaseRows = 100000;
+
+struct DatabaseDriver
+{
+    const char* key;    // stored in labels
+    const char* label;  // display name (UTF-8)
+    const char* plugin; // Qt SQL driver
+    int defaultPort;
+};
+
+// The kind of a stored driver text (a key or a plugin name), or null.
+const DatabaseDriver* databaseDriver(const QString& text);
+QString canonicalDatabaseDriver(const QString& text);
+bool isSqliteDatabaseDriver(const QString& text);
+QVariantList labelDatabaseDrivers();
+
+// Names of the installed ODBC drivers. The default asks unixODBC; tests
+// install their own list. An empty function restores the default.
+using OdbcDriverListProvider = std::function<QStringList()>;
+void setOdbcDriverListProvider(OdbcDriverListProvider provider);
+QStringList installedOdbcDrivers();
+
+// SQLite file references (a path or a local "file:" URL).
+QString localDatabasePath(const QString& reference);
+QString databaseFile(const QString& reference, const QString& labelFilePath);
+QString sqliteDatabasePath(const QString& reference, const QString& labelFilePath);
+QString rebaseSqliteReference(const QString& reference, const QString& oldLabelPath,
+                              const QString& newLabelPath);
+
+// One named Qt SQL connection for one operation, removed on destruction.
+// Every QSqlQuery on `database` must be gone before the destructor runs.
+class DatabaseConnection
+{
+public:
+    DatabaseConnection() = default;
+    ~DatabaseConnection();
+    DatabaseConnection(const DatabaseConnection&) = delete;
+    DatabaseConnection& operator=(const DatabaseConnection&) = delete;
+
+    // `manage` opens a SQLite file writable for table management; every
+    // other connection only reads.
+    bool open(const EtkDatabaseSettings& settings, const QString& labelFilePath, QString& error,
+              bool manage = false);
+
+    QString name;
+    QSqlDatabase database;
+};
+
+// Passwords typed for server connections, kept in memory for this run only.
+QStringList passwordKey(const EtkDatabaseSettings& settings);
+void rememberDatabasePassword(const EtkDatabaseSettings& settings);
+bool databasePasswordKnown(const EtkDatabaseSettings& settings);
+QString rememberedDatabasePassword(const EtkDatabaseSettings& settings);
+
+// Queries.
+QString quoteIdentifier(const QString& name);
+QString sqliteTableQuery(const QString& table);
+QString labelDatabaseTableQuery(const QString& table, const QString& driver);
+bool executeSql(QSqlQuery& query, const QString& sql, QString& error);
+// Whether a label query of the given kind is one reading statement; empty
+// error on success.
+bool checkLabelQuery(const QString& query, const QString& driver, QString& error);
+
+bool readSqliteTableNames(const EtkDatabaseSettings& settings, const QString& labelFilePath,
+                          QStringList& names, QString& error);
+bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
+                    QList<DatabaseRow>& rows, QString& error, QStringList* columns = nullptr,
+                    qint64 maxRows = 0, const std::function<bool()>& cancel = {});
+
+bool sqliteField(const DatabaseRow& row, const QString& name, QVariant& value);
+bool bindSqliteRow(EtkDocument& document, const DatabaseRow& row, QString& error);
+
+} // namespace marvolect
