@@ -1,0 +1,327 @@
+#include "values/DatabaseTextFile.h"
+
+#include "language/Translation.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace marvolect {
+
+namespace {
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Reads at most limit + 1 bytes. Only regular files qualify: the path comes
+// from label and database files, and a FIFO or device could block forever.
+// Opening non-blocking keeps a FIFO from hanging in open() itself.
+enum class ReadResult { Ok, OpenFailed, TooLargeOrUnreadable };
+
+ReadResult readLimited(const QString& path, QByteArray& data, QString& openError)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty() || native.contains('\0')) {
+        openError = qt_error_string(ENOENT);
+        return ReadResult::OpenFailed;
+    }
+    int raw;
+    do {
+        raw = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0) {
+        openError = qt_error_string(errno);
+        return ReadResult::OpenFailed;
+    }
+    FileDescriptor fd(raw);
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return ReadResult::TooLargeOrUnreadable;
+
+    const qint64 cap = kDatabaseTextFileLimit + 1;
+    qint64 capacity = qBound<qint64>(4096, qint64(st.st_size) + 1, cap);
+    data.resize(qsizetype(capacity));
+    qint64 filled = 0;
+    for (;;) {
+        if (filled == capacity) {
+            if (capacity == cap)
+                break;
+            capacity = qMin(cap, capacity * 2);
+            data.resize(qsizetype(capacity));
+        }
+        const ssize_t n = ::read(fd.get(), data.data() + filled, size_t(capacity - filled));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return ReadResult::TooLargeOrUnreadable;
+        }
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    if (filled > kDatabaseTextFileLimit)
+        return ReadResult::TooLargeOrUnreadable;
+    data.truncate(qsizetype(filled));
+    return ReadResult::Ok;
+}
+
+// Windows-1252 for 0x80..0x9F; the five undefined bytes keep their C1 code.
+constexpr char16_t windows1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QString decodeWindows1252(const QByteArray& bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes.at(i));
+        out[i] = (b >= 0x80 && b <= 0x9F) ? QChar(windows1252[b - 0x80]) : QChar(b);
+    }
+    return text;
+}
+
+bool wellFormedUtf16(const QString& text)
+{
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i].isHighSurrogate() && i + 1 < n && p[i + 1].isLowSurrogate())
+            ++i;
+        else if (p[i].isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+enum class CsvState { FieldStart, Unquoted, Quoted, AfterQuote };
+
+class CsvParser
+{
+public:
+    CsvParser(CsvTable& table, QString& error, bool headerOnly)
+        : m_table(table), m_error(error), m_headerOnly(headerOnly)
+    {
+    }
+
+    // Returns false on error; sets done when a header-only parse is complete.
+    bool parse(const QString& text)
+    {
+        const QChar* p = text.constData();
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = p[i].unicode();
+            if (m_state == CsvState::Quoted) {
+                if (c != u'"') {
+                    m_field.append(QChar(c));
+                } else if (i + 1 < n && p[i + 1].unicode() == u'"') {
+                    m_field.append(QLatin1Char('"'));
+                    ++i;
+                } else {
+                    m_state = CsvState::AfterQuote;
+                }
+                continue;
+            }
+            if (c == u';') {
+                if (!finishField())
+                    return false;
+                continue;
+            }
+            if (c == u'\n' || c == u'\r') {
+                if (c == u'\r' && i + 1 < n && p[i + 1].unicode() == u'\n')
+                    ++i;
+                if (!finishRecord())
+                    return false;
+                if (m_done)
+                    return true;
+                continue;
+            }
+            if (c == u'"') {
+                if (m_state != CsvState::FieldStart)
+                    return fail(tx("Ungültige Anführungszeichen in der CSV-Datei."));
+                m_state = CsvState::Quoted;
+                continue;
+            }
+            if (m_state == CsvState::AfterQuote)
+                return fail(tx("Ungültige Anführungszeichen in der CSV-Datei."));
+            m_field.append(QChar(c));
+            m_state = CsvState::Unquoted;
+        }
+        if (m_state == CsvState::Quoted)
+            return fail(tx("Ein CSV-Feld wurde nicht mit einem Anführungszeichen geschlossen."));
+        if (!m_record.isEmpty() || m_state != CsvState::FieldStart) {
+            if (!finishRecord())
+                return false;
+            if (m_done)
+                return true;
+        }
+        if (m_table.header.isEmpty())
+            return fail(tx("Die CSV-Datei enthält keine Kopfzeile."));
+        return true;
+    }
+
+private:
+    bool fail(const QString& message)
+    {
+        m_error = message;
+        return false;
+    }
+
+    QString countMismatch() const
+    {
+        return tx("CSV-Datensatz %1 hat eine andere Spaltenzahl als die Kopfzeile.")
+            .arg(m_table.records.size() + 1);
+    }
+
+    bool finishField()
+    {
+        m_record.append(m_field);
+        m_field.clear();
+        m_state = CsvState::FieldStart;
+        // A data record only grows: once it has more fields than the
+        // header it fails anyway, so stop before a long line costs memory.
+        if (!m_table.header.isEmpty() && m_record.size() > m_table.header.size())
+            return fail(countMismatch());
+        return true;
+    }
+
+    bool finishRecord()
+    {
+        if (!finishField())
+            return false;
+        if (m_record.size() == 1 && m_record.constFirst().isEmpty()) {
+            m_record.clear();
+            return true;
+        }
+        if (m_table.header.isEmpty()) {
+            QSet<QString> seen;
+            seen.reserve(m_record.size());
+            for (const QString& name : std::as_const(m_record)) {
+                const QString folded = name.toCaseFolded();
+                if (name.trimmed().isEmpty() || seen.contains(folded))
+                    return fail(tx("Die CSV-Kopfzeile enthält leere oder doppelte Feldnamen."));
+                seen.insert(folded);
+            }
+            m_table.header = std::move(m_record);
+        } else {
+            if (m_record.size() != m_table.header.size())
+                return fail(countMismatch());
+            if (m_table.records.size() >= kCsvRecordLimit)
+                return fail(tx("Die CSV-Datei enthält mehr als %1 Datensätze.").arg(kCsvRecordLimit));
+            m_table.records.append(std::move(m_record));
+        }
+        m_record = QStringList();
+        if (m_headerOnly && !m_table.header.isEmpty())
+            m_done = true;
+        return true;
+    }
+
+    CsvTable& m_table;
+    QString& m_error;
+    const bool m_headerOnly;
+    CsvState m_state = CsvState::FieldStart;
+    QString m_field;
+    QStringList m_record;
+    bool m_done = false;
+};
+
+} // namespace
+
+bool readDatabaseTextFile(const QString& path, QString& text, QString& error)
+{
+    QByteArray bytes;
+    QString openError;
+    switch (readLimited(path, bytes, openError)) {
+    case ReadResult::OpenFailed:
+        error = tx("Datei konnte nicht gelesen werden. %1").arg(openError);
+        return false;
+    case ReadResult::TooLargeOrUnreadable:
+        error = tx("Die Textdatei ist zu groß oder nicht lesbar.");
+        return false;
+    case ReadResult::Ok:
+        break;
+    }
+
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    qsizetype bomSize = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bomSize = 3;
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        encoding = QStringConverter::Utf16LE;
+        bomSize = 2;
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        encoding = QStringConverter::Utf16BE;
+        bomSize = 2;
+    }
+
+    // Stateless, so a sequence cut off at the end counts as invalid; a second
+    // mark after the removed one stays text.
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless
+                                          | QStringConverter::Flag::ConvertInitialBom);
+    QString decoded = decoder.decode(QByteArrayView(bytes).sliced(bomSize));
+    // Qt's UTF-16 decoder passes a dangling byte and lone surrogates.
+    const bool invalid = decoder.hasError()
+                         || (encoding != QStringConverter::Utf8
+                             && ((bytes.size() - bomSize) % 2 != 0 || !wellFormedUtf16(decoded)));
+    if (invalid) {
+        if (bomSize > 0) {
+            error = tx("Die Textdatei entspricht nicht ihrer angegebenen Zeichenkodierung.");
+            return false;
+        }
+        decoded = decodeWindows1252(bytes);
+    }
+    bytes = QByteArray();
+    if (decoded.contains(QChar(u'\0'))) {
+        error = tx("Die Textdatei enthält ein ungültiges Nullzeichen.");
+        return false;
+    }
+    text = std::move(decoded);
+    error.clear();
+    return true;
+}
+
+bool readCsvTable(const QString& path, CsvTable& table, QString& error, bool headerOnly)
+{
+    QString text;
+    if (!readDatabaseTextFile(path, text, error))
+        return false;
+    CsvParser parser(table, error, headerOnly);
+    if (!parser.parse(text))
+        return false;
+    error.clear();
+    return true;
+}
+
+bool csvFieldNames(const QString& csvPath, QStringList& names, QString& error)
+{
+    CsvTable table;
+    if (!readCsvTable(csvPath, table, error, true))
+        return false;
+    names = table.header;
+    return true;
+}
+
+} // namespace marvolect

@@ -1,0 +1,32 @@
+#pragma once
+// Plain-text files that feed label databases: SQL scripts and semicolon-
+// separated CSV files, read under a size limit and a fixed encoding rule.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace marvolect {
+
+// Reads a whole text file (at most 64 MiB) as UTF-8, UTF-16 with its
+// byte-order mark, or Windows-1252 when unmarked bytes are no valid UTF-8.
+bool readDatabaseTextFile(const QString& path, QString& text, QString& error);
+
+// The header names of a CSV file, for the import dialog.
+bool csvFieldNames(const QString& csvPath, QStringList& names, QString& error);
+
+// Module-internal: one parsed CSV file.
+struct CsvTable
+{
+    QStringList header;
+    QList<QStringList> records;
+};
+
+inline constexpr qint64 kDatabaseTextFileLimit = qint64(64) * 1024 * 1024;
+inline constexpr qsizetype kCsvRecordLimit = 100000;
+
+// Module-internal: parses a file as ';'-separated CSV with a header record.
+// With headerOnly the parse stops once the header is complete.
+bool readCsvTable(const QString& path, CsvTable& table, QString& error, bool headerOnly);
+
+} // namespace marvolect
