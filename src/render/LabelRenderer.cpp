@@ -1,0 +1,242 @@
+// Label renderer: preparation of a resolved document and the paint entry
+// points (turned page, printed label cell, editor canvas).
+
+#include "render/LabelRenderer.h"
+
+#include "language/Translation.h"
+#include "render/LabelImage.h"
+#include "render/LabelObjects.h"
+#include "render/LabelText.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <limits>
+
+namespace marvolect {
+
+LabelRenderer::LabelRenderer(EtkDocument document)
+    : m_document(std::move(document))
+{
+}
+
+LabelRenderer::~LabelRenderer() = default;
+
+void LabelRenderer::addWarning(const QString& message)
+{
+    if (!m_document.warnings.contains(message))
+        m_document.warnings.append(message);
+}
+
+bool LabelRenderer::prepare(QString& error, Preparation mode)
+{
+    m_firstError.clear();
+    error.clear();
+    m_background = QImage();
+
+    if (!m_document.background.isEmpty()) {
+        EtkObject carrier;
+        carrier.kind = ObjectKind::Graphic;
+        carrier.imageData = m_document.background;
+        carrier.storedWidth = m_document.labelWidth;
+        carrier.storedHeight = m_document.labelHeight;
+        m_background = decodeLabelImage(carrier);
+    }
+
+    m_artwork.resize(m_document.objects.size());
+
+    for (qsizetype i = 0; i < m_document.objects.size(); ++i) {
+        const EtkObject& object = m_document.objects.at(i);
+        Artwork& artwork = m_artwork[i];
+        // Each preparation starts the object's artwork afresh.
+        artwork = Artwork();
+
+        if (mode == Print && (object.conditionHidden || !object.printVisible))
+            continue;
+
+        switch (object.kind) {
+        case ObjectKind::Text:
+            if (mode == Print && object.fit && object.fit->overflowError) {
+                const QSizeF box(object.storedWidth, object.storedHeight);
+                const TextArea area = textFrame(object, box);
+                const double size = object.textHeightMm > 0 ? object.textHeightMm : object.storedHeight;
+                const FittedText fitted =
+                    fitText(object, size, area.height, area.wrapWidth, area.lineSpacing);
+                if (fitted.overflow) {
+                    error = tx("Der Text in „%1“ passt auch mit der kleinsten erlaubten Schrift nicht in den Rahmen.")
+                                .arg(objectDescription(object));
+                    return false;
+                }
+            }
+            break;
+        case ObjectKind::Graphic:
+            if (object.imageData.isEmpty())
+                break;
+            artwork.image = decodeLabelImage(object);
+            if (!artwork.image.isNull())
+                break;
+            if (isLabelMetafile(object.imageData)) {
+                const QString message =
+                    tx("Mindestens eine Windows-Metadatei (EMF/WMF) kann hier nicht dargestellt werden.");
+                if (object.printVisible) {
+                    if (mode == Print) {
+                        error = message;
+                        return false;
+                    }
+                    if (m_firstError.isEmpty())
+                        m_firstError = message;
+                }
+                addWarning(message);
+                break;
+            }
+            error = tx("Die eingebettete Grafik „%1“ konnte nicht geladen werden.").arg(objectDescription(object));
+            return false;
+        case ObjectKind::Barcode:
+            if (!prepareBarcode(object, artwork, error)) {
+                if (mode != EditorRetry)
+                    return false;
+                if (m_firstError.isEmpty())
+                    m_firstError = error;
+                addWarning(error);
+                artwork = Artwork();
+                error.clear();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+QSizeF LabelRenderer::sizeMm() const
+{
+    if (m_document.rotation % 180 == 0)
+        return {m_document.pageWidth, m_document.pageHeight};
+    return {m_document.pageHeight, m_document.pageWidth};
+}
+
+int LabelRenderer::objectCount() const
+{
+    return int(m_document.objects.size());
+}
+
+QString LabelRenderer::objectText(qint64 index) const
+{
+    if (index < 0 || index >= m_document.objects.size())
+        return {};
+    return m_document.objects.at(index).text;
+}
+
+QStringList LabelRenderer::warnings() const
+{
+    return m_document.warnings;
+}
+
+namespace {
+
+// Turns the painter so that a page turned by `rotation` degrees lands in the
+// rectangle of sizeMm at the origin.
+void turnPage(QPainter& painter, int rotation, double pageWidth, double pageHeight)
+{
+    if (rotation == 180)
+        painter.translate(pageWidth, pageHeight);
+    else if (rotation == 270)
+        painter.translate(pageHeight, 0);
+    else if (rotation == 90)
+        painter.translate(0, pageWidth);
+    painter.rotate(-rotation);
+}
+
+} // namespace
+
+void LabelRenderer::paintBackground(QPainter& painter) const
+{
+    if (m_background.isNull())
+        return;
+    const QRectF cell(m_document.firstX, m_document.firstY, m_document.labelWidth, m_document.labelHeight);
+    QSizeF natural;
+    if (m_background.dotsPerMeterX() > 0 && m_background.dotsPerMeterY() > 0)
+        natural = QSizeF(m_background.width() * 1000.0 / m_background.dotsPerMeterX(),
+                         m_background.height() * 1000.0 / m_background.dotsPerMeterY());
+    else
+        natural = QSizeF(m_background.width() * 25.4 / 96, m_background.height() * 25.4 / 96);
+
+    QRectF target = cell;
+    if (m_document.backgroundFit == 0) {
+        target = QRectF(QPointF(), natural);
+        target.moveCenter(cell.center());
+    } else if (m_document.backgroundFit == 1 && natural.width() > 0 && natural.height() > 0) {
+        target = QRectF(QPointF(), natural.scaled(cell.size(), Qt::KeepAspectRatio));
+        target.moveCenter(cell.center());
+    }
+    painter.save();
+    painter.setClipRect(cell, Qt::IntersectClip);
+    painter.drawImage(target, m_background);
+    painter.restore();
+}
+
+void LabelRenderer::paint(QPainter& painter, bool snapToDevice) const
+{
+    painter.save();
+    turnPage(painter, m_document.rotation, m_document.pageWidth, m_document.pageHeight);
+    painter.setClipRect(QRectF(0, 0, m_document.pageWidth, m_document.pageHeight), Qt::ReplaceClip);
+    paintObjects(painter, false, false, AllObjects, snapToDevice ? -1 : 0, nullptr);
+    painter.restore();
+}
+
+void LabelRenderer::paintLabel(QPainter& painter, const QPointF& origin, PrintObjects objects) const
+{
+    painter.save();
+    const int r = (360 - (m_document.rotation % 360)) % 360;
+    turnPage(painter, r, m_document.pageWidth, m_document.pageHeight);
+    painter.setClipRect(QRectF(0, 0, m_document.pageWidth, m_document.pageHeight), Qt::IntersectClip);
+    painter.translate(origin);
+    paintObjects(painter, false, false, objects, -1, nullptr);
+    painter.restore();
+}
+
+void LabelRenderer::paintEditor(QPainter& painter, bool showFrames, const EditorDrag* drag) const
+{
+    painter.save();
+    painter.setClipRect(QRectF(0, 0, m_document.pageWidth, m_document.pageHeight), Qt::ReplaceClip);
+    paintObjects(painter, showFrames, true, AllObjects, rasterDpi, drag);
+    painter.restore();
+}
+
+void LabelRenderer::paintEditorRepeated(QPainter& painter, const QPointF& offset) const
+{
+    painter.save();
+    painter.setClipRect(QRectF(0, 0, m_document.pageWidth, m_document.pageHeight), Qt::IntersectClip);
+    painter.translate(offset);
+    paintObjects(painter, false, true, RepeatedObjects, rasterDpi, nullptr);
+    painter.restore();
+}
+
+QImage LabelRenderer::previewImage(double longestSidePx) const
+{
+    const QSizeF size = sizeMm();
+    const double longest = std::max(size.width(), size.height());
+    if (!(longest > 0) || !std::isfinite(longest) || !(longestSidePx > 0) || !std::isfinite(longestSidePx))
+        return {};
+    const double s = std::min(longestSidePx / longest, 16.0);
+    const double w = std::round(size.width() * s);
+    const double h = std::round(size.height() * s);
+    constexpr double maxSide = std::numeric_limits<int>::max() / 8;
+    if (!(w <= maxSide) || !(h <= maxSide))
+        return {};
+    QImage image(std::max(1, int(w)), std::max(1, int(h)), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    const int dotsPerMeter = int(std::lround(1000 * s));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(s, s);
+    paint(painter, false);
+    painter.end();
+    return image;
+}
+
+} // namespace marvolect

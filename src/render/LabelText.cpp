@@ -1,0 +1,204 @@
+// Text fonts, line layout and fitting in text units of 1/64 mm.
+
+#include "render/LabelText.h"
+
+#include <QFontMetricsF>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace marvolect {
+
+namespace {
+
+// Pixel sizes stay within what a font engine handles: up to 10 m of text.
+constexpr double maxPixelSize = 640000;
+// The grow loop runs at most this many 0.1 mm steps (a file may carry any limit).
+constexpr int maxGrowSteps = 20000;
+
+int roundedPixels(double value)
+{
+    if (!std::isfinite(value) || value < 1)
+        return 1;
+    return int(std::lround(std::min(value, maxPixelSize)));
+}
+
+double clampFinite(double value, double low, double high, double fallback)
+{
+    if (!std::isfinite(value))
+        return fallback;
+    return std::clamp(value, low, high);
+}
+
+double linesHeight(qsizetype lines, double lineSpacing, double lineHeight)
+{
+    return (double(std::max<qsizetype>(lines, 1) - 1) * lineSpacing + 1) * lineHeight;
+}
+
+bool hasLimits(const EtkObject& object)
+{
+    return object.textFitMode >= 0 && object.fit.has_value();
+}
+
+} // namespace
+
+QFont fontFor(const EtkObject& object, double sizeMm)
+{
+    QFont font;
+    font.setFamily(object.fontFamily);
+    font.setPixelSize(roundedPixels(sizeMm * 64));
+    int weight = object.bold ? 700 : 400;
+    if (object.kind == ObjectKind::Text && object.textFontWeight > 0)
+        weight = std::min(object.textFontWeight, 1000);
+    font.setWeight(QFont::Weight(weight));
+    font.setStyle(object.italic ? QFont::StyleItalic : QFont::StyleNormal);
+    font.setUnderline(object.underline);
+    font.setStrikeOut(object.strikeout);
+    return font;
+}
+
+double textLineHeight(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    return metrics.ascent() + metrics.descent();
+}
+
+QFont cellFont(const EtkObject& object, double sizeMm)
+{
+    QFont font = fontFor(object, sizeMm);
+    const double p = font.pixelSize();
+    const double h = textLineHeight(font);
+    if (h > 0)
+        font.setPixelSize(roundedPixels(p * p / h));
+    return font;
+}
+
+TextArea textFrame(const EtkObject& object, const QSizeF& boxMm)
+{
+    const double w = boxMm.width();
+    const double h = boxMm.height();
+    TextArea area;
+    area.stretch = clampFinite(object.textWidthPercent / 100, 0.01, 10, 1);
+    area.lineSpacing = double(std::clamp(object.textLineSpacingPercent, -90, 1000)) / 100 + 1;
+    if (object.textFitMode < 0) {
+        area.width = w * 64;
+        area.height = h * 64;
+        area.wrapWidth = 0;
+        return area;
+    }
+    area.marginX = std::min(w / 4, 0.5);
+    area.marginY = std::min(h / 4, 0.5);
+    area.width = (w - 2 * area.marginX) * 64;
+    area.height = (h - 2 * area.marginY) * 64;
+    area.wrapWidth = area.width / area.stretch;
+    return area;
+}
+
+QList<TextLine> layoutText(const QString& text, const QFont& font, double wrapWidth)
+{
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QFontMetricsF metrics(font);
+    QList<TextLine> lines;
+    const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
+    for (const QString& paragraph : paragraphs) {
+        if (paragraph.isEmpty() || !(wrapWidth > 0) || !std::isfinite(wrapWidth)) {
+            lines.append({paragraph, metrics.horizontalAdvance(paragraph), true});
+            continue;
+        }
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        const qsizetype first = lines.size();
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(wrapWidth);
+            const QString part = paragraph.mid(line.textStart(), line.textLength()).trimmed();
+            lines.append({part, metrics.horizontalAdvance(part), false});
+        }
+        layout.endLayout();
+        if (lines.size() == first)
+            lines.append({QString(), 0, false});
+        lines.last().paragraphEnd = true;
+    }
+    return lines;
+}
+
+FittedText fitText(const EtkObject& object, double sizeMm, double availableHeight, double wrapWidth,
+                   double lineSpacing)
+{
+    const bool limits = hasLimits(object);
+    const double minMm = limits ? object.fit->minMm : 0;
+    const double maxMm = limits ? object.fit->maxMm : 0;
+
+    FittedText fitted;
+    auto layoutWith = [&](const QFont& font) {
+        fitted.font = font;
+        fitted.lines = layoutText(object.text, font, wrapWidth);
+        fitted.height = linesHeight(fitted.lines.size(), lineSpacing, textLineHeight(font));
+    };
+    layoutWith(cellFont(object, sizeMm));
+
+    if (limits && sizeMm < maxMm && fitted.height <= availableHeight) {
+        double size = sizeMm;
+        for (int step = 0; step < maxGrowSteps; ++step) {
+            size += 0.1;
+            if (size > maxMm + 0.000001)
+                break;
+            const QFont font = cellFont(object, size);
+            const QList<TextLine> lines = layoutText(object.text, font, wrapWidth);
+            const double height = linesHeight(lines.size(), lineSpacing, textLineHeight(font));
+            if (height > availableHeight)
+                break;
+            fitted.font = font;
+            fitted.lines = lines;
+            fitted.height = height;
+        }
+    }
+
+    int minimumPixels = 1;
+    if (limits && minMm > 0)
+        minimumPixels = std::max(1, cellFont(object, minMm).pixelSize());
+
+    if (object.textFitMode < 0)
+        return fitted;
+
+    while (fitted.height > availableHeight) {
+        const int p = fitted.font.pixelSize();
+        if (p <= minimumPixels)
+            break;
+        double scaled = std::floor(double(p) * availableHeight / fitted.height);
+        if (!std::isfinite(scaled))
+            scaled = minimumPixels;
+        const int next = int(std::clamp(scaled, double(minimumPixels), double(p - 1)));
+        QFont font = fitted.font;
+        font.setPixelSize(next);
+        layoutWith(font);
+    }
+    fitted.overflow = fitted.height > availableHeight + 0.5;
+    return fitted;
+}
+
+QSizeF freeTextSizeMm(const EtkObject& object)
+{
+    const double size = object.textHeightMm > 0 ? object.textHeightMm : 3;
+    const QFont font = cellFont(object, size);
+    const QList<TextLine> lines = layoutText(object.text, font, 0);
+    double widest = 0;
+    for (const TextLine& line : lines)
+        widest = std::max(widest, line.width);
+    const double stretch = clampFinite(object.textWidthPercent / 100, 0.01, 10, 1);
+    const double spacing = double(std::clamp(object.textLineSpacingPercent, -90, 1000)) / 100;
+    const double width = stretch * widest / 64;
+    const double height = linesHeight(lines.size(), spacing + 1, textLineHeight(font)) / 64;
+    return {std::max(width, 1.0), std::max(height, 1.0)};
+}
+
+} // namespace marvolect
