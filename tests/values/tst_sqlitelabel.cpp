@@ -1,0 +1,365 @@
+// SQLite label databases: creating, importing CSV files as tables, reloading
+// them, dropping tables and free statements, and that every failure leaves
+// the database file byte for byte as it was.
+
+#include "csv_fixtures.h"
+#include "language/Translation.h"
+#include "testmain.h"
+#include "values/DatabaseTextFile.h"
+#include "values/SqliteLabelDatabase.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+using namespace marvolect;
+using namespace marvolect::testing;
+
+using Rows = QList<QStringList>;
+
+class SqliteLabelTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_serial = 0;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QString writeCsv(const QString& name, const QByteArray& bytes)
+    {
+        const QString file = path(name);
+        if (!writeBytes(file, bytes))
+            qFatal("cannot write %s", qPrintable(file));
+        return file;
+    }
+
+    // A fresh database with table "Artikel" (Name, Preis) from a CSV file.
+    QString seededDatabase(QString* csv = nullptr)
+    {
+        const QString db = path(QStringLiteral("label%1.db").arg(++m_serial));
+        QString error;
+        if (!createSqliteDatabase(db, error))
+            qFatal("create: %s", qPrintable(error));
+        const QString source = writeCsv(QStringLiteral("artikel%1.csv").arg(m_serial),
+                                        "Name;Preis;Lager\nApfel;1,20;3\nBirne;;5\n");
+        qint64 rows = -1;
+        if (!importSqliteCsv(db, source, QStringLiteral("Artikel"), {"Name", "Preis"}, rows, error))
+            qFatal("import: %s", qPrintable(error));
+        if (csv)
+            *csv = source;
+        return db;
+    }
+
+    static EtkDatabaseSettings labelSettings(const QString& fileName)
+    {
+        EtkDatabaseSettings settings;
+        settings.fileName = fileName;
+        return settings;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        applyProgramLanguage(QStringLiteral("de"));
+        QVERIFY(m_dir.isValid());
+    }
+
+    void create()
+    {
+        const QString db = path(QStringLiteral("new.db"));
+        QString error = QStringLiteral("kept");
+        QVERIFY(createSqliteDatabase(db, error));
+        QCOMPARE(error, QStringLiteral("kept"));
+        QCOMPARE(sqliteRows(db, "SELECT sql FROM sqlite_schema"),
+                 Rows{{"CREATE TABLE CSV_DefTable (URL TEXT, Tabelle TEXT)"}});
+
+        // An existing file is never opened or changed.
+        const QByteArray before = fileHash(db);
+        QVERIFY(!createSqliteDatabase(db, error));
+        QCOMPARE(error, QStringLiteral("Die neue Datei konnte nicht angelegt werden. File exists"));
+        QCOMPARE(fileHash(db), before);
+
+        // A relative path cannot be opened for management; the empty file
+        // the call made goes again.
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        QVERIFY(!createSqliteDatabase(QStringLiteral("relative.db"), error));
+        QDir::setCurrent(previous);
+        QVERIFY(error.startsWith(QStringLiteral("SQLite-Datei nicht gefunden oder nicht lesbar.")));
+        QVERIFY(!QFile::exists(path(QStringLiteral("relative.db"))));
+    }
+
+    void import()
+    {
+        const QString db = path(QStringLiteral("import.db"));
+        QString error;
+        QVERIFY(createSqliteDatabase(db, error));
+        const QString csv = writeCsv(QStringLiteral("import.csv"),
+                                     "\xEF\xBB\xBFName;PREIS;Leer;Rest\n\"Äpfel; rot\";1,20;;x\nBirne;2;;y\n");
+        qint64 rows = -1;
+        QVERIFY2(importSqliteCsv(db, csv, QStringLiteral(" Obst"), {"Name", "preis", "Leer"}, rows, error),
+                 qPrintable(error));
+        QCOMPARE(rows, 2);
+        QVERIFY(error.isEmpty());
+        QCOMPARE(sqliteRows(db, "SELECT sql FROM sqlite_schema WHERE name = ' Obst'"),
+                 Rows{{"CREATE TABLE \" Obst\" (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       "\"Name\" TEXT,\"preis\" TEXT,\"Leer\" TEXT)"}});
+        QCOMPARE(sqliteRows(db, "SELECT id, Name, preis, Leer, typeof(Leer) FROM \" Obst\" ORDER BY id"),
+                 (Rows{{"1", "Äpfel; rot", "1,20", "", "text"}, {"2", "Birne", "2", "", "text"}}));
+        QCOMPARE(sqliteRows(db, "SELECT URL, Tabelle FROM CSV_DefTable"), (Rows{{csv, " Obst"}}));
+    }
+
+    // Names from CSV headers and tables are identifiers, never SQL text.
+    void quotedNames()
+    {
+        const QString db = path(QStringLiteral("quoted.db"));
+        QString error;
+        QVERIFY(createSqliteDatabase(db, error));
+        const QString csv = writeCsv(QStringLiteral("quoted.csv"), "\"a\"\"b\";\"x\"\") --\"\n1;\"'); DROP TABLE t; --\"\n");
+        const QString table = QStringLiteral("t\"; DROP TABLE CSV_DefTable; --");
+        qint64 rows = 0;
+        QVERIFY2(importSqliteCsv(db, csv, table, {"a\"b", "x\") --"}, rows, error), qPrintable(error));
+        QCOMPARE(sqliteRows(db, "SELECT \"a\"\"b\", \"x\"\") --\" FROM \"t\"\"; DROP TABLE CSV_DefTable; --\""),
+                 (Rows{{"1", "'); DROP TABLE t; --"}}));
+        QCOMPARE(sqliteRows(db, "SELECT Tabelle FROM CSV_DefTable"), Rows{{table}});
+        QVERIFY(dropSqliteTable(db, table, error));
+        QCOMPARE(sqliteRows(db, "SELECT count(*) FROM CSV_DefTable"), Rows{{"0"}});
+    }
+
+    void importIntoForeignFile()
+    {
+        // A SQLite file the program did not create gets its bookkeeping table
+        // in the same transaction.
+        const QString db = path(QStringLiteral("foreign.db"));
+        QVERIFY(sqliteExec(db, {"CREATE TABLE other (v)", "INSERT INTO other VALUES (1)"}));
+        const QString csv = writeCsv(QStringLiteral("foreign.csv"), "A\nx\n");
+        QString error;
+        qint64 rows = 0;
+        QVERIFY2(importSqliteCsv(db, csv, QStringLiteral("T"), {"a"}, rows, error), qPrintable(error));
+        QCOMPARE(sqliteRows(db, "SELECT Tabelle FROM CSV_DefTable"), Rows{{"T"}});
+        QCOMPARE(sqliteRows(db, "SELECT a FROM T"), Rows{{"x"}});
+    }
+
+    void importFailuresLeaveFileUnchanged_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<qint64>("rows");
+        const QByteArray good("Name;Preis\nA;1\n");
+        const QString names = QStringLiteral("Bitte einen gültigen neuen Tabellennamen und CSV-Spalten angeben.");
+
+        QTest::newRow("existing table") << good << "artikel" << QStringList{"Name"}
+                                        << "table \"artikel\" already exists Unable to execute statement" << qint64(0);
+        QTest::newRow("id reserved") << good << "Neu" << QStringList{"ID"}
+                                     << "duplicate column name: ID Unable to execute statement" << qint64(0);
+        QTest::newRow("double by case") << good << "Neu" << QStringList{"Name", "NAME"}
+                                        << "duplicate column name: NAME Unable to execute statement" << qint64(0);
+        QTest::newRow("missing column") << good << "Neu" << QStringList{"Name", "Menge"}
+                                        << "Die CSV-Spalte „Menge“ fehlt." << qint64(0);
+        QTest::newRow("bookkeeping name") << good << "csv_deftable" << QStringList{"Name"} << names << qint64(7);
+        QTest::newRow("sqlite_ name") << good << "SQLITE_x" << QStringList{"Name"} << names << qint64(7);
+        QTest::newRow("no columns") << good << "Neu" << QStringList{} << names << qint64(7);
+        QTest::newRow("bad csv") << QByteArray("Name;Preis\nA\n") << "Neu" << QStringList{"Name"}
+                                 << "CSV-Datensatz 1 hat eine andere Spaltenzahl als die Kopfzeile." << qint64(7);
+    }
+
+    void importFailuresLeaveFileUnchanged()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        QFETCH(QString, error);
+        QFETCH(qint64, rows);
+        const QString db = seededDatabase();
+        const QByteArray before = fileHash(db);
+        qint64 count = 7;
+        QString message;
+        QVERIFY(!importSqliteCsv(db, writeCsv(QStringLiteral("fail.csv"), csv), table, columns, count, message));
+        QCOMPARE(message, error);
+        QCOMPARE(count, rows);
+        QCOMPARE(fileHash(db), before);
+    }
+
+    // A failure after many inserted rows (the bookkeeping insert is refused
+    // by a CHECK) still rolls everything back, spilled pages included.
+    void lateImportFailureLeavesFileUnchanged()
+    {
+        const QString db = path(QStringLiteral("late.db"));
+        QVERIFY(sqliteExec(db, {"PRAGMA cache_size = 10",
+                                "CREATE TABLE CSV_DefTable (URL TEXT, Tabelle TEXT CHECK (Tabelle <> 'Gross'))",
+                                "CREATE TABLE keep (v)", "INSERT INTO keep VALUES ('old')"}));
+        QByteArray bytes("A;B;C\n");
+        for (int i = 0; i < 30000; ++i)
+            bytes += "Wert " + QByteArray::number(i) + ";" + QByteArray(40, 'x') + ";" + QByteArray::number(i * 7) + "\n";
+        const QString csv = writeCsv(QStringLiteral("late.csv"), bytes);
+        const QByteArray before = fileHash(db);
+        qint64 rows = 7;
+        QString error;
+        QVERIFY(!importSqliteCsv(db, csv, QStringLiteral("Gross"), {"A", "B", "C"}, rows, error));
+        QVERIFY2(error.contains(QStringLiteral("CHECK constraint failed")), qPrintable(error));
+        QCOMPARE(rows, 0);
+        QCOMPARE(fileHash(db), before);
+        QVERIFY(!QFile::exists(db + QStringLiteral("-journal")));
+
+        // A file that is no SQLite database stays as it is too.
+        const QString text = writeCsv(QStringLiteral("notadb.db"), "just text, no database\n");
+        const QByteArray textHash = fileHash(text);
+        QVERIFY(!importSqliteCsv(text, csv, QStringLiteral("T"), {"A"}, rows, error));
+        QCOMPARE(fileHash(text), textHash);
+    }
+
+    // The column checks of the insert itself, which the table definition
+    // of an import would otherwise refuse first.
+    void insertColumnChecks()
+    {
+        const QString name = QStringLiteral("insert-checks");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(QStringLiteral(":memory:"));
+            QVERIFY(db.open());
+            CsvTable csv{{"Id", "Name"}, {{"1", "A"}}};
+            const struct { QStringList columns; QString error; } cases[] = {
+                {{"Name", "iD"}, "Der Feldname „iD“ ist doppelt vorhanden oder reserviert."},
+                {{"name", "NAME"}, "Der Feldname „NAME“ ist doppelt vorhanden oder reserviert."},
+                {{"Name", "Menge"}, "Die CSV-Spalte „Menge“ fehlt."},
+                {{}, "Bitte mindestens eine CSV-Spalte auswählen."},
+            };
+            for (const auto& c : cases) {
+                QString error;
+                QVERIFY(!insertCsvRows(db, csv, QStringLiteral("T"), c.columns, error));
+                QCOMPARE(error, c.error);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    void reload()
+    {
+        QString csv;
+        const QString db = seededDatabase(&csv);
+        QString error;
+        // A second table fed by a relative path and registered twice.
+        const QString second = writeCsv(QStringLiteral("zwei.csv"), "Code\nA\nB\n");
+        qint64 rows = 0;
+        QVERIFY(importSqliteCsv(db, second, QStringLiteral("Zwei"), {"Code"}, rows, error));
+        QVERIFY(runSqliteMaintenance(db, "UPDATE CSV_DefTable SET URL = 'zwei.csv' WHERE Tabelle = 'Zwei'", error));
+        QVERIFY(runSqliteMaintenance(db, "INSERT INTO CSV_DefTable VALUES ('" + QUrl::fromLocalFile(second).toString() + "', 'zwei')", error));
+
+        // New contents with an extra column, which is ignored.
+        writeCsv(QFileInfo(csv).fileName(), "Extra;Preis;Name\n1;9;Kirsche\n2;8;Pflaume\n3;;Quitte\n");
+        writeCsv(QStringLiteral("zwei.csv"), "CODE\r\nC\r\n");
+
+        // The label sits next to the database and names it relatively.
+        const QString label = path(QStringLiteral("etikett.etk"));
+        rows = -1;
+        QVERIFY2(reloadSqliteCsv(labelSettings(QFileInfo(db).fileName()), label, rows, error), qPrintable(error));
+        QVERIFY(error.isEmpty());
+        QCOMPARE(rows, 3 + 1 + 1);
+        QCOMPARE(sqliteRows(db, "SELECT id, Name, Preis FROM Artikel ORDER BY id"),
+                 (Rows{{"1", "Kirsche", "9"}, {"2", "Pflaume", "8"}, {"3", "Quitte", ""}}));
+        // Registered twice: emptied and filled once per registration.
+        QCOMPARE(sqliteRows(db, "SELECT id, Code FROM Zwei"), (Rows{{"1", "C"}}));
+
+        // Numbering restarts at 1 on every reload.
+        QVERIFY(reloadSqliteCsv(labelSettings(db), QString(), rows, error));
+        QCOMPARE(sqliteRows(db, "SELECT min(id), max(id) FROM Artikel"), (Rows{{"1", "3"}}));
+    }
+
+    void reloadFailuresLeaveFileUnchanged_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("lost column")
+            << QStringList{"UPDATE CSV_DefTable SET URL = 'verloren.csv'"} << "Die CSV-Spalte „Preis“ fehlt.";
+        QTest::newRow("missing csv after a refilled table")
+            << QStringList{"INSERT INTO CSV_DefTable VALUES ('fehlt.csv', 'Artikel')"}
+            << "CSV zu „Artikel“ konnte nicht gelesen werden. Datei konnte nicht gelesen werden. No such file or directory";
+        QTest::newRow("unusable url")
+            << QStringList{"UPDATE CSV_DefTable SET URL = 'file:fehlt.csv?x=1'"}
+            << "CSV zu „Artikel“ konnte nicht gelesen werden. ";
+        QTest::newRow("fifo is refused, not waited for")
+            << QStringList{"UPDATE CSV_DefTable SET URL = 'pipe.csv'"}
+            << "CSV zu „Artikel“ konnte nicht gelesen werden. Die Textdatei ist zu groß oder nicht lesbar.";
+        QTest::newRow("table dropped outside")
+            << QStringList{"DROP TABLE Artikel"} << "no such table: Artikel Unable to execute statement";
+        QTest::newRow("invalid table name")
+            << QStringList{"INSERT INTO CSV_DefTable VALUES ('x.csv', 'sqlite_sequence')"}
+            << "Ungültiger Tabellenname in CSV_DefTable.";
+        QTest::newRow("no registrations")
+            << QStringList{"DELETE FROM CSV_DefTable"} << "Für diese Datenbank sind keine CSV-Quellen hinterlegt.";
+        QTest::newRow("no bookkeeping table")
+            << QStringList{"DROP TABLE CSV_DefTable"} << "no such table: CSV_DefTable Unable to execute statement";
+    }
+
+    void reloadFailuresLeaveFileUnchanged()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, error);
+        const QString db = seededDatabase();
+        writeCsv(QStringLiteral("verloren.csv"), "Name\nNeu\n");
+        if (!QFile::exists(path(QStringLiteral("pipe.csv"))))
+            QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.csv"))).constData(), 0600), 0);
+        QVERIFY(sqliteExec(db, setup));
+        const QByteArray before = fileHash(db);
+        qint64 rows = 7;
+        QString message;
+        QVERIFY(!reloadSqliteCsv(labelSettings(db), QString(), rows, message));
+        QCOMPARE(message, error);
+        QCOMPARE(rows, 0);
+        QCOMPARE(fileHash(db), before);
+
+        // A database that cannot be opened leaves the count alone.
+        rows = 7;
+        QVERIFY(!reloadSqliteCsv(labelSettings(QStringLiteral("fehlt.db")), QString(), rows, message));
+        QCOMPARE(rows, 7);
+    }
+
+    void drop()
+    {
+        const QString db = seededDatabase();
+        QString error;
+        const QString refused = QStringLiteral("Diese Tabelle kann nicht gelöscht werden.");
+        for (const char* name : {"csv_deftable", "sqlite_sequence", ""}) {
+            const QByteArray before = fileHash(db);
+            QVERIFY(!dropSqliteTable(db, QString::fromLatin1(name), error));
+            QCOMPARE(error, refused);
+            QCOMPARE(fileHash(db), before);
+        }
+        const QByteArray before = fileHash(db);
+        QVERIFY(!dropSqliteTable(db, QStringLiteral("Fehlt"), error));
+        QCOMPARE(error, QStringLiteral("no such table: Fehlt Unable to execute statement"));
+        QCOMPARE(fileHash(db), before);
+
+        // Registered as "Artikel", dropped as "ARTIKEL": the registration goes.
+        QVERIFY2(dropSqliteTable(db, QStringLiteral("ARTIKEL"), error), qPrintable(error));
+        QVERIFY(error.isEmpty());
+        QCOMPARE(sqliteRows(db, "SELECT count(*) FROM CSV_DefTable"), Rows{{"0"}});
+        QCOMPARE(sqliteRows(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'Artikel'"), Rows{{"0"}});
+    }
+
+    void maintenance()
+    {
+        const QString db = seededDatabase();
+        QString error;
+        QByteArray before = fileHash(db);
+        QVERIFY(!runSqliteMaintenance(db, " \t\n", error));
+        QCOMPARE(error, QStringLiteral("Bitte eine SQL-Anweisung eingeben."));
+        QVERIFY(!runSqliteMaintenance(db, "VACUUM", error));
+        QCOMPARE(error, QStringLiteral("cannot VACUUM from within a transaction Unable to fetch row"));
+        QCOMPARE(fileHash(db), before);
+        QVERIFY(!runSqliteMaintenance(db, "UPDATE Artikel SET Fehlt = 1", error));
+        QCOMPARE(fileHash(db), before);
+
+        QVERIFY(runSqliteMaintenance(db, "UPDATE Artikel SET Preis = '2' WHERE Name = 'Birne'", error));
+        QVERIFY(error.isEmpty());
+        QCOMPARE(sqliteRows(db, "SELECT Preis FROM Artikel WHERE Name = 'Birne'"), Rows{{"2"}});
+    }
+};
+
+MARVOLECT_TEST_MAIN(SqliteLabelTest)
+#include "tst_sqlitelabel.moc"
