@@ -1,0 +1,410 @@
+#include "values/GlobalVariables.h"
+
+#include "language/Translation.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace marvolect {
+
+namespace {
+
+constexpr int kLockWaitMs = 3000;
+constexpr int kLockPollMs = 20;
+
+// An owned file descriptor.
+class UniqueFd
+{
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    ~UniqueFd() { reset(); }
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = other.release();
+        }
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+bool isDeviceDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c.unicode() > 0x7F && c.category() == QChar::Number_DecimalDigit)
+        || c == u'\u00B9' || c == u'\u00B2' || c == u'\u00B3';
+}
+
+bool validVariableName(const QString& n)
+{
+    if (n.isEmpty() || n.size() > 120 || n.endsWith(u'.'))
+        return false; // "." and ".." end with a dot too
+    for (QChar c : n) {
+        if (c.unicode() < 0x20 || QStringView(u"<>:\"/\\|?*").contains(c))
+            return false;
+    }
+    const qsizetype dot = n.indexOf(u'.');
+    const QString base = (dot < 0 ? n : n.left(dot)).toUpper();
+    if (base == u"CON" || base == u"PRN" || base == u"AUX" || base == u"NUL")
+        return false;
+    if (base.size() == 4 && (base.startsWith(u"COM") || base.startsWith(u"LPT")) && isDeviceDigit(base.at(3)))
+        return false;
+    return true;
+}
+
+// Bytes 80..9F of Windows-1252; the five the code page leaves undefined map
+// to the C1 control of the same value.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QString decodeCp1252(QByteArrayView bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = quint8(bytes[i]);
+        out[i] = QChar(b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char16_t(b));
+    }
+    return out;
+}
+
+// UTF-16 with unpaired surrogates replaced by U+FFFD. An odd last byte is
+// U+FFFD, or with `oddByteAsLatin1` the character of that byte's value.
+QString decodeUtf16(QByteArrayView bytes, bool bigEndian, bool oddByteAsLatin1)
+{
+    const qsizetype units = bytes.size() / 2;
+    QString out;
+    out.reserve(units + 1);
+    auto unitAt = [&](qsizetype i) {
+        const auto a = quint8(bytes[2 * i]);
+        const auto b = quint8(bytes[2 * i + 1]);
+        return char16_t(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    };
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t u = unitAt(i);
+        if (QChar::isHighSurrogate(u) && i + 1 < units && QChar::isLowSurrogate(unitAt(i + 1))) {
+            out += QChar(u);
+            out += QChar(unitAt(++i));
+        } else if (QChar::isSurrogate(u)) {
+            out += QChar::ReplacementCharacter;
+        } else {
+            out += QChar(u);
+        }
+    }
+    if (bytes.size() % 2)
+        out += oddByteAsLatin1 ? QChar(char16_t(quint8(bytes.back()))) : QChar(QChar::ReplacementCharacter);
+    return out;
+}
+
+QString decodeVariableBytes(const QByteArray& bytes)
+{
+    QString value;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        value = QString::fromUtf8(QByteArrayView(bytes).mid(3));
+    else if (bytes.startsWith("\xFF\xFE"))
+        value = decodeUtf16(QByteArrayView(bytes).mid(2), false, false);
+    else if (bytes.startsWith("\xFE\xFF"))
+        value = decodeUtf16(QByteArrayView(bytes).mid(2), true, false);
+    else if (bytes.size() >= 2 && bytes[1] == '\0')
+        value = decodeUtf16(bytes, false, true);
+    else
+        value = decodeCp1252(bytes);
+    const qsizetype nul = value.indexOf(QChar(u'\0'));
+    if (nul >= 0)
+        value.truncate(nul);
+    return value;
+}
+
+bool loadVariableFile(const QString& path, QString& value, QString& error)
+{
+    if (QFileInfo(path).isSymLink()) {
+        error = tx("Die Variablendatei darf kein symbolischer Link sein. %1").arg(path);
+        return false;
+    }
+    // No following of links swapped in meanwhile, and no waiting on a FIFO.
+    UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!fd.valid()) {
+        if (errno == ELOOP)
+            error = tx("Die Variablendatei darf kein symbolischer Link sein. %1").arg(path);
+        else
+            error = tx("Variablendatei konnte nicht gelesen werden. %1 %2").arg(path, qt_error_string(errno));
+        return false;
+    }
+    const QString tooLarge = tx("Variablendatei ist zu groß oder nicht lesbar. %1").arg(path);
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = tooLarge;
+        return false;
+    }
+    QByteArray bytes(kGlobalVariableFileLimit + 1, Qt::Uninitialized);
+    qint64 total = 0;
+    while (total < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + total, size_t(bytes.size() - total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = tooLarge;
+            return false;
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    if (total > kGlobalVariableFileLimit) {
+        error = tooLarge;
+        return false;
+    }
+    bytes.truncate(total);
+    value = decodeVariableBytes(bytes);
+    error.clear();
+    return true;
+}
+
+// The locks this process holds, by key: which thread owns each, how often
+// it took it, and the descriptor whose flock() excludes other processes.
+struct HeldLock
+{
+    Qt::HANDLE owner = nullptr;
+    int count = 0;
+    int fd = -1;
+};
+
+QMutex& heldLocksMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, HeldLock>& heldLocks()
+{
+    static QHash<QString, HeldLock> locks;
+    return locks;
+}
+
+enum class Attempt { Acquired, Busy, Failed };
+
+} // namespace
+
+QString globalVariableLockKey(const QString& path)
+{
+    const QString hashInput = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toLower();
+    return QString::fromLatin1(QCryptographicHash::hash(hashInput.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString globalVariablePath(const QString& folder, const QString& name, QString& error)
+{
+    const QString n = name.trimmed();
+    if (!validVariableName(n)) {
+        error = tx("Ungültiger Name für eine globale Variable. %1").arg(name);
+        return {};
+    }
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        error = tx("Bitte einen vorhandenen VAR-Ordner auswählen.");
+        return {};
+    }
+    const QString path = QDir(QDir(folder).absolutePath()).absoluteFilePath(n + QStringLiteral(".VAR"));
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isFile())) {
+        error = tx("Der Pfad verweist nicht auf eine reguläre Variablendatei. %1").arg(path);
+        return {};
+    }
+    error.clear();
+    return path;
+}
+
+QStringList globalVariableFileNames(const QString& folder)
+{
+    if (folder.isEmpty())
+        return {};
+    const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("*.VAR")},
+                                                            QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                                                            QDir::Name | QDir::IgnoreCase);
+    QStringList names;
+    QSet<QString> taken;
+    for (const QFileInfo& entry : entries) {
+        const QString base = entry.completeBaseName();
+        if (base != base.trimmed() || taken.contains(base.toCaseFolded()))
+            continue;
+        QString error;
+        const QString path = globalVariablePath(folder, base, error);
+        if (path.isEmpty())
+            continue;
+        const QFileInfo info(path);
+        if (info.isSymLink() || !info.isFile())
+            continue;
+        names << base;
+        taken.insert(base.toCaseFolded());
+    }
+    return names;
+}
+
+bool readGlobalVariable(const QString& folder, const QString& name, QString& value, QString& error)
+{
+    const QString path = globalVariablePath(folder, name, error);
+    if (path.isEmpty())
+        return false;
+    return loadVariableFile(path, value, error);
+}
+
+bool writeGlobalVariable(const QString& folder, const QString& name, const QString& value, QString& error)
+{
+    const QString path = globalVariablePath(folder, name, error);
+    if (path.isEmpty())
+        return false;
+    GlobalVariableLock lock(path);
+    return lock.lock(error) && lock.write(value, error);
+}
+
+struct GlobalVariableLock::Private
+{
+    QString path;
+    QString key;  // set on the first attempt
+    bool locked = false;
+
+    // One try without waiting: re-entry on the owning thread, else flock().
+    Attempt tryAcquire()
+    {
+        QMutexLocker guard(&heldLocksMutex());
+        QHash<QString, HeldLock>& locks = heldLocks();
+        const Qt::HANDLE self = QThread::currentThreadId();
+        const auto held = locks.find(key);
+        if (held != locks.end()) {
+            if (held->owner != self)
+                return Attempt::Busy;
+            ++held->count;
+            return Attempt::Acquired;
+        }
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (runtime.isEmpty())
+            return Attempt::Failed;
+        const QString lockPath = runtime + QStringLiteral("/MarvolectVyx-VAR-") + key + QStringLiteral(".lock");
+        UniqueFd fd(::open(QFile::encodeName(lockPath).constData(),
+                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+        struct stat st{};
+        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            return Attempt::Failed;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            return (errno == EWOULDBLOCK || errno == EINTR) ? Attempt::Busy : Attempt::Failed;
+        locks.insert(key, HeldLock{self, 1, fd.release()});
+        return Attempt::Acquired;
+    }
+
+    void releaseHeld()
+    {
+        QMutexLocker guard(&heldLocksMutex());
+        QHash<QString, HeldLock>& locks = heldLocks();
+        const auto held = locks.find(key);
+        if (held == locks.end() || --held->count > 0)
+            return;
+        ::close(held->fd); // ends the flock()
+        locks.erase(held);
+    }
+};
+
+GlobalVariableLock::GlobalVariableLock(QString path) : d(std::make_unique<Private>())
+{
+    d->path = std::move(path);
+}
+
+GlobalVariableLock::~GlobalVariableLock()
+{
+    if (d->locked)
+        d->releaseHeld();
+}
+
+bool GlobalVariableLock::lock(QString& error)
+{
+    if (d->locked)
+        return true;
+    if (d->path.isEmpty()) {
+        error = tx("Der Pfad zur Variablendatei fehlt.");
+        return false;
+    }
+    if (d->key.isEmpty())
+        d->key = globalVariableLockKey(d->path);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const Attempt attempt = d->tryAcquire();
+        if (attempt == Attempt::Acquired) {
+            d->locked = true;
+            error.clear();
+            return true;
+        }
+        const qint64 left = kLockWaitMs - waited.elapsed();
+        if (attempt == Attempt::Failed || left <= 0)
+            break;
+        QThread::msleep(qMin<qint64>(kLockPollMs, left));
+    }
+    error = tx("Variablendatei konnte nicht gesperrt werden. %1").arg(d->path);
+    return false;
+}
+
+bool GlobalVariableLock::read(QString& value, QString& error) const
+{
+    if (!d->locked) {
+        error = tx("Die Variablendatei ist noch nicht gesperrt.");
+        return false;
+    }
+    return loadVariableFile(d->path, value, error);
+}
+
+bool GlobalVariableLock::write(const QString& value, QString& error) const
+{
+    if (!d->locked) {
+        error = tx("Die Variablendatei ist noch nicht gesperrt.");
+        return false;
+    }
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + value.toUtf8();
+    if (value.contains(QChar(u'\0')) || bytes.size() > kGlobalVariableFileLimit || QFileInfo(d->path).isSymLink()) {
+        error = tx("Der Inhalt oder Pfad der Variablendatei ist ungültig. %1").arg(d->path);
+        return false;
+    }
+    QSaveFile file(d->path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = tx("Variablendatei konnte nicht gespeichert werden. %1 %2").arg(d->path, file.errorString());
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+} // namespace marvolect

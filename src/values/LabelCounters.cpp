@@ -1,0 +1,374 @@
+#include "values/LabelCounters.h"
+
+#include "language/Translation.h"
+#include "values/LabelValueRules.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace marvolect {
+
+namespace {
+
+// The largest 64-bit value minus 10: room for the digits added while carrying.
+constexpr qint64 kCarryBound = std::numeric_limits<qint64>::max() - 10;
+
+// Date code character: 0 '@', 1..26 'A'..'Z', 27..36 '0'..'9', and so on.
+QChar codeCharacter(int v)
+{
+    return QChar(char16_t(v <= 26 ? v + 64 : v + 21));
+}
+
+QString twoDigits(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+QString weekAndDay(QDate date)
+{
+    const int j = QDate(date.year(), 1, 1).dayOfWeek();
+    const int d = date.dayOfYear();
+    if (d <= 8 - j)
+        return QStringLiteral("01/") + twoDigits(d);
+    const int k = d + j - 9;
+    return QStringLiteral("%1/%2").arg(twoDigits(k / 7 + 2), twoDigits(k % 7 + 1));
+}
+
+bool maskTokenAt(const QString& mask, qsizetype pos, QStringView& token)
+{
+    static const char16_t* const tokens[] = {u"JJJJ", u"JJ", u"MMMM", u"MMM", u"MM", u"M", u"TT",
+                                             u"T",    u"DDD", u"WW", u"W",   u"hh", u"mm", u"ss"};
+    for (const char16_t* t : tokens) {
+        const QStringView candidate(t);
+        if (QStringView(mask).mid(pos).startsWith(candidate)) {
+            token = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString padded(int v, int width)
+{
+    return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0'));
+}
+
+QString tokenText(QStringView token, QDate date, QTime time)
+{
+    static const QLocale german(QLocale::German, QLocale::Germany);
+    if (token == u"JJJJ")
+        return padded(date.year(), 4);
+    if (token == u"JJ")
+        return padded((date.year() % 100 + 100) % 100, 2);
+    if (token == u"MMMM")
+        return german.monthName(date.month(), QLocale::LongFormat);
+    if (token == u"MMM")
+        return german.monthName(date.month(), QLocale::ShortFormat);
+    if (token == u"MM")
+        return padded(date.month(), 2);
+    if (token == u"M")
+        return QString::number(date.month());
+    if (token == u"TT")
+        return padded(date.day(), 2);
+    if (token == u"T")
+        return QString::number(date.day());
+    if (token == u"DDD")
+        return padded(date.dayOfYear(), 3);
+    if (token == u"WW")
+        return padded(date.weekNumber(), 2);
+    if (token == u"W")
+        return QString::number(date.dayOfWeek());
+    if (token == u"hh")
+        return padded(time.hour(), 2);
+    if (token == u"mm")
+        return padded(time.minute(), 2);
+    return padded(time.second(), 2); // "ss"
+}
+
+// The number in a field value: digits, a decimal comma, dots as thousands
+// separators; anything before the first digit (signs too) is skipped.
+bool readFieldNumber(const QString& text, double& value)
+{
+    QString digits;
+    bool started = false;
+    bool decimal = false;
+    for (QChar c : text) {
+        if (c >= u'0' && c <= u'9') {
+            digits += c;
+            started = true;
+        } else if (!started) {
+            continue;
+        } else if (c == u',') {
+            if (decimal)
+                break;
+            decimal = true;
+            digits += u'.';
+        } else if (c != u'.') {
+            break;
+        }
+    }
+    if (digits.isEmpty()) {
+        value = 0;
+        return true;
+    }
+    bool ok = false;
+    value = digits.toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+// Sections split at ';' outside quotes; the quotes stay in the sections.
+bool splitSections(const QString& mask, QStringList& sections)
+{
+    QString current;
+    QChar quote;
+    for (QChar c : mask) {
+        if (!quote.isNull()) {
+            current += c;
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+            current += c;
+        } else if (c == u';') {
+            sections << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    sections << current;
+    return quote.isNull() && sections.size() <= 3;
+}
+
+struct NumberSection
+{
+    QString prefix;
+    QString pattern;
+    QString suffix;
+    bool placeholder = false;
+};
+
+bool parseSection(const QString& section, NumberSection& out)
+{
+    bool suffixBegun = false;
+    QChar quote;
+    auto ordinary = [&](QChar c) {
+        if (!out.placeholder) {
+            out.prefix += c;
+        } else {
+            out.suffix += c;
+            suffixBegun = true;
+        }
+    };
+    for (QChar c : section) {
+        if (c.isNull())
+            continue;
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                ordinary(c);
+        } else if (c == u'0' || c == u'#') {
+            if (suffixBegun)
+                return false;
+            out.pattern += c;
+            out.placeholder = true;
+        } else if ((c == u',' || c == u'.') && out.placeholder && !suffixBegun) {
+            out.pattern += c;
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+            if (out.placeholder)
+                suffixBegun = true;
+        } else {
+            ordinary(c);
+        }
+    }
+    return true;
+}
+
+bool applyNumberMask(const QString& mask, double value, QString& text)
+{
+    if (mask.isEmpty() || mask.size() > 512)
+        return false;
+    QStringList sections;
+    if (!splitSections(mask, sections))
+        return false;
+    const QString& chosen = (sections.size() == 3 && value == 0 && !sections[2].isEmpty()) ? sections[2] : sections[0];
+    NumberSection section;
+    if (!parseSection(chosen, section))
+        return false;
+
+    const qsizetype dot = section.pattern.indexOf(u'.');
+    const QString integerPart = dot < 0 ? section.pattern : section.pattern.left(dot);
+    const QString fractionPart = dot < 0 ? QString() : section.pattern.mid(dot + 1);
+    if (fractionPart.contains(u'.') || fractionPart.contains(u',') || fractionPart.size() > 30)
+        return false;
+    if (!section.placeholder) {
+        text = section.prefix;
+        return true;
+    }
+    const qsizetype minInteger = integerPart.count(u'0');
+    const bool grouping = integerPart.contains(u',');
+    const int decimals = int(fractionPart.size());
+    const qsizetype minDecimals = fractionPart.lastIndexOf(u'0') + 1;
+
+    const QString s = QString::number(value, 'f', decimals);
+    const qsizetype point = s.indexOf(u'.');
+    QString integerDigits = point < 0 ? s : s.left(point);
+    QString fractionDigits = point < 0 ? QString() : s.mid(point + 1);
+    if (integerDigits == u"0" && minInteger == 0)
+        integerDigits.clear();
+    if (integerDigits.size() < minInteger)
+        integerDigits.prepend(QString(minInteger - integerDigits.size(), u'0'));
+    const QLocale locale;
+    if (grouping) {
+        const QString separator = locale.groupSeparator();
+        for (qsizetype at = integerDigits.size() - 3; at > 0; at -= 3)
+            integerDigits.insert(at, separator);
+    }
+    while (fractionDigits.size() > minDecimals && fractionDigits.endsWith(u'0'))
+        fractionDigits.chop(1);
+    text = section.prefix + integerDigits;
+    if (!fractionDigits.isEmpty())
+        text += locale.decimalPoint() + fractionDigits;
+    text += section.suffix;
+    return true;
+}
+
+} // namespace
+
+bool labelSerialValue(const EtkObject& object, qint64 labelIndex, QString& text, QString& error)
+{
+    text = object.text;
+    if (!object.counter || object.counter->counterRepeat <= 0 || object.counter->counterStep == 0)
+        return true;
+    const EtkCounter& counter = *object.counter;
+
+    const qint64 start = counter.counterLength != 0 ? qMax<qint64>(qint64(counter.counterStart) - 1, 0) : 0;
+    const qint64 length = counter.counterLength != 0 ? qint64(counter.counterLength) : qint64(text.size());
+    if (length <= 0 || start >= text.size() || start + length > text.size()) {
+        error = tx("Der Zählbereich von „%1“ liegt außerhalb des Textes.").arg(fieldName(object));
+        return false;
+    }
+
+    const qint64 step = counter.counterStep;
+    const qint64 q = labelIndex / counter.counterRepeat;
+    if (labelIndex < 0 || q > kCarryBound / (step < 0 ? -step : step)) {
+        error = tx("Der Zählbereich von „%1“ wurde überschritten.").arg(fieldName(object));
+        return false;
+    }
+
+    // Add the step product digit by digit from the right; a carry beyond the
+    // range's first digit is dropped, so the range wraps around.
+    qint64 carry = step * q;
+    for (qint64 i = start + length - 1; i >= start; --i) {
+        const QChar c = text.at(i);
+        if (c < u'0' || c > u'9') {
+            error = tx("Der Zählbereich von „%1“ enthält keine reine Dezimalzahl.").arg(fieldName(object));
+            return false;
+        }
+        carry += c.unicode() - u'0';
+        const qint64 d = (carry % 10 + 10) % 10;
+        text[i] = QChar(char16_t(u'0' + d));
+        carry = (carry - d) / 10;
+    }
+    return true;
+}
+
+QString labelDateValue(int format, int dayOffset, const QDateTime& moment)
+{
+    if (!moment.isValid())
+        return {};
+    QDate date = moment.date();
+    if (format < 3)
+        date = date.addDays(dayOffset);
+    if (!date.isValid())
+        return {};
+    switch (format) {
+    case 0:
+        return date.toString(QStringLiteral("dd.MM.yy"));
+    case 1:
+        return date.toString(QStringLiteral("dd.MM.yyyy"));
+    case 2: {
+        const int lastDigit = (date.year() % 10 + 10) % 10;
+        const QChar year = QChar(char16_t(lastDigit == 0 ? u'J' : 64 + lastDigit));
+        return QString(codeCharacter(date.day())) + codeCharacter(date.month()) + year;
+    }
+    case 3:
+        return QString(codeCharacter(moment.time().hour())) + codeCharacter(moment.time().minute());
+    case 4:
+        return weekAndDay(date);
+    case 5:
+        return moment.toString(QStringLiteral("dd.MM.yy HH:mm"));
+    default:
+        return {};
+    }
+}
+
+QString formatLabelDate(const EtkDateFormat& format, const QDateTime& moment)
+{
+    if (!moment.isValid())
+        return {};
+    const QDate date = moment.date().addYears(format.years).addMonths(format.months).addDays(format.days);
+    if (!date.isValid())
+        return {};
+    const QTime time = moment.time();
+    const QString mask = format.mask.isEmpty() ? QStringLiteral("TT.MM.JJJJ") : format.mask;
+
+    QString out;
+    qsizetype pos = 0;
+    while (pos < mask.size()) {
+        const QChar c = mask.at(pos);
+        if (c == u'\'') {
+            if (pos + 1 < mask.size() && mask.at(pos + 1) == u'\'') {
+                out += u'\'';
+                pos += 2;
+                continue;
+            }
+            const qsizetype close = mask.indexOf(u'\'', pos + 1);
+            if (close < 0) {
+                out += QStringView(mask).mid(pos + 1);
+                break;
+            }
+            out += QStringView(mask).mid(pos + 1, close - pos - 1);
+            pos = close + 1;
+            continue;
+        }
+        QStringView token;
+        if (maskTokenAt(mask, pos, token)) {
+            out += tokenText(token, date, time);
+            pos += token.size();
+        } else {
+            out += c;
+            ++pos;
+        }
+    }
+    return out;
+}
+
+bool formatLabelNumber(const EtkObject& object, QString& text, QString& error)
+{
+    if (object.kind != ObjectKind::Text || object.numberFormat == 0 || text.isEmpty())
+        return true;
+    if (object.numberFormat >= 1 && object.numberFormat <= 5) {
+        qsizetype skip = 0;
+        while (skip < text.size() && (text.at(skip) == u' ' || text.at(skip) == u'0'))
+            ++skip;
+        text.remove(0, skip);
+        if (object.numberFormat >= 2)
+            text.insert(qMax<qsizetype>(text.size() - (object.numberFormat - 1), 0), u',');
+        return true;
+    }
+    double value = 0;
+    QString result;
+    if (object.numberFormat != 6 || !readFieldNumber(text, value) || !applyNumberMask(object.numberMask, value, result)) {
+        error = tx("Die Zahlenformatierung von „%1“ ist ungültig.").arg(fieldName(object));
+        return false;
+    }
+    text = result;
+    return true;
+}
+
+} // namespace marvolect
