@@ -40,6 +40,19 @@ double devicePixel(const QPainter& painter)
     return 0.01;
 }
 
+// A fill brush whose hatching turns with the object while its pattern
+// pixels keep the size of device pixels.
+QBrush fillBrush(QPainter& painter, const QColor& colour, Qt::BrushStyle style)
+{
+    QBrush brush(colour, style);
+    if (style != Qt::SolidPattern) {
+        const double px = devicePixel(painter);
+        painter.setRenderHint(QPainter::NonCosmeticBrushPatterns, true);
+        brush.setTransform(QTransform::fromScale(px, px));
+    }
+    return brush;
+}
+
 bool isHidden(const EtkObject& object)
 {
     if (!object.printVisible || object.conditionHidden)
@@ -91,7 +104,7 @@ void paintShape(QPainter& painter, const EtkObject& object, double w, double h)
         if (object.shapeType == 1)
             painter.setBrush(object.foreground);
         else if (object.filled)
-            painter.setBrush(QBrush(object.background, fillPattern(object.shapeFillPattern)));
+            painter.setBrush(fillBrush(painter, object.background, fillPattern(object.shapeFillPattern)));
         else
             painter.setBrush(Qt::NoBrush);
         if (!(w > 0) || !(h > 0)) {
@@ -183,7 +196,8 @@ void paintShape(QPainter& painter, const EtkObject& object, double w, double h)
         }
         painter.save();
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QBrush(colour, pattern >= 1 && pattern <= 6 ? fillPattern(pattern) : Qt::SolidPattern));
+        painter.setBrush(
+            fillBrush(painter, colour, pattern >= 1 && pattern <= 6 ? fillPattern(pattern) : Qt::SolidPattern));
         const QRectF box(0, 0, w, h);
         if (oval)
             painter.drawEllipse(box);
