@@ -1,0 +1,432 @@
+// Global variable files: names, listing, the read forms, size limits, writing,
+// and the lock across threads and processes.
+
+#include "testmain.h"
+#include "values/GlobalVariables.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+using namespace marvolect;
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString lockFilePath(const QString& path)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/MarvolectVyx-VAR-"
+        + globalVariableLockKey(path) + ".lock";
+}
+
+// Another process of this test that holds the lock of `path` until killed.
+class LockHolder
+{
+public:
+    bool start(const QString& path)
+    {
+        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), path});
+        if (!m_process.waitForStarted(30000))
+            return false;
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(30000))
+                return false;
+        }
+        return m_process.readLine().trimmed() == "locked";
+    }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(30000);
+    }
+    ~LockHolder()
+    {
+        if (m_process.state() != QProcess::NotRunning)
+            kill();
+    }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+class GlobalVariablesTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString folder() const { return m_dir.path(); }
+
+private slots:
+    void init()
+    {
+        QDir dir(folder());
+        for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        }
+    }
+
+    void names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file"); // empty: rejected
+        QTest::newRow("trimmed") << QString(u" Zähler ") << QString(u"Zähler.VAR");
+        QTest::newRow("plain") << QString(u"Zähler") << QString(u"Zähler.VAR");
+        QTest::newRow("CONSOLE") << "CONSOLE" << "CONSOLE.VAR";
+        QTest::newRow("COM10") << "COM10" << "COM10.VAR";
+        QTest::newRow("LPT") << "LPT" << "LPT.VAR";
+        QTest::newRow("a.b") << "a.b" << "a.b.VAR";
+        QTest::newRow("COMx") << "COMx" << "COMx.VAR";
+        QTest::newRow("120 characters") << QString(120, u'x') << QString(120, u'x') + ".VAR";
+        for (const QString& bad : {QStringLiteral("con"), QStringLiteral("Con.txt"), QStringLiteral("COM1"),
+                                   QStringLiteral("com0"), QString(u"LPT\u00B9"), QString(u"lpt\u0663"),
+                                   QStringLiteral("prn"), QStringLiteral("aux.x.y"), QStringLiteral("NUL"),
+                                   QStringLiteral("a."), QStringLiteral("."), QStringLiteral(".."),
+                                   QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("a:b"),
+                                   QStringLiteral("a*"), QStringLiteral("a?"), QStringLiteral("a|b"),
+                                   QStringLiteral("<a>"), QStringLiteral("a\"b"), QStringLiteral("a\tb"),
+                                   QStringLiteral(""), QStringLiteral("   "), QString(121, u'x')})
+            QTest::newRow(qPrintable("bad " + bad)) << bad << QString();
+    }
+
+    void names()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        QString error = QStringLiteral("stale");
+        const QString path = globalVariablePath(folder(), name, error);
+        if (file.isEmpty()) {
+            QVERIFY(path.isEmpty());
+            QCOMPARE(error, "Ungültiger Name für eine globale Variable. " + name);
+        } else {
+            QCOMPARE(path, QDir(folder()).absoluteFilePath(file));
+            QVERIFY(error.isEmpty());
+        }
+    }
+
+    void pathErrors()
+    {
+        QString error;
+        // The name is checked before the folder.
+        QVERIFY(globalVariablePath(folder() + "/missing", "con", error).isEmpty());
+        QCOMPARE(error, QStringLiteral("Ungültiger Name für eine globale Variable. con"));
+        QVERIFY(globalVariablePath(folder() + "/missing", "x", error).isEmpty());
+        QCOMPARE(error, QStringLiteral("Bitte einen vorhandenen VAR-Ordner auswählen."));
+        QVERIFY(globalVariablePath(QString(), "x", error).isEmpty());
+        QCOMPARE(error, QStringLiteral("Bitte einen vorhandenen VAR-Ordner auswählen."));
+        writeBytes(folder() + "/file", "x");
+        QVERIFY(globalVariablePath(folder() + "/file", "x", error).isEmpty());
+        QCOMPARE(error, QStringLiteral("Bitte einen vorhandenen VAR-Ordner auswählen."));
+
+        QVERIFY(QDir(folder()).mkdir("dir.VAR"));
+        QVERIFY(globalVariablePath(folder(), "dir", error).isEmpty());
+        QCOMPARE(error, "Der Pfad verweist nicht auf eine reguläre Variablendatei. " + folder() + "/dir.VAR");
+        writeBytes(folder() + "/target", "secret");
+        QVERIFY(QFile::link(folder() + "/target", folder() + "/link.VAR"));
+        QVERIFY(globalVariablePath(folder(), "link", error).isEmpty());
+        QCOMPARE(error, "Der Pfad verweist nicht auf eine reguläre Variablendatei. " + folder() + "/link.VAR");
+        QVERIFY(QFile::link(folder() + "/nowhere", folder() + "/dangling.VAR"));
+        QVERIFY(globalVariablePath(folder(), "dangling", error).isEmpty());
+        QString value;
+        QVERIFY(!readGlobalVariable(folder(), "link", value, error));
+        QVERIFY(!writeGlobalVariable(folder(), "dangling", "x", error));
+        QVERIFY(!QFile::exists(folder() + "/nowhere"));
+        QCOMPARE(fileBytes(folder() + "/target"), QByteArray("secret"));
+    }
+
+    void listing()
+    {
+        QCOMPARE(globalVariableFileNames(QString()), QStringList());
+        for (const char* name : {"Zaehler.VAR", "zaehler.VAR", " x.VAR", "A.B.VAR", "b.VAR", ".hidden.VAR",
+                                 "con.VAR", "lower.var", "plain.txt", "target"})
+            writeBytes(folder() + "/" + QString::fromLatin1(name), "1");
+        QVERIFY(QDir(folder()).mkdir("dir.VAR"));
+        QVERIFY(QFile::link(folder() + "/target", folder() + "/link.VAR"));
+        const QStringList names = globalVariableFileNames(folder());
+        QCOMPARE(names.size(), 4);
+        QCOMPARE(names.mid(0, 3), QStringList({".hidden", "A.B", "b"}));
+        // One of the two spellings, never both.
+        QVERIFY(names.at(3) == "Zaehler" || names.at(3) == "zaehler");
+    }
+
+    void readForms_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("UTF-16LE marked") << QByteArray("\xFF\xFE\x41\x00", 4) << "A";
+        QTest::newRow("UTF-16LE unmarked") << QByteArray("\x41\x00\x42\x00", 4) << "AB";
+        QTest::newRow("UTF-16LE unmarked, odd byte") << QByteArray("\x41\x00\xE4", 3) << QString(u"A\u00E4");
+        QTest::newRow("UTF-16BE marked") << QByteArray("\xFE\xFF\x00\x41\x20\xAC", 6) << QString(u"A\u20AC");
+        QTest::newRow("UTF-16 lone surrogate") << QByteArray("\xFF\xFE\x00\xD8\x41\x00", 6) << QString(u"\uFFFDA");
+        QTest::newRow("UTF-16 pair") << QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6) << QString(u"\U0001F600");
+        QTest::newRow("UTF-16 marked, odd byte") << QByteArray("\xFF\xFE\x41\x00\x42", 5) << QString(u"A\uFFFD");
+        QTest::newRow("Windows-1252") << QByteArray("AB") << "AB";
+        QTest::newRow("euro") << QByteArray("\x80") << QString(u"€");
+        QTest::newRow("undefined 81 and 9D") << QByteArray("\x81\x9D\x9F\xE4") << QString(u"\u0081\u009D\u0178\u00E4");
+        QTest::newRow("UTF-8 cut at NUL") << QByteArray("\xEF\xBB\xBF\x78\x00\x79", 6) << "x";
+        QTest::newRow("UTF-8 invalid") << QByteArray("\xEF\xBB\xBF\x61\xFF", 5) << QString(u"a\uFFFD");
+        QTest::newRow("UTF-8 lines kept") << QByteArray("\xEF\xBB\xBF" "1\r\n2\n") << "1\r\n2\n";
+        QTest::newRow("empty") << QByteArray() << "";
+        QTest::newRow("NUL first") << QByteArray("\x00\x41", 2) << "";
+    }
+
+    void readForms()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, value);
+        writeBytes(folder() + "/v.VAR", bytes);
+        QString read;
+        QString error = QStringLiteral("stale");
+        QVERIFY(readGlobalVariable(folder(), "v", read, error));
+        QCOMPARE(read, value);
+        QVERIFY(error.isEmpty());
+    }
+
+    void readFailures()
+    {
+        QString value = QStringLiteral("old");
+        QString error;
+        QVERIFY(!readGlobalVariable(folder(), "missing", value, error));
+        QVERIFY2(error.startsWith("Variablendatei konnte nicht gelesen werden. " + folder() + "/missing.VAR "), qPrintable(error));
+        QCOMPARE(value, QStringLiteral("old"));
+
+        const QString big = folder() + "/big.VAR";
+        writeBytes(big, QByteArray(kGlobalVariableFileLimit, 'a'));
+        QVERIFY(readGlobalVariable(folder(), "big", value, error));
+        QCOMPARE(value.size(), kGlobalVariableFileLimit);
+        writeBytes(big, QByteArray(kGlobalVariableFileLimit + 1, 'a'));
+        QVERIFY(!readGlobalVariable(folder(), "big", value, error));
+        QCOMPARE(error, "Variablendatei ist zu groß oder nicht lesbar. " + big);
+
+        // Under a lock the path is not checked beforehand: links and FIFOs.
+        writeBytes(folder() + "/target", "secret");
+        QVERIFY(QFile::link(folder() + "/target", folder() + "/link.VAR"));
+        GlobalVariableLock linked(folder() + "/link.VAR");
+        QVERIFY(linked.lock(error));
+        QVERIFY(!linked.read(value, error));
+        QCOMPARE(error, "Die Variablendatei darf kein symbolischer Link sein. " + folder() + "/link.VAR");
+        QVERIFY(!linked.write("x", error));
+        QCOMPARE(error, "Der Inhalt oder Pfad der Variablendatei ist ungültig. " + folder() + "/link.VAR");
+        QCOMPARE(fileBytes(folder() + "/target"), QByteArray("secret"));
+
+        const QString fifo = folder() + "/fifo.VAR";
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        GlobalVariableLock piped(fifo);
+        QVERIFY(piped.lock(error));
+        QVERIFY(!piped.read(value, error));
+        QCOMPARE(error, "Variablendatei ist zu groß oder nicht lesbar. " + fifo);
+    }
+
+    void writing()
+    {
+        QString error = QStringLiteral("stale");
+        QVERIFY(writeGlobalVariable(folder(), " Zähler ", QString(u"Wert €\n2"), error));
+        QVERIFY(error.isEmpty());
+        const QString path = QDir(folder()).absoluteFilePath(QString(u"Zähler.VAR"));
+        QCOMPARE(fileBytes(path), QByteArray("\xEF\xBB\xBF") + QString(u"Wert €\n2").toUtf8());
+        QString value;
+        QVERIFY(readGlobalVariable(folder(), QString(u"Zähler"), value, error));
+        QCOMPARE(value, QString(u"Wert €\n2"));
+        QVERIFY(writeGlobalVariable(folder(), QString(u"Zähler"), QString(), error));
+        QCOMPARE(fileBytes(path), QByteArray("\xEF\xBB\xBF"));
+
+        // With the mark exactly 1 MiB is written; one byte more is refused
+        // and the old value stays.
+        const QString exact(kGlobalVariableFileLimit - 3, u'a');
+        QVERIFY(writeGlobalVariable(folder(), "big", exact, error));
+        QCOMPARE(QFileInfo(folder() + "/big.VAR").size(), kGlobalVariableFileLimit);
+        QVERIFY(readGlobalVariable(folder(), "big", value, error));
+        QCOMPARE(value, exact);
+        QVERIFY(!writeGlobalVariable(folder(), "big", exact + u'b', error));
+        QCOMPARE(error, "Der Inhalt oder Pfad der Variablendatei ist ungültig. " + folder() + "/big.VAR");
+        QVERIFY(!writeGlobalVariable(folder(), "big", QString(kGlobalVariableFileLimit / 2, u'ä'), error));
+        QCOMPARE(QFileInfo(folder() + "/big.VAR").size(), kGlobalVariableFileLimit);
+
+        QVERIFY(!writeGlobalVariable(folder(), "nuls", QStringView(u"a\u0000b", 3).toString(), error));
+        QCOMPARE(error, "Der Inhalt oder Pfad der Variablendatei ist ungültig. " + folder() + "/nuls.VAR");
+        QVERIFY(!QFile::exists(folder() + "/nuls.VAR"));
+
+        QVERIFY(!writeGlobalVariable(folder(), "con", "x", error));
+        QCOMPARE(error, QStringLiteral("Ungültiger Name für eine globale Variable. con"));
+    }
+
+    void writeFailureKeepsOldFile()
+    {
+        QString error;
+        const QString gone = folder() + "/gone/x.VAR";
+        GlobalVariableLock lock(gone);
+        QVERIFY(lock.lock(error));
+        QVERIFY(!lock.write("x", error));
+        QVERIFY2(error.startsWith("Variablendatei konnte nicht gespeichert werden. " + gone + " "), qPrintable(error));
+
+        QVERIFY(writeGlobalVariable(folder(), "ro", "old", error));
+        QVERIFY(QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const bool written = writeGlobalVariable(folder(), "ro", "new", error);
+        QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (::geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        QVERIFY(!written);
+        QVERIFY2(error.startsWith("Variablendatei konnte nicht gespeichert werden. " + folder() + "/ro.VAR "), qPrintable(error));
+        QString value;
+        QVERIFY(readGlobalVariable(folder(), "ro", value, error));
+        QCOMPARE(value, QStringLiteral("old"));
+    }
+
+    void lockStates()
+    {
+        QString error;
+        QString value;
+        GlobalVariableLock unlocked(folder() + "/a.VAR");
+        QVERIFY(!unlocked.read(value, error));
+        QCOMPARE(error, QStringLiteral("Die Variablendatei ist noch nicht gesperrt."));
+        QVERIFY(!unlocked.write("x", error));
+        QCOMPARE(error, QStringLiteral("Die Variablendatei ist noch nicht gesperrt."));
+        QVERIFY(!QFile::exists(folder() + "/a.VAR"));
+
+        GlobalVariableLock empty{QString()};
+        QVERIFY(!empty.lock(error));
+        QCOMPARE(error, QStringLiteral("Der Pfad zur Variablendatei fehlt."));
+
+        GlobalVariableLock lock(folder() + "/a.VAR");
+        QVERIFY(lock.lock(error));
+        QVERIFY(lock.lock(error));
+        QVERIFY(lock.write("1", error));
+        QVERIFY(lock.read(value, error));
+        QCOMPARE(value, QStringLiteral("1"));
+
+        // The lock file lives in the runtime folder, private to the user.
+        struct stat st{};
+        QCOMPARE(::lstat(QFile::encodeName(lockFilePath(folder() + "/a.VAR")).constData(), &st), 0);
+        QVERIFY(S_ISREG(st.st_mode));
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    }
+
+    void lockKey()
+    {
+        const QString expected = QString::fromLatin1(
+            QCryptographicHash::hash(QByteArray("/vars/zähler.var"), QCryptographicHash::Sha256).toHex());
+        QCOMPARE(globalVariableLockKey(QString(u"/vars/Zähler.VAR")), expected);
+        QCOMPARE(globalVariableLockKey(QString(u"/VARS/zähler.var")), expected);
+        QCOMPARE(globalVariableLockKey(QStringLiteral("rel/x.VAR")),
+                 globalVariableLockKey(QDir::current().absoluteFilePath(QStringLiteral("rel/X.var"))));
+    }
+
+    void lockAcrossThreads()
+    {
+        const QString path = folder() + "/t.VAR";
+        QString error;
+        auto first = std::make_unique<GlobalVariableLock>(path);
+        QVERIFY(first->lock(error));
+        // The same thread enters again at once, also by another spelling.
+        {
+            GlobalVariableLock again(folder() + "/T.var");
+            QVERIFY(again.lock(error));
+        }
+
+        bool otherLocked = true;
+        qint64 waited = 0;
+        QString otherError;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            QElapsedTimer timer;
+            timer.start();
+            GlobalVariableLock other(path);
+            otherLocked = other.lock(otherError);
+            waited = timer.elapsed();
+        }));
+        thread->start();
+        QVERIFY(thread->wait(30000));
+        QVERIFY(!otherLocked);
+        QCOMPARE(otherError, "Variablendatei konnte nicht gesperrt werden. " + path);
+        QVERIFY2(waited >= 2900, qPrintable(QString::number(waited)));
+
+        // The re-entered lock is gone; the first one still holds.
+        std::unique_ptr<QThread> stillHeld(QThread::create([&] {
+            GlobalVariableLock other(path);
+            QElapsedTimer timer;
+            timer.start();
+            otherLocked = other.lock(otherError);
+        }));
+        first.reset();
+        stillHeld->start();
+        QVERIFY(stillHeld->wait(30000));
+        QVERIFY(otherLocked);
+        QVERIFY(QFile::exists(lockFilePath(path)));
+    }
+
+    void lockAcrossProcesses()
+    {
+        const QString path = folder() + "/shared.VAR";
+        QString error;
+        QVERIFY(writeGlobalVariable(folder(), "shared", "1", error));
+        LockHolder holder;
+        QVERIFY(holder.start(path));
+
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!writeGlobalVariable(folder(), "shared", "2", error));
+        const qint64 waited = timer.elapsed();
+        QCOMPARE(error, "Variablendatei konnte nicht gesperrt werden. " + path);
+        QVERIFY2(waited >= 2900, qPrintable(QString::number(waited)));
+        QString value;
+        QVERIFY(readGlobalVariable(folder(), "shared", value, error));
+        QCOMPARE(value, QStringLiteral("1"));
+
+        // A holder that dies without releasing frees the lock at once.
+        holder.kill();
+        timer.restart();
+        QVERIFY(writeGlobalVariable(folder(), "shared", "2", error));
+        QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(readGlobalVariable(folder(), "shared", value, error));
+        QCOMPARE(value, QStringLiteral("2"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // The child of lockAcrossProcesses: takes the lock and holds it.
+    if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0) {
+        QCoreApplication app(argc, argv);
+        GlobalVariableLock lock(QString::fromLocal8Bit(argv[2]));
+        QString error;
+        if (!lock.lock(error)) {
+            std::fprintf(stdout, "%s\n", qPrintable(error));
+            return 1;
+        }
+        std::fprintf(stdout, "locked\n");
+        std::fflush(stdout);
+        char buffer[16];
+        while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+        }
+        return 0;
+    }
+    marvolect::testing::isolateEnvironment();
+    QApplication app(argc, argv);
+    GlobalVariablesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_global_variables.moc"
