@@ -1,0 +1,295 @@
+// Label queries on server databases: a PostgreSQL server started by the
+// test and an ODBC data source (unixODBC with the SQLite ODBC driver) read
+// the same rows; logins, remembered passwords, the read-only session and
+// the ODBC connection attributes that outside text must not add.
+
+#include "database_server_fixtures.h"
+#include "language/Translation.h"
+#include "testmain.h"
+#include "values/LabelDatabase.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using namespace marvolect;
+using namespace marvolect::testing;
+
+namespace {
+
+const QStringList tableSetup = {
+    QStringLiteral("CREATE TABLE artikel (nr INTEGER PRIMARY KEY, name TEXT, menge INTEGER)"),
+    QStringLiteral("INSERT INTO artikel VALUES (1, 'Schraube', 40), (2, 'Mutter ''M6''', NULL), "
+                   "(3, 'Dübel', 7), (4, 'Haken', 1)"),
+};
+
+const QString labelQuery = QStringLiteral("SELECT nr, name, menge FROM artikel WHERE menge > 1 OR menge IS NULL "
+                                          "ORDER BY nr");
+
+// Rows as comparable text: values, with NULL kept apart from empty text.
+QStringList rowTexts(const QList<DatabaseRow>& rows)
+{
+    QStringList texts;
+    for (const DatabaseRow& row : rows) {
+        QStringList cells;
+        for (auto it = row.begin(); it != row.end(); ++it)
+            cells.append(it.key() + u'=' + (it.value().isNull() ? QStringLiteral("<null>") : it.value().toString()));
+        texts.append(cells.join(u'|'));
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestDatabaseServers : public QObject
+{
+    Q_OBJECT
+
+    PostgresServer postgres;
+    OdbcSetup odbc;
+    QTemporaryDir folder;
+
+    EtkDatabaseSettings postgresSettings() const
+    {
+        EtkDatabaseSettings settings;
+        settings.active = true;
+        settings.driver = QStringLiteral("PG");
+        settings.server = QStringLiteral("127.0.0.1");
+        settings.port = postgres.port;
+        settings.fileName = QStringLiteral("postgres");
+        settings.user = postgres.user;
+        settings.password = postgres.password;
+        settings.query = labelQuery;
+        return settings;
+    }
+
+    static EtkDatabaseSettings odbcSettings()
+    {
+        EtkDatabaseSettings settings;
+        settings.active = true;
+        settings.driver = QStringLiteral("ODBC");
+        settings.fileName = QStringLiteral("Etiketten");
+        settings.query = labelQuery;
+        return settings;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(odbc.start({QStringLiteral("SQL Anywhere 16"), QStringLiteral("SQL Anywhere 17"),
+                             QStringLiteral("Advantage 11.1")},
+                            error),
+                 qPrintable(error));
+        QVERIFY2(postgres.start(error), qPrintable(error));
+        QVERIFY2(postgres.execute(tableSetup + QStringList{QStringLiteral("CREATE SEQUENCE zaehler"),
+                                                           QStringLiteral("CREATE SCHEMA lager"),
+                                                           QStringLiteral("CREATE TABLE lager.\"be\"\"stand\" (x INTEGER)"),
+                                                           QStringLiteral("INSERT INTO lager.\"be\"\"stand\" VALUES (5)"),
+                                                           QStringLiteral("CREATE ROLE \"Geheim-42\" LOGIN PASSWORD 'anders'")},
+                                  error),
+                 qPrintable(error));
+
+        // The same table in a SQLite file behind an ODBC data source.
+        QVERIFY(folder.isValid());
+        const QString sqlitePath = folder.filePath(QStringLiteral("etiketten.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+            db.setDatabaseName(sqlitePath);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            for (const QString& statement : tableSetup)
+                QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+        QVERIFY2(odbc.addSqliteSource(QStringLiteral("Etiketten"), sqlitePath, error), qPrintable(error));
+    }
+
+    void cleanupTestCase() { postgres.stop(); }
+
+    void sameQueryReadsSameRowsFromPostgresAndOdbc()
+    {
+        QList<DatabaseRow> fromPostgres;
+        QList<DatabaseRow> fromOdbc;
+        QStringList postgresColumns;
+        QStringList odbcColumns;
+        QString error;
+        QVERIFY2(readSqliteRows(postgresSettings(), {}, fromPostgres, error, &postgresColumns), qPrintable(error));
+        QVERIFY2(readSqliteRows(odbcSettings(), {}, fromOdbc, error, &odbcColumns), qPrintable(error));
+        const QStringList expected = {QStringLiteral("menge=40|name=Schraube|nr=1"),
+                                      QStringLiteral("menge=<null>|name=Mutter 'M6'|nr=2"),
+                                      QStringLiteral("menge=7|name=Dübel|nr=3")};
+        QCOMPARE(rowTexts(fromPostgres), expected);
+        QCOMPARE(rowTexts(fromOdbc), expected);
+        QCOMPARE(postgresColumns, (QStringList{QStringLiteral("nr"), QStringLiteral("name"), QStringLiteral("menge")}));
+        QCOMPARE(odbcColumns, postgresColumns);
+        QVERIFY(error.isEmpty());
+
+        // Connections are gone after each read.
+        QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
+    }
+
+    void tableNamesAndQuotedDefaultQueries()
+    {
+        QStringList names;
+        QString error;
+        QVERIFY2(readSqliteTableNames(postgresSettings(), {}, names, error), qPrintable(error));
+        QVERIFY2(names.contains(QStringLiteral("artikel")), qPrintable(names.join(u',')));
+        QVERIFY2(names.contains(QStringLiteral("lager.be\"stand")), qPrintable(names.join(u',')));
+
+        // A schema-qualified name with a quote inside reads as one table.
+        EtkDatabaseSettings settings = postgresSettings();
+        settings.query = labelDatabaseTableQuery(QStringLiteral("lager.be\"stand"), QStringLiteral("QPSQL"));
+        QCOMPARE(settings.query, QStringLiteral("SELECT * FROM \"lager\".\"be\"\"stand\""));
+        QList<DatabaseRow> rows;
+        QVERIFY2(readSqliteRows(settings, {}, rows, error), qPrintable(error));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(QStringLiteral("x")).toInt(), 5);
+
+        QVERIFY2(readSqliteTableNames(odbcSettings(), {}, names, error), qPrintable(error));
+        QVERIFY2(names.contains(QStringLiteral("artikel")), qPrintable(names.join(u',')));
+    }
+
+    void postgresSessionIsReadOnly()
+    {
+        EtkDatabaseSettings settings = postgresSettings();
+        settings.query = QStringLiteral("SELECT nextval('zaehler') AS n");
+        QList<DatabaseRow> rows;
+        QString error;
+        QVERIFY(!readSqliteRows(settings, {}, rows, error));
+        QVERIFY2(error.startsWith(tx("Die Datenbankabfrage konnte nicht ausgeführt werden. %1").arg(QString())),
+                 qPrintable(error));
+        QVERIFY2(error.contains(QLatin1String("read-only")), qPrintable(error));
+    }
+
+    void wrongPasswordShowsDriverTextWithoutPassword()
+    {
+        EtkDatabaseSettings settings = postgresSettings();
+        settings.password = QStringLiteral("falsch-Passwort-9");
+        QList<DatabaseRow> rows;
+        QString error;
+        QVERIFY(!readSqliteRows(settings, {}, rows, error));
+        const QString prefix = tx("Die Datenbankverbindung konnte nicht geöffnet werden. %1").arg(QString());
+        QVERIFY2(error.startsWith(prefix), qPrintable(error));
+        QVERIFY2(error.contains(QLatin1String("password authentication failed")), qPrintable(error));
+        QVERIFY(!error.contains(settings.password));
+
+        // A driver text that names the password (here through the user
+        // name) shows bullets in its place.
+        settings.user = QStringLiteral("Geheim-42");
+        settings.password = QStringLiteral("Geheim-42");
+        QVERIFY(!readSqliteRows(settings, {}, rows, error));
+        QVERIFY2(error.contains(QString(4, QChar(0x2022))), qPrintable(error));
+        QVERIFY2(!error.contains(QLatin1String("Geheim-42")), qPrintable(error));
+    }
+
+    void rememberedPasswordOpensWithoutTypedOne()
+    {
+        EtkDatabaseSettings settings = postgresSettings();
+        settings.user = postgres.user;
+        settings.server = QStringLiteral("localhost"); // a key of its own
+        settings.password.clear();
+        QList<DatabaseRow> rows;
+        QString error;
+        QVERIFY(!databasePasswordKnown(settings));
+        QVERIFY(!readSqliteRows(settings, {}, rows, error));
+
+        EtkDatabaseSettings typed = settings;
+        typed.password = postgres.password;
+        rememberDatabasePassword(typed);
+        QVERIFY(databasePasswordKnown(settings));
+        QVERIFY2(readSqliteRows(settings, {}, rows, error), qPrintable(error));
+        QCOMPARE(rows.size(), 3);
+    }
+
+    void odbcRefusesAddedAttributes_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        const QString dsn = tx("Bitte den Namen einer eingerichteten ODBC-Datenquelle (DSN) eingeben.");
+        const QString user = tx("Der Benutzername darf keines der Zeichen = ; { } enthalten.");
+        QTest::newRow("data source with ;") << "fileName" << "Etiketten;DRIVER=/tmp/x.so" << dsn;
+        QTest::newRow("data source with =") << "fileName" << "DRIVER=x" << dsn;
+        QTest::newRow("server with }") << "server" << "host}" << dsn;
+        QTest::newRow("user with ;") << "user" << "u;Database=/tmp/other.db" << user;
+        QTest::newRow("user with {") << "user" << "{u}" << user;
+        QTest::newRow("file data source") << "fileName" << "/tmp/evil.dsn"
+                                          << tx("Die ODBC-Verbindungsangaben dürfen „.dsn“ nicht enthalten.");
+    }
+
+    void odbcRefusesAddedAttributes()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        EtkDatabaseSettings settings = odbcSettings();
+        if (field == QLatin1String("fileName"))
+            settings.fileName = value;
+        else if (field == QLatin1String("server"))
+            settings.server = value;
+        else
+            settings.user = value;
+        const QStringList before = QSqlDatabase::connectionNames();
+        DatabaseConnection connection;
+        QString error;
+        QVERIFY(!connection.open(settings, {}, error));
+        QCOMPARE(error, message);
+        QVERIFY(connection.name.isEmpty());
+        QCOMPARE(QSqlDatabase::connectionNames(), before);
+    }
+
+    void odbcCredentialsReachTheDataSource()
+    {
+        // A password with attribute characters stays one braced value.
+        EtkDatabaseSettings settings = odbcSettings();
+        settings.user = QStringLiteral("leser");
+        settings.password = QStringLiteral("a}b{c");
+        QList<DatabaseRow> rows;
+        QString error;
+        QVERIFY2(readSqliteRows(settings, {}, rows, error), qPrintable(error));
+        QCOMPARE(rows.size(), 3);
+    }
+
+    void odbcDriverChoiceFromInstalledList()
+    {
+        // The default list is unixODBC's installed drivers.
+        const QStringList installed = installedOdbcDrivers();
+        QVERIFY2(installed.contains(QStringLiteral("SQLite3")), qPrintable(installed.join(u',')));
+        QVERIFY(installed.contains(QStringLiteral("SQL Anywhere 17")));
+
+        EtkDatabaseSettings settings;
+        settings.driver = QStringLiteral("ASA");
+        settings.server = QStringLiteral(" anywhere.example ");
+        settings.fileName = QStringLiteral("lager");
+        QString error;
+        {
+            DatabaseConnection connection;
+            QVERIFY(!connection.open(settings, {}, error));
+            // The driver manager tried the greatest "SQL Anywhere" driver.
+            QVERIFY2(error.contains(QLatin1String("SQL_Anywhere_17.so")), qPrintable(error));
+        }
+
+        settings.driver = QStringLiteral("MSSQL");
+        {
+            DatabaseConnection connection;
+            QVERIFY(!connection.open(settings, {}, error));
+            QCOMPARE(error, tx("Für „%1“ ist kein ODBC-Treiber installiert.").arg(QStringLiteral("Microsoft SQL Server (ODBC)")));
+            QVERIFY(connection.name.isEmpty());
+        }
+
+        setOdbcDriverListProvider([] {
+            return QStringList{QStringLiteral("SQL Server"), QStringLiteral("odbc driver 17 for sql server")};
+        });
+        {
+            DatabaseConnection connection;
+            QVERIFY(!connection.open(settings, {}, error));
+            QVERIFY2(error.contains(QLatin1String("odbc driver 17 for sql server")), qPrintable(error));
+        }
+        setOdbcDriverListProvider({});
+    }
+};
+
+MARVOLECT_TEST_MAIN(TestDatabaseServers)
+#include "tst_database_servers.moc"
