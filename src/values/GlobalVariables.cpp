@@ -296,7 +296,8 @@ bool writeGlobalVariable(const QString& folder, const QString& name, const QStri
 struct GlobalVariableLock::Private
 {
     QString path;
-    QString key;  // set on the first attempt
+    QString key;      // set on the first attempt
+    QString lockFile; // in the user's runtime folder; empty when there is none
     bool locked = false;
 
     // One try without waiting: re-entry on the owning thread, else flock().
@@ -312,11 +313,9 @@ struct GlobalVariableLock::Private
             ++held->count;
             return Attempt::Acquired;
         }
-        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (runtime.isEmpty())
+        if (lockFile.isEmpty())
             return Attempt::Failed;
-        const QString lockPath = runtime + QStringLiteral("/MarvolectVyx-VAR-") + key + QStringLiteral(".lock");
-        UniqueFd fd(::open(QFile::encodeName(lockPath).constData(),
+        UniqueFd fd(::open(QFile::encodeName(lockFile).constData(),
                            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
         struct stat st{};
         if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -358,8 +357,12 @@ bool GlobalVariableLock::lock(QString& error)
         error = tx("Der Pfad zur Variablendatei fehlt.");
         return false;
     }
-    if (d->key.isEmpty())
+    if (d->key.isEmpty()) {
         d->key = globalVariableLockKey(d->path);
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (!runtime.isEmpty())
+            d->lockFile = runtime + QStringLiteral("/MarvolectVyx-VAR-") + d->key + QStringLiteral(".lock");
+    }
     QElapsedTimer waited;
     waited.start();
     for (;;) {
