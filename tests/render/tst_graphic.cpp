@@ -1,0 +1,296 @@
+// Graphic decoding (raster files, bounds on outside input, metafile
+// signatures) and graphic painting (scaling, mirroring, white background,
+// white as transparent).
+
+#include "render/LabelImage.h"
+#include "render/LabelRenderer.h"
+#include "render_fixtures.h"
+#include "testmain.h"
+
+#include <QLoggingCategory>
+#include <QPaintEngine>
+#include <QtEndian>
+
+using namespace marvolect;
+using namespace marvolect::testing;
+
+namespace {
+
+constexpr double S = 10;
+
+// Four 5 px columns: red, green, blue, yellow.
+QImage columns()
+{
+    QImage image(20, 10, QImage::Format_RGB32);
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 10; ++y)
+            image.setPixelColor(x, y, colours[x / 5]);
+    return image;
+}
+
+EtkObject graphic(const QByteArray& bytes, double w = 20, double h = 20)
+{
+    EtkObject object = box(ObjectKind::Graphic, 10, 10, w, h);
+    object.imageData = bytes;
+    return object;
+}
+
+QImage painted(const EtkObject& object, bool ground = false)
+{
+    EtkDocument document = page();
+    document.objects = {object};
+    if (ground)
+        document.objects.append(rectangle(0, 0, 100, 60, Qt::cyan));
+    auto renderer = prepared(document);
+    return rendered(renderer->sizeMm(), S, [&](QPainter& p) {
+        renderer->paintLabel(p, {}, LabelRenderer::AllObjects);
+    });
+}
+
+quint32 crc32(const char* data, qsizetype size)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (qsizetype i = 0; i < size; ++i) {
+        crc ^= quint8(data[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A valid PNG header announcing a picture of the given size.
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    QByteArray bytes = encoded(columns(), "PNG");
+    qToBigEndian<quint32>(width, bytes.data() + 16);
+    qToBigEndian<quint32>(height, bytes.data() + 20);
+    qToBigEndian<quint32>(crc32(bytes.constData() + 12, 17), bytes.data() + 29);
+    return bytes;
+}
+
+// A paint engine without blend modes (like a printer), recording images.
+class RecordingEngine : public QPaintEngine
+{
+public:
+    RecordingEngine()
+        : QPaintEngine(QPaintEngine::PaintEngineFeatures(QPaintEngine::AllFeatures) & ~QPaintEngine::BlendModes)
+    {
+    }
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage& image, const QRectF&, Qt::ImageConversionFlags) override
+    {
+        images.append(image);
+    }
+    Type type() const override { return QPaintEngine::User; }
+    QList<QImage> images;
+};
+
+class RecordingDevice : public QPaintDevice
+{
+public:
+    QPaintEngine* paintEngine() const override { return &engine; }
+    mutable RecordingEngine engine;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 1000;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 100;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 254;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+};
+
+} // namespace
+
+class GraphicTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rasterFormats_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << QByteArray("PNG");
+        QTest::newRow("jpeg") << QByteArray("JPG");
+        QTest::newRow("bmp") << QByteArray("BMP");
+    }
+    void rasterFormats()
+    {
+        QFETCH(QByteArray, format);
+        const QByteArray bytes = encoded(columns(), format.constData());
+        const QImage image = decodeLabelImage(graphic(bytes));
+        QCOMPARE(image.size(), QSize(20, 10));
+        QCOMPARE(image.format(), QImage::fromData(bytes).format());
+    }
+
+    void undecodableBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray wmfShort(39, '\0');
+        qToLittleEndian<quint32>(0x9AC6CDD7u, wmfShort.data());
+        QTest::newRow("three bytes") << QByteArray("abc");
+        QTest::newRow("unknown format") << QByteArray(200, 'z');
+        QTest::newRow("short placeable WMF") << wmfShort;
+        QTest::newRow("truncated PNG header") << encoded(columns(), "PNG").left(30);
+        QTest::newRow("huge PNG") << pngClaiming(100000, 100000);
+        QTest::newRow("huge but narrow PNG") << pngClaiming(1, 0x7fffffff);
+        QTest::newRow("just over the pixel bound") << pngClaiming(8193, 8192);
+    }
+    void undecodableBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(decodeLabelImage(graphic(bytes)).isNull());
+        QVERIFY(!isLabelMetafile(bytes));
+    }
+
+    void brokenBytesNeverCrash()
+    {
+        // Every prefix and a few flipped bytes of real files decode or give null.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+        for (const char* format : {"PNG", "JPG", "BMP"}) {
+            const QByteArray bytes = encoded(columns(), format);
+            for (qsizetype n = 0; n < bytes.size(); n += 7)
+                decodeLabelImage(graphic(bytes.left(n)));
+            for (qsizetype i = 0; i < bytes.size(); i += 5) {
+                QByteArray flipped = bytes;
+                flipped[i] = char(flipped[i] ^ 0x5a);
+                decodeLabelImage(graphic(flipped));
+            }
+        }
+    }
+
+    void metafileSignatures()
+    {
+        QByteArray emf(88, '\0');
+        qToLittleEndian<quint32>(1, emf.data());
+        qToLittleEndian<quint32>(0x464D4520u, emf.data() + 40);
+        QVERIFY(isLabelMetafile(emf));
+        QVERIFY(!isLabelMetafile(emf.left(87)));
+        QByteArray wmf(40, '\0');
+        qToLittleEndian<quint32>(0x9AC6CDD7u, wmf.data());
+        QVERIFY(isLabelMetafile(wmf));
+        // Neither decodes as a picture here; the caller reports them.
+        QVERIFY(decodeLabelImage(graphic(emf)).isNull());
+        QVERIFY(decodeLabelImage(graphic(wmf)).isNull());
+    }
+
+    void scaling()
+    {
+        EtkObject object = graphic(encoded(columns(), "PNG"));
+        // Stretch: the whole box, red at its left, yellow at its right.
+        object.imageScaling = 0;
+        QImage image = painted(object);
+        QCOMPARE(at(image, S, 11, 11), QColor(Qt::red));
+        QCOMPARE(at(image, S, 29, 29), QColor(Qt::yellow));
+
+        // Fit: 20 x 10 mm centred, the bands above and below stay empty.
+        object.imageScaling = 1;
+        image = painted(object);
+        QCOMPARE(at(image, S, 11, 20), QColor(Qt::red));
+        QCOMPARE(at(image, S, 20, 12), QColor(Qt::white));
+        QCOMPARE(at(image, S, 20, 28), QColor(Qt::white));
+
+        // Crop: 40 x 20 mm centred and cut at the box: green and blue show.
+        object.imageScaling = 2;
+        image = painted(object);
+        QCOMPARE(at(image, S, 11, 20), QColor(Qt::green));
+        QVERIFY(near(at(image, S, 28, 20), QColor(Qt::blue)));
+        QCOMPARE(at(image, S, 9, 20), QColor(Qt::white));
+        QCOMPARE(at(image, S, 31, 20), QColor(Qt::white));
+    }
+
+    void mirroring_data()
+    {
+        QTest::addColumn<int>("options");
+        QTest::addColumn<QColor>("topLeft");
+        QTest::addColumn<QColor>("bottomRight");
+        QTest::newRow("none") << 0 << QColor(Qt::red) << QColor(Qt::magenta);
+        QTest::newRow("left-right") << 1 << QColor(Qt::yellow) << QColor(Qt::black);
+        QTest::newRow("top-bottom") << 2 << QColor(Qt::black) << QColor(Qt::yellow);
+        QTest::newRow("both") << 3 << QColor(Qt::magenta) << QColor(Qt::red);
+    }
+    void mirroring()
+    {
+        QFETCH(int, options);
+        QFETCH(QColor, topLeft);
+        QFETCH(QColor, bottomRight);
+        QImage picture = columns();
+        // Bottom half: black on the left, magenta on the right.
+        for (int y = 5; y < 10; ++y)
+            for (int x = 0; x < 20; ++x)
+                picture.setPixelColor(x, y, x < 10 ? Qt::black : Qt::magenta);
+        EtkObject object = graphic(encoded(picture, "PNG"), 20, 10);
+        object.imageOptions = options | 4;
+        const QImage image = painted(object);
+        QCOMPARE(at(image, S, 11, 11), topLeft);
+        QCOMPARE(at(image, S, 29, 19), bottomRight);
+    }
+
+    void whiteIsTransparentUnlessWhiteBackground()
+    {
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 10; x < 20; ++x)
+                picture.setPixelColor(x, y, QColor(128, 128, 128));
+        EtkObject object = graphic(encoded(picture, "PNG"), 20, 20);
+        object.imageScaling = 1;
+
+        // Multiplied onto what lies below: white shows the ground.
+        QImage image = painted(object, true);
+        QCOMPARE(at(image, S, 15, 20), QColor(Qt::cyan));
+        QVERIFY(near(at(image, S, 25, 20), QColor(0, 128, 128)));
+
+        // White background: white behind the picture only, not in the bands.
+        object.imageOptions = 4;
+        image = painted(object, true);
+        QCOMPARE(at(image, S, 15, 20), QColor(Qt::white));
+        QCOMPARE(at(image, S, 25, 20), QColor(128, 128, 128));
+        QCOMPARE(at(image, S, 20, 12), QColor(Qt::cyan));
+    }
+
+    void withoutBlendModesPureWhiteIsLeftOut()
+    {
+        QImage picture(3, 1, QImage::Format_RGB32);
+        picture.setPixelColor(0, 0, Qt::white);
+        picture.setPixelColor(1, 0, QColor(254, 255, 255));
+        picture.setPixelColor(2, 0, Qt::black);
+        EtkDocument document = page();
+        document.objects = {graphic(encoded(picture, "PNG"), 3, 1)};
+        auto renderer = prepared(document);
+        RecordingDevice device;
+        QPainter painter(&device);
+        renderer->paintLabel(painter, {}, LabelRenderer::AllObjects);
+        painter.end();
+        QCOMPARE(device.engine.images.size(), 1);
+        const QImage drawn = device.engine.images.first();
+        QCOMPARE(qAlpha(drawn.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(drawn.pixel(1, 0)), 255);
+        QCOMPARE(drawn.pixel(2, 0), qRgb(0, 0, 0));
+    }
+};
+
+MARVOLECT_TEST_MAIN(GraphicTest)
+#include "tst_graphic.moc"
