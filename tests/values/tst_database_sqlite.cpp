@@ -1,0 +1,342 @@
+// Label databases in real SQLite files: how a connection opens (read-only,
+// WAL, query-only, busy timeout), finding the file from the label, table
+// lists, and reading the label query's rows with their limits and cancel.
+
+#include "language/Translation.h"
+#include "testmain.h"
+#include "values/LabelDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using namespace marvolect;
+
+namespace {
+
+// Creates a SQLite file with the given statements on a connection of its own.
+bool makeSqliteFile(const QString& path, const QStringList& statements, QString& error)
+{
+    const QString name = QStringLiteral("fixture");
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ok = db.open();
+        if (!ok)
+            error = db.lastError().text();
+        QSqlQuery query(db);
+        for (const QString& statement : statements) {
+            if (ok && !query.exec(statement)) {
+                error = statement + u' ' + query.lastError().text();
+                ok = false;
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+QString pragma(const QSqlDatabase& db, const QString& name)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA ") + name) || !query.next())
+        return QStringLiteral("<error>");
+    return query.value(0).toString();
+}
+
+QString prefix(const char* message)
+{
+    return tx(message).arg(QString());
+}
+
+} // namespace
+
+class TestDatabaseSqlite : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    QString labelPath;
+    QString dbPath;
+
+    EtkDatabaseSettings settings(const QString& query = {}) const
+    {
+        EtkDatabaseSettings s;
+        s.active = true;
+        s.fileName = QStringLiteral("daten.db"); // relative to the label
+        s.query = query;
+        return s;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(folder.isValid());
+        labelPath = folder.filePath(QStringLiteral("etikett.etk"));
+        dbPath = folder.filePath(QStringLiteral("daten.db"));
+        QString error;
+        QVERIFY2(makeSqliteFile(dbPath,
+                                {QStringLiteral("CREATE TABLE zahlen (id INTEGER PRIMARY KEY, wert TEXT)"),
+                                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                "WHERE i < 100001) INSERT INTO zahlen SELECT i, 'W' || i FROM n"),
+                                 QStringLiteral("CREATE TABLE artikel (Name TEXT, Preis REAL, Leer TEXT)"),
+                                 QStringLiteral("INSERT INTO artikel VALUES ('Schraube', 1.5, NULL)"),
+                                 QStringLiteral("CREATE VIEW \"Billig.Artikel\" AS SELECT * FROM artikel"),
+                                 QStringLiteral("CREATE TABLE CSV_DefTable (x)")},
+                                error),
+                 qPrintable(error));
+    }
+
+    void openOptions_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("wal");
+        QTest::addColumn<bool>("manage");
+        QTest::addColumn<bool>("fileReadOnly");
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("queryOnly");
+        // readOnly wal manage -> file opened read-only, journal mode, query_only
+        QTest::newRow("read-only, WAL ignored") << true << true << false << true << "delete" << "1";
+        QTest::newRow("read-only") << true << false << false << true << "delete" << "1";
+        QTest::newRow("writable file, still query-only") << false << false << false << false << "delete" << "1";
+        QTest::newRow("reading with WAL") << false << true << false << false << "wal" << "1";
+        QTest::newRow("management ignores read-only, WAL") << true << true << true << false << "wal" << "0";
+        QTest::newRow("management") << true << false << true << false << "delete" << "0";
+    }
+
+    void openOptions()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(bool, wal);
+        QFETCH(bool, manage);
+        QFETCH(bool, fileReadOnly);
+        QFETCH(QString, journal);
+        QFETCH(QString, queryOnly);
+
+        const QString path = folder.filePath(QStringLiteral("optionen-%1.db").arg(QTest::currentDataTag()).replace(u' ', u'_'));
+        QString error;
+        QVERIFY2(makeSqliteFile(path, {QStringLiteral("CREATE TABLE t (x)")}, error), qPrintable(error));
+        EtkDatabaseSettings s;
+        s.fileName = path;
+        s.sqliteReadOnly = readOnly;
+        s.sqliteWal = wal;
+        s.foreignKeys = false;
+        s.busyTimeout = 45000;
+
+        QString connectionName;
+        {
+            DatabaseConnection connection;
+            error = QStringLiteral("untouched");
+            QVERIFY2(connection.open(s, {}, error, manage), qPrintable(error));
+            QCOMPARE(error, QStringLiteral("untouched"));
+            connectionName = connection.name;
+            QVERIFY(QSqlDatabase::contains(connectionName));
+            QCOMPARE(pragma(connection.database, QStringLiteral("journal_mode")), journal);
+            QCOMPARE(pragma(connection.database, QStringLiteral("query_only")), queryOnly);
+            QCOMPARE(pragma(connection.database, QStringLiteral("foreign_keys")), QStringLiteral("0"));
+            QCOMPARE(pragma(connection.database, QStringLiteral("trusted_schema")), QStringLiteral("0"));
+            QCOMPARE(pragma(connection.database, QStringLiteral("busy_timeout")), QStringLiteral("30000"));
+
+            QSqlQuery query(connection.database);
+            QCOMPARE(query.exec(QStringLiteral("INSERT INTO t VALUES (1)")), queryOnly == QLatin1String("0"));
+            // Without query_only, only a file opened read-only refuses writes.
+            QVERIFY(query.exec(QStringLiteral("PRAGMA query_only = OFF")));
+            QCOMPARE(query.exec(QStringLiteral("INSERT INTO t VALUES (2)")), !fileReadOnly);
+        }
+        QVERIFY(!QSqlDatabase::contains(connectionName));
+    }
+
+    void busyTimeoutClampedAndForeignKeysOn()
+    {
+        EtkDatabaseSettings s = settings();
+        s.busyTimeout = -1;
+        DatabaseConnection connection;
+        QString error;
+        QVERIFY2(connection.open(s, labelPath, error), qPrintable(error));
+        QCOMPARE(pragma(connection.database, QStringLiteral("busy_timeout")), QStringLiteral("0"));
+        QCOMPARE(pragma(connection.database, QStringLiteral("foreign_keys")), QStringLiteral("1"));
+    }
+
+    void fileNotFound_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<bool>("withLabel");
+        QTest::newRow("relative without label") << "daten.db" << false;
+        QTest::newRow("URL with query") << "file:daten.db?mode=rw" << true;
+        QTest::newRow("URL with fragment") << "file:daten.db#x" << true;
+        QTest::newRow("folder") << "." << true;
+        QTest::newRow("missing") << "fehlt.db" << true;
+        QTest::newRow("NUL") << QStringLiteral("daten.db") + QChar(0) << true;
+        QTest::newRow("remote URL") << "file://server/share/daten.db" << true;
+    }
+
+    void fileNotFound()
+    {
+        QFETCH(QString, reference);
+        QFETCH(bool, withLabel);
+        EtkDatabaseSettings s = settings();
+        s.fileName = reference;
+        const QStringList before = QSqlDatabase::connectionNames();
+        DatabaseConnection connection;
+        QString error;
+        QVERIFY(!connection.open(s, withLabel ? labelPath : QString(), error));
+        QCOMPARE(error, tx("SQLite-Datei nicht gefunden oder nicht lesbar. %1").arg(reference));
+        QCOMPARE(QSqlDatabase::connectionNames(), before);
+    }
+
+    void fileFoundFromLabel()
+    {
+        QCOMPARE(sqliteDatabasePath(QStringLiteral("daten.db"), labelPath), QFileInfo(dbPath).absoluteFilePath());
+        QCOMPARE(sqliteDatabasePath(QStringLiteral("file:daten.db"), labelPath), QFileInfo(dbPath).absoluteFilePath());
+        QCOMPARE(sqliteDatabasePath(QUrl::fromLocalFile(dbPath).toString(), QString()),
+                 QFileInfo(dbPath).absoluteFilePath());
+    }
+
+    void notADatabaseLeavesNoConnection()
+    {
+        const QString path = folder.filePath(QStringLiteral("kaputt.db"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        EtkDatabaseSettings s;
+        s.fileName = path;
+        s.query = QStringLiteral("SELECT * FROM sqlite_schema");
+        const QStringList before = QSqlDatabase::connectionNames();
+        QList<DatabaseRow> rows;
+        QString error;
+        QVERIFY(!readSqliteRows(s, {}, rows, error));
+        QVERIFY2(error.contains(QLatin1String("not a database")), qPrintable(error));
+        QCOMPARE(QSqlDatabase::connectionNames(), before);
+    }
+
+    void tableNames()
+    {
+        QStringList names = {QStringLiteral("vorher")};
+        QString error = QStringLiteral("alt");
+        QVERIFY2(readSqliteTableNames(settings(), labelPath, names, error), qPrintable(error));
+        QCOMPARE(names, (QStringList{QStringLiteral("artikel"), QStringLiteral("Billig.Artikel"),
+                                     QStringLiteral("CSV_DefTable"), QStringLiteral("zahlen")}));
+        QVERIFY(error.isEmpty());
+
+        EtkDatabaseSettings missing = settings();
+        missing.fileName = QStringLiteral("fehlt.db");
+        QVERIFY(!readSqliteTableNames(missing, labelPath, names, error));
+        QCOMPARE(names.size(), 4);
+    }
+
+    void readRows_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<qint64>("maxRows");
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<QString>("error"); // prefix of the message; empty on success
+        const QString tooMany = tx("Die Abfrage liefert mehr als %1 Datensätze. Bitte die Auswahl eingrenzen.").arg(100000);
+        QTest::newRow("exactly 100000") << "SELECT * FROM zahlen WHERE id <= 100000" << qint64(0) << 100000 << QString();
+        QTest::newRow("100001 refused") << "SELECT * FROM zahlen" << qint64(0) << 0 << tooMany;
+        QTest::newRow("preview stops at 101") << "SELECT * FROM zahlen" << qint64(101) << 101 << QString();
+        QTest::newRow("no rows") << "SELECT * FROM artikel WHERE 0" << qint64(0) << 0 << QString();
+        QTest::newRow("comment before WITH")
+            << "-- Kopf\n/* mehr */ WITH a AS (SELECT 1 AS x) SELECT * FROM a" << qint64(0) << 1 << QString();
+        QTest::newRow("duplicate column")
+            << "SELECT Name, Preis AS NAME FROM artikel" << qint64(0) << 0
+            << tx("Die Abfrage liefert die Spalte „%1“ mehrfach. Bitte verschiedene Spaltenaliasnamen verwenden.")
+                   .arg(QStringLiteral("NAME"));
+        QTest::newRow("query-only refuses a write")
+            << "WITH a AS (SELECT 1) DELETE FROM artikel" << qint64(0) << 0
+            << prefix("Die Datenbankabfrage konnte nicht ausgeführt werden. %1");
+        QTest::newRow("two statements") << "SELECT 1; DELETE FROM artikel" << qint64(0) << 0
+                                        << prefix("Die Datenbankabfrage konnte nicht ausgeführt werden. %1");
+        QTest::newRow("not a SELECT") << "EXPLAIN SELECT 1" << qint64(0) << 0
+                                      << tx("Die Datenbankabfrage muss mit SELECT oder WITH beginnen.");
+        QTest::newRow("too much data") << "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6) "
+                                          "SELECT zeroblob(50000000) AS b FROM n"
+                                       << qint64(0) << 0
+                                       << tx("Die Abfrage liefert mehr als %1 MiB Daten. Bitte die Auswahl eingrenzen.").arg(256);
+    }
+
+    void readRows()
+    {
+        QFETCH(QString, query);
+        QFETCH(qint64, maxRows);
+        QFETCH(int, rowCount);
+        QFETCH(QString, error);
+
+        const DatabaseRow marker{{QStringLiteral("vorher"), 1}};
+        QList<DatabaseRow> rows{marker};
+        QStringList columns{QStringLiteral("vorher")};
+        QString message;
+        const bool ok = readSqliteRows(settings(query), labelPath, rows, message, &columns, maxRows);
+        if (error.isEmpty()) {
+            QVERIFY2(ok, qPrintable(message));
+            QCOMPARE(rows.size(), rowCount);
+            QVERIFY(message.isEmpty());
+            QVERIFY(!columns.isEmpty() && columns != QStringList{QStringLiteral("vorher")});
+        } else {
+            QVERIFY(!ok);
+            QVERIFY2(message.startsWith(error), qPrintable(message));
+            QCOMPARE(rows, QList<DatabaseRow>{marker});
+            QCOMPARE(columns, QStringList{QStringLiteral("vorher")});
+        }
+        QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
+    }
+
+    void rowValuesAndColumns()
+    {
+        QList<DatabaseRow> rows;
+        QStringList columns;
+        QString error;
+        QVERIFY2(readSqliteRows(settings(sqliteTableQuery(QStringLiteral("Billig.Artikel"))), labelPath, rows, error,
+                                &columns),
+                 qPrintable(error));
+        QCOMPARE(columns, (QStringList{QStringLiteral("Name"), QStringLiteral("Preis"), QStringLiteral("Leer")}));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value(QStringLiteral("Name")).toString(), QStringLiteral("Schraube"));
+        QCOMPARE(rows[0].value(QStringLiteral("Preis")).toDouble(), 1.5);
+        QVERIFY(rows[0].contains(QStringLiteral("Leer")));
+        QVERIFY(rows[0].value(QStringLiteral("Leer")).isNull());
+    }
+
+    void cancelStopsTheRead_data()
+    {
+        QTest::addColumn<int>("cancelAtCall");
+        QTest::newRow("before anything") << 1;
+        QTest::newRow("before executing") << 2;
+        QTest::newRow("after executing") << 3;
+        QTest::newRow("while fetching") << 500;
+    }
+
+    void cancelStopsTheRead()
+    {
+        QFETCH(int, cancelAtCall);
+        int calls = 0;
+        const std::function<bool()> cancel = [&] { return ++calls >= cancelAtCall; };
+        QList<DatabaseRow> rows{DatabaseRow{{QStringLiteral("vorher"), 1}}};
+        QString error;
+        QVERIFY(!readSqliteRows(settings(QStringLiteral("SELECT * FROM zahlen")), labelPath, rows, error, nullptr, 0,
+                                cancel));
+        QCOMPARE(error, tx("Die Datensatzabfrage wurde abgebrochen."));
+        QCOMPARE(calls, cancelAtCall);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
+    }
+
+    void cancelPolledPerRow()
+    {
+        int calls = 0;
+        QList<DatabaseRow> rows;
+        QString error;
+        QVERIFY2(readSqliteRows(settings(QStringLiteral("SELECT * FROM zahlen WHERE id <= 10")), labelPath, rows,
+                                error, nullptr, 0, [&] { ++calls; return false; }),
+                 qPrintable(error));
+        QCOMPARE(rows.size(), 10);
+        QCOMPARE(calls, 3 + 10 + 1); // start, around executing, per row, at the end
+    }
+};
+
+MARVOLECT_TEST_MAIN(TestDatabaseSqlite)
+#include "tst_database_sqlite.moc"
