@@ -3,6 +3,8 @@
 
 #include "render/LabelImage.h"
 
+#include "document/MetafilePicture.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
@@ -10,10 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if __has_include("document/Metafile.h")
-#include "document/Metafile.h"
-#define MARVOLECT_HAVE_METAFILE_PLAYER 1
-#endif
 
 namespace marvolect {
 
@@ -57,7 +55,6 @@ QImage decodeRaster(const QByteArray& bytes)
     return image;
 }
 
-#ifdef MARVOLECT_HAVE_METAFILE_PLAYER
 // The raster size of a metafile: about 12 px per mm of the object's longer
 // side (256..2048 px), the picture's aspect ratio kept.
 QSize metafileRasterSize(double pictureWidth, double pictureHeight, const EtkObject& object)
@@ -74,24 +71,17 @@ QSize metafileRasterSize(double pictureWidth, double pictureHeight, const EtkObj
     const int h = std::max(1, int(std::lround(std::min(pictureHeight * scale, l))));
     return {w, h};
 }
-#endif
 
-// The one place metafiles are played; null when the player cannot draw them.
+// Metafiles are played by the program's own player (there is no GDI here).
 QImage playMetafile(const QByteArray& bytes, const EtkObject& object)
 {
-#ifdef MARVOLECT_HAVE_METAFILE_PLAYER
-    const MetafilePicture picture = readMetafile(QByteArrayView(bytes));
-    if (!picture.valid)
+    const std::optional<MetafilePicture> picture = readMetafile(QByteArrayView(bytes));
+    if (!picture)
         return {};
-    const QSize size = metafileRasterSize(picture.width, picture.height, object);
+    const QSize size = metafileRasterSize(picture->bounds.width(), picture->bounds.height(), object);
     if (size.isEmpty())
         return {};
-    return rasterizeMetafile(picture, size);
-#else
-    Q_UNUSED(bytes);
-    Q_UNUSED(object);
-    return {};
-#endif
+    return rasterizeMetafile(*picture, size);
 }
 
 } // namespace

@@ -69,6 +69,33 @@ QByteArray pngClaiming(quint32 width, quint32 height)
     return bytes;
 }
 
+// A 200 x 100 px EMF (frame 52.9 x 26.5 mm at 96 dpi) whose left half is
+// filled with opaque grey; the right half draws nothing.
+QByteArray greyHalfEmf()
+{
+    QByteArray bytes;
+    auto put = [&](std::initializer_list<quint32> words) {
+        for (quint32 word : words) {
+            char raw[4];
+            qToLittleEndian<quint32>(word, raw);
+            bytes.append(raw, 4);
+        }
+    };
+    const quint32 frameX = 200 * 2540 / 96;
+    const quint32 frameY = 100 * 2540 / 96;
+    // Header: type, size, bounds, frame, signature, version, bytes, records,
+    // handles + reserved, description, palette, device px, device mm.
+    put({1, 88, 0, 0, 199, 99, 0, 0, frameX, frameY, 0x464D4520u, 0x10000, 0, 6, 2, 0, 0, 0, 1024, 768,
+         271, 203});
+    put({39, 24, 1, 0, 0x00808080u, 0}); // solid grey brush
+    put({37, 12, 1});                     // select it
+    put({37, 12, 0x80000008u});           // no pen
+    put({43, 24, 0, 0, 100, 100});        // rectangle over the left half
+    put({14, 20, 0, 16, 20});             // end of file
+    qToLittleEndian<quint32>(quint32(bytes.size()), bytes.data() + 48);
+    return bytes;
+}
+
 // A paint engine without blend modes (like a printer), recording images.
 class RecordingEngine : public QPaintEngine
 {
@@ -191,9 +218,35 @@ private slots:
         QByteArray wmf(40, '\0');
         qToLittleEndian<quint32>(0x9AC6CDD7u, wmf.data());
         QVERIFY(isLabelMetafile(wmf));
-        // Neither decodes as a picture here; the caller reports them.
-        QVERIFY(decodeLabelImage(graphic(emf)).isNull());
+        // A bare EMF header draws nothing: a fully transparent picture.
+        const QImage empty = decodeLabelImage(graphic(emf));
+        QVERIFY(!empty.isNull());
+        QCOMPARE(empty.pixelColor(0, 0).alpha(), 0);
+        // A placeable WMF without a valid metafile header cannot be played.
         QVERIFY(decodeLabelImage(graphic(wmf)).isNull());
+    }
+
+    void metafilesThroughTheOwnPlayer_data()
+    {
+        QTest::addColumn<QSizeF>("box");
+        QTest::addColumn<QSize>("raster");
+        QTest::newRow("small object") << QSizeF(10, 5) << QSize(256, 128);
+        QTest::newRow("large object") << QSizeF(200, 100) << QSize(2048, 1024);
+        QTest::newRow("30 mm") << QSizeF(30, 30) << QSize(360, 180);
+    }
+    void metafilesThroughTheOwnPlayer()
+    {
+        QFETCH(QSizeF, box);
+        QFETCH(QSize, raster);
+        const QImage image = decodeLabelImage(graphic(greyHalfEmf(), box.width(), box.height()));
+        // The longer side exactly, the shorter by the picture's aspect ratio.
+        QCOMPARE(image.width(), raster.width());
+        QVERIFY(std::abs(image.height() - raster.height()) <= 1);
+        QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
+        const QColor filled = image.pixelColor(raster.width() / 4, raster.height() / 2);
+        QCOMPARE(filled.alpha(), 255);
+        QVERIFY(near(filled, QColor(128, 128, 128), 2));
+        QCOMPARE(image.pixelColor(raster.width() * 3 / 4, raster.height() / 2).alpha(), 0);
     }
 
     void scaling()

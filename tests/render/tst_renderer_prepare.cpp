@@ -13,12 +13,11 @@ using namespace marvolect::testing;
 
 namespace {
 
-// An EMF signature the player cannot draw.
-QByteArray brokenEmf()
+// A placeable WMF signature the player cannot play (no metafile header).
+QByteArray brokenMetafile()
 {
-    QByteArray bytes(88, '\x7f');
-    qToLittleEndian<quint32>(1, bytes.data());
-    qToLittleEndian<quint32>(0x464D4520u, bytes.data() + 40);
+    QByteArray bytes(40, '\0');
+    qToLittleEndian<quint32>(0x9AC6CDD7u, bytes.data());
     return bytes;
 }
 
@@ -157,7 +156,7 @@ private slots:
     void metafileWarnings()
     {
         EtkDocument document = page();
-        document.objects = {graphic(brokenEmf(), QStringLiteral("A")), graphic(brokenEmf(), QStringLiteral("B"))};
+        document.objects = {graphic(brokenMetafile(), QStringLiteral("A")), graphic(brokenMetafile(), QStringLiteral("B"))};
 
         {
             LabelRenderer renderer(document);
