@@ -1,6 +1,7 @@
 // Painting passes: drawing order, visibility, object selection, page turns,
 // shapes, lines, patterns, formatting frames, the background and texts.
 
+#include "render/LabelObjects.h"
 #include "render/LabelRenderer.h"
 #include "render_fixtures.h"
 #include "testmain.h"
@@ -459,6 +460,59 @@ private slots:
         document.objects[0].textFitMode = 4;
         const auto [filledLeft, filledEnd] = darkColumns(label(*prepared(document)), QRectF(10, 10, 60, 20));
         QVERIFY2(filledEnd - filledLeft > 50 * S, qPrintable(QString::number(filledEnd - filledLeft)));
+    }
+
+    void editorDragPreview()
+    {
+        EtkDocument document = page();
+        document.objects = {rectangle(10, 10, 10, 10, Qt::red), rectangle(40, 10, 10, 10, Qt::blue),
+                            rectangle(70, 10, 10, 10, Qt::green)};
+        auto renderer = prepared(document);
+        LabelRenderer::EditorDrag drag;
+        drag.offsets = {QPointF(0, 30)}; // only the first object has an entry
+        drag.hidden = {1};
+        const QImage image = rendered(renderer->sizeMm(), S, [&](QPainter& p) {
+            renderer->paintEditor(p, false, &drag);
+        });
+        QCOMPARE(at(image, S, 15, 15), QColor(Qt::white));
+        QCOMPARE(at(image, S, 15, 45), QColor(Qt::red));
+        QCOMPARE(at(image, S, 45, 15), QColor(Qt::white));
+        QCOMPARE(at(image, S, 75, 15), QColor(Qt::green));
+    }
+
+    void turnedObjectsAreClippedToTheirFrame()
+    {
+        // A freely turned object bound to frame 1 stays inside the frame,
+        // shrunk by 1.5 mm on each side.
+        EtkDocument document = page();
+        EtkObject frame = box(ObjectKind::Frame, 10, 10, 40, 30);
+        frame.frameNumber = 1;
+        EtkObject object = rectangle(5, 5, 60, 50, Qt::red);
+        object.frameIndex = 1;
+        object.angleDeg = 1;
+        document.objects = {object, frame};
+        const QImage image = label(*prepared(document));
+        QCOMPARE(at(image, S, 30, 25), QColor(Qt::red));
+        QCOMPARE(at(image, S, 11, 25), QColor(Qt::white));
+        QCOMPARE(at(image, S, 12, 25), QColor(Qt::red));
+        QCOMPARE(at(image, S, 30, 39), QColor(Qt::white));
+    }
+
+    void arcPointCounts()
+    {
+        QList<QPointF> points;
+        appendArc(points, QPointF(0, 0), 1, 1, 0, 2 * M_PI, 1000);
+        QCOMPARE(points.size(), 5); // at least 4 pieces
+        points.clear();
+        appendArc(points, QPointF(0, 0), 1e6, 1e6, 0, 2 * M_PI, 1e-6);
+        QCOMPARE(points.size(), 4097); // at most 4096 pieces
+        points.clear();
+        appendArc(points, QPointF(5, 5), 2, 1, 0, M_PI / 2, 0.01);
+        QCOMPARE(points.first(), QPointF(7, 5));
+        QVERIFY(std::abs(points.last().x() - 5) < 1e-9 && std::abs(points.last().y() - 6) < 1e-9);
+        points.clear();
+        appendArc(points, QPointF(0, 0), 1, 1, 0, 1, 0); // no usable tolerance
+        QCOMPARE(points.size(), 5);
     }
 
     void hatchPatternsKeepTheirDirectionOnThePage()

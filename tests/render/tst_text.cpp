@@ -5,6 +5,7 @@
 #include "render_fixtures.h"
 #include "testmain.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 
 using namespace marvolect;
@@ -55,6 +56,10 @@ private slots:
         QCOMPARE(int(fontFor(object, 2.5).weight()), 300);
         object.kind = ObjectKind::Barcode; // the explicit weight belongs to texts
         QCOMPARE(fontFor(object, 2.5).weight(), QFont::Bold);
+
+        // Families named by labels resolve to their metric twins.
+        object.fontFamily = QStringLiteral("Arial");
+        QCOMPARE(QFontInfo(fontFor(object, 2.5)).family(), QStringLiteral("Liberation Sans"));
 
         // The cell font's line is as high as asked for.
         const QFont cell = cellFont(fitted(QString()), 5);
