@@ -348,6 +348,49 @@ struct Label
     }
 };
 
+// One record of every kind (and a JSON extension record from version 17
+// on), with copy links, a frame binding and a counter.
+inline QByteArray allRecordsLabel(int version)
+{
+    Label l;
+    l.version = quint32(version);
+    Print print;
+    print.linkedLabels = QStringLiteral("b.etk");
+    l.records = {Database().bytes()};
+    if (version >= 16)
+        l.records.append(print.bytes());
+    Text text;
+    text.assign = assignment(1, 2, 0.5);
+    text.frameContent = QByteArray(32, '\0');
+    putF64(text.frameContent, 16, 0.5);
+    putF64(text.frameContent, 24, 0.5);
+    Text counter;
+    putI32(counter.body, 124, 1);
+    putI32(counter.body, 144, 3);
+    putI32(counter.body, 148, 1);
+    putI32(counter.body, 152, 1);
+    putI32(counter.body, 156, 1);
+    Barcode barcode;
+    setCopySlot(barcode.copies, 11, 'T', 2, 0, 0);
+    putI32(barcode.body, 148, 6);
+    Graphic graphic;
+    Shape shape;
+    shape.body.replace(144, 32, assignment(1, 4, 0));
+    Shape frame;
+    frame.letter = 'F';
+    putF64(frame.body, 24, 60);
+    putF64(frame.body, 16, 30);
+    l.order = {{'T', 1}, {'B', 1}, {'G', 1}, {'O', 1}, {'F', 1}};
+    l.records << text.bytes(version) << counter.bytes(version) << barcode.bytes(version) << graphic.bytes(version)
+              << shape.bytes() << frame.bytes();
+    if (version >= 17) {
+        const QByteArray json = R"({"label":{"order":{"corner":1,"direction":0},"inputOrder":["T2"]},)"
+                                R"("objects":[{"ref":"T1","angleDeg":30,"fit":{"minMm":1}},{"ref":"O1","shape":{"fillOpacity":50}}]})";
+        l.records.append(recordHeader('Z', quint32(json.size())) + json);
+    }
+    return l.bytes();
+}
+
 // A .frm template: the format block with 8 bytes after each count field.
 inline QByteArray templateBytes(const Format& format)
 {
