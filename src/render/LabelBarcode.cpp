@@ -1,27 +1,156 @@
-// Barcode encoding and painting of the label renderer.
+// Barcode objects of the renderer: encoding with zint into artwork during
+// preparation, and painting that artwork.
 
+#include "render/BarcodeLayout.h"
+#include "render/BarcodeTypes.h"
+#include "render/LabelObjects.h"
 #include "render/LabelRenderer.h"
+#include "render/LabelText.h"
+#include "render/ZintCompat.h"
 
 #include "language/Translation.h"
 
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <climits>
+
 namespace marvolect {
+
+namespace {
+
+QString framedError(const EtkObject& object, const QString& message)
+{
+    return tx("Barcode „%1“: %2").arg(objectDescription(object), message);
+}
+
+} // namespace
+
+bool prepareBarcodeArtwork(const EtkObject& object, LabelRenderer::Artwork& artwork, QString& error)
+{
+    const int type = object.barcodeType;
+    if (object.text.isEmpty() || type == 20 || !(object.storedWidth > 0) || !(object.storedHeight > 0))
+        return true;
+    if (type < 1 || type > 43) {
+        error = tx("Unbekannter Barcode-Typ %1 („%2“).").arg(QString::number(type), objectDescription(object));
+        return false;
+    }
+    ZintSymbol symbol = createZintSymbol();
+    if (!symbol) {
+        error = tx("Zint konnte keinen Barcode anlegen.");
+        return false;
+    }
+    setUpBarcodeSymbol(*symbol, object, true);
+    QString readableText;
+    QString configError;
+    const QByteArray data = configureBarcode(*symbol, object, readableText, configError);
+    if (!configError.isEmpty()) {
+        error = framedError(object, configError);
+        return false;
+    }
+    if (data.size() > INT_MAX) {
+        error = framedError(object, tx("Die Barcodedaten sind zu lang."));
+        return false;
+    }
+    const int result = ZBarcode_Encode_and_Buffer_Vector(
+        symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()), 0);
+    const int accepted = isGs1BarcodeType(type) ? ZINT_WARN_USES_ECI : ZINT_WARN_NONCOMPLIANT;
+    const zint_vector* vector = symbol->vector;
+    if (result > accepted || !vector || !(vector->width > 0) || !(vector->height > 0)) {
+        error = framedError(object, zintErrorText(*symbol));
+        return false;
+    }
+    LabelRenderer::Artwork laidOut;
+    layoutBarcode(object, *symbol, readableText, laidOut);
+    artwork = std::move(laidOut);
+    return true;
+}
+
+void paintBarcodeArtwork(QPainter& painter, const EtkObject& object, const LabelRenderer::Artwork& artwork,
+                         double rasterDpi)
+{
+    const QTransform fit = barcodeRasterFit(object, artwork.moduleMm, rasterDpi, painter.deviceTransform());
+    if (!fit.isIdentity())
+        painter.setTransform(fit, true);
+
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (artwork.symbolArea.width() > 0 && artwork.symbolArea.height() > 0)
+        painter.fillRect(artwork.symbolArea, Qt::white);
+    painter.fillPath(artwork.bars, QBrush(object.foreground, Qt::SolidPattern));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (artwork.captions.isEmpty())
+        return;
+
+    painter.scale(1.0 / 64, 1.0 / 64);
+    const double sizePx = artwork.captionSizeMm * 64;
+    const int widthMode = object.barcodeTextWidthMode;
+    const double spacingPx = object.barcodeTextSpacing * 64.0 / 100;
+    const QFont cellFont = fontFor(object, artwork.captionSizeMm);
+    QFont lineFont = cellFont;
+    if (widthMode == 2)
+        lineFont.setLetterSpacing(QFont::AbsoluteSpacing, spacingPx);
+    const QFontMetricsF cellMetrics(cellFont);
+    const QFontMetricsF lineMetrics(lineFont);
+
+    double maxAdvance = 0;
+    if (isTwoDimensionalBarcodeType(object.barcodeType) && artwork.captions.size() > 1) {
+        for (const LabelRenderer::Caption& caption : artwork.captions)
+            maxAdvance = qMax(maxAdvance, lineMetrics.horizontalAdvance(caption.text));
+    }
+
+    const QPen pen(object.foreground);
+    for (const LabelRenderer::Caption& caption : artwork.captions) {
+        if (caption.cellWidth > 0) {
+            double cellPx = caption.cellWidth * 64;
+            if (widthMode == 2)
+                cellPx = qMin(cellMetrics.horizontalAdvance(QStringLiteral("0")) + spacingPx, cellPx);
+            const qsizetype n = caption.text.size();
+            const double yScale = sizePx / cellMetrics.height();
+            for (qsizetype i = 0; i < n; ++i) {
+                const QString character(caption.text.at(i));
+                const double a = cellMetrics.horizontalAdvance(character);
+                if (a <= 0)
+                    continue;
+                double sx = cellPx * 0.85 / a;
+                if (widthMode != 1)
+                    sx = qMin(sx, 1.0);
+                const double centre = caption.x * 64 - double(n - 1) * cellPx / 2 + double(i) * cellPx;
+                painter.save();
+                painter.translate(centre - a * sx / 2, caption.y * 64);
+                painter.scale(sx, yScale);
+                painter.setFont(cellFont);
+                painter.setPen(pen);
+                painter.drawText(QPointF(0, cellMetrics.ascent()), character);
+                painter.restore();
+            }
+            continue;
+        }
+        const double a = lineMetrics.horizontalAdvance(caption.text);
+        if (a <= 0)
+            continue;
+        double sx = caption.width * 64 / qMax(maxAdvance, a);
+        if (widthMode != 1)
+            sx = qMin(sx, 1.0);
+        const double x = caption.rightAligned ? caption.x * 64 - a * sx : caption.x * 64 - a * sx / 2;
+        painter.save();
+        painter.translate(x, caption.y * 64);
+        painter.scale(sx, sizePx / lineMetrics.height());
+        painter.setFont(lineFont);
+        painter.setPen(pen);
+        painter.drawText(QPointF(0, lineMetrics.ascent()), caption.text);
+        painter.restore();
+    }
+}
 
 bool LabelRenderer::prepareBarcode(const EtkObject& object, Artwork& artwork, QString& error)
 {
-    Q_UNUSED(artwork);
-    if (object.text.isEmpty())
-        return true;
-    error = tx("Zint konnte keinen Barcode anlegen.");
-    return false;
+    return prepareBarcodeArtwork(object, artwork, error);
 }
 
 void LabelRenderer::paintBarcode(QPainter& painter, const EtkObject& object, const Artwork& artwork,
                                  double rasterDpi) const
 {
-    Q_UNUSED(painter);
-    Q_UNUSED(object);
-    Q_UNUSED(artwork);
-    Q_UNUSED(rasterDpi);
+    paintBarcodeArtwork(painter, object, artwork, rasterDpi);
 }
 
 } // namespace marvolect
