@@ -149,6 +149,7 @@ QPainterPath regionPath(const Bytes& b, qint64 offset, qint64 regionSize)
     if (regionSize < 32 || !b.fits(offset + 32, 16 * qint64(count)))
         return {};
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill); // overlapping rectangles unite
     for (qint64 i = 0; i < count; ++i)
         path.addRect(rect32(b, offset + 32 + 16 * i));
     return path.simplified();

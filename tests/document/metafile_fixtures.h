@@ -331,12 +331,14 @@ struct Dib
 };
 
 inline Dib makeDib(int width, const QList<QList<quint32>>& rowsTopFirst, int bitCount,
-                   const QList<QColor>& palette = {}, quint32 clrUsed = 0)
+                   const QList<QColor>& palette = {}, qint64 clrUsed = -1)
 {
+    if (clrUsed < 0)
+        clrUsed = palette.size();
     const int height = int(rowsTopFirst.size());
     Dib dib;
     Le h;
-    h.u32(40).i32(width).i32(height).u16(1).u16(bitCount).u32(0).u32(0).i32(2835).i32(2835).u32(clrUsed).u32(0);
+    h.u32(40).i32(width).i32(height).u16(1).u16(bitCount).u32(0).u32(0).i32(2835).i32(2835).u32(quint32(clrUsed)).u32(0);
     for (const QColor& c : palette)
         h.u8(c.blue()).u8(c.green()).u8(c.red()).u8(0);
     dib.header = h;
