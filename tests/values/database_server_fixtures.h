@@ -1,6 +1,6 @@
 #pragma once
-// Real database servers for the database tests: a PostgreSQL server in a
-// temporary folder on a free loopback port, and unixODBC with the SQLite
+// Real database servers for the database tests: PostgreSQL and MariaDB
+// servers in temporary folders on free loopback ports, and unixODBC with the SQLite
 // ODBC driver behind a data source of a temporary odbc.ini.
 
 #include <QDir>
@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <arpa/inet.h>
@@ -178,6 +179,134 @@ private:
     QString data;
     QStringList asPostgres;
     bool running = false;
+};
+
+// A MariaDB server of its own in a temporary folder, on a free loopback
+// port; the superuser reaches it through its socket only. Stopped on
+// destruction.
+class MariaDbServer
+{
+public:
+    QString user = QStringLiteral("leser");
+    QString password = QStringLiteral("pw-") + QUuid::createUuid().toString(QUuid::Id128);
+    QString database = QStringLiteral("etiketten");
+    int port = 0;
+
+    ~MariaDbServer() { stop(); }
+
+    bool start(QString& error)
+    {
+        if (!folder.isValid()) {
+            error = QStringLiteral("no temporary folder");
+            return false;
+        }
+        const QString root = folder.path();
+        const QString data = root + QStringLiteral("/data");
+        socket = root + QStringLiteral("/socket");
+        QDir().mkpath(data);
+        const QStringList common = {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
+                                    QStringLiteral("--user=root"), QStringLiteral("--innodb-log-file-size=4M"),
+                                    QStringLiteral("--innodb-buffer-pool-size=8M")};
+
+        // The system tables, as mariadb-install-db makes them.
+        QByteArray bootstrap = "create database if not exists mysql;\nuse mysql;\nSET @auth_root_socket=NULL;\n";
+        for (const char* script : {"/usr/share/mariadb/mariadb_system_tables.sql",
+                                   "/usr/share/mariadb/mariadb_system_tables_data.sql"}) {
+            QFile file(QString::fromLatin1(script));
+            if (!file.open(QIODevice::ReadOnly)) {
+                error = QStringLiteral("MariaDB server not installed: ") + QString::fromLatin1(script);
+                return false;
+            }
+            bootstrap += file.readAll();
+        }
+        QProcess setup;
+        setup.setProcessChannelMode(QProcess::MergedChannels);
+        setup.start(QStringLiteral("/usr/sbin/mariadbd"),
+                    common + QStringList{QStringLiteral("--bootstrap"), QStringLiteral("--log-warnings=0"),
+                                         QStringLiteral("--skip-log-error")});
+        setup.write(bootstrap);
+        setup.closeWriteChannel();
+        if (!setup.waitForFinished(120000) || setup.exitCode() != 0) {
+            setup.kill();
+            setup.waitForFinished(5000);
+            error = QStringLiteral("MariaDB bootstrap: ") + QString::fromLocal8Bit(setup.readAll().right(2000));
+            return false;
+        }
+
+        port = freeLoopbackPort();
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral("/usr/sbin/mariadbd"),
+                     common + QStringList{QStringLiteral("--socket=") + socket,
+                                          QStringLiteral("--port=%1").arg(port),
+                                          QStringLiteral("--bind-address=127.0.0.1"),
+                                          QStringLiteral("--pid-file=") + root + QStringLiteral("/server.pid")});
+        if (!server.waitForStarted(30000)) {
+            error = QStringLiteral("mariadbd did not start");
+            return false;
+        }
+        // Ready once the superuser gets in.
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            if (server.state() != QProcess::Running) {
+                error = QStringLiteral("mariadbd ended: ") + QString::fromLocal8Bit(server.readAll().right(2000));
+                return false;
+            }
+            QString ignored;
+            if (QFile::exists(socket) && execute({QStringLiteral("SELECT 1")}, ignored))
+                return execute({QStringLiteral("CREATE DATABASE %1").arg(database),
+                                QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY '%2'").arg(user, password),
+                                QStringLiteral("GRANT ALL ON %1.* TO '%2'@'127.0.0.1'").arg(database, user)},
+                               error);
+            QThread::msleep(100);
+        }
+        error = QStringLiteral("mariadbd not ready: ") + QString::fromLocal8Bit(server.readAll().right(2000));
+        return false;
+    }
+
+    void stop()
+    {
+        if (server.state() == QProcess::NotRunning)
+            return;
+        server.terminate();
+        if (!server.waitForFinished(30000)) {
+            server.kill();
+            server.waitForFinished(5000);
+        }
+    }
+
+    // Runs statements as the superuser in the label database (once made).
+    bool execute(const QStringList& statements, QString& error, bool inDatabase = false) const
+    {
+        const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        bool ok = true;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+            db.setHostName(QStringLiteral("localhost"));
+            db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socket);
+            if (inDatabase)
+                db.setDatabaseName(database);
+            if (!db.open(QStringLiteral("root"), QString())) {
+                error = db.lastError().text();
+                ok = false;
+            }
+            for (const QString& statement : statements) {
+                if (!ok)
+                    break;
+                QSqlQuery query(db);
+                if (!query.exec(statement)) {
+                    error = statement + QStringLiteral(": ") + query.lastError().text();
+                    ok = false;
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return ok;
+    }
+
+private:
+    QTemporaryDir folder;
+    QString socket;
+    QProcess server;
 };
 
 // unixODBC configured from a temporary folder: the SQLite ODBC driver and

@@ -1,6 +1,6 @@
-// Label queries on server databases: a PostgreSQL server started by the
-// test and an ODBC data source (unixODBC with the SQLite ODBC driver) read
-// the same rows; logins, remembered passwords, the read-only session and
+// Label queries on server databases: PostgreSQL and MariaDB servers
+// started by the test and an ODBC data source (unixODBC with the SQLite
+// ODBC driver) read the same rows; logins, remembered passwords, the read-only session and
 // the ODBC connection attributes that outside text must not add.
 
 #include "database_server_fixtures.h"
@@ -46,6 +46,7 @@ class TestDatabaseServers : public QObject
     Q_OBJECT
 
     PostgresServer postgres;
+    MariaDbServer mariadb;
     OdbcSetup odbc;
     QTemporaryDir folder;
 
@@ -59,6 +60,20 @@ class TestDatabaseServers : public QObject
         settings.fileName = QStringLiteral("postgres");
         settings.user = postgres.user;
         settings.password = postgres.password;
+        settings.query = labelQuery;
+        return settings;
+    }
+
+    EtkDatabaseSettings mariadbSettings() const
+    {
+        EtkDatabaseSettings settings;
+        settings.active = true;
+        settings.driver = QStringLiteral("QMYSQL");
+        settings.server = QStringLiteral("127.0.0.1");
+        settings.port = mariadb.port;
+        settings.fileName = mariadb.database;
+        settings.user = mariadb.user;
+        settings.password = mariadb.password;
         settings.query = labelQuery;
         return settings;
     }
@@ -90,6 +105,13 @@ private slots:
                                   error),
                  qPrintable(error));
 
+        QVERIFY2(mariadb.start(error), qPrintable(error));
+        QVERIFY2(mariadb.execute(tableSetup + QStringList{QStringLiteral(
+                                     "CREATE FUNCTION schreibe() RETURNS INT MODIFIES SQL DATA "
+                                     "BEGIN INSERT INTO artikel VALUES (9, 'neu', 9); RETURN 1; END")},
+                                 error, true),
+                 qPrintable(error));
+
         // The same table in a SQLite file behind an ODBC data source.
         QVERIFY(folder.isValid());
         const QString sqlitePath = folder.filePath(QStringLiteral("etiketten.db"));
@@ -106,22 +128,31 @@ private slots:
         QVERIFY2(odbc.addSqliteSource(QStringLiteral("Etiketten"), sqlitePath, error), qPrintable(error));
     }
 
-    void cleanupTestCase() { postgres.stop(); }
+    void cleanupTestCase()
+    {
+        postgres.stop();
+        mariadb.stop();
+    }
 
-    void sameQueryReadsSameRowsFromPostgresAndOdbc()
+    void sameQueryReadsSameRowsEverywhere()
     {
         QList<DatabaseRow> fromPostgres;
         QList<DatabaseRow> fromOdbc;
+        QList<DatabaseRow> fromMariaDb;
         QStringList postgresColumns;
         QStringList odbcColumns;
+        QStringList mariadbColumns;
         QString error;
         QVERIFY2(readSqliteRows(postgresSettings(), {}, fromPostgres, error, &postgresColumns), qPrintable(error));
         QVERIFY2(readSqliteRows(odbcSettings(), {}, fromOdbc, error, &odbcColumns), qPrintable(error));
+        QVERIFY2(readSqliteRows(mariadbSettings(), {}, fromMariaDb, error, &mariadbColumns), qPrintable(error));
         const QStringList expected = {QStringLiteral("menge=40|name=Schraube|nr=1"),
                                       QStringLiteral("menge=<null>|name=Mutter 'M6'|nr=2"),
                                       QStringLiteral("menge=7|name=Dübel|nr=3")};
         QCOMPARE(rowTexts(fromPostgres), expected);
         QCOMPARE(rowTexts(fromOdbc), expected);
+        QCOMPARE(rowTexts(fromMariaDb), expected);
+        QCOMPARE(mariadbColumns, postgresColumns);
         QCOMPARE(postgresColumns, (QStringList{QStringLiteral("nr"), QStringLiteral("name"), QStringLiteral("menge")}));
         QCOMPARE(odbcColumns, postgresColumns);
         QVERIFY(error.isEmpty());
@@ -151,16 +182,26 @@ private slots:
         QVERIFY2(names.contains(QStringLiteral("artikel")), qPrintable(names.join(u',')));
     }
 
-    void postgresSessionIsReadOnly()
+    // A SELECT that would write fails inside the read-only transaction.
+    void serverSessionsAreReadOnly()
     {
         EtkDatabaseSettings settings = postgresSettings();
         settings.query = QStringLiteral("SELECT nextval('zaehler') AS n");
         QList<DatabaseRow> rows;
         QString error;
         QVERIFY(!readSqliteRows(settings, {}, rows, error));
-        QVERIFY2(error.startsWith(tx("Die Datenbankabfrage konnte nicht ausgeführt werden. %1").arg(QString())),
-                 qPrintable(error));
+        const QString prefix = tx("Die Datenbankabfrage konnte nicht ausgeführt werden. %1").arg(QString());
+        QVERIFY2(error.startsWith(prefix), qPrintable(error));
         QVERIFY2(error.contains(QLatin1String("read-only")), qPrintable(error));
+
+        settings = mariadbSettings();
+        settings.query = QStringLiteral("SELECT schreibe() AS n");
+        QVERIFY(!readSqliteRows(settings, {}, rows, error));
+        QVERIFY2(error.startsWith(prefix), qPrintable(error));
+        QVERIFY2(error.contains(QLatin1String("READ ONLY")), qPrintable(error));
+        settings.query = QStringLiteral("SELECT COUNT(*) AS n FROM artikel");
+        QVERIFY2(readSqliteRows(settings, {}, rows, error), qPrintable(error));
+        QCOMPARE(rows.first().value(QStringLiteral("n")).toInt(), 4);
     }
 
     void wrongPasswordShowsDriverTextWithoutPassword()
@@ -174,6 +215,13 @@ private slots:
         QVERIFY2(error.startsWith(prefix), qPrintable(error));
         QVERIFY2(error.contains(QLatin1String("password authentication failed")), qPrintable(error));
         QVERIFY(!error.contains(settings.password));
+
+        EtkDatabaseSettings mysql = mariadbSettings();
+        mysql.password = QStringLiteral("falsch-Passwort-9");
+        QVERIFY(!readSqliteRows(mysql, {}, rows, error));
+        QVERIFY2(error.startsWith(prefix), qPrintable(error));
+        QVERIFY2(error.contains(QLatin1String("Access denied")), qPrintable(error));
+        QVERIFY(!error.contains(mysql.password));
 
         // A driver text that names the password (here through the user
         // name) shows bullets in its place.
