@@ -1,0 +1,472 @@
+#include "values/LabelVariables.h"
+
+#include "language/Translation.h"
+#include "values/GlobalVariables.h"
+#include "values/LabelCounters.h"
+#include "values/LabelValueRules.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace marvolect {
+
+namespace {
+
+const QString kFailedValue = QStringLiteral("Fehler"); // fixed, never translated
+
+enum CheckState { Unchecked = 0, Checking = 1, LinksValid = 2, LinksFailed = 3 };
+
+struct Field
+{
+    const EtkObject* object = nullptr;
+    QString value;
+    int state = Unchecked;
+    QString error;
+    bool cycle = false;
+};
+
+class FdGuard
+{
+public:
+    explicit FdGuard(int fd) : m_fd(fd) {}
+    ~FdGuard()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FdGuard(const FdGuard&) = delete;
+    FdGuard& operator=(const FdGuard&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+bool isTextOrBarcode(const EtkObject& object)
+{
+    return object.kind == ObjectKind::Text || object.kind == ObjectKind::Barcode;
+}
+
+bool hasLinks(const EtkObject& object)
+{
+    return isTextOrBarcode(object) && (object.dataMode == 4 || object.dataMode == 6);
+}
+
+QString cacheKey(const QString& name)
+{
+    return name.trimmed().toCaseFolded();
+}
+
+void addProblem(QStringList& problems, const QString& text)
+{
+    if (!problems.contains(text))
+        problems.append(text);
+}
+
+// The whole file when it is a regular file of at most the limit; empty
+// otherwise. Opened non-blocking so that a FIFO or a device cannot stall us.
+QByteArray readImageFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty() || native.contains('\0'))
+        return {};
+    FdGuard fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0)
+        return {};
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0
+        || static_cast<qint64>(info.st_size) > kVariableImageFileLimit)
+        return {};
+    // The file may grow while it is read: never take more than limit + 1.
+    const qint64 cap = kVariableImageFileLimit + 1;
+    QByteArray bytes;
+    bytes.resize(static_cast<qsizetype>(qMin<qint64>(static_cast<qint64>(info.st_size) + 1, cap)));
+    qint64 total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total >= cap)
+                break;
+            bytes.resize(static_cast<qsizetype>(qMin<qint64>(total + 65536, cap)));
+        }
+        const ssize_t got = ::read(fd.get(), bytes.data() + total, static_cast<size_t>(bytes.size() - total));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return {};
+        }
+        if (got == 0)
+            break;
+        total += got;
+    }
+    if (total > kVariableImageFileLimit)
+        return {};
+    bytes.truncate(static_cast<qsizetype>(total));
+    return bytes;
+}
+
+class Resolver
+{
+public:
+    Resolver(EtkDocument& document, const LabelVariableOptions& options)
+        : m_document(document), m_const(document), m_options(options)
+    {
+    }
+
+    void run()
+    {
+        buildFields();
+        checkAllLinks();
+        for (auto it = m_options.globalValues.cbegin(); it != m_options.globalValues.cend(); ++it)
+            m_cache.insert(cacheKey(it.key()), it.value());
+        directValues();
+        derivedValues();
+        writeBack();
+        conditionsAndImages();
+        for (const QString& problem : std::as_const(m_problems))
+            addEtkWarning(m_document, problem);
+    }
+
+private:
+    // Until the write back only const access: the lists may be shared with
+    // the caller's copy, and a detach would move the objects we point to.
+    void buildFields()
+    {
+        m_objectCount = m_const.objects.size();
+        for (const QList<EtkObject>* list : {&m_const.objects, &m_const.outsideObjects}) {
+            for (const EtkObject& object : *list) {
+                Field field;
+                field.object = &object;
+                field.value = object.text;
+                m_lookup.insert(&object, static_cast<int>(m_fields.size()));
+                m_fields.push_back(std::move(field));
+            }
+        }
+    }
+
+    int sourceIndex(const EtkCopyField& link) const
+    {
+        const EtkObject* source = etkCopySource(m_const, link);
+        return source ? m_lookup.value(source, -1) : -1;
+    }
+
+    // -1 fail, 1 pass, 0 the field's slots must now be examined.
+    int enter(int index)
+    {
+        Field& field = m_fields[index];
+        if (field.state == LinksValid)
+            return 1;
+        if (field.state == LinksFailed)
+            return -1;
+        if (field.state == Checking) {
+            field.error = tx("Zyklische Kopierfeld-Verknüpfung bei „%1“.").arg(fieldName(*field.object));
+            field.cycle = true;
+            field.state = LinksFailed;
+            return -1;
+        }
+        field.state = Checking;
+        if (!hasLinks(*field.object)) {
+            field.state = LinksValid;
+            return 1;
+        }
+        return 0;
+    }
+
+    // The link check as a depth-first walk with its own stack, so that long
+    // chains of links cannot exhaust the call stack.
+    bool checkLinks(int start)
+    {
+        struct Frame
+        {
+            int field;
+            int slot;
+            int lastSlot;
+            bool anyUsed = false;
+            int child = -1;
+        };
+        auto pushFrame = [](std::vector<Frame>& stack, const Field& field, int index) {
+            const bool takeover = field.object->dataMode == 4;
+            stack.push_back(Frame{index, takeover ? 1 : 11, takeover ? 10 : 11});
+        };
+
+        const int first = enter(start);
+        if (first != 0)
+            return first > 0;
+        std::vector<Frame> stack;
+        pushFrame(stack, m_fields[start], start);
+        std::optional<bool> childPassed;
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            Field& field = m_fields[frame.field];
+            const EtkObject& object = *field.object;
+            bool stopped = false;
+            bool descended = false;
+            if (childPassed) {
+                if (*childPassed) {
+                    ++frame.slot;
+                } else {
+                    field.error = m_fields[frame.child].error;
+                    field.cycle = m_fields[frame.child].cycle;
+                    stopped = true;
+                }
+                childPassed.reset();
+            }
+            while (!stopped && frame.slot <= frame.lastSlot) {
+                const EtkCopyField& link = object.copyFields[frame.slot];
+                if (link.number == 0) {
+                    ++frame.slot;
+                    continue;
+                }
+                frame.anyUsed = true;
+                const int source = sourceIndex(link);
+                if (source < 0 || (object.dataMode == 4 && (link.from < 1 || link.count < 1))) {
+                    field.error = tx("Kopierfeld %1 in „%2“ benötigt eine vorhandene Quelle und gültige Zeichenpositionen.")
+                                      .arg(frame.slot)
+                                      .arg(fieldName(object));
+                    stopped = true;
+                    break;
+                }
+                frame.child = source;
+                const int outcome = enter(source);
+                if (outcome == 0) {
+                    pushFrame(stack, m_fields[source], source); // invalidates `frame`
+                    descended = true;
+                    break;
+                }
+                if (outcome < 0) {
+                    field.error = m_fields[source].error;
+                    field.cycle = m_fields[source].cycle;
+                    stopped = true;
+                    break;
+                }
+                ++frame.slot;
+            }
+            if (descended)
+                continue;
+            if (!stopped && !frame.anyUsed)
+                field.error = tx("Für „%1“ fehlt das Quellfeld.").arg(fieldName(object));
+            field.state = field.error.isEmpty() ? LinksValid : LinksFailed;
+            childPassed = field.state == LinksValid;
+            stack.pop_back();
+        }
+        return m_fields[start].state == LinksValid;
+    }
+
+    void checkAllLinks()
+    {
+        for (int i = 0; i < static_cast<int>(m_fields.size()); ++i) {
+            if (checkLinks(i))
+                continue;
+            Field& field = m_fields[i];
+            addProblem(m_problems, field.error);
+            if (!field.cycle)
+                field.value = kFailedValue;
+        }
+    }
+
+    // Found: a value. Not found: std::nullopt with `error` set or empty.
+    std::optional<QString> lookupGlobal(const QString& name, QString& error)
+    {
+        error.clear();
+        const QString key = cacheKey(name);
+        const auto cached = m_cache.constFind(key);
+        if (cached != m_cache.cend())
+            return *cached;
+        if (m_options.variableDirectory.isEmpty())
+            return std::nullopt;
+        QString value;
+        if (!readGlobalVariable(m_options.variableDirectory, name, value, error))
+            return std::nullopt;
+        m_cache.insert(key, value);
+        return value;
+    }
+
+    void directValues()
+    {
+        for (int i = 0; i < static_cast<int>(m_fields.size()); ++i) {
+            Field& field = m_fields[i];
+            const EtkObject& object = *field.object;
+            if (!isTextOrBarcode(object))
+                continue;
+            QString ignored;
+            switch (object.dataMode) {
+            case 5: {
+                if (!m_options.dateTime.isValid())
+                    break;
+                const QString date = object.dateFormat ? formatLabelDate(*object.dateFormat, m_options.dateTime)
+                                                       : labelDateValue(object.dateMode, object.dateOffset, m_options.dateTime);
+                if (!date.isEmpty())
+                    field.value = date;
+                break;
+            }
+            case 2: {
+                const auto entry = i < m_objectCount ? m_options.inputValues.constFind(i) : m_options.inputValues.cend();
+                if (entry != m_options.inputValues.cend()) {
+                    field.value = *entry;
+                    if (object.global && !object.name.trimmed().isEmpty())
+                        m_cache.insert(cacheKey(object.name), *entry);
+                } else if (object.global) {
+                    if (const auto found = lookupGlobal(object.name, ignored))
+                        field.value = *found;
+                }
+                if (object.inputRules)
+                    field.value = formatLabelInput(*object.inputRules, field.value);
+                break;
+            }
+            case 1:
+                if (object.global && !m_options.keepCounterText) {
+                    if (const auto found = lookupGlobal(object.name, ignored))
+                        field.value = *found;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    void derivedValues()
+    {
+        for (int i = 0; i < m_objectCount; ++i) {
+            Field& field = m_fields[i];
+            const EtkObject& object = *field.object;
+            if (!isTextOrBarcode(object) || field.state != LinksValid)
+                continue;
+            QString value;
+            QString error;
+            if (object.dataMode == 6) {
+                value = m_fields[sourceIndex(object.copyFields[11])].value;
+                if (value.size() > kLinkedValueLimit)
+                    error = tx("Der Inhalt der Feldverknüpfung „%1“ ist zu lang.").arg(fieldName(object));
+                else
+                    formatLabelNumber(object, value, error);
+            } else if (object.dataMode == 7) {
+                const auto found = lookupGlobal(object.name, error);
+                if (found)
+                    value = *found;
+                else if (error.isEmpty())
+                    continue; // no folder and no known value: the stored text stays
+            } else if (object.dataMode == 4) {
+                for (int slot = 1; slot <= 10; ++slot) {
+                    const EtkCopyField& link = object.copyFields[slot];
+                    if (link.number == 0)
+                        continue;
+                    const QString& source = m_fields[sourceIndex(link)].value;
+                    const qint64 length = source.size();
+                    const qint64 start = qMin<qint64>(qint64(link.from) - 1, length);
+                    const qint64 count = qMin<qint64>(link.count, length - start);
+                    if (qint64(value.size()) + count > kLinkedValueLimit) {
+                        error = tx("Der Inhalt von Kopierfeld „%1“ ist zu lang.").arg(fieldName(object));
+                        break;
+                    }
+                    value += QStringView(source).mid(static_cast<qsizetype>(start), static_cast<qsizetype>(count));
+                }
+            } else {
+                continue;
+            }
+            if (!error.isEmpty()) {
+                addProblem(m_problems, error);
+                field.value = kFailedValue;
+                continue;
+            }
+            if (object.kind == ObjectKind::Barcode
+                && (object.barcodeType == 17 || object.barcodeType == 31 || object.barcodeType == 32))
+                value = completeGs1CheckDigits(value);
+            field.value = value;
+        }
+    }
+
+    void writeBack()
+    {
+        std::vector<QString> values;
+        values.reserve(m_fields.size());
+        for (Field& field : m_fields)
+            values.push_back(std::move(field.value));
+        // From here on the objects may move; the field list is done with.
+        m_fields.clear();
+        m_lookup.clear();
+        qsizetype index = 0;
+        for (QList<EtkObject>* list : {&m_document.objects, &m_document.outsideObjects}) {
+            for (EtkObject& object : *list)
+                object.text = std::move(values[static_cast<size_t>(index++)]);
+        }
+    }
+
+    // The value a condition or a variable image refers to, if any.
+    std::optional<QString> referencedValue(const EtkValueReference& reference) const
+    {
+        if (reference.letter == 0) {
+            for (auto it = m_options.record.cbegin(); it != m_options.record.cend(); ++it) {
+                if (it.key().compare(reference.field, Qt::CaseInsensitive) == 0)
+                    return it.value().isNull() ? QString() : it.value().toString();
+            }
+            return std::nullopt;
+        }
+        const EtkObject* source = etkCopySource(m_const, EtkCopyField{reference.letter, reference.number, 0, 0});
+        if (!source)
+            return std::nullopt;
+        return source->text;
+    }
+
+    void conditionsAndImages()
+    {
+        for (QList<EtkObject>* list : {&m_document.objects, &m_document.outsideObjects}) {
+            for (qsizetype i = 0; i < list->size(); ++i) {
+                const EtkObject& object = std::as_const(*list)[i];
+                bool hidden = false;
+                if (object.condition) {
+                    if (const auto value = referencedValue(object.condition->source))
+                        hidden = !labelConditionMet(*object.condition, *value);
+                }
+                QByteArray image;
+                bool replaceImage = false;
+                if (object.kind == ObjectKind::Graphic && object.imageSource) {
+                    const auto value = referencedValue(object.imageSource->source);
+                    if (value && !value->trimmed().isEmpty()) {
+                        const QString trimmed = value->trimmed();
+                        image = object.imageSource->base64 ? QByteArray::fromBase64(trimmed.toLatin1())
+                                                           : readImageFile(trimmed);
+                        if (!image.isEmpty())
+                            replaceImage = true;
+                        else
+                            addEtkWarning(m_document,
+                                          tx("Das Bild „%1“ für „%2“ konnte nicht geladen werden; das eingebettete Bild wird gedruckt.")
+                                              .arg(value->left(200), fieldName(object)));
+                    }
+                }
+                EtkObject& target = (*list)[i];
+                target.conditionHidden = hidden;
+                if (replaceImage)
+                    target.imageData = std::move(image);
+            }
+        }
+    }
+
+    EtkDocument& m_document;
+    const EtkDocument& m_const;
+    const LabelVariableOptions& m_options;
+    std::vector<Field> m_fields;
+    QHash<const EtkObject*, int> m_lookup;
+    int m_objectCount = 0;
+    QStringList m_problems;
+    QHash<QString, QString> m_cache;
+};
+
+} // namespace
+
+bool resolveLabelVariables(EtkDocument& document, QString& error, const LabelVariableOptions& options)
+{
+    Resolver(document, options).run();
+    error.clear();
+    return true;
+}
+
+} // namespace marvolect

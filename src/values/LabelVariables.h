@@ -1,0 +1,36 @@
+#pragma once
+// Variable resolution: a stored label turned into the label that is shown or
+// printed (copied fields, field links, inputs, global variables, dates, GS1
+// check digits, print conditions and variable images).
+
+#include "document/EtkDocument.h"
+#include "values/LabelDatabase.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+namespace marvolect {
+
+struct LabelVariableOptions
+{
+    QDateTime dateTime;                  // date fields are computed only when valid
+    QHash<qint64, QString> inputValues;  // by index in the document's `objects`
+    QString variableDirectory;           // empty = no variable file is read
+    QHash<QString, QString> globalValues; // win over the variable files
+    bool keepCounterText = false;        // global counters keep their text
+    DatabaseRow record;                  // source of conditions and variable images
+};
+
+// Fills the document in place. Never fails: problems become document
+// warnings and the affected fields the text "Fehler". Clears `error` and
+// returns true.
+bool resolveLabelVariables(EtkDocument& document, QString& error, const LabelVariableOptions& options);
+
+// Module-internal: variable image files larger than this are not taken.
+inline constexpr qint64 kVariableImageFileLimit = 67108864;
+
+// Module-internal: the length limit of field links and data takeover.
+inline constexpr qint64 kLinkedValueLimit = 524288;
+
+} // namespace marvolect

@@ -1,0 +1,444 @@
+// Variable resolution: copy links, cycles, field links, inputs, global
+// variables, dates, GS1 check digits, conditions and variable images.
+
+#include "testmain.h"
+#include "values/GlobalVariables.h"
+#include "values/LabelVariables.h"
+
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace marvolect;
+
+namespace {
+
+EtkObject field(ObjectKind kind, qint32 number, const QString& text, qint32 dataMode, const QString& label = {})
+{
+    EtkObject object;
+    object.kind = kind;
+    object.number = number;
+    object.text = text;
+    object.dataMode = dataMode;
+    object.label = label;
+    return object;
+}
+
+EtkObject text(qint32 number, const QString& value, qint32 dataMode = 0, const QString& label = {})
+{
+    return field(ObjectKind::Text, number, value, dataMode, label);
+}
+
+// A data takeover row (slots 1..10) or the field link (slot 11).
+void link(EtkObject& object, int slot, char letter, qint32 number, qint32 from = 1, qint32 count = 1)
+{
+    object.copyFields[static_cast<size_t>(slot)] = EtkCopyField{letter, number, from, count};
+}
+
+EtkObject graphic(const EtkValueReference& source, bool base64, const QByteArray& embedded = "embedded")
+{
+    EtkObject object;
+    object.kind = ObjectKind::Graphic;
+    object.label = QStringLiteral("Bild");
+    object.imageData = embedded;
+    object.imageSource = EtkImageSource{source, base64};
+    return object;
+}
+
+EtkValueReference column(const QString& name)
+{
+    return EtkValueReference{0, 0, name};
+}
+
+QStringList texts(const QList<EtkObject>& objects)
+{
+    QStringList out;
+    for (const EtkObject& object : objects)
+        out << object.text;
+    return out;
+}
+
+EtkDocument resolved(EtkDocument document, const LabelVariableOptions& options = {})
+{
+    QString error = QStringLiteral("stale");
+    const bool ok = resolveLabelVariables(document, error, options);
+    if (!ok || !error.isEmpty())
+        qWarning("resolveLabelVariables reported failure");
+    return document;
+}
+
+QString imageWarning(const QString& value)
+{
+    return QString(u"Das Bild „%1“ für „Bild“ konnte nicht geladen werden; das eingebettete Bild wird gedruckt.").arg(value);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(marvolect::EtkValueReference)
+
+class LabelVariablesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cycleKeepsStoredTexts()
+    {
+        EtkDocument document;
+        EtkObject a = text(1, "a-stored", 4, "A");
+        link(a, 1, 'T', 2, 1, 3);
+        EtkObject b = text(2, "b-stored", 4, "B");
+        link(b, 3, 'T', 1, 1, 3);
+        EtkObject follower = text(3, "follower", 6, "C");
+        link(follower, 11, 'T', 2);
+        EtkObject self = text(4, "self", 6, "D");
+        link(self, 11, 'T', 4);
+        document.objects = {follower, a, b, self};
+
+        const EtkDocument out = resolved(document);
+        QCOMPARE(texts(out.objects), QStringList({"follower", "a-stored", "b-stored", "self"}));
+        // The follower is examined first, so the cycle is met at B.
+        QCOMPARE(out.warnings, QStringList({QString(u"Zyklische Kopierfeld-Verknüpfung bei „B“."),
+                                            QString(u"Zyklische Kopierfeld-Verknüpfung bei „D“.")}));
+
+        document.objects = {a, b};
+        QCOMPARE(resolved(document).warnings, QStringList({QString(u"Zyklische Kopierfeld-Verknüpfung bei „A“.")}));
+    }
+
+    void brokenLinksShowFehler()
+    {
+        EtkDocument document;
+        EtkObject unused = text(1, "x", 6, "Leer");
+        EtkObject gone = text(2, "x", 6);
+        link(gone, 11, 'T', 9);
+        EtkObject badFrom = text(3, "x", 4, "Von");
+        link(badFrom, 1, 'T', 10, 1, 1);
+        link(badFrom, 2, 'T', 1, 0, 2);
+        EtkObject noSlots = text(4, "x", 4, "Keine");
+        EtkObject takesBroken = text(5, "x", 4, "Nimmt");
+        link(takesBroken, 1, 'T', 2);
+        EtkObject badLetter = field(ObjectKind::Barcode, 1, "x", 6, "Strich");
+        link(badLetter, 11, 'G', 1);
+        document.objects = {unused, gone, badFrom, noSlots, takesBroken, badLetter, text(10, "src")};
+
+        const EtkDocument out = resolved(document);
+        QCOMPARE(texts(out.objects), QStringList(6, "Fehler") << "src");
+        QCOMPARE(out.warnings, QStringList({
+                                   QString(u"Für „Leer“ fehlt das Quellfeld."),
+                                   QString(u"Kopierfeld 11 in „2“ benötigt eine vorhandene Quelle und gültige Zeichenpositionen."),
+                                   QString(u"Kopierfeld 2 in „Von“ benötigt eine vorhandene Quelle und gültige Zeichenpositionen."),
+                                   QString(u"Für „Keine“ fehlt das Quellfeld."),
+                                   QString(u"Kopierfeld 11 in „Strich“ benötigt eine vorhandene Quelle und gültige Zeichenpositionen."),
+                               }));
+    }
+
+    void takeoverAndFieldLinks()
+    {
+        EtkDocument document;
+        EtkObject source = text(1, "ABC");
+        EtkObject clipped = text(2, "old", 4);
+        link(clipped, 1, 'T', 1, 5, 2);  // starts beyond the end: nothing
+        link(clipped, 2, 'T', 1, 2, 10); // only what is there
+        link(clipped, 4, 'T', 1, 1, 1);  // unused slots in between are skipped
+        EtkObject early = text(3, "early", 6);
+        link(early, 11, 'T', 4); // a later takeover field: still its stored text
+        EtkObject later = text(4, "stored", 4);
+        link(later, 1, 'T', 2, 1, 2);
+        EtkObject afterwards = text(5, "x", 6);
+        link(afterwards, 11, 'T', 4);
+        EtkObject formatted = text(6, "x", 6);
+        link(formatted, 11, 'T', 7);
+        formatted.numberFormat = 3;
+        EtkObject number = text(7, "00123", 0);
+        EtkObject badMask = text(8, "x", 6, "Maske");
+        link(badMask, 11, 'T', 1);
+        badMask.numberFormat = 6;
+        badMask.numberMask.clear(); // no mask: the format cannot be applied
+        document.objects = {source, clipped, early, later, afterwards, formatted, number, badMask};
+
+        const EtkDocument out = resolved(document);
+        QCOMPARE(texts(out.objects),
+                 QStringList({"ABC", "BCA", "stored", "BC", "BC", "1,23", "00123", "Fehler"}));
+        QCOMPARE(out.warnings, QStringList({QString(u"Die Zahlenformatierung von „Maske“ ist ungültig.")}));
+    }
+
+    void overlongValues()
+    {
+        const QString half(300000, u'x');
+        EtkDocument document;
+        EtkObject source = text(1, half + half);
+        EtkObject linked = text(2, "x", 6, "Lang");
+        link(linked, 11, 'T', 1);
+        EtkObject taken = text(3, "x", 4, "Zwei");
+        link(taken, 1, 'T', 1, 1, 300000);
+        link(taken, 2, 'T', 1, 1, 300000);
+        EtkObject fits = text(4, "x", 4);
+        link(fits, 1, 'T', 1, 1, 262144);
+        link(fits, 2, 'T', 1, 1, 262144);
+        document.objects = {source, linked, taken, fits};
+
+        const EtkDocument out = resolved(document);
+        QCOMPARE(out.objects[1].text, QString("Fehler"));
+        QCOMPARE(out.objects[2].text, QString("Fehler"));
+        QCOMPARE(out.objects[3].text.size(), 524288);
+        QCOMPARE(out.warnings, QStringList({QString(u"Der Inhalt der Feldverknüpfung „Lang“ ist zu lang."),
+                                            QString(u"Der Inhalt von Kopierfeld „Zwei“ ist zu lang.")}));
+    }
+
+    void longLinkChain()
+    {
+        // Each field links to the one before it; checked from the last one.
+        EtkDocument document;
+        document.objects.append(text(1, "start"));
+        for (int n = 2; n <= 5000; ++n) {
+            EtkObject next = text(n, "x", 6);
+            link(next, 11, 'T', n - 1);
+            document.objects.prepend(next);
+        }
+        const EtkDocument out = resolved(document);
+        QVERIFY(out.warnings.isEmpty());
+        QCOMPARE(out.objects.last().text, QString("start"));
+        // In drawing order the later sources still hold their stored text.
+        QCOMPARE(out.objects.first().text, QString("x"));
+    }
+
+    void gs1CheckDigits()
+    {
+        EtkDocument document;
+        document.objects.append(text(1, "(01)0400638133393"));
+        for (qint32 type : {17, 31, 32, 20}) {
+            EtkObject code = field(ObjectKind::Barcode, type, "x", 4);
+            code.barcodeType = type;
+            link(code, 1, 'T', 1, 1, 17);
+            document.objects.append(code);
+        }
+        const EtkDocument out = resolved(document);
+        QCOMPARE(texts(out.objects), QStringList({"(01)0400638133393", "(01)04006381333931", "(01)04006381333931",
+                                                  "(01)04006381333931", "(01)0400638133393"}));
+    }
+
+    void inputsAndGlobalVariables()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QString error;
+        QVERIFY(writeGlobalVariable(folder.path(), "Charge", "from file", error));
+        QVERIFY(writeGlobalVariable(folder.path(), "Datei", "aus Datei", error));
+        QVERIFY(writeGlobalVariable(folder.path(), "Zähler", "0100", error));
+
+        EtkDocument document;
+        EtkObject before = text(1, "vorher", 7);
+        before.name = "charge"; // inputs are stored before global fields are read
+        EtkObject input = text(2, "stored", 2);
+        input.global = true;
+        input.name = "Charge";
+        EtkInputRules rules;
+        rules.prefix = "L-";
+        rules.pad = "0";
+        rules.maxLength = 4;
+        rules.fixedLength = true;
+        input.inputRules = rules;
+        EtkObject shared = text(3, "x", 7);
+        shared.name = "  CHARGE ";
+        EtkObject fromFile = text(4, "x", 7);
+        fromFile.name = "Datei";
+        EtkObject missing = text(5, "x", 7, "Fehlt");
+        missing.name = "Fehlt";
+        EtkObject counter = text(6, "0001", 1);
+        counter.global = true;
+        counter.name = "Zähler";
+        EtkObject localCounter = text(7, "0001", 1);
+        localCounter.name = "Zähler";
+        EtkObject globalInput = text(8, "typed?", 2);
+        globalInput.global = true;
+        globalInput.name = "Datei";
+        EtkObject plainInput = text(9, "kept", 2);
+        plainInput.inputRules = rules;
+        document.objects = {before, input, shared, fromFile, missing, counter, localCounter, globalInput, plainInput};
+
+        LabelVariableOptions options;
+        options.variableDirectory = folder.path();
+        options.inputValues.insert(1, "42");
+        options.inputValues.insert(99, "nobody");
+        const EtkDocument out = resolved(document, options);
+
+        QString readError;
+        QString ignored;
+        QVERIFY(!readGlobalVariable(folder.path(), "Fehlt", ignored, readError));
+        // Step 4 runs before step 5: the global field before the input sees it too.
+        QCOMPARE(texts(out.objects), QStringList({"42", "L-0042", "42", "aus Datei", "Fehler", "0100", "0001",
+                                                  "aus Datei", "L-kept"}));
+        QCOMPARE(out.warnings, QStringList({readError}));
+
+        options.keepCounterText = true;
+        options.globalValues.insert(" DATEI ", "bekannt");
+        const EtkDocument kept = resolved(document, options);
+        QCOMPARE(kept.objects[3].text, QString("bekannt"));
+        QCOMPARE(kept.objects[5].text, QString("0001"));
+
+        // No folder: global fields keep their text and nothing is reported.
+        const EtkDocument noFolder = resolved(document);
+        QCOMPARE(texts(noFolder.objects),
+                 QStringList({"vorher", "L-stored", "x", "x", "x", "0001", "0001", "typed?", "L-kept"}));
+        QVERIFY(noFolder.warnings.isEmpty());
+    }
+
+    void datesOnlyWithMoment()
+    {
+        EtkDocument document;
+        EtkObject masked = text(1, "stored", 5);
+        masked.dateFormat = EtkDateFormat{"TT.MM.JJJJ", 1, 0, 0};
+        document.objects = {masked};
+        document.outsideObjects = {masked};
+        QCOMPARE(texts(resolved(document).objects), QStringList({"stored"}));
+
+        LabelVariableOptions options;
+        options.dateTime = QDateTime(QDate(2026, 3, 5), QTime(10, 0));
+        const EtkDocument out = resolved(document, options);
+        QCOMPARE(out.objects[0].text, QString("06.03.2026"));
+        QCOMPARE(out.outsideObjects[0].text, QString("06.03.2026"));
+    }
+
+    void outsideObjects()
+    {
+        EtkDocument document;
+        document.objects = {text(1, "ABC")};
+        EtkObject input = text(2, "stored", 2);
+        EtkObject takeover = text(3, "old", 4);
+        link(takeover, 1, 'T', 1, 1, 2);
+        EtkObject globalField = text(4, "kept", 7);
+        globalField.name = "Wert";
+        EtkObject counter = text(5, "0001", 1);
+        counter.global = true;
+        counter.name = "Wert";
+        EtkObject broken = text(6, "x", 6, "Weg");
+        link(broken, 11, 'T', 9);
+        document.outsideObjects = {input, takeover, globalField, counter, broken};
+
+        LabelVariableOptions options;
+        options.inputValues.insert(1, "no input outside");
+        options.globalValues.insert("wert", "7");
+        const EtkDocument out = resolved(document, options);
+        QCOMPARE(texts(out.outsideObjects), QStringList({"stored", "old", "kept", "7", "Fehler"}));
+        QCOMPARE(out.warnings,
+                 QStringList({QString(u"Kopierfeld 11 in „Weg“ benötigt eine vorhandene Quelle und gültige Zeichenpositionen.")}));
+    }
+
+    void conditions_data()
+    {
+        QTest::addColumn<EtkValueReference>("source");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("hidden");
+
+        QTest::newRow("column, case ignored, not met") << column("LAND") << "equals" << "AT" << true;
+        QTest::newRow("column met") << column("land") << "equals" << "DE" << false;
+        QTest::newRow("missing column stays visible") << column("Fehlt") << "equals" << "DE" << false;
+        QTest::newRow("null column is empty") << column("Leer") << "notEmpty" << "" << true;
+        QTest::newRow("resolved text of a field") << EtkValueReference{'T', 2, {}} << "equals" << "ABC" << false;
+        QTest::newRow("field not met") << EtkValueReference{'T', 2, {}} << "contains" << "x" << true;
+        QTest::newRow("missing field stays visible") << EtkValueReference{'B', 9, {}} << "equals" << "" << false;
+    }
+
+    void conditions()
+    {
+        QFETCH(EtkValueReference, source);
+        QFETCH(QString, op);
+        QFETCH(QString, value);
+        QFETCH(bool, hidden);
+
+        EtkDocument document;
+        EtkObject conditional = text(1, "shown?");
+        conditional.condition = EtkCondition{source, op, value};
+        conditional.conditionHidden = !hidden; // reset on every call
+        EtkObject copied = text(2, "stored", 4);
+        link(copied, 1, 'T', 3, 1, 3);
+        document.objects = {conditional, copied};
+        document.outsideObjects = {text(3, "ABC"), conditional};
+
+        LabelVariableOptions options;
+        options.record.insert("Land", "DE");
+        options.record.insert("Leer", QVariant());
+        const EtkDocument out = resolved(document, options);
+        QCOMPARE(out.objects[0].conditionHidden, hidden);
+        QCOMPARE(out.outsideObjects[1].conditionHidden, hidden);
+        QCOMPARE(out.objects[1].conditionHidden, false);
+
+        options.record.clear();
+        if (source.letter == 0)
+            QCOMPARE(resolved(document, options).objects[0].conditionHidden, false);
+    }
+
+    void variableImages()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString picture = dir.filePath("bild.png");
+        {
+            QFile file(picture);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("PNGDATA");
+        }
+        const QString fifo = dir.filePath("pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString atLimit = dir.filePath("limit.bin");
+        const QString oversize = dir.filePath("big.bin");
+        for (const auto& [path, size] : {std::pair{atLimit, kVariableImageFileLimit},
+                                         std::pair{oversize, kVariableImageFileLimit + 1}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(size)); // sparse
+        }
+        const QString longMissing = dir.filePath(QString(250, u'm'));
+
+        EtkDocument document;
+        EtkObject path = text(1, "  " + picture + " ");
+        document.objects = {path,
+                            graphic(EtkValueReference{'T', 1, {}}, false),
+                            graphic(column("B64"), true),
+                            graphic(column("Pfad"), false),
+                            graphic(column("Fifo"), false),
+                            graphic(column("Gross"), false),
+                            graphic(column("Grenze"), false),
+                            graphic(column("Leer"), false),
+                            graphic(column("Fehlt"), false),
+                            graphic(column("Lang"), false),
+                            graphic(column("Schlecht"), true)};
+        EtkObject broken = text(2, "x", 6, "Weg");
+        document.objects.append(broken);
+
+        LabelVariableOptions options;
+        options.record.insert("B64", " aGVs*bG8= ");
+        options.record.insert("Pfad", dir.path()); // a folder
+        options.record.insert("Fifo", fifo);
+        options.record.insert("Gross", oversize);
+        options.record.insert("Grenze", atLimit);
+        options.record.insert("Leer", "   ");
+        options.record.insert("Lang", longMissing);
+        options.record.insert("Schlecht", "***");
+
+        const EtkDocument out = resolved(document, options);
+        QCOMPARE(out.objects[1].imageData, QByteArray("PNGDATA"));
+        QCOMPARE(out.objects[2].imageData, QByteArray("hello"));
+        QCOMPARE(out.objects[3].imageData, QByteArray("embedded"));
+        QCOMPARE(out.objects[4].imageData, QByteArray("embedded"));
+        QCOMPARE(out.objects[5].imageData, QByteArray("embedded"));
+        QCOMPARE(out.objects[6].imageData.size(), kVariableImageFileLimit);
+        QCOMPARE(out.objects[7].imageData, QByteArray("embedded"));
+        QCOMPARE(out.objects[8].imageData, QByteArray("embedded"));
+        QCOMPARE(out.objects[9].imageData, QByteArray("embedded"));
+        // Image warnings come first, each at once; the link problem last.
+        QCOMPARE(out.warnings, QStringList({
+                                   imageWarning(dir.path()),
+                                   imageWarning(fifo),
+                                   imageWarning(oversize),
+                                   imageWarning(longMissing.left(200)),
+                                   imageWarning("***"),
+                                   QString(u"Für „Weg“ fehlt das Quellfeld."),
+                               }));
+    }
+};
+
+MARVOLECT_TEST_MAIN(LabelVariablesTest)
+#include "tst_label_variables.moc"
