@@ -681,7 +681,9 @@ bool DatabaseConnection::open(const EtkDatabaseSettings& settings, const QString
     } else if (plugin == QLatin1String("QPSQL")) {
         database.setConnectOptions(QStringLiteral("connect_timeout=") + timeout);
     } else if (plugin == QLatin1String("QMYSQL")) {
-        database.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=") + timeout);
+        // A server named by a label must not be able to ask for local files.
+        database.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=") + timeout
+                                   + QStringLiteral(";MYSQL_OPT_LOCAL_INFILE=0"));
     } else if (plugin == QLatin1String("QIBASE") && !settings.charset.isEmpty()) {
         database.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=") + settings.charset);
     }

@@ -9,6 +9,7 @@
 #include "values/LabelDatabase.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -202,6 +203,18 @@ private slots:
         settings.query = QStringLiteral("SELECT COUNT(*) AS n FROM artikel");
         QVERIFY2(readSqliteRows(settings, {}, rows, error), qPrintable(error));
         QCOMPARE(rows.first().value(QStringLiteral("n")).toInt(), 4);
+    }
+
+    // The client never sends local files, whatever the server asks for.
+    void mariadbClientSendsNoLocalFiles()
+    {
+        DatabaseConnection connection;
+        QString error;
+        QVERIFY2(connection.open(mariadbSettings(), {}, error), qPrintable(error));
+        QSqlQuery query(connection.database);
+        QVERIFY(query.exec(QStringLiteral("COMMIT"))); // out of the read-only transaction
+        QVERIFY(!query.exec(QStringLiteral("LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE artikel")));
+        QVERIFY2(query.lastError().text().contains(QLatin1String("local infile")), qPrintable(query.lastError().text()));
     }
 
     void wrongPasswordShowsDriverTextWithoutPassword()
