@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <climits>
+#include <cmath>
 
 namespace marvolect {
 
@@ -29,7 +30,9 @@ QString framedError(const EtkObject& object, const QString& message)
 bool prepareBarcodeArtwork(const EtkObject& object, LabelRenderer::Artwork& artwork, QString& error)
 {
     const int type = object.barcodeType;
-    if (object.text.isEmpty() || type == 20 || !(object.storedWidth > 0) || !(object.storedHeight > 0))
+    // A box without a finite, positive size has nothing to draw.
+    const auto positive = [](double v) { return v > 0 && std::isfinite(v); };
+    if (object.text.isEmpty() || type == 20 || !positive(object.storedWidth) || !positive(object.storedHeight))
         return true;
     if (type < 1 || type > 43) {
         error = tx("Unbekannter Barcode-Typ %1 („%2“).").arg(QString::number(type), objectDescription(object));

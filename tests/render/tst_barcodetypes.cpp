@@ -303,6 +303,8 @@ private slots:
         QTest::newRow("empty text") << 21 << "" << 40.0 << "-";
         QTest::newRow("type 20") << 20 << "123" << 40.0 << "-";
         QTest::newRow("zero width") << 21 << "123" << 0.0 << "-";
+        QTest::newRow("infinite width") << 21 << "123" << qInf() << "-";
+        QTest::newRow("NaN width") << 21 << "123" << qQNaN() << "-";
         QTest::newRow("type 44") << 44 << "123" << 40.0 << tx("Unbekannter Barcode-Typ %1 („%2“).").arg(QStringLiteral("44"), desc);
         QTest::newRow("type 0") << 0 << "123" << 40.0 << tx("Unbekannter Barcode-Typ %1 („%2“).").arg(QStringLiteral("0"), desc);
         QTest::newRow("config error framed")
