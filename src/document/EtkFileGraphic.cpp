@@ -1,13 +1,16 @@
 // Graphic records (G): texts, frame binding, a 96-byte body and the
-// embedded image file. A stored image is carried unmeasured; only a changed
-// image is measured when it is written.
+// embedded image file. A stored image is carried unmeasured, so an image Qt
+// cannot read still saves; only a changed image is measured when written.
 
 #include "document/EtkFileRecords.h"
+#include "document/MetafilePicture.h"
 #include "language/Translation.h"
 
 #include <QBuffer>
 #include <QImageReader>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace marvolect::etkfile {
@@ -24,14 +27,16 @@ struct PixelSize
 };
 
 // Size at 96 dpi of a metafile that plays, none when the bytes are no
-// playable metafile. The program's own metafile player answers here once it
-// is part of the document subsystem; until then no metafile is recognised,
-// so a new metafile image fails with the invalid-image message below while
-// stored images still load and save unchanged.
+// playable metafile.
 std::optional<PixelSize> metafilePixelSize(const QByteArray& bytes)
 {
-    Q_UNUSED(bytes);
-    return std::nullopt;
+    if (!isMetafile(bytes))
+        return std::nullopt;
+    const std::optional<MetafilePicture> picture = readMetafile(bytes);
+    if (!picture || !(picture->widthMm > 0) || !(picture->heightMm > 0))
+        return std::nullopt;
+    const auto pixels = [](double mm) { return std::max(1.0, std::round(mm / 25.4 * 96)); };
+    return PixelSize{pixels(picture->widthMm), pixels(picture->heightMm)};
 }
 
 std::optional<PixelSize> imagePixelSize(const QByteArray& bytes)

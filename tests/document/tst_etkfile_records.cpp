@@ -3,7 +3,9 @@
 // keeping, the older versions and the renumbering on write.
 
 #include "document/EtkFile.h"
+#include "document/MetafilePicture.h"
 #include "etkfile_fixtures.h"
+#include "metafile_fixtures.h"
 #include "language/Translation.h"
 #include "testmain.h"
 
@@ -795,11 +797,56 @@ private slots:
         QCOMPARE(out.at(second + 96), '\0');
         QCOMPARE(getF64(out, second + 32), 0.0);
 
+        // A metafile is measured at 96 dpi from its size in millimetres.
+        const QByteArray emf = mvtest::Emf(QRect(QPoint(0, 0), QPoint(5080, 2540))).bytes();
+        const std::optional<MetafilePicture> picture = readMetafile(emf);
+        QVERIFY(picture.has_value());
+        fresh.objects[0].imageData = emf;
+        out = encoded(fresh);
+        QCOMPARE(getF64(out, body + 32), std::max(1.0, std::round(picture->heightMm / 25.4 * 96)));
+        QCOMPARE(getF64(out, body + 40), std::max(1.0, std::round(picture->widthMm / 25.4 * 96)));
+        QVERIFY(qAbs(getF64(out, body + 40) - 192) <= 1 && qAbs(getF64(out, body + 32) - 96) <= 1);
+        QCOMPARE(getI32(out, body + 60), 1);
+
         fresh.objects[0].imageData = QByteArray("weder Bild noch Metadatei");
         QByteArray bytes;
         QString error;
         QVERIFY(!encodeEtk(fresh, bytes, error));
         QCOMPARE(error, tx("Eine Grafik enthält ungültige Bilddaten."));
+
+        // A stored image nobody can read still saves unchanged.
+        Label stored;
+        stored.records << Graphic().bytes(16);
+        QCOMPARE(encoded(decoded(stored.bytes())), stored.bytes());
+    }
+
+    void outputLimits()
+    {
+        // The largest embedded image makes the file pass 128 MiB; one byte
+        // more is refused by the graphic writer itself.
+        EtkDocument doc = newEtkDocument();
+        EtkObject graphic;
+        graphic.kind = ObjectKind::Graphic;
+        graphic.width = graphic.height = 10;
+        graphic.imageData = QByteArray(134217727, 'B');
+        graphic.imageData[1] = 'M';
+        doc.objects.append(graphic);
+        QByteArray bytes;
+        QString error;
+        // Not a readable BMP: measured as invalid first.
+        QVERIFY(!encodeEtk(doc, bytes, error));
+        QCOMPARE(error, tx("Eine Grafik enthält ungültige Bilddaten."));
+        // Loaded graphics are not measured again: the size limits decide.
+        auto source = std::make_shared<EtkSourceRecord>();
+        source->object = graphic;
+        source->bodyBlock = QByteArray(96, '\0');
+        doc.objects[0].source = source;
+        QVERIFY(!encodeEtk(doc, bytes, error));
+        QCOMPARE(error, tx("Die Etikettendatei ist größer als 128 MiB."));
+        doc.objects[0].imageData.append('x');
+        source->object.imageData = doc.objects[0].imageData;
+        QVERIFY(!encodeEtk(doc, bytes, error));
+        QCOMPARE(error, tx("Das eingebettete Bild ist zu groß."));
     }
 
     void renumberingAndLinks()
