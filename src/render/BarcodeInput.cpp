@@ -42,6 +42,10 @@ bool normalizeBarcodeInput(EtkObject& object, QString& error)
         const QByteArray data = configureBarcode(*symbol, object, readableText, error);
         if (!error.isEmpty())
             return false;
+        if (data.size() > INT_MAX) {
+            error = tx("Die Barcodedaten sind zu lang.");
+            return false;
+        }
         const int result = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()),
                                            int(data.size()));
         if (result > ZINT_WARN_USES_ECI) {
