@@ -87,6 +87,14 @@ public:
     // Printer raster (dpi) the editor imitates; 0 = none.
     double rasterDpi = 0;
 
+    // Exports (LabelExport.cpp): a vector PDF and a PNG preview of the page,
+    // and a 300-dpi raster of the chosen objects in memory or as a graphic file.
+    bool writePdf(const QString& path, QString& error) const;
+    bool writePreview(const QString& path, QString& error) const;
+    QImage graphicImage(const QList<int>& selection, bool selectionOnly, QString& error, QSizeF* sizeMm) const;
+    bool writeGraphic(const QString& path, const QList<int>& selection, bool selectionOnly, QString& error) const;
+    static QStringList graphicNameFilters();
+
     const EtkDocument& document() const { return m_document; }
     const QList<Artwork>& artwork() const { return m_artwork; }
 
