@@ -27,7 +27,7 @@ bool probePredecessorFile(Reader reader, int version)
 
 namespace {
 
-struct View
+struct EtkView
 {
     int kind = 0;
     qint32 number = 0;
@@ -105,11 +105,11 @@ EtkDocument parse(QByteArrayView bytes, bool legacyOnly)
     const quint32 viewCount = reader.uint32();
     require(viewCount <= quint32(etkMaxObjects), tx("Die Zeichenreihenfolge im Etikett ist ungültig."));
     doc.rawOrderExtra = reader.take(8).toByteArray();
-    QList<View> views;
+    QList<EtkView> views;
     views.reserve(viewCount);
     for (quint32 i = 0; i < viewCount; ++i) {
         const QByteArrayView entry = reader.take(8);
-        views.append(View{kindIndex(char(entry[0])), getInt(entry, 4)});
+        views.append(EtkView{kindIndex(char(entry[0])), getInt(entry, 4)});
     }
 
     std::array<QList<EtkObject>, KindCount> lists;
@@ -148,7 +148,7 @@ EtkDocument parse(QByteArrayView bytes, bool legacyOnly)
     std::array<QList<bool>, KindCount> taken;
     for (int k = 0; k < KindCount; ++k)
         taken[k] = QList<bool>(lists[k].size(), false);
-    for (const View& view : views) {
+    for (const EtkView& view : views) {
         require(view.number >= 1 && view.number <= lists[view.kind].size(),
                 tx("In der Zeichenreihenfolge fehlt ein referenziertes Objekt."));
         bool& wasTaken = taken[view.kind][view.number - 1];
@@ -221,7 +221,7 @@ QByteArray serialize(const EtkDocument& doc)
     appendInt(out, qint32(doc.objects.size()));
     out.append(doc.rawOrderExtra.size() == 8 ? doc.rawOrderExtra : QByteArray(8, '\0'));
     for (qsizetype i = 0; i < doc.objects.size(); ++i) {
-        out.append(KindLetters[int(doc.objects[i].kind)]);
+        out.append(Kinds[int(doc.objects[i].kind)]);
         out.append(3, '\0');
         appendInt(out, fileNumbers.drawn[i]);
     }
@@ -236,7 +236,7 @@ QByteArray serialize(const EtkDocument& doc)
             const EtkObject& obj = *e.obj;
             const EtkSourceRecord* source = obj.source.get();
             const int frameNumber = obj.frameIndex > 0 ? maps.frames.value(obj.frameIndex, 0) : 0;
-            out.append(KindLetters[k]);
+            out.append(Kinds[k]);
             out.append(40, '\0');
             switch (k) {
             case TextKind: writeText(out, obj, source, maps, frameNumber); break;

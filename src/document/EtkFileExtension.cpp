@@ -416,7 +416,7 @@ QByteArray writeExtension(const EtkDocument& doc, const FileNumbers& fileNumbers
     const auto visit = [&](const QList<EtkObject>& list, const QList<int>& numbers) {
         for (qsizetype i = 0; i < list.size(); ++i) {
             const EtkObject& obj = list[i];
-            const QString ref = refString(KindLetters[int(obj.kind)], numbers.value(i));
+            const QString ref = refString(Kinds[int(obj.kind)], numbers.value(i));
             if (obj.inputOrder > 0)
                 inputs.append(Input{obj.inputOrder, ref});
             QJsonObject entry = writeObjectExtension(obj, maps);

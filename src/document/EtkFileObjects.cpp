@@ -240,7 +240,7 @@ void readAssignmentBlock(Reader& reader, EtkObject& obj, EtkSourceRecord& source
 int NumberMaps::lookup(char letter, int number) const
 {
     for (int k = 0; k < KindCount; ++k) {
-        if (KindLetters[k] == letter)
+        if (Kinds[k] == letter)
             return kinds[k].value(number, 0);
     }
     return 0;
@@ -249,7 +249,7 @@ int NumberMaps::lookup(char letter, int number) const
 int kindIndex(char letter)
 {
     for (int k = 0; k < KindCount; ++k) {
-        if (KindLetters[k] == letter)
+        if (Kinds[k] == letter)
             return k;
     }
     fail(tx("Unbekannter Datensatz in der Etikettendatei."));

@@ -16,7 +16,7 @@ namespace marvolect::etkfile {
 
 inline constexpr int KindCount = 5;
 // File letters by kind: T, B, G, O, F.
-inline constexpr char KindLetters[KindCount] = {'T', 'B', 'G', 'O', 'F'};
+inline constexpr char Kinds[KindCount] = {'T', 'B', 'G', 'O', 'F'};
 inline constexpr int TextKind = 0;
 inline constexpr int BarcodeKind = 1;
 inline constexpr int GraphicKind = 2;

@@ -327,6 +327,11 @@ private slots:
         }
         QVERIFY(!loadEtk(huge, target, error));
         QCOMPARE(error, msg("Die Etikettendatei ist größer als 128 MiB."));
+        // A device without a size that delivers more than the limit.
+        QVERIFY(!loadEtk(QStringLiteral("/dev/zero"), target, error));
+        QCOMPARE(error, msg("Die Etikettendatei konnte nicht vollständig gelesen werden."));
+        QVERIFY(!loadEtk(dir.path(), target, error));
+        QVERIFY(error.startsWith(msg("Etikett konnte nicht geöffnet werden. %1").arg(QString())));
         QVERIFY(!decodeEtk(QByteArray(134217729, 'Z'), target, error));
         QCOMPARE(error, msg("Die Objektdaten in der Zwischenablage sind zu groß."));
 
