@@ -4,6 +4,7 @@
 #include "language/Translation.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -19,6 +21,10 @@
 #include <QUuid>
 
 #include <algorithm>
+
+#include <dlfcn.h>
+
+struct sqlite3;
 
 namespace marvolect {
 
@@ -396,6 +402,81 @@ QString cancelledMessage()
 {
     return tx("Die Datensatzabfrage wurde abgebrochen.");
 }
+
+// ---- long SQLite statements ----------------------------------------------
+
+// One SQLite statement of a read may run this long; a query from a label or
+// a view in a database file could otherwise compute forever.
+constexpr qint64 maxSqliteStatementMs = 120000;
+
+using SqliteProgressHandler = void (*)(sqlite3*, int, int (*)(void*), void*);
+
+// sqlite3_progress_handler of the SQLite library the Qt driver uses; null
+// when that library is not the shared system one.
+SqliteProgressHandler sqliteProgressHandler()
+{
+    static const SqliteProgressHandler handler = []() -> SqliteProgressHandler {
+        void* library = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        return library ? reinterpret_cast<SqliteProgressHandler>(dlsym(library, "sqlite3_progress_handler"))
+                       : nullptr;
+    }();
+    return handler;
+}
+
+// Interrupts a running SQLite statement when the read is cancelled or runs
+// too long; installed for the lifetime of the object.
+class SqliteWatch
+{
+public:
+    SqliteWatch(const QSqlDatabase& database, const std::function<bool()>& cancel)
+        : cancel(cancel)
+    {
+        const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+        if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            return;
+        connection = *static_cast<sqlite3* const*>(handle.constData());
+        install = sqliteProgressHandler();
+        if (!connection || !install)
+            return;
+        timer.start();
+        install(connection, 10000, &SqliteWatch::poll, this);
+    }
+    ~SqliteWatch()
+    {
+        if (connection && install)
+            install(connection, 0, nullptr, nullptr);
+    }
+    SqliteWatch(const SqliteWatch&) = delete;
+    SqliteWatch& operator=(const SqliteWatch&) = delete;
+
+    bool cancelled = false;
+    bool timedOut = false;
+
+private:
+    static int poll(void* data)
+    {
+        auto* self = static_cast<SqliteWatch*>(data);
+        const qint64 elapsed = self->timer.elapsed();
+        if (elapsed > maxSqliteStatementMs) {
+            self->timedOut = true;
+            return 1;
+        }
+        if (self->cancel && elapsed - self->lastPoll >= 100) {
+            self->lastPoll = elapsed;
+            if (self->cancel()) {
+                self->cancelled = true;
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+    const std::function<bool()>& cancel;
+    sqlite3* connection = nullptr;
+    SqliteProgressHandler install = nullptr;
+    QElapsedTimer timer;
+    qint64 lastPoll = 0;
+};
 
 } // namespace
 
@@ -877,8 +958,16 @@ bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFil
         query.setForwardOnly(true);
         if (cancelled())
             return false;
+        SqliteWatch watch(connection.database, cancel);
+        auto interrupted = [&] {
+            if (watch.cancelled)
+                error = cancelledMessage();
+            else if (watch.timedOut)
+                error = tx("Die Datenbankabfrage hat zu lange gedauert und wurde abgebrochen.");
+            return watch.cancelled || watch.timedOut;
+        };
         const bool executed = query.exec(settings.query);
-        if (cancelled())
+        if (interrupted() || cancelled())
             return false;
         if (!executed || !query.isSelect()) {
             error = tx("Die Datenbankabfrage konnte nicht ausgeführt werden. %1").arg(query.lastError().text());
@@ -921,7 +1010,7 @@ bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFil
             if (maxRows >= 1 && collected.size() >= maxRows)
                 break;
         }
-        if (cancelled())
+        if (interrupted() || cancelled())
             return false;
         if (query.lastError().isValid()) {
             error = query.lastError().text();

@@ -7,6 +7,7 @@
 #include "values/LabelDatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -322,6 +323,20 @@ private slots:
         QCOMPARE(error, tx("Die Datensatzabfrage wurde abgebrochen."));
         QCOMPARE(calls, cancelAtCall);
         QCOMPARE(rows.size(), 1);
+        QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
+    }
+
+    // A statement that would compute forever stops on cancel.
+    void cancelInterruptsLongStatement()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QList<DatabaseRow> rows;
+        QString error;
+        QVERIFY(!readSqliteRows(settings(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                                        "SELECT count(*) FROM c")),
+                                labelPath, rows, error, nullptr, 0, [&] { return timer.elapsed() > 300; }));
+        QCOMPARE(error, tx("Die Datensatzabfrage wurde abgebrochen."));
         QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
     }
 
