@@ -225,12 +225,16 @@ QByteArray serialize(const EtkDocument& doc)
         out.append(3, '\0');
         appendInt(out, fileNumbers.drawn[i]);
     }
+    // The limit is checked after the format block and the settings records
+    // as well: long texts there alone can pass it.
+    const auto checkSize = [&out] {
+        if (out.size() > MaxFileBytes)
+            fail(tx("Die Etikettendatei ist größer als 128 MiB."));
+    };
+    checkSize();
     writeDatabaseRecord(out, doc);
     writePrintRecord(out, doc);
-
-    const auto checkSize = [&out] {
-        require(out.size() <= MaxFileBytes, tx("Die Etikettendatei ist größer als 128 MiB."));
-    };
+    checkSize();
     for (int k : {BarcodeKind, TextKind, GraphicKind, ShapeKind, FrameKind}) {
         for (const Entry& e : kinds[k]) {
             const EtkObject& obj = *e.obj;

@@ -333,6 +333,11 @@ bool saveEtkFormat(const QString& path, const EtkDocument& doc, QString& error)
     block.insert(96, extra);
     extra.replace(0, 4, block.mid(80, 4));
     block.insert(84, extra);
+    // A template the reader would refuse is not written.
+    if (block.size() > MaxTemplateBytes) {
+        error = tx("Die Formatvorlage hat eine ungültige Größe.");
+        return false;
+    }
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(block) != block.size() || !file.commit()) {

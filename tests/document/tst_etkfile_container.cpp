@@ -290,6 +290,13 @@ private slots:
         many.objects.append(many.objects.last());
         QCOMPARE(encodeError(many), msg("Ein Etikett kann höchstens 199 sichtbare Objekte enthalten."));
 
+        // Long texts in the format block alone pass the file limit.
+        EtkDocument longNotes = newEtkDocument();
+        longNotes.formatNotes = QString(67108864, QLatin1Char('n'));
+        QCOMPARE(encodeError(longNotes), msg("Die Etikettendatei ist größer als 128 MiB."));
+        longNotes.formatNotes.append(QLatin1Char('n'));
+        QCOMPARE(encodeError(longNotes), msg("Ein Text ist für das ETK-Format zu lang."));
+
         EtkDocument badKind = newEtkDocument();
         badKind.objects.append(EtkObject());
         badKind.objects[0].kind = ObjectKind(7);

@@ -154,6 +154,12 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), bytes);
 
+        // A template the reader would refuse for its size is not written.
+        EtkDocument longNotes = doc;
+        longNotes.formatNotes = QString(524288, QLatin1Char('n'));
+        QVERIFY(!saveEtkFormat(path, longNotes, error));
+        QCOMPARE(error, tx("Die Formatvorlage hat eine ungültige Größe."));
+
         doc.rows = 0;
         QVERIFY(!saveEtkFormat(path, doc, error));
         QCOMPARE(error, tx("Die Etikettenaufteilung ist ungültig."));
