@@ -14,6 +14,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <array>
+#include <thread>
+#include <vector>
+
 using namespace marvolect;
 
 namespace {
@@ -323,6 +327,34 @@ private slots:
         QCOMPARE(error, tx("Die Datensatzabfrage wurde abgebrochen."));
         QCOMPARE(calls, cancelAtCall);
         QCOMPARE(rows.size(), 1);
+        QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
+    }
+
+    // Editor and print threads read at the same time on their own connections.
+    void readsOnSeveralThreads()
+    {
+        constexpr int threads = 4;
+        std::vector<std::thread> workers;
+        std::array<QString, threads> errors;
+        std::array<qsizetype, threads> counts{};
+        for (int i = 0; i < threads; ++i) {
+            workers.emplace_back([&, i] {
+                for (int round = 0; round < 5; ++round) {
+                    QList<DatabaseRow> rows;
+                    if (!readSqliteRows(settings(QStringLiteral("SELECT * FROM zahlen WHERE id <= 1000")), labelPath,
+                                        rows, errors[i])) {
+                        return;
+                    }
+                    counts[i] += rows.size();
+                }
+            });
+        }
+        for (std::thread& worker : workers)
+            worker.join();
+        for (int i = 0; i < threads; ++i) {
+            QVERIFY2(errors[i].isEmpty(), qPrintable(errors[i]));
+            QCOMPARE(counts[i], 5000);
+        }
         QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
     }
 
