@@ -83,6 +83,12 @@ private slots:
             QCOMPARE(doc.rawFormat.size(), 345);
             QVERIFY(doc.objects.isEmpty());
             QCOMPARE(doc.labelWidth, 100.0);
+            // Saved again, the template is the same bytes.
+            const QString path = dir.filePath(QStringLiteral("wieder.frm"));
+            QVERIFY2(saveEtkFormat(path, doc, error), qPrintable(error));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), bytes);
         } else {
             QCOMPARE(doc, before);
         }
