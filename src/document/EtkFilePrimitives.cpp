@@ -117,7 +117,9 @@ double getRawDouble(QByteArrayView block, qint64 offset)
 double readDouble(QByteArrayView block, qint64 offset)
 {
     const double value = getRawDouble(block, offset);
-    require(std::isfinite(value) && std::fabs(value) <= 99999.0, tx("Ungültiger Maßwert in der Etikettendatei."));
+    // Called for every stored double: translate only on failure.
+    if (!(std::isfinite(value) && std::fabs(value) <= 99999.0))
+        fail(tx("Ungültiger Maßwert in der Etikettendatei."));
     return value;
 }
 
@@ -177,7 +179,8 @@ void appendDouble(QByteArray& out, double value)
 
 void appendString(QByteArray& out, const QString& text)
 {
-    require(text.size() <= MaxStringUnits, tx("Ein Text ist für das ETK-Format zu lang."));
+    if (text.size() > MaxStringUnits)
+        fail(tx("Ein Text ist für das ETK-Format zu lang."));
     appendUInt(out, quint32(text.size()));
     const qsizetype start = out.size();
     out.resize(start + text.size() * 2);
