@@ -1,18 +1,130 @@
-// Program entry: application identity, program language, command line, mode.
+// Program entry: application identity, program language, command line and
+// the mode it chooses (batch export, batch print, feature listing, window).
 
+#include "document/EtkFile.h"
 #include "language/Translation.h"
+#include "render/LabelRenderer.h"
+#include "values/LabelVariables.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QTextStream>
 #include <QUrl>
 #include <QVariant>
+
+#include <cstdio>
 
 using marvolect::tx;
 
 namespace {
+
+// Console lines: UTF-8, one per message, flushed at once.
+void writeLine(FILE* stream, const QString& line)
+{
+    QTextStream out(stream);
+    out.setEncoding(QStringConverter::Utf8);
+    out << line << '\n';
+    out.flush();
+}
+
+void writeError(const QString& line)
+{
+    writeLine(stderr, line);
+}
+
+bool configureVariables(const marvolect::EtkDocument& document, const QStringList& inputs,
+                        const QString& variableFolder, marvolect::LabelVariableOptions& options, QString& error)
+{
+    if (!variableFolder.isEmpty()) {
+        const QFileInfo folder(variableFolder);
+        if (!folder.isDir()) {
+            error = tx("Der angegebene Variablenordner existiert nicht.");
+            return false;
+        }
+        options.variableDirectory = folder.absoluteFilePath();
+    }
+    for (const QString& input : inputs) {
+        const qsizetype equals = input.indexOf(QLatin1Char('='));
+        const QString key = equals < 0 ? input : input.left(equals);
+        bool numberOk = false;
+        const int number = key.size() >= 3 ? key.mid(2).toInt(&numberOk, 10) : 0;
+        if (equals < 0 || key.size() < 3 || key.at(1) != QLatin1Char(':')
+            || (key.at(0) != QLatin1Char('T') && key.at(0) != QLatin1Char('B')) || !numberOk || number < 1) {
+            error = tx("Eine Eingabe braucht das Format T:1=Wert oder B:1=Wert.");
+            return false;
+        }
+        const auto kind = key.at(0) == QLatin1Char('T') ? marvolect::ObjectKind::Text : marvolect::ObjectKind::Barcode;
+        qint64 found = -1;
+        for (qsizetype i = 0; i < document.objects.size(); ++i) {
+            const marvolect::EtkObject& object = document.objects.at(i);
+            if (object.kind == kind && object.number == number && object.dataMode == 2) {
+                found = i;
+                break;
+            }
+        }
+        if (found < 0) {
+            error = tx("Das Eingabefeld „%1“ ist in diesem Etikett nicht vorhanden.").arg(key);
+            return false;
+        }
+        options.inputValues.insert(found, input.mid(equals + 1));
+    }
+    return true;
+}
+
+int runExport(const QString& labelPath, const QString& pdfPath, const QString& previewPath, bool pdf, bool preview,
+              const QStringList& inputs, const QString& variableFolder)
+{
+    const auto suffixIs = [](const QString& path, const char* suffix) {
+        return QFileInfo(path).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
+    };
+    if ((pdf && !suffixIs(pdfPath, "pdf")) || (preview && !suffixIs(previewPath, "png"))) {
+        writeError(tx("Für die Ausgabe wird ein Dateiname mit .pdf bzw. .png benötigt."));
+        return 1;
+    }
+    marvolect::EtkDocument document;
+    QString error;
+    if (!marvolect::loadEtk(labelPath, document, error)) {
+        writeError(error);
+        return 1;
+    }
+    marvolect::LabelVariableOptions options;
+    if (!configureVariables(document, inputs, variableFolder, options, error)
+        || !marvolect::resolveLabelVariables(document, error, options)) {
+        writeError(error);
+        return 1;
+    }
+    const qint32 version = document.version;
+    marvolect::LabelRenderer renderer(std::move(document));
+    if (!renderer.prepare(error, marvolect::LabelRenderer::Print)) {
+        writeError(error);
+        return 1;
+    }
+    if (pdf && !renderer.writePdf(pdfPath, error)) {
+        writeError(error);
+        return 1;
+    }
+    if (preview && !renderer.writePreview(previewPath, error)) {
+        writeError(error);
+        return 1;
+    }
+    for (const QString& warning : renderer.warnings())
+        writeError(warning);
+
+    const marvolect::EtkDocument& shown = renderer.document();
+    const bool turned = shown.rotation == 90 || shown.rotation == 270;
+    QString summary;
+    QTextStream line(&summary);
+    line << "ETK v" << version << " \u00B7 " << (turned ? shown.labelHeight : shown.labelWidth) << " \u00D7 "
+         << (turned ? shown.labelWidth : shown.labelHeight) << " mm \u00B7 " << renderer.objectCount()
+         << tx(" Objekte");
+    line.flush();
+    writeLine(stdout, summary);
+    return 0;
+}
 
 int runInteractive(const QStringList& files)
 {
@@ -47,9 +159,78 @@ int runMarvolect(int argc, char** argv)
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("etikett"), tx("Vorhandene .etk-Dateien"),
                                  QStringLiteral("[etikett…]"));
+    const auto option = [](const char* name, const QString& description, const char* valueName = nullptr,
+                           const char* defaultValue = nullptr) {
+        QCommandLineOption result(QString::fromLatin1(name), description);
+        if (valueName)
+            result.setValueName(QString::fromUtf8(valueName));
+        if (defaultValue)
+            result.setDefaultValue(QString::fromLatin1(defaultValue));
+        return result;
+    };
+    parser.addOptions({
+        option("pdf", tx("PDF speichern"), "datei"),
+        option("preview", tx("PNG für die Sichtprüfung speichern"), "datei"),
+        option("print-pdf", tx("Druckauftrag als PDF speichern"), "datei"),
+        option("printer", tx("Druckauftrag an einen benannten Systemdrucker senden"), "name"),
+        option("printer-output", tx("Dateiziel für den nativen Windows-Druckertreiber"), "datei"),
+        option("linked", tx("Verknüpfte Etiketten in den Druckauftrag aufnehmen")),
+        option("records", tx("SQLite-Datensätze für den Druck laden")),
+        option("copies", tx("Druckmenge pro Etikett oder Datensatz"), "zahl", "1"),
+        option("first-record", tx("Erste Zeile der SQLite-Abfrage (ab 1)"), "zahl", "0"),
+        option("record-count", tx("Anzahl SQLite-Datensätze (0 für alle)"), "zahl", "-1"),
+        option("print-rotation", tx("Druckseite um 0, 90, 180 oder 270 Grad drehen"), "grad", "0"),
+        option("start-slot", tx("Erstes Etikettenfeld auf dem ersten Druckbogen (ab 1)"), "feld", "1"),
+        option("input", tx("Variable Eingabe (mehrfach verwendbar)"), "T:1=Wert"),
+        option("variables-dir", tx("Lokaler Ordner für globale VAR-Dateien"), "ordner"),
+        option("copies-per-label", tx("Identische Kopien je Etikett (gleicher Zählerstand)"), "zahl", "1"),
+        option("sets", tx("Den ganzen Druckauftrag so oft wiederholen"), "zahl", "1"),
+        option("printer-features",
+               tx("Einstellbare Druckermerkmale (Druckhitze, Geschwindigkeit …) eines Druckers auflisten"), "name"),
+    });
     parser.process(app);
 
-    return runInteractive(parser.positionalArguments());
+    const auto given = [&parser](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
+    const auto value = [&parser](const char* name) { return parser.value(QString::fromLatin1(name)); };
+
+    if (given("printer-features")) {
+        writeError(tx("Das Auflisten von Druckermerkmalen ist in dieser Version noch nicht verfügbar."));
+        return 1;
+    }
+
+    const QStringList files = parser.positionalArguments();
+    const qsizetype n = files.size();
+    const bool exportMode = given("pdf") || given("preview");
+    const bool printMode = given("printer") || given("print-pdf");
+    const bool inputGiven = given("input") || given("variables-dir");
+    bool printOnly = false;
+    for (const char* name : {"linked", "records", "copies", "first-record", "record-count", "print-rotation",
+                             "printer-output", "start-slot", "copies-per-label", "sets"})
+        printOnly = printOnly || given(name);
+    bool refused = (exportMode && n != 1) || (exportMode && printMode) || (printMode && n != 1)
+        || (given("print-pdf") && given("printer"))
+        || (given("printer-output") && (!given("printer") || value("printer-output").isEmpty()))
+        || (given("printer") && value("printer").isEmpty()) || (given("print-pdf") && value("print-pdf").isEmpty())
+        || (inputGiven && !exportMode && !printMode) || (printOnly && !printMode);
+    if (!refused && printMode) {
+        for (const char* name :
+             {"copies", "first-record", "record-count", "print-rotation", "start-slot", "copies-per-label", "sets"}) {
+            bool ok = false;
+            value(name).toInt(&ok, 10);
+            refused = refused || !ok;
+        }
+    }
+    if (refused)
+        parser.showHelp(1);
+
+    if (printMode) {
+        writeError(tx("Das Drucken über die Befehlszeile ist in dieser Version noch nicht verfügbar."));
+        return 1;
+    }
+    if (exportMode)
+        return runExport(files.first(), value("pdf"), value("preview"), given("pdf"), given("preview"),
+                         parser.values(QStringLiteral("input")), value("variables-dir"));
+    return runInteractive(files);
 }
 
 int qMain(int argc, char** argv)

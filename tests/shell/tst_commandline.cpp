@@ -1,0 +1,313 @@
+// The executable's command line: the mode rules, batch export with its
+// console lines and exit codes, inputs and variable folders, broken files.
+
+#include "document/EtkFile.h"
+#include "testmain.h"
+
+#include <ZXing/ReadBarcode.h>
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace marvolect;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run run(const QStringList& arguments, const QByteArray& locale = "de_DE.UTF-8")
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+    env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program picks offscreen itself
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(MARVOLECT_EXECUTABLE), arguments);
+    Run result;
+    if (!process.waitForFinished(120000))
+        return result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+QString sample()
+{
+    return QStringLiteral(MARVOLECT_SOURCE_DIR "/examples/sample.etk");
+}
+
+// A label with one input field T:1 and one fixed text T:2.
+QString writeInputLabel(const QString& folder)
+{
+    EtkDocument document = newEtkDocument();
+    EtkObject input;
+    input.kind = ObjectKind::Text;
+    input.x = 5;
+    input.y = 5;
+    input.width = input.storedWidth = 80;
+    input.height = input.storedHeight = 10;
+    input.text = QStringLiteral("Vorgabe");
+    input.fontFamily = QStringLiteral("Arial");
+    input.textHeightMm = 6;
+    input.dataMode = 2;
+    EtkObject fixed = input;
+    fixed.y = 20;
+    fixed.dataMode = 0;
+    fixed.text = QStringLiteral("Fest");
+    document.objects = {input, fixed};
+    const QString path = folder + QStringLiteral("/input.etk");
+    QString error;
+    if (!saveEtk(path, document, error))
+        qWarning() << error;
+    return path;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class CommandLineTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+private slots:
+    void versionAndHelp()
+    {
+        const Run version = run({QStringLiteral("--version")});
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out.trimmed(), QStringLiteral("MarvolectVyx-Qt 0.15.0"));
+        const Run help = run({QStringLiteral("--help")}, "en_US.UTF-8");
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY(help.out.contains(QStringLiteral("Marvolect Vyx – Label editor")));
+        QVERIFY(help.out.contains(QStringLiteral("--variables-dir <ordner>")));
+        QVERIFY(help.out.contains(QStringLiteral("Number of SQLite records (0 for all)")));
+    }
+
+    void refusedCombinationsShowHelp_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        const QString a = sample();
+        const QString b = sample();
+        QTest::newRow("pdf with two labels") << QStringList{a, b, QStringLiteral("--pdf"), path("x.pdf")};
+        QTest::newRow("pdf without label") << QStringList{QStringLiteral("--pdf"), path("x.pdf")};
+        QTest::newRow("pdf and printer")
+            << QStringList{a, QStringLiteral("--pdf"), path("x.pdf"), QStringLiteral("--printer"), QStringLiteral("P")};
+        QTest::newRow("print-pdf and printer") << QStringList{a, QStringLiteral("--print-pdf"), path("x.pdf"),
+                                                              QStringLiteral("--printer"), QStringLiteral("P")};
+        QTest::newRow("printer-output alone")
+            << QStringList{a, QStringLiteral("--print-pdf"), path("x.pdf"), QStringLiteral("--printer-output"),
+                           path("out.prn")};
+        QTest::newRow("printer-output empty")
+            << QStringList{a, QStringLiteral("--printer"), QStringLiteral("P"), QStringLiteral("--printer-output=")};
+        QTest::newRow("printer empty") << QStringList{a, QStringLiteral("--printer=")};
+        QTest::newRow("print-pdf empty") << QStringList{a, QStringLiteral("--print-pdf=")};
+        QTest::newRow("input without target") << QStringList{a, QStringLiteral("--input"), QStringLiteral("T:1=x")};
+        QTest::newRow("variables-dir without target")
+            << QStringList{a, QStringLiteral("--variables-dir"), dir.path()};
+        QTest::newRow("copies with pdf")
+            << QStringList{a, QStringLiteral("--pdf"), path("x.pdf"), QStringLiteral("--copies"), QStringLiteral("2")};
+        QTest::newRow("two labels to print")
+            << QStringList{a, b, QStringLiteral("--print-pdf"), path("x.pdf")};
+        QTest::newRow("copies not a number")
+            << QStringList{a, QStringLiteral("--print-pdf"), path("x.pdf"), QStringLiteral("--copies"),
+                           QStringLiteral("abc")};
+        QTest::newRow("sets beyond 32 bits")
+            << QStringList{a, QStringLiteral("--print-pdf"), path("x.pdf"), QStringLiteral("--sets"),
+                           QStringLiteral("4294967296")};
+    }
+
+    void refusedCombinationsShowHelp()
+    {
+        QFETCH(QStringList, arguments);
+        const Run result = run(arguments);
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.out.contains(QStringLiteral("--printer-features")), qPrintable(result.out + result.err));
+        QVERIFY(!QFile::exists(path("x.pdf")));
+    }
+
+    void negativeQuantityPassesTheRules()
+    {
+        // -5 is the print job's to judge, not the command line's.
+        const Run result = run({sample(), QStringLiteral("--print-pdf"), path("x.pdf"), QStringLiteral("--copies"),
+                                QStringLiteral("-5")});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY(!result.out.contains(QStringLiteral("--printer-features")));
+    }
+
+    void exportsPdfAndPreview()
+    {
+        const Run result = run({sample(), QStringLiteral("--pdf"), path("sample.PDF"), QStringLiteral("--preview"),
+                                path("sample.png")});
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, QStringLiteral("ETK v17 \u00B7 100 \u00D7 60 mm \u00B7 6 Objekte\n"));
+        QVERIFY(QFileInfo(path("sample.PDF")).size() > 0);
+        QVERIFY(!QImage(path("sample.png")).isNull());
+
+        const Run english = run({sample(), QStringLiteral("--pdf"), path("english.pdf")}, "en_US.UTF-8");
+        QCOMPARE(english.out, QStringLiteral("ETK v17 \u00B7 100 \u00D7 60 mm \u00B7 6 objects\n"));
+    }
+
+    void exportedBarcodesDecode()
+    {
+        QVERIFY(run({sample(), QStringLiteral("--pdf"), path("decode.pdf")}).exitCode == 0);
+        QProcess raster;
+        raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                                  QStringLiteral("-singlefile"), path("decode.pdf"), path("decode")});
+        QVERIFY(raster.waitForFinished(60000));
+        QImage page(path("decode.png"));
+        QVERIFY(!page.isNull());
+        page = page.convertToFormat(QImage::Format_Grayscale8);
+        const ZXing::ImageView view(page.constBits(), page.width(), page.height(), ZXing::ImageFormat::Lum,
+                                    int(page.bytesPerLine()));
+        QStringList decoded;
+        for (const ZXing::Barcode& barcode : ZXing::ReadBarcodes(view))
+            decoded.append(QString::fromStdString(barcode.text()));
+        decoded.sort();
+        QCOMPARE(decoded, QStringList({QStringLiteral("4006381333931"), QStringLiteral("MV-2026-0001"),
+                                       QStringLiteral("https://example.org/label/0001")}));
+    }
+
+    void badTargetNamesStopBeforeReading_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("txt") << QStringList{QStringLiteral("missing.etk"), QStringLiteral("--pdf"), path("out.txt")};
+        QTest::newRow("empty pdf") << QStringList{QStringLiteral("missing.etk"), QStringLiteral("--pdf=")};
+        QTest::newRow("jpg preview")
+            << QStringList{QStringLiteral("missing.etk"), QStringLiteral("--preview"), path("out.jpg")};
+    }
+
+    void badTargetNamesStopBeforeReading()
+    {
+        QFETCH(QStringList, arguments);
+        const Run result = run(arguments);
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err, QStringLiteral("Für die Ausgabe wird ein Dateiname mit .pdf bzw. .png benötigt.\n"));
+        QCOMPARE(result.out, QString());
+    }
+
+    void pdfStaysWhenPreviewFails()
+    {
+        const Run result = run({sample(), QStringLiteral("--pdf"), path("kept.pdf"), QStringLiteral("--preview"),
+                                path("no/such/folder/kept.png")});
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.out, QString());
+        QVERIFY(!result.err.isEmpty());
+        QVERIFY(QFileInfo(path("kept.pdf")).size() > 0);
+    }
+
+    void inputs_data()
+    {
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("shown");
+        const QString format = QStringLiteral("Eine Eingabe braucht das Format T:1=Wert oder B:1=Wert.\n");
+        QTest::newRow("value") << QStringList{QStringLiteral("T:1=Wert")} << 0 << QString() << "Wert";
+        QTest::newRow("later wins") << QStringList{QStringLiteral("T:1=Erst"), QStringLiteral("T:1=Zweit=3")} << 0
+                                    << QString() << "Zweit=3";
+        QTest::newRow("empty value") << QStringList{QStringLiteral("T:1=")} << 0 << QString() << "";
+        QTest::newRow("not an input")
+            << QStringList{QStringLiteral("T:2=abc")} << 1
+            << QStringLiteral("Das Eingabefeld „T:2“ ist in diesem Etikett nicht vorhanden.\n") << "";
+        QTest::newRow("no such barcode")
+            << QStringList{QStringLiteral("B:1=abc")} << 1
+            << QStringLiteral("Das Eingabefeld „B:1“ ist in diesem Etikett nicht vorhanden.\n") << "";
+        QTest::newRow("lower case") << QStringList{QStringLiteral("t:1=abc")} << 1 << format << "";
+        QTest::newRow("no colon") << QStringList{QStringLiteral("T1=abc")} << 1 << format << "";
+        QTest::newRow("no equals") << QStringList{QStringLiteral("T:1")} << 1 << format << "";
+        QTest::newRow("number zero") << QStringList{QStringLiteral("T:0=abc")} << 1 << format << "";
+    }
+
+    void inputs()
+    {
+        QFETCH(QStringList, inputs);
+        QFETCH(int, exitCode);
+        QFETCH(QString, error);
+        QFETCH(QString, shown);
+        const QString label = writeInputLabel(dir.path());
+        QStringList arguments{label, QStringLiteral("--pdf"), path("input.pdf")};
+        for (const QString& input : inputs)
+            arguments << QStringLiteral("--input") << input;
+        QFile::remove(path("input.pdf"));
+        const Run result = run(arguments);
+        QCOMPARE(result.err, error);
+        QCOMPARE(result.exitCode, exitCode);
+        if (exitCode == 0) {
+            const QString text = pdfText(path("input.pdf"));
+            QVERIFY2(text.contains(QStringLiteral("Fest")), qPrintable(text));
+            if (!shown.isEmpty())
+                QVERIFY2(text.contains(shown), qPrintable(text));
+            QVERIFY(!text.contains(QStringLiteral("Vorgabe")));
+        }
+    }
+
+    void variableFolders()
+    {
+        const QString label = writeInputLabel(dir.path());
+        const QString missing = QStringLiteral("Der angegebene Variablenordner existiert nicht.\n");
+        Run result = run({label, QStringLiteral("--pdf"), path("vars.pdf"), QStringLiteral("--variables-dir"),
+                          path("no-such-folder")});
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err, missing);
+        result = run({label, QStringLiteral("--pdf"), path("vars.pdf"), QStringLiteral("--variables-dir"), label});
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err, missing);
+        result = run({label, QStringLiteral("--pdf"), path("vars.pdf"), QStringLiteral("--variables-dir"), dir.path()});
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.exitCode, 0);
+    }
+
+    void brokenLabelFiles()
+    {
+        QFile sampleFile(sample());
+        QVERIFY(sampleFile.open(QIODevice::ReadOnly));
+        const QByteArray bytes = sampleFile.readAll();
+        const auto write = [this](const char* name, const QByteArray& content) {
+            QFile file(path(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(content);
+            return file.fileName();
+        };
+        const QStringList files{path("missing.etk"), write("truncated.etk", bytes.left(bytes.size() / 2)),
+                                write("foreign.etk", QByteArray("%PDF-1.4\n% not a label\n"))};
+        for (const QString& file : files) {
+            const Run result = run({file, QStringLiteral("--pdf"), path("broken.pdf")});
+            QCOMPARE(result.exitCode, 1);
+            QCOMPARE(result.out, QString());
+            QVERIFY2(result.err.endsWith(QLatin1Char('\n')) && result.err.count(QLatin1Char('\n')) == 1,
+                     qPrintable(result.err));
+            QVERIFY(!QFile::exists(path("broken.pdf")));
+        }
+    }
+
+    void batchPrintIsNotAvailableYet()
+    {
+        const Run result = run({sample(), QStringLiteral("--print-pdf"), path("print.pdf")});
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err,
+                 QStringLiteral("Das Drucken über die Befehlszeile ist in dieser Version noch nicht verfügbar.\n"));
+    }
+};
+
+MARVOLECT_TEST_MAIN(CommandLineTest)
+#include "tst_commandline.moc"
