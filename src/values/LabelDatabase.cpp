@@ -51,6 +51,10 @@ bool isKind(const DatabaseDriver* driver, const char* key)
     return driver && qstrcmp(driver->key, key) == 0;
 }
 
+// One statement of a read may run this long; a query from a label or a
+// view in a database could otherwise compute forever.
+constexpr int maxStatementSeconds = 120;
+
 // Budget of one read in bytes: values plus a fixed share per cell, so that
 // neither large values nor very wide results can exhaust memory.
 constexpr qint64 maxReadBytes = qint64(256) * 1024 * 1024;
@@ -405,9 +409,6 @@ QString cancelledMessage()
 
 // ---- long SQLite statements ----------------------------------------------
 
-// One SQLite statement of a read may run this long; a query from a label or
-// a view in a database file could otherwise compute forever.
-constexpr qint64 maxSqliteStatementMs = 120000;
 
 using SqliteProgressHandler = void (*)(sqlite3*, int, int (*)(void*), void*);
 
@@ -457,7 +458,7 @@ private:
     {
         auto* self = static_cast<SqliteWatch*>(data);
         const qint64 elapsed = self->timer.elapsed();
-        if (elapsed > maxSqliteStatementMs) {
+        if (elapsed > qint64(maxStatementSeconds) * 1000) {
             self->timedOut = true;
             return 1;
         }
@@ -789,6 +790,14 @@ bool DatabaseConnection::open(const EtkDatabaseSettings& settings, const QString
             error = tx("Die schreibgeschützte Abfrage konnte nicht vorbereitet werden. %1")
                         .arg(query.lastError().text());
             return false;
+        }
+        // The server ends a statement that runs too long. MariaDB and MySQL
+        // name the limit differently; older servers have none.
+        if (plugin == QLatin1String("QPSQL")) {
+            query.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(maxStatementSeconds * 1000));
+        } else if (plugin == QLatin1String("QMYSQL")
+                   && !query.exec(QStringLiteral("SET SESSION max_statement_time = %1").arg(maxStatementSeconds))) {
+            query.exec(QStringLiteral("SET SESSION max_execution_time = %1").arg(maxStatementSeconds * 1000));
         }
     }
     return true;

@@ -205,6 +205,22 @@ private slots:
         QCOMPARE(rows.first().value(QStringLiteral("n")).toInt(), 4);
     }
 
+    // The servers end statements that would run for ever.
+    void serverStatementsHaveATimeLimit()
+    {
+        EtkDatabaseSettings settings = postgresSettings();
+        settings.query = QStringLiteral("SELECT current_setting('statement_timeout') AS t");
+        QList<DatabaseRow> rows;
+        QString error;
+        QVERIFY2(readSqliteRows(settings, {}, rows, error), qPrintable(error));
+        QCOMPARE(rows.first().value(QStringLiteral("t")).toString(), QStringLiteral("2min"));
+
+        settings = mariadbSettings();
+        settings.query = QStringLiteral("SELECT @@max_statement_time AS t");
+        QVERIFY2(readSqliteRows(settings, {}, rows, error), qPrintable(error));
+        QCOMPARE(rows.first().value(QStringLiteral("t")).toDouble(), 120.0);
+    }
+
     // The client never sends local files, whatever the server asks for.
     void mariadbClientSendsNoLocalFiles()
     {
