@@ -17,6 +17,7 @@ namespace marvolect::etkfile {
 inline constexpr int KindCount = 5;
 // File letters by kind: T, B, G, O, F.
 inline constexpr char Kinds[KindCount] = {'T', 'B', 'G', 'O', 'F'};
+inline constexpr const char* KindLetters = Kinds;
 inline constexpr int TextKind = 0;
 inline constexpr int BarcodeKind = 1;
 inline constexpr int GraphicKind = 2;
