@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,6 +120,9 @@ bool wellFormedUtf16(const QString& text)
 
 enum class CsvState { FieldStart, Unquoted, Quoted, AfterQuote };
 
+// Field values of data records are spans of the decoded text wherever they
+// stand in one piece (QString::fromRawData, no copy); CsvTable keeps that
+// text alive. Header names are always copies, since they leave the module.
 class CsvParser
 {
 public:
@@ -127,31 +131,41 @@ public:
     {
     }
 
-    // Returns false on error; sets done when a header-only parse is complete.
+    // Returns false on error.
     bool parse(const QString& text)
     {
-        const QChar* p = text.constData();
+        m_text = text.constData();
+        const char16_t* u = reinterpret_cast<const char16_t*>(m_text);
         const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = p[i].unicode();
+        qsizetype i = 0;
+        while (i < n) {
             if (m_state == CsvState::Quoted) {
-                if (c != u'"') {
-                    m_field.append(QChar(c));
-                } else if (i + 1 < n && p[i + 1].unicode() == u'"') {
-                    m_field.append(QLatin1Char('"'));
-                    ++i;
+                const qsizetype quote = QStringView(u + i, n - i).indexOf(u'"');
+                if (quote < 0) {
+                    appendSpan(i, n - i);
+                    i = n;
+                    break;
+                }
+                if (i + quote + 1 < n && u[i + quote + 1] == u'"') {
+                    appendSpan(i, quote + 1); // the doubled quote as one
+                    i += quote + 2;
                 } else {
+                    appendSpan(i, quote);
+                    i += quote + 1;
                     m_state = CsvState::AfterQuote;
                 }
                 continue;
             }
+            const char16_t c = u[i];
             if (c == u';') {
+                ++i;
                 if (!finishField())
                     return false;
                 continue;
             }
             if (c == u'\n' || c == u'\r') {
-                if (c == u'\r' && i + 1 < n && p[i + 1].unicode() == u'\n')
+                ++i;
+                if (c == u'\r' && i < n && u[i] == u'\n')
                     ++i;
                 if (!finishRecord())
                     return false;
@@ -163,16 +177,23 @@ public:
                 if (m_state != CsvState::FieldStart)
                     return fail(tx("Ungültige Anführungszeichen in der CSV-Datei."));
                 m_state = CsvState::Quoted;
+                ++i;
                 continue;
             }
             if (m_state == CsvState::AfterQuote)
                 return fail(tx("Ungültige Anführungszeichen in der CSV-Datei."));
-            m_field.append(QChar(c));
+            // An unquoted run up to the next ';', line end or quote.
+            qsizetype end = i + 1;
+            while (end < n && (u[end] > u';' || (u[end] != u';' && u[end] != u'\n' && u[end] != u'\r' && u[end] != u'"')))
+                ++end;
+            appendSpan(i, end - i);
             m_state = CsvState::Unquoted;
+            i = end;
         }
         if (m_state == CsvState::Quoted)
             return fail(tx("Ein CSV-Feld wurde nicht mit einem Anführungszeichen geschlossen."));
-        if (!m_record.isEmpty() || m_state != CsvState::FieldStart) {
+        const bool started = m_table.header.isEmpty() ? !m_record.isEmpty() : m_filled > 0;
+        if (started || m_state != CsvState::FieldStart) {
             if (!finishRecord())
                 return false;
             if (m_done)
@@ -196,15 +217,49 @@ private:
             .arg(m_table.records.size() + 1);
     }
 
+    void appendSpan(qsizetype start, qsizetype length)
+    {
+        if (length == 0)
+            return;
+        if (m_copy.isNull() && m_spanLength == 0) {
+            m_spanStart = start;
+            m_spanLength = length;
+        } else if (m_copy.isNull() && m_spanStart + m_spanLength == start) {
+            m_spanLength += length;
+        } else {
+            if (m_copy.isNull())
+                m_copy = QString(m_text + m_spanStart, m_spanLength);
+            m_copy.append(m_text + start, length);
+        }
+    }
+
     bool finishField()
     {
-        m_record.append(m_field);
-        m_field.clear();
         m_state = CsvState::FieldStart;
+        if (m_table.header.isEmpty()) {
+            if (!m_copy.isNull())
+                m_record.append(std::exchange(m_copy, QString()));
+            else
+                m_record.append(QString(m_text + m_spanStart, m_spanLength));
+            m_spanLength = 0;
+            return true;
+        }
+        // Data records fill a list of the header's size in place.
+        const qsizetype columns = m_table.header.size();
+        if (m_filled == 0 && m_record.isEmpty()) {
+            m_record.resize(columns);
+            m_slots = m_record.data();
+        }
         // A data record only grows: once it has more fields than the
         // header it fails anyway, so stop before a long line costs memory.
-        if (!m_table.header.isEmpty() && m_record.size() > m_table.header.size())
+        if (m_filled == columns)
             return fail(countMismatch());
+        QString& slot = m_slots[m_filled++];
+        if (!m_copy.isNull())
+            slot = std::exchange(m_copy, QString());
+        else if (m_spanLength > 0)
+            slot = QString::fromRawData(m_text + m_spanStart, m_spanLength);
+        m_spanLength = 0;
         return true;
     }
 
@@ -212,11 +267,11 @@ private:
     {
         if (!finishField())
             return false;
-        if (m_record.size() == 1 && m_record.constFirst().isEmpty()) {
-            m_record.clear();
-            return true;
-        }
         if (m_table.header.isEmpty()) {
+            if (m_record.size() == 1 && m_record.constFirst().isEmpty()) {
+                m_record.clear();
+                return true;
+            }
             QSet<QString> seen;
             seen.reserve(m_record.size());
             for (const QString& name : std::as_const(m_record)) {
@@ -226,25 +281,38 @@ private:
                 seen.insert(folded);
             }
             m_table.header = std::move(m_record);
-        } else {
-            if (m_record.size() != m_table.header.size())
-                return fail(countMismatch());
-            if (m_table.records.size() >= kCsvRecordLimit)
-                return fail(tx("Die CSV-Datei enthält mehr als %1 Datensätze.").arg(kCsvRecordLimit));
-            m_table.records.append(std::move(m_record));
+            m_record = QStringList();
+            if (m_headerOnly)
+                m_done = true;
+            return true;
         }
+        if (m_filled == 1 && m_slots[0].isEmpty()) {
+            m_filled = 0;
+            return true;
+        }
+        if (m_filled != m_table.header.size())
+            return fail(countMismatch());
+        if (m_table.records.size() >= kCsvRecordLimit)
+            return fail(tx("Die CSV-Datei enthält mehr als %1 Datensätze.").arg(kCsvRecordLimit));
+        m_table.records.append(std::move(m_record));
         m_record = QStringList();
-        if (m_headerOnly && !m_table.header.isEmpty())
-            m_done = true;
+        m_filled = 0;
         return true;
     }
 
     CsvTable& m_table;
     QString& m_error;
     const bool m_headerOnly;
+    const QChar* m_text = nullptr;
     CsvState m_state = CsvState::FieldStart;
-    QString m_field;
+    // The current field: one span of the text, or a copy once it is split
+    // by a doubled quote.
+    qsizetype m_spanStart = 0;
+    qsizetype m_spanLength = 0;
+    QString m_copy;
     QStringList m_record;
+    QString* m_slots = nullptr;
+    qsizetype m_filled = 0; // fields of the current data record
     bool m_done = false;
 };
 
@@ -305,11 +373,10 @@ bool readDatabaseTextFile(const QString& path, QString& text, QString& error)
 
 bool readCsvTable(const QString& path, CsvTable& table, QString& error, bool headerOnly)
 {
-    QString text;
-    if (!readDatabaseTextFile(path, text, error))
+    if (!readDatabaseTextFile(path, table.text, error))
         return false;
     CsvParser parser(table, error, headerOnly);
-    if (!parser.parse(text))
+    if (!parser.parse(table.text))
         return false;
     error.clear();
     return true;

@@ -15,11 +15,14 @@ bool readDatabaseTextFile(const QString& path, QString& text, QString& error);
 // The header names of a CSV file, for the import dialog.
 bool csvFieldNames(const QString& csvPath, QStringList& names, QString& error);
 
-// Module-internal: one parsed CSV file.
+// Module-internal: one parsed CSV file. Record values may point into
+// `text` without a copy of their own: use them while a table (or a copy of
+// it) holds that text, and never change `text`.
 struct CsvTable
 {
     QStringList header;
     QList<QStringList> records;
+    QString text; // the decoded file
 };
 
 inline constexpr qint64 kDatabaseTextFileLimit = qint64(64) * 1024 * 1024;

@@ -3,16 +3,22 @@
 #include "language/Translation.h"
 #include "values/DatabaseTextFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
 #include <QUuid>
+
+#include <atomic>
+#include <dlfcn.h>
 
 namespace marvolect {
 
@@ -142,6 +148,121 @@ struct Registration
     QString url;
     QString table;
 };
+
+// The bulk insert calls the SQLite library behind Qt's QSQLITE driver
+// directly: Qt's bookkeeping per executed row costs more than SQLite's own
+// insert. The functions are looked up through the driver plugin's own
+// handle, so they belong to the very library instance that owns the
+// connection; where that fails, the insert runs through QSqlQuery.
+struct SqliteHandle;
+struct SqliteStatement;
+using SqliteDestructor = void (*)(void*);
+
+constexpr int kSqliteOk = 0;
+constexpr int kSqliteRow = 100;
+constexpr int kSqliteDone = 101;
+
+struct SqliteApi
+{
+    int (*prepare)(SqliteHandle*, const char*, int, SqliteStatement**, const char**) = nullptr;
+    int (*bindText16)(SqliteStatement*, int, const void*, int, SqliteDestructor) = nullptr;
+    int (*step)(SqliteStatement*) = nullptr;
+    int (*reset)(SqliteStatement*) = nullptr;
+    int (*finalize)(SqliteStatement*) = nullptr;
+    const char* (*errmsg)(SqliteHandle*) = nullptr;
+
+    bool valid() const { return prepare && bindText16 && step && reset && finalize && errmsg; }
+};
+
+std::atomic<bool> directInsertEnabled{true};
+
+template<typename Function>
+void resolve(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+}
+
+SqliteApi resolveSqliteApi(const QMetaObject* driverClass)
+{
+    SqliteApi api;
+    Dl_info info{};
+    if (!::dladdr(static_cast<const void*>(driverClass), &info) || !info.dli_fname)
+        return api;
+    // NOLOAD: only the plugin that is loaded already; it stays loaded for
+    // the rest of the process anyway.
+    void* plugin = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (!plugin)
+        return api;
+    resolve(plugin, "sqlite3_prepare_v2", api.prepare);
+    resolve(plugin, "sqlite3_bind_text16", api.bindText16);
+    resolve(plugin, "sqlite3_step", api.step);
+    resolve(plugin, "sqlite3_reset", api.reset);
+    resolve(plugin, "sqlite3_finalize", api.finalize);
+    resolve(plugin, "sqlite3_errmsg", api.errmsg);
+    return api;
+}
+
+const SqliteApi* directSqliteApi(const QSqlDatabase& database, SqliteHandle*& handle)
+{
+    const QSqlDriver* driver = database.driver();
+    if (!directInsertEnabled.load(std::memory_order_relaxed) || !driver)
+        return nullptr;
+    const QVariant value = driver->handle();
+    if (!value.isValid() || qstrcmp(value.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    handle = *static_cast<SqliteHandle* const*>(value.constData());
+    if (!handle)
+        return nullptr;
+    static const SqliteApi api = resolveSqliteApi(driver->metaObject());
+    return api.valid() ? &api : nullptr;
+}
+
+// The error text as Qt's SQLite driver forms it.
+QString sqliteErrorText(const SqliteApi& api, SqliteHandle* handle, const char* driverText)
+{
+    return QSqlError(QCoreApplication::translate("QSQLiteResult", driverText),
+                     QString::fromUtf8(api.errmsg(handle)))
+        .text();
+}
+
+bool insertDirect(const SqliteApi& api, SqliteHandle* handle, const QString& sql,
+                  const CsvTable& csv, const QList<qsizetype>& positions, QString& error)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    SqliteStatement* statement = nullptr;
+    if (api.prepare(handle, utf8.constData(), int(utf8.size()), &statement, nullptr) != kSqliteOk) {
+        error = sqliteErrorText(api, handle, "Unable to execute statement");
+        api.finalize(statement);
+        return false;
+    }
+    const auto finalize = qScopeGuard([&] { api.finalize(statement); });
+    static const char16_t empty[] = u"";
+    const qsizetype* position = positions.constData();
+    const int count = int(positions.size());
+    for (const QStringList& record : csv.records) {
+        const QString* fields = record.constData();
+        for (int i = 0; i < count; ++i) {
+            const QString& value = fields[position[i]];
+            // Values stay alive until the next row binds; constData() keeps
+            // spans of the CSV text uncopied. Never NULL: empty is text.
+            const qsizetype size = value.size();
+            const void* data = size == 0 ? static_cast<const void*>(empty)
+                                         : static_cast<const void*>(value.constData());
+            if (api.bindText16(statement, i + 1, data, int(size * 2), nullptr) != kSqliteOk) {
+                error = sqliteErrorText(api, handle, "Unable to bind parameters");
+                return false;
+            }
+        }
+        const int result = api.step(statement);
+        if (result != kSqliteDone && result != kSqliteRow) {
+            error = sqliteErrorText(api, handle, "Unable to fetch row");
+            api.reset(statement);
+            return false;
+        }
+        api.reset(statement);
+    }
+    return true;
+}
 
 // Empties and refills every table registered in CSV_DefTable, inside the
 // caller's transaction.
@@ -282,10 +403,15 @@ bool insertCsvRows(const QSqlDatabase& database, const CsvTable& csv, const QStr
 
     QStringList marks;
     marks.fill(QStringLiteral("?"), columns.size());
-    QSqlQuery insert(database);
-    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(quoteId(table), quoted.join(QLatin1Char(',')),
-                                 marks.join(QLatin1Char(','))))) {
+                                 marks.join(QLatin1Char(',')));
+    SqliteHandle* handle = nullptr;
+    if (const SqliteApi* api = directSqliteApi(database, handle))
+        return insertDirect(*api, handle, sql, csv, positions, error);
+
+    QSqlQuery insert(database);
+    if (!insert.prepare(sql)) {
         error = insert.lastError().text();
         return false;
     }
@@ -302,6 +428,11 @@ bool insertCsvRows(const QSqlDatabase& database, const CsvTable& csv, const QStr
         }
     }
     return true;
+}
+
+void useDirectSqliteInsert(bool enabled)
+{
+    directInsertEnabled.store(enabled, std::memory_order_relaxed);
 }
 
 bool createSqliteDatabase(const QString& path, QString& error)

@@ -29,5 +29,8 @@ bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString
 bool validImportTable(const QString& name);
 bool insertCsvRows(const QSqlDatabase& database, const CsvTable& csv, const QString& table,
                    const QStringList& columns, QString& error);
+// Whether inserts may call the SQLite library directly (default) or must go
+// through QSqlQuery, the path of Qt builds whose driver hides SQLite.
+void useDirectSqliteInsert(bool enabled);
 
 } // namespace marvolect

@@ -9,6 +9,7 @@
 #include "values/SqliteLabelDatabase.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -212,6 +213,38 @@ private slots:
         QCOMPARE(fileHash(text), textHash);
     }
 
+    // Inserts call SQLite directly where Qt's driver lets them, otherwise
+    // they go through QSqlQuery: both give the same rows and error texts.
+    void insertPaths_data()
+    {
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("direct") << true;
+        QTest::newRow("QSqlQuery") << false;
+    }
+
+    void insertPaths()
+    {
+        QFETCH(bool, direct);
+        useDirectSqliteInsert(direct);
+        const auto restore = qScopeGuard([] { useDirectSqliteInsert(true); });
+        const QString db = path(QStringLiteral("paths%1.db").arg(direct));
+        QString error;
+        QVERIFY(createSqliteDatabase(db, error));
+        const QString csv = writeCsv(QStringLiteral("paths.csv"), "Name;Wert\n\"a\"\"b\";\n\"\";x\nQuitte;1\n");
+        qint64 rows = 0;
+        QVERIFY2(importSqliteCsv(db, csv, QStringLiteral("T"), {"Wert", "Name"}, rows, error), qPrintable(error));
+        QCOMPARE(sqliteRows(db, "SELECT id, Wert, typeof(Wert), Name, typeof(Name) FROM T"),
+                 (Rows{{"1", "", "text", "a\"b", "text"}, {"2", "x", "text", "", "text"}, {"3", "1", "text", "Quitte", "text"}}));
+
+        // A table the user constrained refuses a row during the reload.
+        QVERIFY(runSqliteMaintenance(db, "CREATE TABLE C (id INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT CHECK (Name <> 'Quitte'))", error));
+        QVERIFY(runSqliteMaintenance(db, "INSERT INTO CSV_DefTable VALUES ('paths.csv', 'C')", error));
+        const QByteArray before = fileHash(db);
+        QVERIFY(!reloadSqliteCsv(labelSettings(db), QString(), rows, error));
+        QCOMPARE(error, QStringLiteral("CHECK constraint failed: Name <> 'Quitte' Unable to fetch row"));
+        QCOMPARE(fileHash(db), before);
+    }
+
     // The column checks of the insert itself, which the table definition
     // of an import would otherwise refuse first.
     void insertColumnChecks()
@@ -221,7 +254,9 @@ private slots:
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(QStringLiteral(":memory:"));
             QVERIFY(db.open());
-            CsvTable csv{{"Id", "Name"}, {{"1", "A"}}};
+            CsvTable csv;
+            csv.header = {"Id", "Name"};
+            csv.records = {{"1", "A"}};
             const struct { QStringList columns; QString error; } cases[] = {
                 {{"Name", "iD"}, "Der Feldname „iD“ ist doppelt vorhanden oder reserviert."},
                 {{"name", "NAME"}, "Der Feldname „NAME“ ist doppelt vorhanden oder reserviert."},
