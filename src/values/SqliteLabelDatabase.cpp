@@ -2,6 +2,7 @@
 
 #include "language/Translation.h"
 #include "values/DatabaseTextFile.h"
+#include "values/LabelDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,8 +15,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QUrl>
-#include <QUuid>
 
 #include <atomic>
 #include <dlfcn.h>
@@ -28,102 +27,14 @@ const QString kCreateDefTable =
     QStringLiteral("CREATE TABLE IF NOT EXISTS CSV_DefTable (URL TEXT, Tabelle TEXT)");
 constexpr qsizetype kRegistrationLimit = 100000;
 
-QString quoteId(const QString& name)
+// The management operations' own connection: SQLite, writable, default
+// settings, and an absolute path (there is no label to resolve against).
+bool openManaged(DatabaseConnection& connection, const QString& path, QString& error)
 {
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    EtkDatabaseSettings settings;
+    settings.fileName = path;
+    return connection.open(settings, QString(), error, true);
 }
-
-bool execSql(QSqlQuery& query, const QString& sql, QString& error)
-{
-    if (query.exec(sql))
-        return true;
-    error = query.lastError().text();
-    return false;
-}
-
-QString localPath(const QString& reference)
-{
-    QString path = reference;
-    if (reference.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-        const QUrl url(reference, QUrl::TolerantMode);
-        if (!url.isLocalFile() || url.hasQuery() || url.hasFragment())
-            return QString();
-        path = url.toLocalFile();
-    }
-    if (path.isEmpty() || path.contains(QChar(u'\0')))
-        return QString();
-    return QDir::fromNativeSeparators(path);
-}
-
-// One writable connection to an existing SQLite file, under its own name,
-// removed again when the object goes.
-class ManagedConnection
-{
-public:
-    ManagedConnection() = default;
-    ManagedConnection(const ManagedConnection&) = delete;
-    ManagedConnection& operator=(const ManagedConnection&) = delete;
-    ~ManagedConnection()
-    {
-        if (name.isEmpty())
-            return;
-        database.close();
-        database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
-
-    bool open(const QString& fileReference, const QString& labelFilePath, bool wal,
-              bool foreignKeys, int busyTimeout, QString& error)
-    {
-        QString local = localPath(fileReference);
-        if (!local.isEmpty() && QFileInfo(local).isRelative())
-            local = labelFilePath.isEmpty()
-                        ? QString()
-                        : QFileInfo(labelFilePath).absoluteDir().absoluteFilePath(local);
-        const QFileInfo info(local);
-        if (local.isEmpty() || !info.isFile() || !info.isReadable()) {
-            error = tx("SQLite-Datei nicht gefunden oder nicht lesbar. %1").arg(fileReference);
-            return false;
-        }
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
-            error = tx("Der Qt-Treiber QSQLITE konnte nicht geladen werden.");
-            return false;
-        }
-        name = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        database.setDatabaseName(info.absoluteFilePath());
-        database.setConnectOptions(
-            QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qBound(0, busyTimeout, 30000)));
-        if (!database.open()) {
-            error = tx("Die SQLite-Datei konnte nicht geöffnet werden. %1")
-                        .arg(database.lastError().text());
-            return false;
-        }
-        QSqlQuery query(database);
-        if (wal && !query.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
-            error = tx("SQLite-WAL konnte nicht aktiviert werden. %1").arg(query.lastError().text());
-            return false;
-        }
-        if (!query.exec(QStringLiteral("PRAGMA trusted_schema = OFF"))
-            || !query.exec(foreignKeys ? QStringLiteral("PRAGMA foreign_keys = ON")
-                                       : QStringLiteral("PRAGMA foreign_keys = OFF"))) {
-            error = tx("Der Lesezugriff auf SQLite konnte nicht eingerichtet werden. %1")
-                        .arg(query.lastError().text());
-            return false;
-        }
-        return true;
-    }
-
-    bool openDefault(const QString& path, QString& error)
-    {
-        return open(path, QString(), false, true, 5000, error);
-    }
-
-    QString name;
-    QSqlDatabase database;
-};
 
 bool beginTransaction(QSqlDatabase& database, QString& error)
 {
@@ -272,7 +183,7 @@ bool refillCsvTables(const QSqlDatabase& database, qint64& total, QString& error
     {
         QSqlQuery query(database);
         query.setForwardOnly(true);
-        if (!execSql(query, QStringLiteral("SELECT URL, Tabelle FROM CSV_DefTable"), error))
+        if (!executeSql(query, QStringLiteral("SELECT URL, Tabelle FROM CSV_DefTable"), error))
             return false;
         while (query.next()) {
             if (registrations.size() >= kRegistrationLimit) {
@@ -298,7 +209,7 @@ bool refillCsvTables(const QSqlDatabase& database, qint64& total, QString& error
             return false;
         }
         const QString unreadable = tx("CSV zu „%1“ konnte nicht gelesen werden. ").arg(entry.table);
-        QString path = localPath(entry.url);
+        QString path = localDatabasePath(entry.url);
         if (path.isEmpty()) {
             error = unreadable;
             return false;
@@ -314,8 +225,7 @@ bool refillCsvTables(const QSqlDatabase& database, qint64& total, QString& error
 
         QStringList columns;
         QSqlQuery query(database);
-        if (!execSql(query, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoteId(entry.table)),
-                     error))
+        if (!executeSql(query, sqliteTableQuery(entry.table) + QStringLiteral(" LIMIT 0"), error))
             return false;
         const QSqlRecord record = query.record();
         for (int i = 0; i < record.count(); ++i) {
@@ -324,10 +234,10 @@ bool refillCsvTables(const QSqlDatabase& database, qint64& total, QString& error
         }
         query.finish();
 
-        if (!execSql(query, QStringLiteral("DELETE FROM %1").arg(quoteId(entry.table)), error))
+        if (!executeSql(query, QStringLiteral("DELETE FROM %1").arg(quoteIdentifier(entry.table)), error))
             return false;
         // Restart the id numbering at 1.
-        if (!execSql(query,
+        if (!executeSql(query,
                      QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = "
                                     "'sqlite_sequence'"),
                      error))
@@ -394,7 +304,7 @@ bool insertCsvRows(const QSqlDatabase& database, const CsvTable& csv, const QStr
             return false;
         }
         positions.append(position);
-        quoted.append(quoteId(column));
+        quoted.append(quoteIdentifier(column));
     }
     if (columns.isEmpty()) {
         error = tx("Bitte mindestens eine CSV-Spalte auswählen.");
@@ -404,7 +314,7 @@ bool insertCsvRows(const QSqlDatabase& database, const CsvTable& csv, const QStr
     QStringList marks;
     marks.fill(QStringLiteral("?"), columns.size());
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(quoteId(table), quoted.join(QLatin1Char(',')),
+                            .arg(quoteIdentifier(table), quoted.join(QLatin1Char(',')),
                                  marks.join(QLatin1Char(',')));
     SqliteHandle* handle = nullptr;
     if (const SqliteApi* api = directSqliteApi(database, handle))
@@ -446,10 +356,10 @@ bool createSqliteDatabase(const QString& path, QString& error)
     }
     QString failure;
     {
-        ManagedConnection connection;
-        if (connection.openDefault(path, failure)) {
+        DatabaseConnection connection;
+        if (openManaged(connection, path, failure)) {
             QSqlQuery query(connection.database);
-            if (execSql(query, kCreateDefTable, failure))
+            if (executeSql(query, kCreateDefTable, failure))
                 return true;
         }
     }
@@ -471,8 +381,8 @@ bool importSqliteCsv(const QString& sqlitePath, const QString& csvPath, const QS
     if (!readCsvTable(csvPath, csv, error, false))
         return false;
 
-    ManagedConnection connection;
-    if (!connection.openDefault(sqlitePath, error))
+    DatabaseConnection connection;
+    if (!openManaged(connection, sqlitePath, error))
         return false;
     rows = 0;
     QSqlDatabase& database = connection.database;
@@ -483,11 +393,11 @@ bool importSqliteCsv(const QString& sqlitePath, const QString& csvPath, const QS
         QSqlQuery query(database);
         QString definition = QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
         for (const QString& column : columns)
-            definition += QLatin1Char(',') + quoteId(column) + QStringLiteral(" TEXT");
-        ok = execSql(query, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteId(table), definition),
+            definition += QLatin1Char(',') + quoteIdentifier(column) + QStringLiteral(" TEXT");
+        ok = executeSql(query, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(table), definition),
                      error)
              && insertCsvRows(database, csv, table, columns, error)
-             && execSql(query, kCreateDefTable, error);
+             && executeSql(query, kCreateDefTable, error);
         if (ok) {
             ok = query.prepare(QStringLiteral("INSERT INTO CSV_DefTable (URL, Tabelle) VALUES (?, ?)"));
             if (ok) {
@@ -513,9 +423,8 @@ bool importSqliteCsv(const QString& sqlitePath, const QString& csvPath, const QS
 bool reloadSqliteCsv(const EtkDatabaseSettings& settings, const QString& labelFilePath,
                      qint64& rows, QString& error)
 {
-    ManagedConnection connection;
-    if (!connection.open(settings.fileName, labelFilePath, settings.sqliteWal,
-                         settings.foreignKeys, settings.busyTimeout, error))
+    DatabaseConnection connection;
+    if (!connection.open(settings, labelFilePath, error, true))
         return false;
     rows = 0;
     QSqlDatabase& database = connection.database;
@@ -539,8 +448,8 @@ bool dropSqliteTable(const QString& sqlitePath, const QString& table, QString& e
         error = tx("Diese Tabelle kann nicht gelöscht werden.");
         return false;
     }
-    ManagedConnection connection;
-    if (!connection.openDefault(sqlitePath, error))
+    DatabaseConnection connection;
+    if (!openManaged(connection, sqlitePath, error))
         return false;
     QSqlDatabase& database = connection.database;
     if (!beginTransaction(database, error))
@@ -548,7 +457,7 @@ bool dropSqliteTable(const QString& sqlitePath, const QString& table, QString& e
     bool ok;
     {
         QSqlQuery query(database);
-        ok = execSql(query, QStringLiteral("DROP TABLE %1").arg(quoteId(table)), error);
+        ok = executeSql(query, QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(table)), error);
         if (ok && database.tables(QSql::Tables).contains(QLatin1String("CSV_DefTable"),
                                                          Qt::CaseInsensitive)) {
             ok = query.prepare(
@@ -577,8 +486,8 @@ bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString
         error = tx("Bitte eine SQL-Anweisung eingeben.");
         return false;
     }
-    ManagedConnection connection;
-    if (!connection.openDefault(sqlitePath, error))
+    DatabaseConnection connection;
+    if (!openManaged(connection, sqlitePath, error))
         return false;
     QSqlDatabase& database = connection.database;
     if (!beginTransaction(database, error))
@@ -586,7 +495,7 @@ bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString
     bool ok;
     {
         QSqlQuery query(database);
-        ok = execSql(query, sql, error);
+        ok = executeSql(query, sql, error);
     }
     if (!ok) {
         database.rollback();
