@@ -184,7 +184,9 @@ public:
                 return fail(tx("Ungültige Anführungszeichen in der CSV-Datei."));
             // An unquoted run up to the next ';', line end or quote.
             qsizetype end = i + 1;
-            while (end < n && (u[end] > u';' || (u[end] != u';' && u[end] != u'\n' && u[end] != u'\r' && u[end] != u'"')))
+            while (end < n
+                   && (u[end] > u';'
+                       || (u[end] != u';' && u[end] != u'\n' && u[end] != u'\r' && u[end] != u'"')))
                 ++end;
             appendSpan(i, end - i);
             m_state = CsvState::Unquoted;

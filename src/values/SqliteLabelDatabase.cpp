@@ -208,7 +208,8 @@ bool refillCsvTables(const QSqlDatabase& database, qint64& total, QString& error
             error = tx("Ungültiger Tabellenname in CSV_DefTable.");
             return false;
         }
-        const QString unreadable = tx("CSV zu „%1“ konnte nicht gelesen werden. ").arg(entry.table);
+        const QString unreadable =
+            tx("CSV zu „%1“ konnte nicht gelesen werden. ").arg(entry.table);
         QString path = localDatabasePath(entry.url);
         if (path.isEmpty()) {
             error = unreadable;
@@ -234,13 +235,14 @@ bool refillCsvTables(const QSqlDatabase& database, qint64& total, QString& error
         }
         query.finish();
 
-        if (!executeSql(query, QStringLiteral("DELETE FROM %1").arg(quoteIdentifier(entry.table)), error))
+        const QString quotedTable = quoteIdentifier(entry.table);
+        if (!executeSql(query, QStringLiteral("DELETE FROM %1").arg(quotedTable), error))
             return false;
         // Restart the id numbering at 1.
         if (!executeSql(query,
-                     QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = "
-                                    "'sqlite_sequence'"),
-                     error))
+                        QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND "
+                                       "name = 'sqlite_sequence'"),
+                        error))
             return false;
         if (query.next()) {
             query.finish();
@@ -394,12 +396,14 @@ bool importSqliteCsv(const QString& sqlitePath, const QString& csvPath, const QS
         QString definition = QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
         for (const QString& column : columns)
             definition += QLatin1Char(',') + quoteIdentifier(column) + QStringLiteral(" TEXT");
-        ok = executeSql(query, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(table), definition),
-                     error)
+        ok = executeSql(query,
+                        QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(table), definition),
+                        error)
              && insertCsvRows(database, csv, table, columns, error)
              && executeSql(query, kCreateDefTable, error);
         if (ok) {
-            ok = query.prepare(QStringLiteral("INSERT INTO CSV_DefTable (URL, Tabelle) VALUES (?, ?)"));
+            ok = query.prepare(
+                QStringLiteral("INSERT INTO CSV_DefTable (URL, Tabelle) VALUES (?, ?)"));
             if (ok) {
                 query.addBindValue(QFileInfo(csvPath).absoluteFilePath());
                 query.addBindValue(table);
