@@ -287,7 +287,9 @@ bool LabelRenderer::writePdf(const QString& path, QString& error) const
         const QPageSize pageSize(size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
         const QPageLayout layout(pageSize, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter,
                                  QMarginsF());
-        if (!pageSize.isValid() || !writer.setPageLayout(layout)) {
+        // Qt sets pages in whole points; a side below one point would make a
+        // page without area.
+        if (!pageSize.isValid() || pageSize.sizePoints().isEmpty() || !writer.setPageLayout(layout)) {
             error = tx("Das gespeicherte Seitenformat wird vom PDF-Exporter nicht unterstützt.");
             return false;
         }

@@ -141,6 +141,28 @@ private slots:
         QVERIFY2(std::abs(match.captured(2).toDouble() - heightPt) < 0.01, qPrintable(match.captured(0)));
     }
 
+    // Pages Qt cannot set, or that would have no area, are refused.
+    void pdfRefusesPageWithoutArea_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::newRow("unknown size") << -1.0;
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("under one point") << 0.1;
+        QTest::newRow("not a number") << qQNaN();
+        QTest::newRow("a thousand kilometres") << 1e9;
+    }
+    void pdfRefusesPageWithoutArea()
+    {
+        QFETCH(double, width);
+        const auto renderer = prepared(page(width, 60));
+        const QString file = path(QStringLiteral("no-area.pdf"));
+        writeFile(file, Untouched);
+        QString error;
+        QVERIFY(!renderer->writePdf(file, error));
+        QCOMPARE(error, tx("Das gespeicherte Seitenformat wird vom PDF-Exporter nicht unterstützt."));
+        QCOMPARE(readAll(file), Untouched);
+    }
+
     // A renderer whose editor preparation let a barcode error pass refuses the
     // page exports with that error and leaves existing files alone; the
     // graphic export prepares for printing and reports the error itself.
@@ -313,6 +335,30 @@ private slots:
         QCOMPARE(image.pixelColor(3, 3), QColor(Qt::red));
         QCOMPARE(image.pixelColor(image.width() - 4, image.height() - 4), QColor(Qt::green));
         QCOMPARE(image.pixelColor(image.width() / 2, 3), QColor(Qt::white));
+    }
+
+    // A background marked for printing stays in place under the objects.
+    void graphicKeepsPrintedBackground()
+    {
+        EtkDocument document = page(200, 100);
+        document.firstX = 10;
+        document.firstY = 10;
+        document.labelWidth = 40;
+        document.labelHeight = 30;
+        QImage red(8, 6, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        document.background = encoded(red, "PNG");
+        document.backgroundFit = 2;
+        document.backgroundPrint = true;
+        document.objects = {text(QString(), 20, 20, 10, 10, 0), text(QString(), 60, 20, 10, 10, 0)};
+        const auto renderer = prepared(document);
+        QString error;
+        const QImage inside = renderer->graphicImage({0}, true, error, nullptr);
+        QVERIFY2(!inside.isNull(), qPrintable(error));
+        QCOMPARE(inside.pixelColor(5, 5), QColor(Qt::red));
+        QCOMPARE(inside.pixelColor(inside.width() - 5, inside.height() - 5), QColor(Qt::red));
+        const QImage outside = renderer->graphicImage({1}, true, error, nullptr);
+        QCOMPARE(outside.pixelColor(5, 5), QColor(Qt::white));
     }
 
     void rasterFormats_data()
