@@ -303,6 +303,12 @@ private slots:
         // Numbering restarts at 1 on every reload.
         QVERIFY(reloadSqliteCsv(labelSettings(db), QString(), rows, error));
         QCOMPARE(sqliteRows(db, "SELECT min(id), max(id) FROM Artikel"), (Rows{{"1", "3"}}));
+
+        // Dropping takes both registrations along; the rest still reloads.
+        QVERIFY2(dropSqliteTable(db, QStringLiteral("Zwei"), error), qPrintable(error));
+        QCOMPARE(sqliteRows(db, "SELECT Tabelle FROM CSV_DefTable"), Rows{{"Artikel"}});
+        QVERIFY(reloadSqliteCsv(labelSettings(db), QString(), rows, error));
+        QCOMPARE(rows, 3);
     }
 
     void reloadFailuresLeaveFileUnchanged_data()
