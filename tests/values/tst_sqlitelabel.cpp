@@ -358,6 +358,11 @@ private slots:
         rows = 7;
         QVERIFY(!reloadSqliteCsv(labelSettings(QStringLiteral("fehlt.db")), QString(), rows, message));
         QCOMPARE(rows, 7);
+        EtkDatabaseSettings server = labelSettings(QStringLiteral("artikel"));
+        server.driver = QStringLiteral("PG");
+        QVERIFY(!reloadSqliteCsv(server, QString(), rows, message));
+        QCOMPARE(message, QStringLiteral("Die Tabellenverwaltung setzt eine SQLite-Datei voraus."));
+        QCOMPARE(rows, 7);
     }
 
     void drop()
