@@ -32,7 +32,7 @@ constexpr qsizetype MaxSavedStates = 1024;
 constexpr qint64 MaxRegionRects = 4096;
 // Path elements passed through clip operations in one replay (operands and
 // results), which bounds the path-boolean work and the recorded clip paths.
-constexpr qint64 ClipBudget = 2'000'000;
+constexpr qint64 ClipBudget = 1'000'000;
 // One clip operation's operands (elements of both multiplied): the clipper's
 // work grows with the crossings of the two outlines.
 constexpr qint64 MaxClipOperandProduct = 4'000'000;
@@ -143,16 +143,38 @@ quint32 regionRectCount(const Bytes& b, qint64 offset)
     return b.u32(offset + 8);
 }
 
+// Whether the rectangles are in the banded order in which GDI stores
+// regions: sorted top to bottom, each band's rectangles of the same height,
+// left to right without overlap.
+bool regionBanded(const QList<QRectF>& rects)
+{
+    for (qsizetype i = 1; i < rects.size(); ++i) {
+        const QRectF& a = rects.at(i - 1);
+        const QRectF& b = rects.at(i);
+        const bool sameBand = b.top() == a.top() && b.bottom() == a.bottom() && b.left() >= a.right();
+        if (!sameBand && b.top() < a.bottom())
+            return false;
+    }
+    return true;
+}
+
 QPainterPath regionPath(const Bytes& b, qint64 offset, qint64 regionSize)
 {
     const quint32 count = regionRectCount(b, offset);
     if (regionSize < 32 || !b.fits(offset + 32, 16 * qint64(count)))
         return {};
+    QList<QRectF> rects;
+    rects.reserve(count);
+    for (qint64 i = 0; i < count; ++i)
+        rects.append(rect32(b, offset + 32 + 16 * i).normalized());
     QPainterPath path;
     path.setFillRule(Qt::WindingFill); // overlapping rectangles unite
-    for (qint64 i = 0; i < count; ++i)
-        path.addRect(rect32(b, offset + 32 + 16 * i));
-    return path.simplified();
+    for (const QRectF& r : rects)
+        path.addRect(r);
+    // Merging rectangles that overlap costs far more than merging banded
+    // ones, so only banded regions (all that GDI writes) are merged into one
+    // outline; others keep their rectangles, which cover the same area.
+    return regionBanded(rects) ? path.simplified() : path;
 }
 
 quint32 readLe32(const QByteArray& bytes, qint64 offset)

@@ -1,0 +1,102 @@
+// Replay times of the metafile player: an ordinary metafile and metafiles
+// built to exhaust it (which end at the player's caps).
+
+#include "../tests/document/metafile_fixtures.h"
+#include "document/MetafilePicture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+using namespace mvtest;
+
+namespace {
+
+void measure(const char* name, const QByteArray& bytes, int runs = 3)
+{
+    qint64 replay = 0, raster = 0;
+    int drawn = 0;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto picture = marvolect::readMetafile(bytes);
+        replay += timer.nsecsElapsed();
+        timer.restart();
+        if (picture && !marvolect::rasterizeMetafile(*picture, QSize(200, 200)).isNull())
+            ++drawn;
+        raster += timer.nsecsElapsed();
+    }
+    std::printf("%-36s %9lld bytes: replay %9.2f ms, raster %9.2f ms (%d drawn)\n", name, qlonglong(bytes.size()),
+                double(replay) / 1e6 / runs, double(raster) / 1e6 / runs, drawn);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    measure("rich EMF", richEmf(), 50);
+    measure("rich placeable WMF", richWmf(true), 50);
+
+    Emf saves;
+    for (int i = 0; i < 200000; ++i)
+        saves.add(EMR_SAVEDC);
+    measure("SaveDC storm", saves.bytes());
+
+    Emf restored;
+    for (int i = 0; i < 100000; ++i) {
+        restored.add(EMR_SAVEDC).add(EMR_INTERSECTCLIPRECT, Le().rectl(i % 50, 0, 96, 96));
+        restored.add(EMR_EXCLUDECLIPRECT, Le().rectl(10, 10, 12, 12)).add(EMR_RESTOREDC, Le().i32(-1));
+    }
+    measure("save, clip, restore storm", restored.bytes());
+
+    Emf holes;
+    for (int i = 0; i < 100000; ++i)
+        holes.add(EMR_EXCLUDECLIPRECT, Le().rectl(i % 300, i / 300, i % 300 + 1, i / 300 + 1));
+    measure("growing clip storm", holes.bytes());
+
+    Emf xors;
+    for (int i = 0; i < 20000; ++i)
+        xors.clipRegion({QRect(i % 97, i % 89, 3, 3)}, i == 0 ? 5 : 3);
+    measure("region XOR storm", xors.bytes());
+
+    Emf stars;
+    QList<QPoint> star;
+    for (int i = 0; i < 3000; ++i)
+        star.append(i % 2 ? QPoint(0, i % 96) : QPoint(96, (i * 7) % 96));
+    stars.add(EMR_BEGINPATH).points(EMR_POLYGON, star).add(EMR_ENDPATH).value(EMR_SELECTCLIPPATH, 5);
+    stars.add(EMR_BEGINPATH).points(EMR_POLYGON, star).add(EMR_ENDPATH).value(EMR_SELECTCLIPPATH, 3);
+    measure("crossing clip paths", stars.bytes());
+
+    for (int n : {3000, 6000, 12000}) {
+        QList<QPoint> points;
+        for (int i = 0; i < n; ++i)
+            points.append(i % 2 ? QPoint(0, i % 96) : QPoint(96, (i * 7) % 96));
+        Emf clip;
+        clip.add(EMR_BEGINPATH).points(EMR_POLYGON, points).add(EMR_ENDPATH).value(EMR_SELECTCLIPPATH, 5);
+        clip.rectangle(0, 0, 96, 96);
+        measure(qPrintable(QStringLiteral("clip path of %1 crossing edges").arg(n)), clip.bytes(), 1);
+        Emf fill;
+        fill.points(EMR_POLYGON, points);
+        measure(qPrintable(QStringLiteral("polygon of %1 crossing edges").arg(n)), fill.bytes(), 1);
+    }
+
+    QList<QRect> rects;
+    for (int i = 0; i < 4096; ++i)
+        rects.append(QRect((i % 64) * 2, (i / 64) * 2, 3, 3));
+    Emf region;
+    region.clipRegion(rects, 5);
+    for (int i = 0; i < 50; ++i)
+        region.clipRegion(rects, 1);
+    measure("overlapping 4096-rectangle regions", region.bytes());
+
+    Emf texts;
+    texts.font(1, -12).select(1);
+    for (int i = 0; i < 20000; ++i)
+        texts.text(QPoint(i % 90, i % 80), QStringLiteral("Label text"), {6, 6, 6, 6, 6, 6, 6, 6, 6, 6});
+    measure("20000 texts with spacing", texts.bytes(), 1);
+    return 0;
+}

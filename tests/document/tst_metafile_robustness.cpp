@@ -1,0 +1,265 @@
+// Metafiles from outside: every prefix and thousands of seeded mutations of
+// the fixtures replay (or yield no picture) without a fault, and metafiles
+// built to exhaust the player end at its caps with the picture so far.
+
+#include "document/MetafilePicture.h"
+#include "metafile_fixtures.h"
+#include "testmain.h"
+
+#include <QRandomGenerator>
+
+using namespace marvolect;
+using namespace mvtest;
+
+namespace {
+
+// Replays and, when there is a picture, draws it small.
+void exercise(const QByteArray& bytes)
+{
+    const auto picture = readMetafile(bytes);
+    if (picture) {
+        QVERIFY(picture->bounds.width() > 0 && picture->bounds.height() > 0);
+        rasterizeMetafile(*picture, QSize(24, 24));
+    }
+}
+
+QByteArray mutate(QByteArray bytes, QRandomGenerator& random)
+{
+    static const quint32 interesting[] = {0,          1,          2,          3,          4,
+                                          8,          0x7F,       0x80,       0xFF,       0x7FFF,
+                                          0x8000,     0xFFFF,     0x10000,    0x7FFFFFFF, 0x80000000,
+                                          0xFFFFFFFF, 0xFFFFFFF8, 0x80000007, 0x2000,     0x00CC0020};
+    const int edits = 1 + int(random.bounded(6));
+    for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
+        const qsizetype at = random.bounded(bytes.size());
+        switch (random.bounded(5)) {
+        case 0: bytes[at] = char(random.bounded(256)); break;
+        case 1: bytes[at] = char(bytes[at] ^ (1 << random.bounded(8))); break;
+        case 2: {
+            const quint32 v = interesting[random.bounded(int(std::size(interesting)))];
+            const qsizetype aligned = at & ~qsizetype(1);
+            const int width = random.bounded(2) ? 4 : 2;
+            for (int i = 0; i < width && aligned + i < bytes.size(); ++i)
+                bytes[aligned + i] = char((v >> (8 * i)) & 0xFF);
+            break;
+        }
+        case 3: bytes.truncate(at); break;
+        case 4: {
+            // Repeat a slice of the records.
+            const qsizetype length = 1 + random.bounded(std::min<qsizetype>(64, bytes.size() - at));
+            bytes.insert(at, bytes.mid(at, length));
+            break;
+        }
+        }
+    }
+    return bytes;
+}
+
+QList<std::pair<const char*, QByteArray>> fixtures()
+{
+    return {{"EMF", richEmf()}, {"placeable WMF", richWmf(true)}, {"raw WMF", richWmf(false)}};
+}
+
+// An EMF whose last record is a red rectangle: whether it was drawn tells
+// whether the replay got there.
+bool reachesEnd(Emf& emf)
+{
+    emf.solidBrush(0x7FFFFFF0, Red).nullPen().pair(EMR_SETMAPMODE, 1, 0);
+    emf.add(EMR_MODIFYWORLDTRANSFORM, Le().zeros(24).u32(1));
+    emf.add(EMR_EXTSELECTCLIPRGN, Le().u32(0).u32(5)).rectangle(0, 0, 96, 96);
+    const auto picture = readMetafile(emf.bytes());
+    if (!picture)
+        return false;
+    const QImage image = rasterizeMetafile(*picture, QSize(96, 96));
+    return near(image.pixelColor(48, 48), Red);
+}
+
+} // namespace
+
+class MetafileRobustnessTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The fixtures themselves play, draw, and use no unsupported records
+    // besides the one each carries on purpose.
+    void fixturesPlay()
+    {
+        for (const auto& [name, bytes] : fixtures()) {
+            const auto picture = readMetafile(bytes);
+            QVERIFY2(picture, name);
+            QCOMPARE(picture->unsupported, 1);
+            QVERIFY(!inkBox(rasterizeMetafile(*picture, QSize(100, 100))).isNull());
+        }
+    }
+
+    void everyPrefix()
+    {
+        for (const auto& [name, bytes] : fixtures()) {
+            for (qsizetype n = 0; n <= bytes.size(); ++n) {
+                exercise(bytes.left(n));
+                if (QTest::currentTestFailed())
+                    QFAIL(qPrintable(QStringLiteral("%1, prefix %2").arg(QLatin1String(name)).arg(n)));
+            }
+        }
+    }
+
+    void seededMutations()
+    {
+        for (const auto& [name, bytes] : fixtures()) {
+            QRandomGenerator random(0x5EED0000u + quint32(bytes.size()));
+            for (int i = 0; i < 3000; ++i) {
+                exercise(mutate(bytes, random));
+                if (QTest::currentTestFailed())
+                    QFAIL(qPrintable(QStringLiteral("%1, mutation %2").arg(QLatin1String(name)).arg(i)));
+            }
+        }
+    }
+
+    void savedStateCap()
+    {
+        Emf below;
+        for (int i = 0; i < 1000; ++i)
+            below.add(EMR_SAVEDC);
+        QVERIFY(reachesEnd(below));
+
+        Emf storm;
+        for (int i = 0; i < 200000; ++i)
+            storm.add(EMR_SAVEDC);
+        QVERIFY(!reachesEnd(storm));
+    }
+
+    // Saving, clipping and restoring in a loop keeps each clip simple and
+    // stays within the caps; a clip that grows with every record does not.
+    void clipStorms()
+    {
+        Emf restored;
+        for (int i = 0; i < 2000; ++i) {
+            restored.add(EMR_SAVEDC).add(EMR_INTERSECTCLIPRECT, Le().rectl(i % 50, 0, 96, 96));
+            restored.add(EMR_EXCLUDECLIPRECT, Le().rectl(10, 10, 12, 12)).add(EMR_RESTOREDC, Le().i32(-1));
+        }
+        QVERIFY(reachesEnd(restored));
+
+        Emf holes;
+        for (int i = 0; i < 100000; ++i)
+            holes.add(EMR_EXCLUDECLIPRECT, Le().rectl(i % 300, i / 300, i % 300 + 1, i / 300 + 1));
+        QVERIFY(!reachesEnd(holes));
+
+        Emf xors;
+        for (int i = 0; i < 20000; ++i)
+            xors.clipRegion({QRect(i % 97, i % 89, 3, 3)}, i == 0 ? 5 : 3);
+        QVERIFY(!reachesEnd(xors));
+
+        // Two star-shaped clip paths with many crossings.
+        Emf stars;
+        QList<QPoint> star;
+        for (int i = 0; i < 3000; ++i)
+            star.append(i % 2 ? QPoint(0, i % 96) : QPoint(96, (i * 7) % 96));
+        stars.add(EMR_BEGINPATH).points(EMR_POLYGON, star).add(EMR_ENDPATH).value(EMR_SELECTCLIPPATH, 5);
+        stars.add(EMR_BEGINPATH).points(EMR_POLYGON, star).add(EMR_ENDPATH).value(EMR_SELECTCLIPPATH, 3);
+        QVERIFY(!reachesEnd(stars));
+    }
+
+    void regionCap()
+    {
+        QList<QRect> rects;
+        for (int i = 0; i < 4096; ++i)
+            rects.append(QRect(i % 64, i / 64, 1, 1));
+        Emf within;
+        within.clipRegion(rects, 5);
+        QVERIFY(reachesEnd(within));
+
+        rects.append(QRect(0, 0, 96, 96));
+        Emf beyond;
+        beyond.clipRegion(rects, 5);
+        QVERIFY(!reachesEnd(beyond));
+    }
+
+    // Bitmap headers that claim more pixels than their bytes or the limit
+    // allow decode to nothing; the replay goes on.
+    void bitmapClaims_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<int>("bitsLength");
+        const auto info = [](qint32 w, qint32 h, int bits, quint32 compression) {
+            return Le().u32(40).i32(w).i32(h).u16(1).u16(bits).u32(compression).zeros(20).bytes;
+        };
+        QTest::newRow("huge, uncompressed, few bytes") << info(30000, 30000, 24, 0) << 64;
+        QTest::newRow("huge, top-down") << info(30000, -30000, 32, 0) << 64;
+        QTest::newRow("huge, run-length") << info(60000, 60000, 8, 1) + QByteArray(1024, '\0') << 64;
+        QTest::newRow("beyond the pixel limit, full bytes") << info(8193, 4096, 1, 0) << 8193 / 8 * 4096 + 4096;
+        QTest::newRow("minimum int height") << info(16, std::numeric_limits<qint32>::min(), 1, 0) << 64;
+        QTest::newRow("header of 11 bytes") << QByteArray(Le().u32(12).u16(1).u16(1).u16(1).u8(1)) << 64;
+        QTest::newRow("core header, huge") << QByteArray(Le().u32(12).u16(65535).u16(65535).u16(1).u16(24)) << 64;
+    }
+    void bitmapClaims()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(int, bitsLength);
+        Dib dib{header, QByteArray(bitsLength, '\x55')};
+        Emf emf;
+        emf.add(EMR_STRETCHDIBITS, stretchDibits(QRect(0, 0, 96, 96), dib, QRect(0, 0, 1, 1)));
+        QVERIFY(reachesEnd(emf));
+    }
+
+    // Pixels decoded in one replay are limited: many records referring to
+    // one large bitmap stored once end the replay.
+    void pixelBudget()
+    {
+        // 4096 × 4096 at one bit a pixel: 2 MiB of bits, 16 Mi pixels.
+        Le header;
+        header.u32(40).i32(4096).i32(4096).u16(1).u16(1).u32(0).zeros(12).u32(2).u32(0).color(Black).color(White);
+        const QByteArray bits(4096 / 8 * 4096, '\0');
+        const auto brushes = [&](int count) {
+            Emf emf;
+            // The records point past their own end at the bitmap kept in a
+            // comment at the very end.
+            const qint64 recordSize = 32;
+            for (int i = 0; i < count; ++i) {
+                const qint64 toEnd = (count - i) * recordSize + 12;
+                emf.add(EMR_CREATEDIBPATTERNBRUSHPT, Le().u32(1).u32(0).u32(quint32(toEnd)).u32(quint32(header.size()))
+                                                         .u32(quint32(toEnd + header.size())).u32(quint32(bits.size())));
+            }
+            emf.add(EMR_GDICOMMENT, Le().u32(quint32(header.size() + bits.size())).raw(header).raw(bits));
+            return emf;
+        };
+        Emf few = brushes(3);
+        QVERIFY(reachesEnd(few));
+        Emf many = brushes(8);
+        QVERIFY(!reachesEnd(many));
+    }
+
+    // Sizes and transforms that overflow: no fault, and drawing goes on.
+    void overflowingValues()
+    {
+        Emf emf;
+        emf.font(1, std::numeric_limits<qint32>::min()).select(1).text(QPoint(10, 10), QStringLiteral("X"));
+        emf.font(2, std::numeric_limits<qint32>::max()).select(2);
+        emf.value(EMR_SETTEXTALIGN, 6 | 1).text(QPoint(10, 10), QStringLiteral("XY"), {2147483647, 2147483647});
+        emf.pair(EMR_SETMAPMODE, 8, 0).pair(EMR_SETWINDOWEXTEX, 1, 1).pair(EMR_SETVIEWPORTEXTEX, 1, 1);
+        for (int i = 0; i < 40; ++i)
+            emf.add(EMR_SCALEVIEWPORTEXTEX, Le().i32(2147483647).i32(1).i32(-2147483647).i32(1));
+        emf.rectangle(0, 0, 10, 10).arc(EMR_PIE, QRect(0, 0, 10, 10), QPoint(10, 5), QPoint(5, 0));
+        emf.text(QPoint(1, 1), QStringLiteral("Z"));
+        emf.add(EMR_SCALEVIEWPORTEXTEX, Le().i32(0).i32(1).i32(0).i32(1)).rectangle(0, 0, 10, 10);
+        emf.add(EMR_SETWORLDTRANSFORM, Le().f32(3e38f).f32(3e38f).f32(3e38f).f32(3e38f).f32(3e38f).f32(3e38f));
+        emf.rectangle(-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647);
+        emf.add(EMR_RESTOREDC, Le().i32(std::numeric_limits<qint32>::min()));
+        emf.add(EMR_POLYPOLYGON, Le().rectl(0, 0, 0, 0).u32(0xFFFFFFFF).u32(0xFFFFFFFF));
+        emf.add(EMR_EXTTEXTOUTW, Le().zeros(28).i32(0).i32(0).u32(0xFFFFFFFF).u32(0xFFFFFFF0).u32(0x2000).zeros(16).u32(0xFFFFFFF0));
+        QVERIFY(reachesEnd(emf));
+
+        Wmf w;
+        w.font(-32768).select(0).add(0x0521, Le().i16(1).raw("X").u8(0).i16(-32768).i16(-32768));
+        w.add(0x0A32, Le().i16(0).i16(0).i16(32767).u16(6));
+        w.add(0x0538, Le().i16(32767).i16(-1));
+        w.windowExt(1, 1).yx(0x020E, 32767, 32767);
+        for (int i = 0; i < 80; ++i)
+            w.add(0x0412, Le().i16(1).i16(32767).i16(1).i16(32767));
+        w.rectangle(-32768, -32768, 32767, 32767);
+        QVERIFY(readMetafile(w.bytes()));
+    }
+};
+
+MARVOLECT_TEST_MAIN(MetafileRobustnessTest)
+#include "tst_metafile_robustness.moc"
