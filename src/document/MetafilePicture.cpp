@@ -137,12 +137,6 @@ QPolygonF wmfPoints(const Bytes& b, qint64 offset, int count)
     return points16(b, offset, quint32(count));
 }
 
-// The number of rectangles of the RGNDATA at offset.
-quint32 regionRectCount(const Bytes& b, qint64 offset)
-{
-    return b.u32(offset + 8);
-}
-
 // Whether the rectangles are in the banded order in which GDI stores
 // regions: sorted top to bottom, each band's rectangles of the same height,
 // left to right without overlap.
@@ -158,11 +152,16 @@ bool regionBanded(const QList<QRectF>& rects)
     return true;
 }
 
-QPainterPath regionPath(const Bytes& b, qint64 offset, qint64 regionSize)
+// tooMany is set when the region has more rectangles than one may have.
+QPainterPath regionPath(const Bytes& b, qint64 offset, qint64 regionSize, bool& tooMany)
 {
-    const quint32 count = regionRectCount(b, offset);
+    const quint32 count = b.u32(offset + 8);
     if (regionSize < 32 || !b.fits(offset + 32, 16 * qint64(count)))
         return {};
+    if (count > MaxRegionRects) {
+        tooMany = true;
+        return {};
+    }
     QList<QRectF> rects;
     rects.reserve(count);
     for (qint64 i = 0; i < count; ++i)
@@ -1317,11 +1316,9 @@ public:
                 p.removeClip();
                 break;
             }
-            if (regionRectCount(r, 16) > MaxRegionRects) {
-                p.stopped = true;
-                break;
-            }
-            p.combineClip(regionPath(r, 16, size), mode);
+            const QPainterPath region = regionPath(r, 16, size, p.stopped);
+            if (!p.stopped)
+                p.combineClip(region, mode);
             break;
         }
         case 71: {
@@ -1329,11 +1326,9 @@ public:
             GdiObject object = (index & 0x80000000u) ? stockObject(index) : objects.value(index);
             if (object.kind != 2)
                 break;
-            if (regionRectCount(r, 32) > MaxRegionRects) {
-                p.stopped = true;
-                break;
-            }
-            p.fillRegion(regionPath(r, 32, r.u32(24)), object.brush);
+            const QPainterPath region = regionPath(r, 32, r.u32(24), p.stopped);
+            if (!p.stopped)
+                p.fillRegion(region, object.brush);
             break;
         }
 
