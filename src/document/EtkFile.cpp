@@ -3,6 +3,7 @@
 
 #include "document/EtkFile.h"
 #include "document/EtkFileRecords.h"
+#include "document/EtkLegacy.h"
 #include "language/Translation.h"
 
 #include <QFile>
@@ -15,15 +16,6 @@
 
 namespace marvolect {
 namespace etkfile {
-
-bool probePredecessorFile(Reader reader, int version)
-{
-    // Files of the old program are read by their own reader, which is not
-    // part of this build yet: no file counts as a predecessor file.
-    Q_UNUSED(reader);
-    Q_UNUSED(version);
-    return false;
-}
 
 namespace {
 
@@ -93,10 +85,8 @@ EtkDocument parse(QByteArrayView bytes, bool legacyOnly)
         fail(tx("Die ETK-Dateiversion %1 wird nicht unterstützt.").arg(version));
     require(legacy || !legacyOnly, tx("Diese Datei hat kein unterstütztes Altformat."));
     doc.legacy = legacy;
-    // The predecessor's format block, drawing order and records take their
-    // own path once its reader is part of the build (the probe never passes
-    // before that).
-    require(!legacy, tx("Der Kopf des alten Etiketts ist unvollständig oder ungültig."));
+    if (legacy)
+        return parseLegacy(reader, std::move(doc));
 
     const qint64 formatStart = reader.position;
     readFormat(reader, doc);
