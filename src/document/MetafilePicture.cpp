@@ -250,6 +250,15 @@ QImage dibImage(QByteArrayView header, QByteArrayView bits)
     QImage image;
     if (!reader.read(&image))
         return {};
+    // Pixels may index past a short colour table; they show black, the
+    // colour Qt draws them in, and the table is complete when the image is
+    // stored in the picture.
+    const int colours = image.depth() <= 8 ? 1 << image.depth() : 0;
+    if (image.colorCount() > 0 && image.colorCount() < colours) {
+        QList<QRgb> table = image.colorTable();
+        table.resize(colours, qRgb(0, 0, 0));
+        image.setColorTable(table);
+    }
     return image;
 }
 
