@@ -225,6 +225,14 @@ private slots:
         QVERIFY2(decodeEtk(current, doc, error), qPrintable(error));
         QVERIFY(!doc.legacy);
         QCOMPARE(doc.objects.size(), 5);
+        // Also one long enough for the probe to read an old format block from it.
+        etkfix::Label large;
+        large.version = 11;
+        large.records = {etkfix::Database().bytes()};
+        large.format.notes = QString(1500, QLatin1Char('n'));
+        QVERIFY2(decodeEtk(large.bytes(), doc, error), qPrintable(error));
+        QVERIFY(!doc.legacy);
+        QCOMPARE(doc.formatNotes.size(), 1500);
 
         QTemporaryDir dir;
         const QString currentPath = dir.filePath(QStringLiteral("neu.etk"));
