@@ -1,9 +1,9 @@
 // The metafile player: EMF and WMF records replayed onto a QPainter that
 // records into a QPicture. Metafiles come from label files, that is from
 // outside: every field is read through bounds-checked readers, sizes and
-// offsets are computed in 64 bits, and the few things whose cost does not
-// grow with the file's size (saved states, region rectangles, clip
-// operations, bitmap pixels) are capped. Reaching a cap ends the replay the
+// offsets are computed in 64 bits, and the things whose cost can outgrow
+// the file's size (saved states, region rectangles, clip operations, bitmap
+// pixels) are capped. Reaching a cap ends the replay the
 // way a malformed record does, keeping what was drawn so far.
 
 #include "document/MetafilePicture.h"
@@ -634,11 +634,23 @@ public:
         return all;
     }
 
+    // The rectangle in output coordinates; false when the mapping has
+    // overflowed, in which case the clip stays as it is.
+    bool mappedRect(const QRectF& r, QPainterPath& p) const
+    {
+        const QTransform t = transform();
+        if (!isFinite(t))
+            return false;
+        p.addRect(r.normalized());
+        p = t.map(p);
+        return true;
+    }
+
     void intersectClipRect(const QRectF& r)
     {
         QPainterPath p;
-        p.addRect(r.normalized());
-        p = transform().map(p);
+        if (!mappedRect(r, p))
+            return;
         if (!state.clipping) {
             setClip(p);
         } else if (mayCombine(state.clipPath, p)) {
@@ -649,8 +661,8 @@ public:
     void excludeClipRect(const QRectF& r)
     {
         QPainterPath p;
-        p.addRect(r.normalized());
-        p = transform().map(p);
+        if (!mappedRect(r, p))
+            return;
         const QPainterPath from = state.clipping ? state.clipPath : outside();
         if (mayCombine(from, p))
             setClip(from.subtracted(p));

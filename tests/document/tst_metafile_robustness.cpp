@@ -242,8 +242,16 @@ private slots:
         emf.rectangle(0, 0, 10, 10).arc(EMR_PIE, QRect(0, 0, 10, 10), QPoint(10, 5), QPoint(5, 0));
         emf.text(QPoint(1, 1), QStringLiteral("Z"));
         emf.add(EMR_SCALEVIEWPORTEXTEX, Le().i32(0).i32(1).i32(0).i32(1)).rectangle(0, 0, 10, 10);
+        emf.add(EMR_INTERSECTCLIPRECT, Le().rectl(0, 0, 10, 10)).add(EMR_EXCLUDECLIPRECT, Le().rectl(0, 0, 5, 5));
+        emf.add(EMR_BEGINPATH).ellipse(0, 0, 10, 10).add(EMR_ENDPATH).value(EMR_SELECTCLIPPATH, 3);
+        emf.pair(EMR_SETMAPMODE, 1, 0);
         emf.add(EMR_SETWORLDTRANSFORM, Le().f32(3e38f).f32(3e38f).f32(3e38f).f32(3e38f).f32(3e38f).f32(3e38f));
         emf.rectangle(-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647);
+        emf.add(EMR_INTERSECTCLIPRECT, Le().rectl(-2147483647 - 1, 0, 2147483647, 10));
+        emf.add(EMR_EXCLUDECLIPRECT, Le().rectl(0, 0, 2147483647, 2147483647));
+        emf.add(EMR_BEGINPATH).ellipse(-2147483647, 0, 2147483647, 10).add(EMR_ENDPATH).value(EMR_SELECTCLIPPATH, 3);
+        emf.clipRegion({QRect(-2147483647, -2147483647, 2147483647, 2147483647)}, 3);
+        emf.arc(EMR_PIE, QRect(0, 0, 2147483647, 2147483647), QPoint(1, 1), QPoint(2, 2));
         emf.add(EMR_RESTOREDC, Le().i32(std::numeric_limits<qint32>::min()));
         emf.add(EMR_POLYPOLYGON, Le().rectl(0, 0, 0, 0).u32(0xFFFFFFFF).u32(0xFFFFFFFF));
         emf.add(EMR_EXTTEXTOUTW, Le().zeros(28).i32(0).i32(0).u32(0xFFFFFFFF).u32(0xFFFFFFF0).u32(0x2000).zeros(16).u32(0xFFFFFFF0));
