@@ -525,6 +525,37 @@ private slots:
         QVERIFY(p.empty(50, 90));
     }
 
+    // LOGPEN widths 0 and 1 are one output pixel at any scale, wider ones
+    // logical units; extended pens take their caps from the style.
+    void penWidths()
+    {
+        Emf emf;
+        emf.add(EMR_SETWORLDTRANSFORM, Le().f32(10).f32(0).f32(0).f32(10).f32(0).f32(0));
+        emf.pen(1, 0, 1, Red).select(1).points(EMR_POLYLINE, {{1, 1}, {8, 1}});
+        emf.pen(2, 0, 2, Red).select(2).points(EMR_POLYLINE, {{1, 4}, {8, 4}});
+        emf.add(EMR_MODIFYWORLDTRANSFORM, Le().zeros(24).u32(1));
+        const auto extPen = [&](quint32 index, quint32 style) {
+            emf.add(EMR_EXTCREATEPEN, Le().u32(index).zeros(16).u32(0x10000 | style).u32(10).u32(0).color(Blue).zeros(8));
+            emf.select(index);
+        };
+        extPen(3, 0x0200); // flat cap
+        emf.points(EMR_POLYLINE, {{20, 70}, {60, 70}});
+        extPen(4, 0x0000); // round cap
+        emf.points(EMR_POLYLINE, {{20, 85}, {60, 85}});
+        const Played p = play(emf);
+        int thin = 0, wide = 0;
+        for (int y = 0; y < 30; ++y)
+            thin += p.empty(40, y) ? 0 : 1;
+        for (int y = 30; y < 60; ++y)
+            wide += p.empty(40, y) ? 0 : 1;
+        QVERIFY2(thin >= 1 && thin <= 2, qPrintable(QString::number(thin)));
+        QVERIFY2(wide >= 19 && wide <= 21, qPrintable(QString::number(wide)));
+        const QRect flat = inkBox(p.image.copy(0, 64, 96, 12));
+        const QRect round = inkBox(p.image.copy(0, 79, 96, 12));
+        QVERIFY(closeTo(QRect(flat.left(), 0, flat.width(), 1), QRect(20, 0, 40, 1)));
+        QVERIFY(closeTo(QRect(round.left(), 0, round.width(), 1), QRect(15, 0, 50, 1)));
+    }
+
     void recordLoop()
     {
         // Unsupported records are counted, ignored ones are not.
