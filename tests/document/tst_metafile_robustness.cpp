@@ -252,6 +252,13 @@ private slots:
         emf.add(EMR_BEGINPATH).ellipse(-2147483647, 0, 2147483647, 10).add(EMR_ENDPATH).value(EMR_SELECTCLIPPATH, 3);
         emf.clipRegion({QRect(-2147483647, -2147483647, 2147483647, 2147483647)}, 3);
         emf.arc(EMR_PIE, QRect(0, 0, 2147483647, 2147483647), QPoint(1, 1), QPoint(2, 2));
+        emf.add(EMR_MODIFYWORLDTRANSFORM, Le().zeros(24).u32(1)).pair(EMR_SETMAPMODE, 1, 0);
+        // Dashed lines far longer than the picture, thin and wide.
+        emf.pen(3, 2, 1, Blue).select(3).points(EMR_POLYLINE, {{-2147483647, 5}, {2147483647, 7}});
+        emf.pen(4, 3, 3, Blue).select(4).points(EMR_POLYLINE, {{-2147483647, 9}, {2147483647, 11}});
+        emf.add(EMR_SETWORLDTRANSFORM, Le().f32(1e6f).f32(0).f32(0).f32(1e6f).f32(0).f32(0));
+        emf.points(EMR_POLYLINE, {{-2147483647, 0}, {2147483647, 0}});
+        emf.arc(EMR_ARC, QRect(-2147483647, -2147483647, 2147483647, 2147483647), QPoint(0, 1), QPoint(1, 0));
         emf.add(EMR_RESTOREDC, Le().i32(std::numeric_limits<qint32>::min()));
         emf.add(EMR_POLYPOLYGON, Le().rectl(0, 0, 0, 0).u32(0xFFFFFFFF).u32(0xFFFFFFFF));
         emf.add(EMR_EXTTEXTOUTW, Le().zeros(28).i32(0).i32(0).u32(0xFFFFFFFF).u32(0xFFFFFFF0).u32(0x2000).zeros(16).u32(0xFFFFFFF0));
