@@ -61,7 +61,7 @@ inline void putTriple(QByteArray& b, qsizetype at, double value, double lower, d
     putF64(b, at + 16, upper);
 }
 
-// A fixed text field of `chars` characters.
+// Text into a fixed field (one byte per character in version 6).
 inline void putText(QByteArray& b, qsizetype at, const QString& s, int version)
 {
     const QByteArray e = encode(s, version);
@@ -271,6 +271,7 @@ struct Barcode
         putF64(b, 60, 30);   // Y
         b[68] = 1;           // check digit
         putU32(b, 80, 2);    // plain text below
+        putU32(b, 152, 0xFF0000); // foreground blue (current 184)
         putU32(b, 156, 0xFFFFFF); // background (current 188)
         putU32(b, 160, type);
         return b;
@@ -455,7 +456,7 @@ struct Shape
     {
         const bool wide = version != 6 || letter == 'F';
         QByteArray field(wide ? 40 : 20, '\0');
-        putText(field, 0, name, wide ? 10 : 6);
+        putText(field, 0, name, wide ? 10 : 6); // encoded as UTF-16 or one byte each
         Bytes out;
         out.raw(header(letter, {})).raw(body).raw(field).raw(assignment);
         return out.data;

@@ -165,6 +165,7 @@ private slots:
         QCOMPARE(barcode.barcodeRenderingMode, 1);
         QCOMPARE(barcode.barcodeTextAlign, 1);
         QCOMPARE(barcode.barcodeTextHeightMm, 2.5);
+        QCOMPARE(barcode.foreground, QColor(0, 0, 255));
         QCOMPARE(QRectF(barcode.x, barcode.y, barcode.width, barcode.height), QRectF(10, 30, 40, 15));
         QCOMPARE(etkfix::getF64(barcode.source->bodyBlock, 72), 1.25);
         QCOMPARE(etkfix::getI32(barcode.source->bodyBlock, 60), 0x22);
