@@ -43,13 +43,12 @@ private slots:
         QCOMPARE(readMetafile(bytes).has_value(), plays);
     }
 
-    // A header without records: bounds and size from the frame, nothing drawn.
+    // The first 44 bytes of a header, up to the signature: bounds and size
+    // from the frame at 96 dpi, nothing drawn.
     void bareEmfHeader()
     {
-        const Emf emf(QRect(QPoint(0, 0), QPoint(2540, 1270)));
-        const QByteArray bytes = emf.header(88);
-        QCOMPARE(bytes.size(), 88);
-        const auto picture = readMetafile(bytes.left(88));
+        const Emf emf(QRect(QPoint(0, 0), QPoint(2540, 1270)), QRect(0, 0, 10, 10), QSize(100, 100), QSize(10, 10));
+        const auto picture = readMetafile(emf.header(88).left(44));
         QVERIFY(picture);
         QCOMPARE(picture->bounds, QRectF(0, 0, 96, 48));
         QCOMPARE(picture->widthMm, 25.4);
