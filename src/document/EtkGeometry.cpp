@@ -59,6 +59,22 @@ QPointF etkObjectAnchor(const EtkObject& object)
     return etkAnchorOf(boxOf(object), object.rotation);
 }
 
+QRectF etkBoxAtAnchor(const QPointF& anchor, double ownWidth, double ownHeight, int turn)
+{
+    const double b = ownWidth;
+    const double a = ownHeight;
+    switch (turn) {
+    case 90:
+        return QRectF(anchor.x(), anchor.y() - b, a, b);
+    case 180:
+        return QRectF(anchor.x() - b, anchor.y() - a, b, a);
+    case 270:
+        return QRectF(anchor.x() - a, anchor.y(), a, b);
+    default:
+        return QRectF(anchor.x(), anchor.y(), b, a);
+    }
+}
+
 double etkCounterclockwiseAngle(const EtkObject& object)
 {
     const double a = double(object.rotation) - object.angleDeg;

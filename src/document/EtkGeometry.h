@@ -19,6 +19,9 @@ double etkNormalizedAngle(double angle);
 // counterclockwise quarter turn (top left for 0 and any other value).
 QPointF etkAnchorOf(const QRectF& box, int turn);
 QPointF etkObjectAnchor(const EtkObject& object);
+// The box of the given own width and height whose anchor corner for `turn`
+// lies on `anchor`.
+QRectF etkBoxAtAnchor(const QPointF& anchor, double ownWidth, double ownHeight, int turn);
 
 // rotation - angleDeg in [0, 360).
 double etkCounterclockwiseAngle(const EtkObject& object);

@@ -104,19 +104,7 @@ void clearBinding(EtkObject& object)
 QRectF turnedSavedBox(const QRectF& saved, int from, int to)
 {
     const QSizeF own = ownSize(saved.width(), saved.height(), from);
-    const double b = own.width();
-    const double a = own.height();
-    const QPointF p = etkAnchorOf(saved, from);
-    switch (to) {
-    case 90:
-        return QRectF(p.x(), p.y() - b, a, b);
-    case 180:
-        return QRectF(p.x() - b, p.y() - a, b, a);
-    case 270:
-        return QRectF(p.x() - a, p.y(), a, b);
-    default:
-        return QRectF(p.x(), p.y(), b, a);
-    }
+    return etkBoxAtAnchor(etkAnchorOf(saved, from), own.width(), own.height(), to);
 }
 
 void placeInFrame(EtkObject& object, const QRectF& inner)

@@ -24,23 +24,6 @@ struct PlannedTurn
     double change = 0;
 };
 
-// The box whose anchor corner for `turn` lies on `p`, from the own size.
-QRectF boxForTurn(const QPointF& p, double ownWidth, double ownHeight, int turn)
-{
-    const double b = ownWidth;
-    const double a = ownHeight;
-    switch (turn) {
-    case 90:
-        return QRectF(p.x(), p.y() - b, a, b);
-    case 180:
-        return QRectF(p.x() - b, p.y() - a, b, a);
-    case 270:
-        return QRectF(p.x() - a, p.y(), a, b);
-    default:
-        return QRectF(p.x(), p.y(), b, a);
-    }
-}
-
 bool isFinite(const QRectF& r)
 {
     return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.x() + r.width())
@@ -133,7 +116,7 @@ bool rotateEtkObjects(EtkDocument& document, const QList<int>& indices, const Et
         const QPointF p = turn.map(planned.anchor);
         object.rotation = planned.turn;
         object.angleDeg = frame ? 0 : planned.freeAngle;
-        const QRectF box = boxForTurn(p, ownWidth, ownHeight, planned.turn);
+        const QRectF box = etkBoxAtAnchor(p, ownWidth, ownHeight, planned.turn);
         object.x = box.x();
         object.y = box.y();
         object.width = box.width();
