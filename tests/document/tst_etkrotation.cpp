@@ -64,6 +64,12 @@ private slots:
         QTest::newRow("free 30") << upright << 0 << 0.0 << freeTurn(30) << 0 << 30.0 << upright;
         QTest::newRow("step right from free 30") << upright << 0 << 30.0 << step(90) << 270 << 0.0
                                                  << QRectF(0, 20, 10, 30);
+        // Change amount 60, not the requested 90: the anchor turns by 60 about the centre
+        // ((15√3 − 5)/2 + 10, (15 + 5√3)/2 + 20) of the turned text's extent.
+        const double root3 = std::sqrt(3.0);
+        QTest::newRow("step right from free 30 about the centre")
+            << upright << 0 << 30.0 << step(90, true) << 270 << 0.0
+            << QRectF((15 * root3 + 5) / 2, (25 + 5 * root3) / 2, 10, 30);
         QTest::newRow("free 0.2 past 45") << upright << 0 << 44.9 << freeTurn(0.2) << 270 << -44.9
                                           << QRectF(0, 20, 10, 30);
         QTest::newRow("absolute 135") << upright << 0 << 0.0 << freeTurn(135, true) << 180 << -45.0
