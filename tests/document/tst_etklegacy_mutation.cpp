@@ -4,31 +4,15 @@
 // ASan and UBSan).
 
 #include "document/EtkFile.h"
+#include "etk_mutation.h"
 #include "etklegacy_fixtures.h"
 #include "testmain.h"
 
 using namespace marvolect;
 using namespace legacyfix;
+using etkmutation::exercise;
 
 namespace {
-
-void exercise(const QByteArray& bytes, int& loaded)
-{
-    EtkDocument doc;
-    QString error;
-    if (!decodeEtk(bytes, doc, error)) {
-        QVERIFY2(!error.isEmpty(), "failure without a message");
-        return;
-    }
-    ++loaded;
-    QByteArray out;
-    if (!encodeEtk(doc, out, error)) {
-        QVERIFY2(!error.isEmpty(), "failed save without a message");
-        return;
-    }
-    EtkDocument again;
-    QVERIFY2(decodeEtk(out, again, error), qPrintable(error));
-}
 
 // Every kind in every version, plus the packed layouts, both graphic
 // layouts of version 11 with each image type, byte-counting records and
@@ -100,14 +84,7 @@ private slots:
 
     void everyPrefix()
     {
-        for (const QByteArray& bytes : fixtures()) {
-            int loaded = 0;
-            for (qsizetype n = 0; n < bytes.size(); ++n) {
-                exercise(bytes.left(n), loaded);
-                if (QTest::currentTestFailed())
-                    QFAIL(qPrintable(QStringLiteral("prefix of %1 bytes").arg(n)));
-            }
-        }
+        etkmutation::everyPrefix(fixtures());
     }
 
     void seededMutations()
@@ -119,32 +96,7 @@ private slots:
             QByteArray bytes = list[rng.bounded(int(list.size()))];
             // Most rounds aim past the format block, where the records are.
             const qsizetype from = rng.bounded(4) ? qMin<qsizetype>(948, bytes.size() - 1) : 0;
-            const int edits = 1 + rng.bounded(6);
-            for (int e = 0; e < edits; ++e) {
-                const qsizetype at = from + rng.bounded(int(bytes.size() - from));
-                switch (rng.bounded(5)) {
-                case 0:
-                    bytes[at] = char(rng.bounded(256));
-                    break;
-                case 1: // a large or negative count, length or offset
-                    if (at + 4 <= bytes.size())
-                        etkfix::putU32(bytes, at, rng.bounded(2) ? 0xFFFFFFFFu - rng.bounded(16) : 0x7FFFFFF0u);
-                    break;
-                case 2:
-                    bytes[at] = char(bytes[at] ^ (1 << rng.bounded(8)));
-                    break;
-                case 3:
-                    if (rng.bounded(2))
-                        bytes.remove(at, 1 + rng.bounded(16));
-                    else
-                        bytes.insert(at, etkfix::randomBytes(rng, 1 + rng.bounded(16)));
-                    break;
-                default:
-                    if (at + 8 <= bytes.size())
-                        etkfix::putF64(bytes, at, rng.bounded(2) ? qQNaN() : -1e300);
-                    break;
-                }
-            }
+            etkmutation::mutate(rng, bytes, from, -1e300);
             exercise(bytes, loaded);
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QStringLiteral("mutation round %1").arg(round)));
