@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 
 namespace marvolect {
 
@@ -1454,16 +1455,18 @@ public:
     Player& p;
     Bytes file;
     QList<GdiObject> objects;
+    // The indexes of the empty slots, so that a create record finds the
+    // first one without walking a table that may have grown huge.
+    std::set<qsizetype> freeSlots;
 
     void create(const GdiObject& object)
     {
-        for (GdiObject& slot : objects) {
-            if (slot.kind == 0) {
-                slot = object;
-                return;
-            }
+        if (freeSlots.empty()) {
+            objects.append(object);
+            return;
         }
-        objects.append(object);
+        objects[*freeSlots.begin()] = object;
+        freeSlots.erase(freeSlots.begin());
     }
 
     // The record from offset to its end, empty when offset is not inside it.
@@ -1608,8 +1611,10 @@ public:
         }
         case 0x01F0: {
             const quint16 index = r.u16(6);
-            if (index < objects.size())
+            if (index < objects.size()) {
                 objects[index] = GdiObject();
+                freeSlots.insert(index);
+            }
             break;
         }
         case 0x02FA: {

@@ -74,6 +74,15 @@ bool reachesEnd(Emf& emf)
     return near(image.pixelColor(48, 48), Red);
 }
 
+// The same for a WMF of the default 100 × 100 box: slot 0 becomes a red
+// brush that fills the whole box.
+bool reachesEnd(Wmf& wmf)
+{
+    wmf.remove(0).brush(0, Red).select(0).rectangle(0, 0, 100, 100);
+    const auto picture = readMetafile(wmf.bytes());
+    return picture && near(rasterizeMetafile(*picture, QSize(100, 100)).pixelColor(50, 50), Red);
+}
+
 } // namespace
 
 class MetafileRobustnessTest : public QObject
@@ -127,6 +136,16 @@ private slots:
         for (int i = 0; i < 200000; ++i)
             storm.add(EMR_SAVEDC);
         QVERIFY(!reachesEnd(storm));
+    }
+
+    // A WMF made of nothing but create records has no bound on its slots;
+    // finding the first free one must not walk them all each time.
+    void objectSlotStorm()
+    {
+        Wmf wmf;
+        for (int i = 0; i < 300000; ++i)
+            wmf.add(0x00F7);
+        QVERIFY(reachesEnd(wmf));
     }
 
     // Saving, clipping and restoring in a loop keeps each clip simple and

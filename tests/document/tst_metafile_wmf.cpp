@@ -147,6 +147,15 @@ private slots:
         QVERIFY(near(p.at(75, 25), Red));
         QVERIFY(near(p.at(25, 75), Red));
         QVERIFY(near(p.at(75, 75), Red));
+
+        // Freed slots are taken lowest first, whatever the order of deleting.
+        Wmf order;
+        order.brush(0, Blue).brush(0, Green).brush(0, Blue).pen(5, 0, Black).select(3);
+        order.remove(2).remove(0).brush(0, Red).brush(0, Black);
+        order.select(0).rectangle(0, 0, 50, 100).select(2).rectangle(50, 0, 100, 100);
+        const Played q = play(order.bytes());
+        QVERIFY(near(q.at(25, 50), Red));
+        QVERIFY(near(q.at(75, 50), Black));
     }
 
     void saveRestoreAndClipping()
