@@ -60,18 +60,15 @@ bool isHidden(const EtkObject& object)
     return object.dataMode == 1 && object.counter && object.counter->counterRepeat <= 0;
 }
 
-// The quarter turn that takes an object's own box to its box on the page.
-QTransform quarterTurn(int rotation, double w, double h)
+// An oval, a rounded rectangle (radius > 0) or a rectangle.
+void drawBox(QPainter& painter, const QRectF& box, bool oval, double radius)
 {
-    QTransform t;
-    if (rotation == 180)
-        t.translate(w, h);
-    else if (rotation == 270)
-        t.translate(h, 0);
-    else if (rotation == 90)
-        t.translate(0, w);
-    t.rotate(-rotation);
-    return t;
+    if (oval)
+        painter.drawEllipse(box);
+    else if (radius > 0)
+        painter.drawRoundedRect(box, radius, radius, Qt::AbsoluteSize);
+    else
+        painter.drawRect(box);
 }
 
 void paintFrame(QPainter& painter, const EtkObject& frame, const QPointF& d)
@@ -112,11 +109,7 @@ void paintShape(QPainter& painter, const EtkObject& object, double w, double h)
             return;
         }
         const double e = std::min(std::min(w, h) / 2, penWidth / 2);
-        const QRectF inner(e, e, w - 2 * e, h - 2 * e);
-        if (object.shapeType == 2)
-            painter.drawEllipse(inner);
-        else
-            painter.drawRect(inner);
+        drawBox(painter, QRectF(e, e, w - 2 * e, h - 2 * e), object.shapeType == 2, 0);
         return;
     }
 
@@ -198,13 +191,7 @@ void paintShape(QPainter& painter, const EtkObject& object, double w, double h)
         painter.setPen(Qt::NoPen);
         painter.setBrush(
             fillBrush(painter, colour, pattern >= 1 && pattern <= 6 ? fillPattern(pattern) : Qt::SolidPattern));
-        const QRectF box(0, 0, w, h);
-        if (oval)
-            painter.drawEllipse(box);
-        else if (r > 0)
-            painter.drawRoundedRect(box, r, r, Qt::AbsoluteSize);
-        else
-            painter.drawRect(box);
+        drawBox(painter, QRectF(0, 0, w, h), oval, r);
         painter.restore();
     }
 
@@ -221,13 +208,7 @@ void paintShape(QPainter& painter, const EtkObject& object, double w, double h)
         painter.save();
         painter.setPen(QPen(object.foreground, wo, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
-        const QRectF inner(e, e, w - 2 * e, h - 2 * e);
-        if (oval)
-            painter.drawEllipse(inner);
-        else if (ri > 0)
-            painter.drawRoundedRect(inner, ri, ri, Qt::AbsoluteSize);
-        else
-            painter.drawRect(inner);
+        drawBox(painter, QRectF(e, e, w - 2 * e, h - 2 * e), oval, ri);
         painter.restore();
         return;
     }
@@ -261,6 +242,19 @@ void paintShape(QPainter& painter, const EtkObject& object, double w, double h)
 }
 
 } // namespace
+
+QTransform quarterTurn(int rotation, double w, double h)
+{
+    QTransform t;
+    if (rotation == 180)
+        t.translate(w, h);
+    else if (rotation == 270)
+        t.translate(h, 0);
+    else if (rotation == 90)
+        t.translate(0, w);
+    t.rotate(-rotation);
+    return t;
+}
 
 QString objectDescription(const EtkObject& object)
 {

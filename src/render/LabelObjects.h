@@ -16,6 +16,10 @@ namespace marvolect {
 // The object's label, else its text cut to 40 characters (for messages).
 QString objectDescription(const EtkObject& object);
 
+// The quarter turn that takes a box of w x h turned by rotation degrees
+// (counter-clockwise) to its place at the origin.
+QTransform quarterTurn(int rotation, double w, double h);
+
 // Strokes a polyline solid (style 0), dashed (1) or dotted (2).
 void paintStrokeSequence(QPainter& painter, const QList<QPointF>& points, const QTransform& toPainter,
                          double width, int style, const QColor& colour, bool centred);

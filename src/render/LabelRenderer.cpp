@@ -133,23 +133,6 @@ QStringList LabelRenderer::warnings() const
     return m_document.warnings;
 }
 
-namespace {
-
-// Turns the painter so that a page turned by `rotation` degrees lands in the
-// rectangle of sizeMm at the origin.
-void turnPage(QPainter& painter, int rotation, double pageWidth, double pageHeight)
-{
-    if (rotation == 180)
-        painter.translate(pageWidth, pageHeight);
-    else if (rotation == 270)
-        painter.translate(pageHeight, 0);
-    else if (rotation == 90)
-        painter.translate(0, pageWidth);
-    painter.rotate(-rotation);
-}
-
-} // namespace
-
 void LabelRenderer::paintBackground(QPainter& painter) const
 {
     if (m_background.isNull())
@@ -179,7 +162,8 @@ void LabelRenderer::paintBackground(QPainter& painter) const
 void LabelRenderer::paint(QPainter& painter, bool snapToDevice) const
 {
     painter.save();
-    turnPage(painter, m_document.rotation, m_document.pageWidth, m_document.pageHeight);
+    // The page turned by its rotation lands in the rectangle of sizeMm.
+    painter.setTransform(quarterTurn(m_document.rotation, m_document.pageWidth, m_document.pageHeight), true);
     painter.setClipRect(QRectF(0, 0, m_document.pageWidth, m_document.pageHeight), Qt::ReplaceClip);
     paintObjects(painter, false, false, AllObjects, snapToDevice ? -1 : 0, nullptr);
     painter.restore();
@@ -189,7 +173,7 @@ void LabelRenderer::paintLabel(QPainter& painter, const QPointF& origin, PrintOb
 {
     painter.save();
     const int r = (360 - (m_document.rotation % 360)) % 360;
-    turnPage(painter, r, m_document.pageWidth, m_document.pageHeight);
+    painter.setTransform(quarterTurn(r, m_document.pageWidth, m_document.pageHeight), true);
     painter.setClipRect(QRectF(0, 0, m_document.pageWidth, m_document.pageHeight), Qt::IntersectClip);
     painter.translate(origin);
     paintObjects(painter, false, false, objects, -1, nullptr);
