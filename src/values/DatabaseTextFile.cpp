@@ -239,6 +239,8 @@ private:
     {
         m_state = CsvState::FieldStart;
         if (m_table.header.isEmpty()) {
+            if (m_record.size() == kCsvColumnLimit)
+                return fail(tx("Die CSV-Kopfzeile enthält mehr als %1 Feldnamen.").arg(kCsvColumnLimit));
             if (!m_copy.isNull())
                 m_record.append(std::exchange(m_copy, QString()));
             else
@@ -249,6 +251,7 @@ private:
         // Data records fill a list of the header's size in place.
         const qsizetype columns = m_table.header.size();
         if (m_filled == 0 && m_record.isEmpty()) {
+            m_record.reserve(columns); // resize() alone would allocate for growth
             m_record.resize(columns);
             m_slots = m_record.data();
         }
@@ -296,6 +299,8 @@ private:
             return fail(countMismatch());
         if (m_table.records.size() >= kCsvRecordLimit)
             return fail(tx("Die CSV-Datei enthält mehr als %1 Datensätze.").arg(kCsvRecordLimit));
+        if ((m_table.records.size() + 1) * m_filled > kCsvFieldLimit)
+            return fail(tx("Die CSV-Datei enthält mehr als %1 Felder.").arg(kCsvFieldLimit));
         m_table.records.append(std::move(m_record));
         m_record = QStringList();
         m_filled = 0;

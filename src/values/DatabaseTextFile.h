@@ -27,6 +27,11 @@ struct CsvTable
 
 inline constexpr qint64 kDatabaseTextFileLimit = qint64(64) * 1024 * 1024;
 inline constexpr qsizetype kCsvRecordLimit = 100000;
+// A SQLite table holds at most 2000 columns; no label database has wider
+// CSV files. The field limit keeps a file of mostly empty fields (each
+// costs memory far beyond its one separator byte) from exhausting memory.
+inline constexpr qsizetype kCsvColumnLimit = 2000;
+inline constexpr qsizetype kCsvFieldLimit = 16000000;
 
 // Module-internal: parses a file as ';'-separated CSV with a header record.
 // With headerOnly the parse stops once the header is complete.

@@ -203,6 +203,47 @@ private slots:
         QCOMPARE(error, QStringLiteral("Die CSV-Datei enthält mehr als 100000 Datensätze."));
     }
 
+    // A SQLite table holds at most 2000 columns; a header with more names is
+    // refused as soon as its 2001st name is read.
+    void columnLimit()
+    {
+        QByteArray header;
+        for (int i = 0; i < kCsvColumnLimit; ++i)
+            header += (i ? ";c" : "c") + QByteArray::number(i);
+        QStringList names;
+        QString error;
+        QVERIFY2(csvFieldNames(write(header + "\n"), names, error), qPrintable(error));
+        QCOMPARE(names.size(), kCsvColumnLimit);
+
+        const QString path = write(header + ";extra\n");
+        QVERIFY(!csvFieldNames(path, names, error));
+        QCOMPARE(error, QStringLiteral("Die CSV-Kopfzeile enthält mehr als 2000 Feldnamen."));
+        CsvTable table;
+        QVERIFY(!readCsvTable(path, table, error, false));
+        QCOMPARE(error, QStringLiteral("Die CSV-Kopfzeile enthält mehr als 2000 Feldnamen."));
+    }
+
+    // Empty fields cost one byte in the file but a value each in memory: a
+    // file of nothing but separators must not fill the memory.
+    void fieldLimit()
+    {
+        QByteArray bytes;
+        for (int i = 0; i < kCsvColumnLimit; ++i)
+            bytes += (i ? ";c" : "c") + QByteArray::number(i);
+        bytes += '\n';
+        const QByteArray empty = QByteArray(kCsvColumnLimit - 1, ';') + '\n';
+        const qsizetype records = kCsvFieldLimit / kCsvColumnLimit;
+        bytes.reserve(bytes.size() + (records + 1) * empty.size());
+        for (qsizetype i = 0; i <= records; ++i)
+            bytes += empty;
+        CsvTable table;
+        QString error;
+        QVERIFY(!readCsvTable(write(bytes), table, error, false));
+        QCOMPARE(error, QStringLiteral("Die CSV-Datei enthält mehr als 16000000 Felder."));
+        // The records up to the limit itself were taken; the next one failed.
+        QCOMPARE(table.records.size(), records);
+    }
+
     void fieldNamesReadOnlyTheHeader()
     {
         const QString path = write("Name;Preis\nA;1\nB;2;3\n\"open");
