@@ -315,21 +315,47 @@ QByteArray legacyAssignment(QByteArrayView bytes)
 
 using namespace legacyObject;
 
+namespace {
+
+// The font, copy and assignment blocks of a text or barcode before its
+// record says where they come from.
+DrawingFields emptyDrawing()
+{
+    return DrawingFields{QByteArray(), QByteArray(CopyBlockSize, '\0'), QByteArray(AssignmentBlockSize, '\0')};
+}
+
+// The packed layout up to its strings: the drawing block, then the old body
+// behind a size word that must equal the body's size.
+QByteArrayView packedBody(Reader& reader, DrawingFields& drawing, qint64 size, qint64 fontOffset, qint64 copyOffset,
+                          qint64 assignmentOffset, qint64 bodySize)
+{
+    drawing = packedDrawing(reader, size, fontOffset, copyOffset, assignmentOffset);
+    legacyRequire(reader.uint32() == quint32(bodySize));
+    return reader.take(bodySize);
+}
+
+// Whether the length words of a separate layout count UTF-16 units; the
+// record would end after its font block, copy entries, skipped bytes and
+// body if its strings took no room.
+bool separateUnits(const Reader& reader, bool unicode, qint64 strings, quint32 fontSize, quint32 copyCount,
+                   quint32 skip, qint64 bodySize)
+{
+    if (!unicode)
+        return false;
+    const qint64 end = qint64(fontSize) + bodySize + (copyCount > 0 ? (qint64(copyCount) + 9) * 16 : 0) + skip;
+    return legacyUnicodeCharacterLengths(reader, strings, end);
+}
+
+} // namespace
+
 void readLegacyText(Reader& reader, const LegacyWords& words, bool unicode, EtkObject& obj, EtkSourceRecord& source,
                     EtkDocument& doc)
 {
     QString name, text, label, field, mask;
-    QByteArray font;
-    QByteArray copies(CopyBlockSize, '\0');
-    QByteArray assignment(AssignmentBlockSize, '\0');
+    DrawingFields drawing = emptyDrawing();
     QByteArrayView old;
     if (unicode && words[2] == 0) {
-        const DrawingFields drawing = packedDrawing(reader, 336, 4, 112, 304);
-        font = drawing.font;
-        copies = drawing.copies;
-        assignment = drawing.assignment;
-        legacyRequire(reader.uint32() == OldTextBodySize);
-        old = reader.take(OldTextBodySize);
+        old = packedBody(reader, drawing, 336, 4, 112, 304, OldTextBodySize);
         name = legacyString(reader, words[0], true, true);
         text = legacyString(reader, words[1], true, true);
         label = legacyString(reader, words[3], true, true);
@@ -340,19 +366,15 @@ void readLegacyText(Reader& reader, const LegacyWords& words, bool unicode, EtkO
             mask = legacyString(reader, 12, true, true);
     } else {
         legacyRequire(words[2] == (unicode ? 96u : 64u) && words[5] <= 2 && words[6] <= 3);
-        bool units = false;
-        if (unicode) {
-            const qint64 total = qint64(words[0]) + words[1] + words[3] + words[4] + words[7];
-            const qint64 end = qint64(words[2]) + OldTextBodySize + (words[5] > 0 ? (qint64(words[5]) + 9) * 16 : 0) + words[6];
-            units = legacyUnicodeCharacterLengths(reader, total, end);
-        }
+        const qint64 strings = qint64(words[0]) + words[1] + words[3] + words[4] + words[7];
+        const bool units = separateUnits(reader, unicode, strings, words[2], words[5], words[6], OldTextBodySize);
         name = legacyString(reader, words[0], unicode, units);
         text = legacyString(reader, words[1], unicode, units);
-        font = readFont(reader, unicode);
+        drawing.font = readFont(reader, unicode);
         label = legacyString(reader, words[3], unicode, units);
         field = legacyString(reader, words[4], unicode, units);
         if (words[5] > 0)
-            legacyObject::readCopies(reader, copies, words[5]);
+            legacyObject::readCopies(reader, drawing.copies, words[5]);
         reader.take(words[6]);
         if (words[7] > 0)
             mask = legacyString(reader, words[7], unicode, units);
@@ -363,12 +385,12 @@ void readLegacyText(Reader& reader, const LegacyWords& words, bool unicode, EtkO
 
     QByteArray record;
     appendString(record, label);
-    record.append(font);
+    record.append(drawing.font);
     appendString(record, name);
     appendString(record, text);
     appendString(record, field);
-    record.append(copies);
-    record.append(assignment);
+    record.append(drawing.copies);
+    record.append(drawing.assignment);
     appendString(record, mask);
     record.append(textBody(old));
     readConverted(record, [&](Reader& r) { readText(r, obj, source, doc); });
@@ -378,17 +400,10 @@ void readLegacyBarcode(Reader& reader, const LegacyWords& words, bool unicode, E
                        EtkSourceRecord& source, EtkDocument& doc)
 {
     QString name, text, label, kept, field;
-    QByteArray font;
-    QByteArray copies(CopyBlockSize, '\0');
-    QByteArray assignment(AssignmentBlockSize, '\0');
+    DrawingFields drawing = emptyDrawing();
     QByteArrayView old;
     if (unicode && words[2] == 0) {
-        const DrawingFields drawing = packedDrawing(reader, 340, 8, 116, 312);
-        font = drawing.font;
-        copies = drawing.copies;
-        assignment = drawing.assignment;
-        legacyRequire(reader.uint32() == OldBarcodeBodySize);
-        old = reader.take(OldBarcodeBodySize);
+        old = packedBody(reader, drawing, 340, 8, 116, 312, OldBarcodeBodySize);
         name = legacyString(reader, words[0], true, true);
         text = legacyString(reader, words[1], true, true);
         label = legacyString(reader, words[3], true, true);
@@ -396,21 +411,16 @@ void readLegacyBarcode(Reader& reader, const LegacyWords& words, bool unicode, E
         field = legacyString(reader, words[5], true, true);
     } else {
         legacyRequire(words[2] == (unicode ? 96u : 64u) && words[6] <= 2 && words[7] <= 3);
-        bool units = false;
-        if (unicode) {
-            const qint64 total = qint64(words[0]) + words[1] + words[3] + words[4] + words[5];
-            const qint64 end =
-                qint64(words[2]) + OldBarcodeBodySize + (words[6] > 0 ? (qint64(words[6]) + 9) * 16 : 0) + words[7];
-            units = legacyUnicodeCharacterLengths(reader, total, end);
-        }
+        const qint64 strings = qint64(words[0]) + words[1] + words[3] + words[4] + words[5];
+        const bool units = separateUnits(reader, unicode, strings, words[2], words[6], words[7], OldBarcodeBodySize);
         name = legacyString(reader, words[0], unicode, units);
         text = legacyString(reader, words[1], unicode, units);
-        font = readFont(reader, unicode);
+        drawing.font = readFont(reader, unicode);
         kept = legacyString(reader, words[3], unicode, units);
         label = legacyString(reader, words[4], unicode, units);
         field = legacyString(reader, words[5], unicode, units);
         if (words[6] > 0)
-            legacyObject::readCopies(reader, copies, words[6]);
+            legacyObject::readCopies(reader, drawing.copies, words[6]);
         reader.take(words[7]);
         old = reader.take(OldBarcodeBodySize);
     }
@@ -427,14 +437,14 @@ void readLegacyBarcode(Reader& reader, const LegacyWords& words, bool unicode, E
     QByteArray record;
     appendString(record, label);
     appendString(record, name);
-    record.append(font);
+    record.append(drawing.font);
     appendString(record, kept);
     appendString(record, text);
     appendString(record, field);
-    record.append(copies);
-    record.append(assignment);
+    record.append(drawing.copies);
+    record.append(drawing.assignment);
     appendUInt(record, 0);
-    record.append(barcodeBody(old, font, type));
+    record.append(barcodeBody(old, drawing.font, type));
     readConverted(record, [&](Reader& r) { readBarcode(r, obj, source, doc); });
 }
 
