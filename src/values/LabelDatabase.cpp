@@ -281,17 +281,21 @@ qsizetype lineEnd(const QString& sql, qsizetype i)
 }
 
 // The query with quotes and comments replaced by one space each; false
-// for an executable or hint comment.
+// for an executable or hint comment, and for a text whose many unclosed
+// openings would each be scanned to its end again (quadratic time).
 bool visibleSql(const QString& sql, const SqlLexing& lex, QString& visible)
 {
     visible.clear();
     const qsizetype n = sql.size();
+    const qint64 rescanBudget = 16 * qint64(n) + (qint64(1) << 20);
+    qint64 rescanned = 0;
     auto at = [&](qsizetype i) { return i < n ? sql.at(i) : QChar(); };
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql.at(i);
         const QChar previous = i > 0 ? sql.at(i - 1) : QChar();
         qsizetype end = -1;
+        bool scanned = false; // an opening was searched for its close
         if (c == u'-' && at(i + 1) == u'-') {
             const QChar after = at(i + 2);
             if (!lex.dashNeedsSpace || i + 2 >= n || after.isSpace() || after.unicode() < 0x20)
@@ -305,6 +309,7 @@ bool visibleSql(const QString& sql, const SqlLexing& lex, QString& visible)
                 ++j;
             if (at(j) == u'!' || at(j) == u'+' || ((at(j) == u'M' || at(j) == u'm') && at(j + 1) == u'!'))
                 return false;
+            scanned = true;
             int depth = 1;
             j = i + 2;
             while (j < n && depth > 0) {
@@ -321,6 +326,7 @@ bool visibleSql(const QString& sql, const SqlLexing& lex, QString& visible)
             if (depth == 0)
                 end = j;
         } else if (c == u'\'') {
+            scanned = true;
             bool backslash = lex.backslashInSingle;
             if (lex.escapeStrings && (previous == u'E' || previous == u'e')
                 && (i < 2 || !identifierChar(sql.at(i - 2))))
@@ -345,10 +351,13 @@ bool visibleSql(const QString& sql, const SqlLexing& lex, QString& visible)
                 end = quotedEnd(sql, i, c, backslash);
             }
         } else if (c == u'"') {
+            scanned = true;
             end = quotedEnd(sql, i, c, lex.backslashInDouble);
         } else if (c == u'`' && lex.backticks) {
+            scanned = true;
             end = quotedEnd(sql, i, c, false);
         } else if (c == u'[' && lex.brackets) {
+            scanned = true;
             qsizetype j = i + 1;
             while (j < n) {
                 if (sql.at(j) == u']') {
@@ -368,6 +377,7 @@ bool visibleSql(const QString& sql, const SqlLexing& lex, QString& visible)
                     ++j;
             }
             if (at(j) == u'$') {
+                scanned = true;
                 const QString tag = sql.mid(i, j - i + 1);
                 const qsizetype close = sql.indexOf(tag, j + 1);
                 if (close >= 0)
@@ -379,6 +389,8 @@ bool visibleSql(const QString& sql, const SqlLexing& lex, QString& visible)
             i = end;
         } else {
             // Plain text, or an opening that is never closed: stays visible.
+            if (scanned && (rescanned += n - i) > rescanBudget)
+                return false;
             visible.append(c);
             ++i;
         }

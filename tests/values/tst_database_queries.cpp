@@ -259,6 +259,14 @@ private slots:
         QTest::newRow("Oracle q quote") << "SELECT q'[ ' ]' FROM dual; DELETE FROM t --'" << "Ora" << 2;
         QTest::newRow("SQL Anywhere // comment") << "SELECT 1 // '\n; DELETE FROM t -- '" << "ASA" << 2;
         QTest::newRow("unclosed quote stays visible") << "SELECT 'x FROM t; DELETE FROM t" << "PG" << 2;
+
+        // Every unclosed opening is searched to the end of the text once; a
+        // label whose query holds a great many of them is refused at once
+        // instead of hanging, while one long unclosed opening is still read.
+        QTest::newRow("many unclosed brackets") << "SELECT 1 " + QString(300000, u'[') << "MSSQL" << 2;
+        QTest::newRow("many unclosed comments") << "SELECT 1 " + QStringLiteral("/*").repeated(150000) << "PG" << 2;
+        QTest::newRow("many escaped quotes") << "SELECT 1 " + QStringLiteral("'\\").repeated(150000) << "MySQL" << 2;
+        QTest::newRow("one long unclosed bracket") << "SELECT [a" + QStringLiteral(" b").repeated(150000) << "MSSQL" << 0;
     }
 
     void labelQueryCheck()
