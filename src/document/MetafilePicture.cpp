@@ -45,6 +45,11 @@ constexpr qint64 MaxDibPixels = qint64(1) << 25;
 constexpr qint64 PixelBudget = qint64(1) << 26;
 // Compressed bitmaps may describe at most this many pixels per byte of bits.
 constexpr qint64 CompressedPixelsPerByte = 1024;
+// Bytes that the variable-length fields of one replay may take: a few times
+// the metafile's size. Fields may point past their own record, so without
+// a bound every record could take the same large block again.
+constexpr qint64 ReadsPerByte = 4;
+constexpr qint64 ReadSlack = qint64(1) << 20;
 
 constexpr double DefaultPixelsPerMm = 3.7795275590551185; // 96 per inch
 
@@ -56,10 +61,24 @@ struct Bytes
     qint64 size = 0;
     const uchar* data = nullptr;
     qint64 base = 0;
+    // The bytes the replay may still take for lists, texts and bitmaps;
+    // none is counted without one.
+    qint64* budget = nullptr;
 
     bool fits(qint64 offset, qint64 length) const
     {
         return offset >= 0 && length >= 0 && base + offset <= size - length;
+    }
+    // Whether the length bytes at offset may be read as a list, a text or a
+    // bitmap: they fit and the budget still holds them.
+    bool take(qint64 offset, qint64 length) const
+    {
+        if (!fits(offset, length))
+            return false;
+        if (!budget)
+            return true;
+        *budget -= length;
+        return *budget >= 0;
     }
     quint32 u32(qint64 offset) const
     {
@@ -82,7 +101,7 @@ struct Bytes
     // The bytes at offset, empty unless they all lie within the metafile.
     QByteArrayView view(qint64 offset, qint64 length) const
     {
-        if (!fits(offset, length))
+        if (!take(offset, length))
             return {};
         return QByteArrayView(reinterpret_cast<const char*>(data + base + offset), length);
     }
@@ -112,7 +131,7 @@ QRectF rect16(const Bytes& b, qint64 offset)
 QPolygonF points32(const Bytes& b, qint64 offset, quint32 count)
 {
     QPolygonF points;
-    if (!b.fits(offset, 8 * qint64(count)))
+    if (!b.take(offset, 8 * qint64(count)))
         return points;
     points.reserve(count);
     for (qint64 i = 0; i < count; ++i)
@@ -123,7 +142,7 @@ QPolygonF points32(const Bytes& b, qint64 offset, quint32 count)
 QPolygonF points16(const Bytes& b, qint64 offset, quint32 count)
 {
     QPolygonF points;
-    if (!b.fits(offset, 4 * qint64(count)))
+    if (!b.take(offset, 4 * qint64(count)))
         return points;
     points.reserve(count);
     for (qint64 i = 0; i < count; ++i)
@@ -157,7 +176,7 @@ bool regionBanded(const QList<QRectF>& rects)
 QPainterPath regionPath(const Bytes& b, qint64 offset, qint64 regionSize, bool& tooMany)
 {
     const quint32 count = b.u32(offset + 8);
-    if (regionSize < 32 || !b.fits(offset + 32, 16 * qint64(count)))
+    if (regionSize < 32 || !b.take(offset + 32, 16 * qint64(count)))
         return {};
     if (count > MaxRegionRects) {
         tooMany = true;
@@ -461,6 +480,17 @@ public:
     bool stopped = false;
     qint64 clipBudget = ClipBudget;
     qint64 pixelBudget = PixelBudget;
+    qint64 readBudget = 0;
+
+    // The metafile as the records read it: its lists, texts and bitmaps
+    // count against the read budget.
+    Bytes budgeted(Bytes file)
+    {
+        readBudget = ReadsPerByte * file.size + ReadSlack;
+        file.budget = &readBudget;
+        return file;
+    }
+    bool exhausted() const { return stopped || readBudget < 0; }
 
     QTransform mapping() const
     {
@@ -1076,7 +1106,7 @@ public:
         QList<QPolygonF> polygons;
         const quint32 count = r.u32(24);
         const quint32 total = r.u32(28);
-        if (!r.fits(32, 4 * qint64(count)))
+        if (!r.take(32, 4 * qint64(count)))
             return polygons;
         qint64 offset = 32 + 4 * qint64(count);
         qint64 sum = 0;
@@ -1131,7 +1161,7 @@ public:
         QList<double> spacing;
         if (offDx != 0 && r.fits(offDx, 4 * qint64(count))) {
             const qint64 stride = (options & 0x2000) ? 8 : 4;
-            if (r.fits(offDx, stride * qint64(count))) {
+            if (r.take(offDx, stride * qint64(count))) {
                 spacing.reserve(count);
                 for (qint64 i = 0; i < count; ++i)
                     spacing.append(r.i32(offDx + stride * i));
@@ -1339,7 +1369,7 @@ public:
                 break;
             }
             const QPainterPath region = regionPath(r, 16, size, p.stopped);
-            if (!p.stopped)
+            if (!p.exhausted())
                 p.combineClip(region, mode);
             break;
         }
@@ -1349,7 +1379,7 @@ public:
             if (object.kind != 2)
                 break;
             const QPainterPath region = regionPath(r, 32, r.u32(24), p.stopped);
-            if (!p.stopped)
+            if (!p.exhausted())
                 p.fillRegion(region, object.brush);
             break;
         }
@@ -1396,7 +1426,7 @@ public:
             const qint64 size = r.u32(4);
             if (size < 8 || size % 4 != 0 || size > file.size - o)
                 break;
-            if (!record(r, type) || p.stopped)
+            if (!record(r, type) || p.exhausted())
                 break;
             o += size;
         }
@@ -1420,7 +1450,7 @@ std::optional<MetafilePicture> readEmf(QByteArrayView bytes)
         QPainter painter;
         beginPicture(painter, result.picture);
         Player player(&painter, px);
-        EmfReplay replay(player, file);
+        EmfReplay replay(player, player.budgeted(file));
         replay.run();
         painter.end();
         result.unsupported = player.unsupported;
@@ -1511,7 +1541,7 @@ public:
         }
         default: break;
         }
-        if (p.stopped)
+        if (p.exhausted())
             return;
         if (!image.isNull())
             p.image(image, destination, source, rop);
@@ -1536,7 +1566,7 @@ public:
             text = latin1(r.view(start, count));
         QList<double> spacing;
         const qint64 s = start + count + (count & 1);
-        if (count > 0 && s + 2 * count <= recordBytes && r.fits(s, 2 * count)) {
+        if (count > 0 && s + 2 * count <= recordBytes && r.take(s, 2 * count)) {
             spacing.reserve(count);
             for (qint64 i = 0; i < count; ++i)
                 spacing.append(r.i16(s + 2 * i));
@@ -1661,7 +1691,7 @@ public:
         case 0x0325: p.polyline(wmfPoints(r, 8, r.i16(6))); break;
         case 0x0538: {
             const qint64 n = r.i16(6);
-            if (n < 1 || !r.fits(8, 2 * n))
+            if (n < 1 || !r.take(8, 2 * n))
                 break;
             QList<QPolygonF> polygons;
             polygons.reserve(n);
@@ -1718,7 +1748,7 @@ public:
             const quint16 function = r.u16(4);
             if (words < 3 || 2 * words > file.size - o)
                 break;
-            if (!record(r, function, 2 * words) || p.stopped)
+            if (!record(r, function, 2 * words) || p.exhausted())
                 break;
             o += 2 * words;
         }
@@ -1785,7 +1815,7 @@ std::optional<MetafilePicture> readWmf(QByteArrayView bytes)
             player.state.windowExt = player.state.viewportExt = box.size();
         }
         if (hasRecords) {
-            WmfReplay replay(player, file);
+            WmfReplay replay(player, player.budgeted(file));
             replay.run(first);
         }
         painter.end();

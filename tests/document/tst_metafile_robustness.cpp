@@ -8,6 +8,8 @@
 
 #include <QRandomGenerator>
 
+#include <functional>
+
 using namespace marvolect;
 using namespace mvtest;
 
@@ -146,6 +148,83 @@ private slots:
         for (int i = 0; i < 300000; ++i)
             wmf.add(0x00F7);
         QVERIFY(reachesEnd(wmf));
+    }
+
+    // Fields may point past their own record, so many short records can take
+    // one large block of bytes again and again: a replay reads a few times
+    // the metafile's size at the most, and a handful of records re-reading
+    // the block stays within that.
+    void rereadingStorms()
+    {
+        constexpr int block = 32768;
+        const auto emfTail = [&](Emf& emf) { emf.add(EMR_GDICOMMENT, Le().u32(block).zeros(block)); };
+        const auto wmfTail = [&](Wmf& wmf) { wmf.add(0x0626, Le().zeros(block)); };
+        const QList<std::pair<const char*, std::function<bool(int)>>> storms = {
+            {"EMF polylines", [&](int records) {
+                 Emf emf;
+                 for (int i = 0; i < records; ++i)
+                     emf.add(EMR_POLYLINE16, Le().rectl(0, 0, 0, 0).u32(block / 4));
+                 emfTail(emf);
+                 return reachesEnd(emf);
+             }},
+            {"EMF texts", [&](int records) {
+                 Emf emf;
+                 emf.font(1, -12).select(1);
+                 constexpr qint64 recordSize = 76;
+                 for (int i = 0; i < records; ++i) {
+                     const quint32 toText = quint32((records - i) * recordSize + 12);
+                     emf.add(EMR_EXTTEXTOUTW, Le().rectl(0, 0, 0, 0).u32(1).f32(1).f32(1).i32(5).i32(5)
+                                                  .u32(block / 2).u32(toText).u32(0).rectl(0, 0, 0, 0).u32(0));
+                 }
+                 emfTail(emf);
+                 return reachesEnd(emf);
+             }},
+            {"EMF regions", [&](int records) {
+                 Emf emf;
+                 for (int i = 0; i < records; ++i)
+                     emf.add(EMR_FILLRGN, Le().rectl(0, 0, 0, 0).u32(32 + block).u32(0x80000004)
+                                              .u32(32).u32(1).u32(block / 16).u32(block).rectl(0, 0, 0, 0));
+                 emfTail(emf);
+                 return reachesEnd(emf);
+             }},
+            {"EMF bitmaps", [&](int records) {
+                 Emf emf;
+                 const QByteArray header = Le().u32(40).i32(1).i32(1).u16(1).u16(32).zeros(24);
+                 constexpr qint64 recordSize = 100;
+                 for (int i = 0; i < records; ++i) {
+                     const quint32 toHeader = quint32((records - i) * recordSize + 12);
+                     Le p;
+                     p.rectl(0, 0, 0, 0).i32(0).i32(0).i32(10).i32(10).u32(0x00CC0020).i32(0).i32(0);
+                     p.f32(1).f32(0).f32(0).f32(1).f32(0).f32(0).u32(0).u32(0);
+                     p.u32(toHeader).u32(40).u32(toHeader + 40).u32(block);
+                     emf.add(EMR_BITBLT, p);
+                 }
+                 emf.add(EMR_GDICOMMENT, Le().u32(40 + block).raw(header).zeros(block));
+                 return reachesEnd(emf);
+             }},
+            {"WMF polygons", [&](int records) {
+                 Wmf wmf;
+                 for (int i = 0; i < records; ++i)
+                     wmf.add(0x0324, Le().i16(block / 4));
+                 wmfTail(wmf);
+                 return reachesEnd(wmf);
+             }},
+            // Negative point counts move back to points already read.
+            {"WMF polypolygon", [&](int polygons) {
+                 Wmf wmf;
+                 Le p;
+                 p.i16(polygons);
+                 for (int j = 0; j < polygons; ++j)
+                     p.i16(j % 2 ? -block / 4 : block / 4);
+                 p.zeros(block);
+                 wmf.add(0x0538, p);
+                 return reachesEnd(wmf);
+             }},
+        };
+        for (const auto& [name, reaches] : storms) {
+            QVERIFY2(reaches(3), name);
+            QVERIFY2(!reaches(300), name);
+        }
     }
 
     // Saving, clipping and restoring in a loop keeps each clip simple and
