@@ -44,14 +44,35 @@ bool beginTransaction(QSqlDatabase& database, QString& error)
     return false;
 }
 
-// Commits, or rolls back and keeps the database's error text.
-bool commitTransaction(QSqlDatabase& database, QString& error)
+// Ends the operation's transaction: commits when every step succeeded,
+// else rolls back; `error` keeps the failing step's (or the commit's) text.
+bool endTransaction(QSqlDatabase& database, bool ok, QString& error)
 {
-    if (database.commit())
-        return true;
-    error = database.lastError().text();
-    database.rollback();
-    return false;
+    if (!ok) {
+        database.rollback();
+        return false;
+    }
+    if (!database.commit()) {
+        error = database.lastError().text();
+        database.rollback();
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+// Prepares one statement, binds the values in order and executes it.
+bool executeBound(QSqlQuery& query, const QString& sql, const QVariantList& values, QString& error)
+{
+    bool ok = query.prepare(sql);
+    if (ok) {
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    if (!ok)
+        error = query.lastError().text();
+    return ok;
 }
 
 struct Registration
@@ -248,16 +269,10 @@ bool refillCsvTables(const QSqlDatabase& database, qint64& total, QString& error
             query.finish();
             // Table names are case-insensitive; so is the sequence row of a
             // table registered under another case.
-            if (!query.prepare(
-                    QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"))) {
-                error = query.lastError().text();
+            if (!executeBound(query,
+                              QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"),
+                              {entry.table}, error))
                 return false;
-            }
-            query.addBindValue(entry.table);
-            if (!query.exec()) {
-                error = query.lastError().text();
-                return false;
-            }
         } else if (query.lastError().isValid()) {
             error = query.lastError().text();
             return false;
@@ -400,27 +415,13 @@ bool importSqliteCsv(const QString& sqlitePath, const QString& csvPath, const QS
                         QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(table), definition),
                         error)
              && insertCsvRows(database, csv, table, columns, error)
-             && executeSql(query, kCreateDefTable, error);
-        if (ok) {
-            ok = query.prepare(
-                QStringLiteral("INSERT INTO CSV_DefTable (URL, Tabelle) VALUES (?, ?)"));
-            if (ok) {
-                query.addBindValue(QFileInfo(csvPath).absoluteFilePath());
-                query.addBindValue(table);
-                ok = query.exec();
-            }
-            if (!ok)
-                error = query.lastError().text();
-        }
+             && executeSql(query, kCreateDefTable, error)
+             && executeBound(query, QStringLiteral("INSERT INTO CSV_DefTable (URL, Tabelle) VALUES (?, ?)"),
+                             {QFileInfo(csvPath).absoluteFilePath(), table}, error);
     }
-    if (!ok) {
-        database.rollback();
-        return false;
-    }
-    if (!commitTransaction(database, error))
+    if (!endTransaction(database, ok, error))
         return false;
     rows = csv.records.size();
-    error.clear();
     return true;
 }
 
@@ -435,14 +436,9 @@ bool reloadSqliteCsv(const EtkDatabaseSettings& settings, const QString& labelFi
     if (!beginTransaction(database, error))
         return false;
     qint64 total = 0;
-    if (!refillCsvTables(database, total, error)) {
-        database.rollback();
-        return false;
-    }
-    if (!commitTransaction(database, error))
+    if (!endTransaction(database, refillCsvTables(database, total, error), error))
         return false;
     rows = total;
-    error.clear();
     return true;
 }
 
@@ -463,25 +459,11 @@ bool dropSqliteTable(const QString& sqlitePath, const QString& table, QString& e
         QSqlQuery query(database);
         ok = executeSql(query, QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(table)), error);
         if (ok && database.tables(QSql::Tables).contains(QLatin1String("CSV_DefTable"),
-                                                         Qt::CaseInsensitive)) {
-            ok = query.prepare(
-                QStringLiteral("DELETE FROM CSV_DefTable WHERE Tabelle = ? COLLATE NOCASE"));
-            if (ok) {
-                query.addBindValue(table);
-                ok = query.exec();
-            }
-            if (!ok)
-                error = query.lastError().text();
-        }
+                                                         Qt::CaseInsensitive))
+            ok = executeBound(query, QStringLiteral("DELETE FROM CSV_DefTable WHERE Tabelle = ? COLLATE NOCASE"),
+                              {table}, error);
     }
-    if (!ok) {
-        database.rollback();
-        return false;
-    }
-    if (!commitTransaction(database, error))
-        return false;
-    error.clear();
-    return true;
+    return endTransaction(database, ok, error);
 }
 
 bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString& error)
@@ -501,14 +483,7 @@ bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString
         QSqlQuery query(database);
         ok = executeSql(query, sql, error);
     }
-    if (!ok) {
-        database.rollback();
-        return false;
-    }
-    if (!commitTransaction(database, error))
-        return false;
-    error.clear();
-    return true;
+    return endTransaction(database, ok, error);
 }
 
 } // namespace marvolect
