@@ -999,15 +999,18 @@ public:
         else
             y0 = metrics.ascent() / 16;
 
+        const bool hasRect = rect.width() > 0 && rect.height() > 0;
+        const bool clipped = hasRect && (options & 4);
+        // Restoring the painter after a clipped text records the whole clip
+        // in the picture once more.
+        if (clipped && !chargeClip(5 + (state.clipping ? state.clipPath.elementCount() : 0)))
+            return;
         painter->save();
         painter->resetTransform();
-        const bool hasRect = rect.width() > 0 && rect.height() > 0;
         if (hasRect && (options & 2))
             painter->fillRect(t.mapRect(rect), state.backgroundColor);
-        if (hasRect && (options & 4)) {
-            if (chargeClip(5))
-                painter->setClipRect(t.mapRect(rect), Qt::IntersectClip);
-        }
+        if (clipped)
+            painter->setClipRect(t.mapRect(rect), Qt::IntersectClip);
         painter->translate(p);
         painter->rotate(-state.escapement);
         painter->translate(x0, y0);

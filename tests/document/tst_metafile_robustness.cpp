@@ -256,6 +256,23 @@ private slots:
         stars.add(EMR_BEGINPATH).points(EMR_POLYGON, star).add(EMR_ENDPATH).value(EMR_SELECTCLIPPATH, 5);
         stars.add(EMR_BEGINPATH).points(EMR_POLYGON, star).add(EMR_ENDPATH).value(EMR_SELECTCLIPPATH, 3);
         QVERIFY(!reachesEnd(stars));
+
+        // Each clipped text records the clip again: under a clip of many
+        // rectangles, a storm of them ends too.
+        QList<QRect> scattered;
+        for (int i = 0; i < 4096; ++i)
+            scattered.append(QRect((i * 37) % 90, (i * 11) % 90, 2, 2));
+        const auto clippedTexts = [&](int count) {
+            Emf emf;
+            emf.clipRegion(scattered, 5).font(1, -12).select(1);
+            for (int i = 0; i < count; ++i)
+                emf.text(QPoint(10, 10), QStringLiteral("A"), {}, 4, QRect(0, 0, 90, 90));
+            return emf;
+        };
+        Emf fewTexts = clippedTexts(10);
+        QVERIFY(reachesEnd(fewTexts));
+        Emf manyTexts = clippedTexts(300);
+        QVERIFY(!reachesEnd(manyTexts));
     }
 
     void regionCap()
