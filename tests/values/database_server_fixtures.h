@@ -21,6 +21,36 @@
 
 namespace marvolect::testing {
 
+// Opens a setup connection prepared by `configure` and runs the statements
+// on it; the first failure ends the run with its text in `error`.
+template<typename Configure>
+bool executeOn(const QString& plugin, Configure configure, const QString& user, const QString& password,
+               const QStringList& statements, QString& error)
+{
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(plugin, name);
+        configure(db);
+        if (!db.open(user, password)) {
+            error = db.lastError().text();
+            ok = false;
+        }
+        for (const QString& statement : statements) {
+            if (!ok)
+                break;
+            QSqlQuery query(db);
+            if (!query.exec(statement)) {
+                error = statement + QStringLiteral(": ") + query.lastError().text();
+                ok = false;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
 inline int freeLoopbackPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -147,30 +177,14 @@ public:
     // Runs setup statements as the superuser on its own connection.
     bool execute(const QStringList& statements, QString& error) const
     {
-        const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        bool ok = true;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setHostName(QStringLiteral("127.0.0.1"));
-            db.setPort(port);
-            db.setDatabaseName(QStringLiteral("postgres"));
-            if (!db.open(user, password)) {
-                error = db.lastError().text();
-                ok = false;
-            }
-            for (const QString& statement : statements) {
-                if (!ok)
-                    break;
-                QSqlQuery query(db);
-                if (!query.exec(statement)) {
-                    error = statement + QStringLiteral(": ") + query.lastError().text();
-                    ok = false;
-                }
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        return ok;
+        return executeOn(
+            QStringLiteral("QPSQL"),
+            [&](QSqlDatabase& db) {
+                db.setHostName(QStringLiteral("127.0.0.1"));
+                db.setPort(port);
+                db.setDatabaseName(QStringLiteral("postgres"));
+            },
+            user, password, statements, error);
     }
 
 private:
@@ -276,31 +290,15 @@ public:
     // Runs statements as the superuser in the label database (once made).
     bool execute(const QStringList& statements, QString& error, bool inDatabase = false) const
     {
-        const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        bool ok = true;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-            db.setHostName(QStringLiteral("localhost"));
-            db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socket);
-            if (inDatabase)
-                db.setDatabaseName(database);
-            if (!db.open(QStringLiteral("root"), QString())) {
-                error = db.lastError().text();
-                ok = false;
-            }
-            for (const QString& statement : statements) {
-                if (!ok)
-                    break;
-                QSqlQuery query(db);
-                if (!query.exec(statement)) {
-                    error = statement + QStringLiteral(": ") + query.lastError().text();
-                    ok = false;
-                }
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        return ok;
+        return executeOn(
+            QStringLiteral("QMYSQL"),
+            [&](QSqlDatabase& db) {
+                db.setHostName(QStringLiteral("localhost"));
+                db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socket);
+                if (inDatabase)
+                    db.setDatabaseName(database);
+            },
+            QStringLiteral("root"), QString(), statements, error);
     }
 
 private:
