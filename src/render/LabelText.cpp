@@ -13,8 +13,10 @@ namespace marvolect {
 
 namespace {
 
-// Pixel sizes stay within what a font engine handles: up to 10 m of text.
-constexpr double maxPixelSize = 640000;
+// Pixel sizes stay within what the font engine measures correctly: beyond
+// 16384 pixels (256 mm of text) ascents wrap round to negative values, and
+// beyond 65535 the font no longer loads and painting it crashes.
+constexpr double maxPixelSize = 16384;
 // The grow loop runs at most this many 0.1 mm steps (a file may carry any limit).
 constexpr int maxGrowSteps = 20000;
 

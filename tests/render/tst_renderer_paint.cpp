@@ -410,6 +410,19 @@ private slots:
         QVERIFY2(freeEnd - freeLeft > 50 * S, qPrintable(QString::number(freeEnd - freeLeft)));
     }
 
+    // A turned free text a kilometre high is drawn (cut at the page) instead
+    // of crashing the font engine.
+    void hugeFreeTextPaints()
+    {
+        EtkObject object = text(QStringLiteral("Hallo 123"), -5e5, -5e5, 1e6, 1e6, -1);
+        object.angleDeg = 10;
+        EtkDocument document = page();
+        document.objects = {object};
+        auto renderer = prepared(document);
+        const QImage image = rendered(renderer->sizeMm(), 3, [&](QPainter& p) { renderer->paint(p, true); });
+        QCOMPARE(image.size(), QSize(300, 180));
+    }
+
     void textOffsetAndInverse()
     {
         auto top = [](double offset, double height) {

@@ -67,6 +67,28 @@ private slots:
         QVERIFY(cell.pixelSize() < 5 * 64);
     }
 
+    // Texts far taller than any label still get a font the engine can
+    // measure: a positive line height, never more than 256 mm.
+    void hugeSizesStayMeasurable_data()
+    {
+        QTest::addColumn<double>("sizeMm");
+        QTest::newRow("30 cm") << 300.0;
+        QTest::newRow("2 m") << 2000.0;
+        QTest::newRow("1 km") << 1e6;
+    }
+    void hugeSizesStayMeasurable()
+    {
+        QFETCH(double, sizeMm);
+        const EtkObject object = fitted(QStringLiteral("Hallo"));
+        for (const QFont& font : {fontFor(object, sizeMm), cellFont(object, sizeMm)}) {
+            QVERIFY(QFontInfo(font).pixelSize() > 0);
+            QVERIFY(QFontMetricsF(font).ascent() > 0);
+            QVERIFY(textLineHeight(font) > 0);
+            QVERIFY(textLineHeight(font) <= 256 * 64 * 1.2);
+        }
+        QVERIFY(fitText(object, sizeMm, 1e9, 0, 1).height > 0);
+    }
+
     void paragraphs()
     {
         const QFont font = cellFont(fitted(QString()), 3);
