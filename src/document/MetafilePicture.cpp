@@ -128,26 +128,28 @@ QRectF rect16(const Bytes& b, qint64 offset)
     return QRectF(left, top, right - left, bottom - top);
 }
 
-QPolygonF points32(const Bytes& b, qint64 offset, quint32 count)
+// count points of two signed 32-bit (wide) or 16-bit coordinates; an empty
+// list unless they all lie within the metafile.
+QPolygonF pointList(const Bytes& b, qint64 offset, quint32 count, bool wide)
 {
+    const qint64 size = wide ? 8 : 4;
     QPolygonF points;
-    if (!b.take(offset, 8 * qint64(count)))
+    if (!b.take(offset, size * qint64(count)))
         return points;
     points.reserve(count);
-    for (qint64 i = 0; i < count; ++i)
-        points.append(QPointF(b.i32(offset + 8 * i), b.i32(offset + 8 * i + 4)));
+    for (qint64 i = 0, at = offset; i < count; ++i, at += size)
+        points.append(wide ? QPointF(b.i32(at), b.i32(at + 4)) : QPointF(b.i16(at), b.i16(at + 2)));
     return points;
+}
+
+QPolygonF points32(const Bytes& b, qint64 offset, quint32 count)
+{
+    return pointList(b, offset, count, true);
 }
 
 QPolygonF points16(const Bytes& b, qint64 offset, quint32 count)
 {
-    QPolygonF points;
-    if (!b.take(offset, 4 * qint64(count)))
-        return points;
-    points.reserve(count);
-    for (qint64 i = 0; i < count; ++i)
-        points.append(QPointF(b.i16(offset + 4 * i), b.i16(offset + 4 * i + 2)));
-    return points;
+    return pointList(b, offset, count, false);
 }
 
 QPolygonF wmfPoints(const Bytes& b, qint64 offset, int count)
@@ -432,6 +434,14 @@ GdiObject stockObject(quint32 index)
     default: break;
     }
     return object;
+}
+
+// The extent scaled by xNum / xDenom and yNum / yDenom; unchanged when a
+// denominator is 0.
+void scaleExtent(QSizeF& ext, double xNum, double xDenom, double yNum, double yDenom)
+{
+    if (xDenom != 0 && yDenom != 0)
+        ext = QSizeF(ext.width() * xNum / xDenom, ext.height() * yNum / yDenom);
 }
 
 bool isFinite(const QTransform& t)
@@ -1118,7 +1128,7 @@ public:
             sum += n;
             if (sum > total)
                 break;
-            polygons.append(wide ? points32(r, offset, n) : points16(r, offset, n));
+            polygons.append(pointList(r, offset, n, wide));
             offset += (wide ? 8 : 4) * qint64(n);
         }
         return polygons;
@@ -1222,14 +1232,9 @@ public:
                 p.path.moveTo(s.position);
             break;
         case 31:
-        case 32: {
-            const qint32 xNum = r.i32(8), xDenom = r.i32(12), yNum = r.i32(16), yDenom = r.i32(20);
-            if (xDenom != 0 && yDenom != 0) {
-                QSizeF& ext = type == 31 ? s.viewportExt : s.windowExt;
-                ext = QSizeF(ext.width() * xNum / xDenom, ext.height() * yNum / yDenom);
-            }
+        case 32:
+            scaleExtent(type == 31 ? s.viewportExt : s.windowExt, r.i32(8), r.i32(12), r.i32(16), r.i32(20));
             break;
-        }
         case 33: p.save(); break;
         case 34: p.restore(r.i32(8)); break;
         case 35: s.world = xform(r, 8); break;
@@ -1306,7 +1311,7 @@ public:
         case 88: p.polyBezier(points16(r, 28, r.u32(24)), true); break;
         case 6:
         case 89: {
-            const QPolygonF points = type == 6 ? points32(r, 28, r.u32(24)) : points16(r, 28, r.u32(24));
+            const QPolygonF points = pointList(r, 28, r.u32(24), type == 6);
             for (const QPointF& point : points)
                 p.lineTo(point);
             break;
@@ -1480,6 +1485,23 @@ std::optional<MetafilePicture> readEmf(QByteArrayView bytes)
 
 constexpr quint32 PlaceableKey = 0x9AC6CDD7;
 
+// Calls handle(record, function, size in bytes) for each record from first
+// on, until a malformed record header or until handle returns false.
+template <typename Handle>
+void walkWmf(const Bytes& file, qint64 first, Handle handle)
+{
+    qint64 o = first;
+    while (file.size - o >= 6) {
+        Bytes r = file;
+        r.base = o;
+        const qint64 words = r.u32(0);
+        const quint16 function = r.u16(4);
+        if (words < 3 || 2 * words > file.size - o || !handle(r, function, 2 * words))
+            break;
+        o += 2 * words;
+    }
+}
+
 class WmfReplay
 {
 public:
@@ -1626,14 +1648,9 @@ public:
         case 0x020F: s.windowOrg += QPointF(r.i16(8), r.i16(6)); break;
         case 0x0211: s.viewportOrg += QPointF(r.i16(8), r.i16(6)); break;
         case 0x0410:
-        case 0x0412: {
-            const qint16 yDenom = r.i16(6), yNum = r.i16(8), xDenom = r.i16(10), xNum = r.i16(12);
-            if (xDenom != 0 && yDenom != 0) {
-                QSizeF& ext = function == 0x0410 ? s.windowExt : s.viewportExt;
-                ext = QSizeF(ext.width() * xNum / xDenom, ext.height() * yNum / yDenom);
-            }
+        case 0x0412:
+            scaleExtent(function == 0x0410 ? s.windowExt : s.viewportExt, r.i16(12), r.i16(10), r.i16(8), r.i16(6));
             break;
-        }
         case 0x0214: s.position = QPointF(r.i16(8), r.i16(6)); break;
 
         case 0x012D: {
@@ -1743,18 +1760,9 @@ public:
 
     void run(qint64 first)
     {
-        qint64 o = first;
-        while (file.size - o >= 6) {
-            Bytes r = file;
-            r.base = o;
-            const qint64 words = r.u32(0);
-            const quint16 function = r.u16(4);
-            if (words < 3 || 2 * words > file.size - o)
-                break;
-            if (!record(r, function, 2 * words) || p.exhausted())
-                break;
-            o += 2 * words;
-        }
+        walkWmf(file, first, [this](const Bytes& r, quint16 function, qint64 recordBytes) {
+            return record(r, function, recordBytes) && !p.exhausted();
+        });
     }
 };
 
@@ -1763,20 +1771,13 @@ QRectF scanWindow(const Bytes& file, qint64 first)
 {
     QPointF origin(0, 0);
     QSizeF extent(-1, -1);
-    qint64 o = first;
-    while (file.size - o >= 6) {
-        Bytes r = file;
-        r.base = o;
-        const qint64 words = r.u32(0);
-        const quint16 function = r.u16(4);
-        if (words < 3 || 2 * words > file.size - o || function == 0)
-            break;
+    walkWmf(file, first, [&](const Bytes& r, quint16 function, qint64) {
         if (function == 0x020B && origin == QPointF(0, 0))
             origin = QPointF(r.i16(8), r.i16(6));
         else if (function == 0x020C && !(extent.width() > 0 && extent.height() > 0))
             extent = QSizeF(r.i16(8), r.i16(6));
-        o += 2 * words;
-    }
+        return function != 0;
+    });
     if (extent.width() > 0 && extent.height() > 0)
         return QRectF(origin, extent);
     return {};
