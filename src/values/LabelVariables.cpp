@@ -416,6 +416,17 @@ private:
         return source->text;
     }
 
+    // Each image once per call: graphics naming the same file or the same
+    // Base64 text share one copy of its bytes (up to 64 MiB each).
+    QByteArray loadImage(const QString& value, bool base64)
+    {
+        QHash<QString, QByteArray>& known = base64 ? m_base64Images : m_fileImages;
+        const auto found = known.constFind(value);
+        if (found != known.cend())
+            return *found;
+        return *known.insert(value, base64 ? QByteArray::fromBase64(value.toLatin1()) : readImageFile(value));
+    }
+
     void conditionsAndImages()
     {
         for (QList<EtkObject>* list : {&m_document.objects, &m_document.outsideObjects}) {
@@ -431,9 +442,7 @@ private:
                 if (object.kind == ObjectKind::Graphic && object.imageSource) {
                     const auto value = referencedValue(object.imageSource->source);
                     if (value && !value->trimmed().isEmpty()) {
-                        const QString trimmed = value->trimmed();
-                        image = object.imageSource->base64 ? QByteArray::fromBase64(trimmed.toLatin1())
-                                                           : readImageFile(trimmed);
+                        image = loadImage(value->trimmed(), object.imageSource->base64);
                         if (!image.isEmpty())
                             replaceImage = true;
                         else
@@ -458,6 +467,8 @@ private:
     int m_objectCount = 0;
     QStringList m_problems;
     QHash<QString, QString> m_cache;
+    QHash<QString, QByteArray> m_fileImages;
+    QHash<QString, QByteArray> m_base64Images;
 };
 
 } // namespace

@@ -438,6 +438,37 @@ private slots:
                                    QString(u"Für „Weg“ fehlt das Quellfeld."),
                                }));
     }
+
+    // A label may name one large image from many graphics: it is read (or
+    // decoded) once, and the graphics share its bytes instead of holding a
+    // copy each.
+    void sameImageSharedByGraphics()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString picture = dir.filePath("bild.png");
+        {
+            QFile file(picture);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("PNGDATA");
+        }
+        EtkDocument document;
+        document.objects = {text(1, picture), graphic(EtkValueReference{'T', 1, {}}, false),
+                            graphic(column("Pfad"), false), graphic(column("B64"), true),
+                            graphic(column("b64"), true)};
+        document.outsideObjects = {graphic(column("Pfad"), false)};
+        LabelVariableOptions options;
+        options.record.insert("Pfad", " " + picture);
+        options.record.insert("B64", "aGVsbG8=");
+
+        const EtkDocument out = resolved(document, options);
+        auto storage = [](const QByteArray& bytes) { return static_cast<const void*>(bytes.constData()); };
+        QCOMPARE(out.objects[1].imageData, QByteArray("PNGDATA"));
+        QCOMPARE(storage(out.objects[2].imageData), storage(out.objects[1].imageData));
+        QCOMPARE(storage(out.outsideObjects[0].imageData), storage(out.objects[1].imageData));
+        QCOMPARE(out.objects[3].imageData, QByteArray("hello"));
+        QCOMPARE(storage(out.objects[4].imageData), storage(out.objects[3].imageData));
+    }
 };
 
 MARVOLECT_TEST_MAIN(LabelVariablesTest)
