@@ -64,17 +64,13 @@ int main(int argc, char** argv)
     measure("region XOR storm", xors.bytes());
 
     Emf stars;
-    QList<QPoint> star;
-    for (int i = 0; i < 3000; ++i)
-        star.append(i % 2 ? QPoint(0, i % 96) : QPoint(96, (i * 7) % 96));
+    const QList<QPoint> star = crossingPoints(3000);
     stars.add(EMR_BEGINPATH).points(EMR_POLYGON, star).add(EMR_ENDPATH).value(EMR_SELECTCLIPPATH, 5);
     stars.add(EMR_BEGINPATH).points(EMR_POLYGON, star).add(EMR_ENDPATH).value(EMR_SELECTCLIPPATH, 3);
     measure("crossing clip paths", stars.bytes());
 
     for (int n : {3000, 6000, 12000}) {
-        QList<QPoint> points;
-        for (int i = 0; i < n; ++i)
-            points.append(i % 2 ? QPoint(0, i % 96) : QPoint(96, (i * 7) % 96));
+        const QList<QPoint> points = crossingPoints(n);
         Emf clip;
         clip.add(EMR_BEGINPATH).points(EMR_POLYGON, points).add(EMR_ENDPATH).value(EMR_SELECTCLIPPATH, 5);
         clip.rectangle(0, 0, 96, 96);
@@ -98,5 +94,6 @@ int main(int argc, char** argv)
     for (int i = 0; i < 20000; ++i)
         texts.text(QPoint(i % 90, i % 80), QStringLiteral("Label text"), {6, 6, 6, 6, 6, 6, 6, 6, 6, 6});
     measure("20000 texts with spacing", texts.bytes(), 1);
+
     return 0;
 }

@@ -411,6 +411,50 @@ inline QColor pixelAt(const QImage& image, const marvolect::MetafilePicture& pic
     return image.pixelColor(int(x - picture.bounds.x()), int(y - picture.bounds.y()));
 }
 
+// A replayed metafile and its 1:1 raster (both empty when there is no
+// picture).
+struct Played
+{
+    marvolect::MetafilePicture picture;
+    QImage image;
+    QColor at(double x, double y) const { return pixelAt(image, picture, x, y); }
+    bool empty(double x, double y) const { return at(x, y).alpha() == 0; }
+};
+
+inline Played play(const QByteArray& bytes)
+{
+    Played played;
+    if (const auto picture = marvolect::readMetafile(bytes)) {
+        played.picture = *picture;
+        played.image = rasterOf(*picture);
+    }
+    return played;
+}
+
+inline Played play(const Emf& emf)
+{
+    return play(emf.bytes());
+}
+
+// Within a pixel or two of the expected rectangle (antialiased edges).
+inline bool closeTo(const QRect& actual, const QRect& expected, int tolerance = 1)
+{
+    return std::abs(actual.left() - expected.left()) <= tolerance
+           && std::abs(actual.top() - expected.top()) <= tolerance
+           && std::abs(actual.right() - expected.right()) <= tolerance
+           && std::abs(actual.bottom() - expected.bottom()) <= tolerance;
+}
+
+// Points alternating between the left and right edges of a 96-unit square:
+// a polygon of them crosses itself at nearly every edge.
+inline QList<QPoint> crossingPoints(int count)
+{
+    QList<QPoint> points;
+    for (int i = 0; i < count; ++i)
+        points.append(i % 2 ? QPoint(0, i % 96) : QPoint(96, (i * 7) % 96));
+    return points;
+}
+
 // Whether a colour is that colour, opaque, within a small tolerance.
 inline bool near(const QColor& a, const QColor& b, int tolerance = 8)
 {

@@ -10,33 +10,6 @@ using namespace mvtest;
 
 namespace {
 
-struct Played
-{
-    MetafilePicture picture;
-    QImage image;
-    QColor at(double x, double y) const { return pixelAt(image, picture, x, y); }
-    bool empty(double x, double y) const { return at(x, y).alpha() == 0; }
-};
-
-Played play(const Emf& emf)
-{
-    Played played;
-    if (const auto picture = readMetafile(emf.bytes())) {
-        played.picture = *picture;
-        played.image = rasterOf(*picture);
-    }
-    return played;
-}
-
-// Within a pixel or two of the expected rectangle (antialiased edges).
-bool closeTo(const QRect& actual, const QRect& expected, int tolerance = 1)
-{
-    return std::abs(actual.left() - expected.left()) <= tolerance
-           && std::abs(actual.top() - expected.top()) <= tolerance
-           && std::abs(actual.right() - expected.right()) <= tolerance
-           && std::abs(actual.bottom() - expected.bottom()) <= tolerance;
-}
-
 using Points = QList<QPoint>;
 
 } // namespace

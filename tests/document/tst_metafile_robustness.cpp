@@ -250,9 +250,7 @@ private slots:
 
         // Two star-shaped clip paths with many crossings.
         Emf stars;
-        QList<QPoint> star;
-        for (int i = 0; i < 3000; ++i)
-            star.append(i % 2 ? QPoint(0, i % 96) : QPoint(96, (i * 7) % 96));
+        const QList<QPoint> star = crossingPoints(3000);
         stars.add(EMR_BEGINPATH).points(EMR_POLYGON, star).add(EMR_ENDPATH).value(EMR_SELECTCLIPPATH, 5);
         stars.add(EMR_BEGINPATH).points(EMR_POLYGON, star).add(EMR_ENDPATH).value(EMR_SELECTCLIPPATH, 3);
         QVERIFY(!reachesEnd(stars));
