@@ -95,5 +95,25 @@ int main(int argc, char** argv)
         texts.text(QPoint(i % 90, i % 80), QStringLiteral("Label text"), {6, 6, 6, 6, 6, 6, 6, 6, 6, 6});
     measure("20000 texts with spacing", texts.bytes(), 1);
 
+    QList<QRect> scattered;
+    for (int i = 0; i < 4096; ++i)
+        scattered.append(QRect((i * 37) % 90, (i * 11) % 90, 2, 2));
+    Emf clipped;
+    clipped.clipRegion(scattered, 5).font(1, -12).select(1);
+    for (int i = 0; i < 1000; ++i)
+        clipped.text(QPoint(10, 10), QStringLiteral("A"), {}, 4, QRect(0, 0, 90, 90));
+    measure("clipped texts in a 4096-rectangle clip", clipped.bytes(), 1);
+
+    // Short records whose points run on over the records after them.
+    Emf reread;
+    for (int i = 0; i < 1000; ++i)
+        reread.add(EMR_POLYLINE16, Le().rectl(0, 0, 0, 0).u32(25000));
+    reread.add(EMR_GDICOMMENT, Le().u32(100000).zeros(100000));
+    measure("polylines re-reading one block", reread.bytes(), 1);
+
+    Wmf palettes;
+    for (int i = 0; i < 200000; ++i)
+        palettes.add(0x00F7);
+    measure("WMF of 200000 create records", palettes.bytes(), 1);
     return 0;
 }
