@@ -3,8 +3,9 @@
 // outside: every field is read through bounds-checked readers, sizes and
 // offsets are computed in 64 bits, and the things whose cost can outgrow
 // the file's size (saved states, region rectangles, clip operations, bitmap
-// pixels) are capped. Reaching a cap ends the replay the
-// way a malformed record does, keeping what was drawn so far.
+// pixels, bytes read again by records pointing past their end) are capped.
+// Reaching a cap ends the replay the way a malformed record does, keeping
+// what was drawn so far.
 
 #include "document/MetafilePicture.h"
 
