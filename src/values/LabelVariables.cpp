@@ -417,14 +417,21 @@ private:
     }
 
     // Each image once per call: graphics naming the same file or the same
-    // Base64 text share one copy of its bytes (up to 64 MiB each).
+    // Base64 text share one copy of its bytes (up to 64 MiB each). Files
+    // beyond the total are not taken, like files beyond the single limit.
     QByteArray loadImage(const QString& value, bool base64)
     {
         QHash<QString, QByteArray>& known = base64 ? m_base64Images : m_fileImages;
         const auto found = known.constFind(value);
         if (found != known.cend())
             return *found;
-        return *known.insert(value, base64 ? QByteArray::fromBase64(value.toLatin1()) : readImageFile(value));
+        if (base64)
+            return *known.insert(value, QByteArray::fromBase64(value.toLatin1()));
+        QByteArray bytes = readImageFile(value);
+        if (m_fileImageBytes + bytes.size() > kVariableImageTotalLimit)
+            bytes.clear();
+        m_fileImageBytes += bytes.size();
+        return *known.insert(value, bytes);
     }
 
     void conditionsAndImages()
@@ -469,6 +476,7 @@ private:
     QHash<QString, QString> m_cache;
     QHash<QString, QByteArray> m_fileImages;
     QHash<QString, QByteArray> m_base64Images;
+    qint64 m_fileImageBytes = 0;
 };
 
 } // namespace

@@ -29,6 +29,10 @@ bool resolveLabelVariables(EtkDocument& document, QString& error, const LabelVar
 
 // Module-internal: variable image files larger than this are not taken.
 inline constexpr qint64 kVariableImageFileLimit = 67108864;
+// Module-internal: image files read by one resolution in all. A label may
+// name up to 99 graphics; without this, 99 distinct large files would be
+// held at once.
+inline constexpr qint64 kVariableImageTotalLimit = 4 * kVariableImageFileLimit;
 
 // Module-internal: the length limit of field links and data takeover.
 inline constexpr qint64 kLinkedValueLimit = 524288;

@@ -439,6 +439,31 @@ private slots:
                                }));
     }
 
+    // Up to 99 graphics could each name another large file: what one
+    // resolution reads in all is bounded, the rest keep their embedded image.
+    void imageFilesTotalLimit()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        EtkDocument document;
+        LabelVariableOptions options;
+        const int files = int(kVariableImageTotalLimit / kVariableImageFileLimit) + 1;
+        for (int i = 0; i < files; ++i) {
+            const QString path = dir.filePath(QStringLiteral("bild%1.bin").arg(i));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(kVariableImageFileLimit)); // sparse
+            const QString name = QStringLiteral("Bild%1").arg(i);
+            options.record.insert(name, path);
+            document.objects.append(graphic(column(name), false));
+        }
+        const EtkDocument out = resolved(document, options);
+        for (int i = 0; i + 1 < files; ++i)
+            QCOMPARE(out.objects[i].imageData.size(), kVariableImageFileLimit);
+        QCOMPARE(out.objects.last().imageData, QByteArray("embedded"));
+        QCOMPARE(out.warnings, QStringList{imageWarning(options.record.last().toString())});
+    }
+
     // A label may name one large image from many graphics: it is read (or
     // decoded) once, and the graphics share its bytes instead of holding a
     // copy each.
