@@ -69,6 +69,13 @@ EtkDocument resolved(EtkDocument document, const LabelVariableOptions& options =
     return document;
 }
 
+// A small file that stands for an image.
+bool writePicture(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("PNGDATA") == 7;
+}
+
 QString imageWarning(const QString& value)
 {
     return QString(u"Das Bild „%1“ für „Bild“ konnte nicht geladen werden; das eingebettete Bild wird gedruckt.").arg(value);
@@ -375,11 +382,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString picture = dir.filePath("bild.png");
-        {
-            QFile file(picture);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("PNGDATA");
-        }
+        QVERIFY(writePicture(picture));
         const QString fifo = dir.filePath("pipe");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         const QString atLimit = dir.filePath("limit.bin");
@@ -472,11 +475,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString picture = dir.filePath("bild.png");
-        {
-            QFile file(picture);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("PNGDATA");
-        }
+        QVERIFY(writePicture(picture));
         EtkDocument document;
         document.objects = {text(1, picture), graphic(EtkValueReference{'T', 1, {}}, false),
                             graphic(column("Pfad"), false), graphic(column("B64"), true),
