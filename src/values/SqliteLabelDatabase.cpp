@@ -61,6 +61,25 @@ bool endTransaction(QSqlDatabase& database, bool ok, QString& error)
     return true;
 }
 
+// Opens the file for table management and runs `steps` on one query of
+// the connection inside one transaction.
+template<typename Steps>
+bool changeInTransaction(const QString& path, QString& error, Steps steps)
+{
+    DatabaseConnection connection;
+    if (!openManaged(connection, path, error))
+        return false;
+    QSqlDatabase& database = connection.database;
+    if (!beginTransaction(database, error))
+        return false;
+    bool ok;
+    {
+        QSqlQuery query(database);
+        ok = steps(database, query);
+    }
+    return endTransaction(database, ok, error);
+}
+
 // Prepares one statement, binds the values in order and executes it.
 bool executeBound(QSqlQuery& query, const QString& sql, const QVariantList& values, QString& error)
 {
@@ -448,22 +467,14 @@ bool dropSqliteTable(const QString& sqlitePath, const QString& table, QString& e
         error = tx("Diese Tabelle kann nicht gelöscht werden.");
         return false;
     }
-    DatabaseConnection connection;
-    if (!openManaged(connection, sqlitePath, error))
-        return false;
-    QSqlDatabase& database = connection.database;
-    if (!beginTransaction(database, error))
-        return false;
-    bool ok;
-    {
-        QSqlQuery query(database);
-        ok = executeSql(query, QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(table)), error);
-        if (ok && database.tables(QSql::Tables).contains(QLatin1String("CSV_DefTable"),
-                                                         Qt::CaseInsensitive))
-            ok = executeBound(query, QStringLiteral("DELETE FROM CSV_DefTable WHERE Tabelle = ? COLLATE NOCASE"),
-                              {table}, error);
-    }
-    return endTransaction(database, ok, error);
+    return changeInTransaction(sqlitePath, error, [&](const QSqlDatabase& database, QSqlQuery& query) {
+        if (!executeSql(query, QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(table)), error))
+            return false;
+        if (!database.tables(QSql::Tables).contains(QLatin1String("CSV_DefTable"), Qt::CaseInsensitive))
+            return true;
+        return executeBound(query, QStringLiteral("DELETE FROM CSV_DefTable WHERE Tabelle = ? COLLATE NOCASE"),
+                            {table}, error);
+    });
 }
 
 bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString& error)
@@ -472,18 +483,9 @@ bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString
         error = tx("Bitte eine SQL-Anweisung eingeben.");
         return false;
     }
-    DatabaseConnection connection;
-    if (!openManaged(connection, sqlitePath, error))
-        return false;
-    QSqlDatabase& database = connection.database;
-    if (!beginTransaction(database, error))
-        return false;
-    bool ok;
-    {
-        QSqlQuery query(database);
-        ok = executeSql(query, sql, error);
-    }
-    return endTransaction(database, ok, error);
+    return changeInTransaction(sqlitePath, error, [&](const QSqlDatabase&, QSqlQuery& query) {
+        return executeSql(query, sql, error);
+    });
 }
 
 } // namespace marvolect
