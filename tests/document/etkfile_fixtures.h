@@ -3,7 +3,10 @@
 // the file layout: every record is assembled from its blocks, and tests poke
 // single fields at their offsets.
 
+#include "document/EtkFile.h"
+
 #include <QByteArray>
+#include <QDebug>
 #include <QList>
 #include <QRandomGenerator>
 #include <QString>
@@ -401,6 +404,26 @@ inline QByteArray templateBytes(const Format& format)
     putI32(extra, 0, getI32(block, 80));
     block.insert(84, extra);
     return block;
+}
+
+// Loading and saving through the clipboard functions; a failure is logged and
+// gives an empty document or no bytes.
+inline marvolect::EtkDocument decoded(const QByteArray& bytes)
+{
+    marvolect::EtkDocument doc;
+    QString error;
+    if (!marvolect::decodeEtk(bytes, doc, error))
+        qWarning() << "decode failed:" << error;
+    return doc;
+}
+
+inline QByteArray encoded(const marvolect::EtkDocument& doc)
+{
+    QByteArray bytes;
+    QString error;
+    if (!marvolect::encodeEtk(doc, bytes, error))
+        qWarning() << "encode failed:" << error;
+    return bytes;
 }
 
 inline QByteArray randomBytes(QRandomGenerator& rng, qsizetype n)

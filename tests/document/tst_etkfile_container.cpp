@@ -30,15 +30,6 @@ QString decodeError(const QByteArray& bytes, bool legacyOnly = false)
     return decodeEtk(bytes, doc, error) ? QString() : error;
 }
 
-EtkDocument decoded(const QByteArray& bytes)
-{
-    EtkDocument doc;
-    QString error;
-    if (!decodeEtk(bytes, doc, error))
-        qWarning() << error;
-    return doc;
-}
-
 QString msg(const char* german)
 {
     return tx(german);

@@ -34,24 +34,6 @@ QByteArray labelWithExtension(const QByteArray& json)
     return l.bytes();
 }
 
-EtkDocument decoded(const QByteArray& bytes)
-{
-    EtkDocument doc;
-    QString error;
-    if (!decodeEtk(bytes, doc, error))
-        qWarning() << "decode failed:" << error;
-    return doc;
-}
-
-QByteArray encoded(const EtkDocument& doc)
-{
-    QByteArray bytes;
-    QString error;
-    if (!encodeEtk(doc, bytes, error))
-        qWarning() << "encode failed:" << error;
-    return bytes;
-}
-
 // The JSON of the written Z record (the last record), or null when none.
 QJsonObject writtenJson(const QByteArray& file, bool* present = nullptr)
 {

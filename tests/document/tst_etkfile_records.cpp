@@ -17,29 +17,11 @@ using namespace etkfix;
 
 namespace {
 
-EtkDocument decoded(const QByteArray& bytes)
-{
-    EtkDocument doc;
-    QString error;
-    if (!decodeEtk(bytes, doc, error))
-        qWarning() << "decode failed:" << error;
-    return doc;
-}
-
 QString decodeError(const QByteArray& bytes)
 {
     EtkDocument doc;
     QString error;
     return decodeEtk(bytes, doc, error) ? QString() : error;
-}
-
-QByteArray encoded(const EtkDocument& doc)
-{
-    QByteArray bytes;
-    QString error;
-    if (!encodeEtk(doc, bytes, error))
-        qWarning() << "encode failed:" << error;
-    return bytes;
 }
 
 // Where the first object record starts in a written file.
