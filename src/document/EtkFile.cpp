@@ -2,6 +2,7 @@
 // and the public load and save functions.
 
 #include "document/EtkFile.h"
+#include "document/RegularFile.h"
 #include "document/EtkFileRecords.h"
 #include "document/EtkLegacy.h"
 #include "language/Translation.h"
@@ -295,21 +296,27 @@ bool encodeChecked(const EtkDocument& doc, QByteArray& bytes, QString& error)
 
 bool loadEtk(const QString& path, EtkDocument& doc, QString& error, bool legacyOnly)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = tx("Etikett konnte nicht geöffnet werden. %1").arg(file.errorString());
+    // Label paths also come from other labels (linked labels): a FIFO or
+    // device must not block the reader.
+    QByteArray bytes;
+    int openErrno = 0;
+    switch (readRegularFile(path, MaxFileBytes, bytes, &openErrno)) {
+    case RegularFileRead::Ok:
+        return parseInto(bytes, legacyOnly, doc, error);
+    case RegularFileRead::OpenFailed:
+        error = tx("Etikett konnte nicht geöffnet werden. %1").arg(qt_error_string(openErrno));
         return false;
-    }
-    if (file.size() > MaxFileBytes) {
+    case RegularFileRead::NotRegular:
+        error = tx("Etikett konnte nicht geöffnet werden. %1").arg(tx("Das ist keine gewöhnliche Datei."));
+        return false;
+    case RegularFileRead::TooLarge:
         error = tx("Die Etikettendatei ist größer als 128 MiB.");
         return false;
+    case RegularFileRead::ReadFailed:
+        break;
     }
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
-    if (bytes.size() > MaxFileBytes || file.error() != QFileDevice::NoError) {
-        error = tx("Die Etikettendatei konnte nicht vollständig gelesen werden.");
-        return false;
-    }
-    return parseInto(bytes, legacyOnly, doc, error);
+    error = tx("Die Etikettendatei konnte nicht vollständig gelesen werden.");
+    return false;
 }
 
 bool decodeEtk(const QByteArray& bytes, EtkDocument& doc, QString& error)

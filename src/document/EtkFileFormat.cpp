@@ -3,11 +3,13 @@
 
 #include "document/EtkFile.h"
 #include "document/EtkFileRecords.h"
+#include "document/RegularFile.h"
 #include "language/Translation.h"
 
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cmath>
 
 namespace marvolect {
@@ -283,22 +285,25 @@ constexpr qint64 MaxTemplateBytes = 1048576;
 
 bool loadEtkFormat(const QString& path, EtkDocument& doc, QString& error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    QByteArray bytes;
+    int openErrno = 0;
+    switch (readRegularFile(path, MaxTemplateBytes, bytes, &openErrno)) {
+    case RegularFileRead::Ok:
+        break;
+    case RegularFileRead::OpenFailed:
+        error = qt_error_string(openErrno);
         return false;
-    }
-    if (file.size() < MinTemplateBytes || file.size() > MaxTemplateBytes) {
+    case RegularFileRead::NotRegular:
+        error = tx("Das ist keine gewöhnliche Datei.");
+        return false;
+    case RegularFileRead::TooLarge:
         error = tx("Die Formatvorlage hat eine ungültige Größe.");
         return false;
-    }
-    QByteArray bytes = file.read(MaxTemplateBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
+    case RegularFileRead::ReadFailed:
+        error = qt_error_string(EIO);
         return false;
     }
-    // The file may have changed between the size check and the read.
-    if (bytes.size() < MinTemplateBytes || bytes.size() > MaxTemplateBytes) {
+    if (bytes.size() < MinTemplateBytes) {
         error = tx("Die Formatvorlage hat eine ungültige Größe.");
         return false;
     }

@@ -1,4 +1,5 @@
 #include "values/DatabaseTextFile.h"
+#include "document/RegularFile.h"
 
 #include "language/Translation.h"
 
@@ -17,73 +18,22 @@ namespace marvolect {
 
 namespace {
 
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-// Reads at most limit + 1 bytes. Only regular files qualify: the path comes
-// from label and database files, and a FIFO or device could block forever.
-// Opening non-blocking keeps a FIFO from hanging in open() itself.
+// Only regular files qualify: the path comes from label and database files,
+// and a FIFO or device could block forever.
 enum class ReadResult { Ok, OpenFailed, TooLargeOrUnreadable };
 
 ReadResult readLimited(const QString& path, QByteArray& data, QString& openError)
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (native.isEmpty() || native.contains('\0')) {
-        openError = qt_error_string(ENOENT);
+    int openErrno = 0;
+    switch (readRegularFile(path, kDatabaseTextFileLimit, data, &openErrno)) {
+    case RegularFileRead::Ok:
+        return ReadResult::Ok;
+    case RegularFileRead::OpenFailed:
+        openError = qt_error_string(openErrno);
         return ReadResult::OpenFailed;
-    }
-    int raw;
-    do {
-        raw = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (raw < 0 && errno == EINTR);
-    if (raw < 0) {
-        openError = qt_error_string(errno);
-        return ReadResult::OpenFailed;
-    }
-    FileDescriptor fd(raw);
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    default:
         return ReadResult::TooLargeOrUnreadable;
-
-    const qint64 cap = kDatabaseTextFileLimit + 1;
-    qint64 capacity = qBound<qint64>(4096, qint64(st.st_size) + 1, cap);
-    data.resize(qsizetype(capacity));
-    qint64 filled = 0;
-    for (;;) {
-        if (filled == capacity) {
-            if (capacity == cap)
-                break;
-            capacity = qMin(cap, capacity * 2);
-            data.resize(qsizetype(capacity));
-        }
-        const ssize_t n = ::read(fd.get(), data.data() + filled, size_t(capacity - filled));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return ReadResult::TooLargeOrUnreadable;
-        }
-        if (n == 0)
-            break;
-        filled += n;
     }
-    if (filled > kDatabaseTextFileLimit)
-        return ReadResult::TooLargeOrUnreadable;
-    data.truncate(qsizetype(filled));
-    return ReadResult::Ok;
 }
 
 // Windows-1252 for 0x80..0x9F; the five undefined bytes keep their C1 code.

@@ -1,4 +1,5 @@
 #include "values/GlobalVariables.h"
+#include "document/RegularFile.h"
 
 #include "language/Translation.h"
 
@@ -160,39 +161,21 @@ bool loadVariableFile(const QString& path, QString& value, QString& error)
         return false;
     }
     // No following of links swapped in meanwhile, and no waiting on a FIFO.
-    UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (!fd.valid()) {
-        if (errno == ELOOP)
+    QByteArray bytes;
+    int openErrno = 0;
+    switch (readRegularFile(path, kGlobalVariableFileLimit, bytes, &openErrno, false)) {
+    case RegularFileRead::Ok:
+        break;
+    case RegularFileRead::OpenFailed:
+        if (openErrno == ELOOP)
             error = tx("Die Variablendatei darf kein symbolischer Link sein. %1").arg(path);
         else
-            error = tx("Variablendatei konnte nicht gelesen werden. %1 %2").arg(path, qt_error_string(errno));
+            error = tx("Variablendatei konnte nicht gelesen werden. %1 %2").arg(path, qt_error_string(openErrno));
+        return false;
+    default:
+        error = tx("Variablendatei ist zu groß oder nicht lesbar. %1").arg(path);
         return false;
     }
-    const QString tooLarge = tx("Variablendatei ist zu groß oder nicht lesbar. %1").arg(path);
-    struct stat st{};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = tooLarge;
-        return false;
-    }
-    QByteArray bytes(kGlobalVariableFileLimit + 1, Qt::Uninitialized);
-    qint64 total = 0;
-    while (total < bytes.size()) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + total, size_t(bytes.size() - total));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = tooLarge;
-            return false;
-        }
-        if (n == 0)
-            break;
-        total += n;
-    }
-    if (total > kGlobalVariableFileLimit) {
-        error = tooLarge;
-        return false;
-    }
-    bytes.truncate(total);
     value = decodeVariableBytes(bytes);
     error.clear();
     return true;

@@ -1,4 +1,5 @@
 #include "values/LabelVariables.h"
+#include "document/RegularFile.h"
 
 #include "language/Translation.h"
 #include "values/GlobalVariables.h"
@@ -34,23 +35,6 @@ struct Field
     bool cycle = false;
 };
 
-class FdGuard
-{
-public:
-    explicit FdGuard(int fd) : m_fd(fd) {}
-    ~FdGuard()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FdGuard(const FdGuard&) = delete;
-    FdGuard& operator=(const FdGuard&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 bool isTextOrBarcode(const EtkObject& object)
 {
     return object.kind == ObjectKind::Text || object.kind == ObjectKind::Barcode;
@@ -73,43 +57,12 @@ void addProblem(QStringList& problems, const QString& text)
 }
 
 // The whole file when it is a regular file of at most the limit; empty
-// otherwise. Opened non-blocking so that a FIFO or a device cannot stall us.
+// otherwise (a FIFO or a device cannot stall us).
 QByteArray readImageFile(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (native.isEmpty() || native.contains('\0'))
-        return {};
-    FdGuard fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0)
-        return {};
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0
-        || static_cast<qint64>(info.st_size) > kVariableImageFileLimit)
-        return {};
-    // The file may grow while it is read: never take more than limit + 1.
-    const qint64 cap = kVariableImageFileLimit + 1;
     QByteArray bytes;
-    bytes.resize(static_cast<qsizetype>(qMin<qint64>(static_cast<qint64>(info.st_size) + 1, cap)));
-    qint64 total = 0;
-    for (;;) {
-        if (total == bytes.size()) {
-            if (total >= cap)
-                break;
-            bytes.resize(static_cast<qsizetype>(qMin<qint64>(total + 65536, cap)));
-        }
-        const ssize_t got = ::read(fd.get(), bytes.data() + total, static_cast<size_t>(bytes.size() - total));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return {};
-        }
-        if (got == 0)
-            break;
-        total += got;
-    }
-    if (total > kVariableImageFileLimit)
+    if (readRegularFile(path, kVariableImageFileLimit, bytes) != RegularFileRead::Ok)
         return {};
-    bytes.truncate(static_cast<qsizetype>(total));
     return bytes;
 }
 

@@ -7,6 +7,8 @@
 #include "language/Translation.h"
 #include "testmain.h"
 
+#include <sys/stat.h>
+
 #include <QTemporaryDir>
 
 using namespace marvolect;
@@ -325,9 +327,14 @@ private slots:
         }
         QVERIFY(!loadEtk(huge, target, error));
         QCOMPARE(error, msg("Die Etikettendatei ist größer als 128 MiB."));
-        // A device without a size that delivers more than the limit.
+        // Devices and FIFOs are refused without reading (a FIFO would block).
+        const QString notRegular = msg("Etikett konnte nicht geöffnet werden. %1").arg(msg("Das ist keine gewöhnliche Datei."));
         QVERIFY(!loadEtk(QStringLiteral("/dev/zero"), target, error));
-        QCOMPARE(error, msg("Die Etikettendatei konnte nicht vollständig gelesen werden."));
+        QCOMPARE(error, notRegular);
+        const QString fifo = dir.filePath(QStringLiteral("fifo.etk"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(!loadEtk(fifo, target, error));
+        QCOMPARE(error, notRegular);
         QVERIFY(!loadEtk(dir.path(), target, error));
         QVERIFY(error.startsWith(msg("Etikett konnte nicht geöffnet werden. %1").arg(QString())));
         QVERIFY(!decodeEtk(QByteArray(134217729, 'Z'), target, error));
