@@ -123,7 +123,7 @@ void paintBarcodeArtwork(QPainter& painter, const EtkObject& object, const Label
                 painter.scale(sx, yScale);
                 painter.setFont(cellFont);
                 painter.setPen(pen);
-                painter.drawText(QPointF(0, cellMetrics.ascent()), character);
+                drawTextLine(painter, QPointF(0, cellMetrics.ascent()), character);
                 painter.restore();
             }
             continue;
@@ -140,7 +140,7 @@ void paintBarcodeArtwork(QPainter& painter, const EtkObject& object, const Label
         painter.scale(sx, sizePx / lineMetrics.height());
         painter.setFont(lineFont);
         painter.setPen(pen);
-        painter.drawText(QPointF(0, lineMetrics.ascent()), caption.text);
+        drawTextLine(painter, QPointF(0, lineMetrics.ascent()), caption.text);
         painter.restore();
     }
 }

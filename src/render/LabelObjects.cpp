@@ -7,6 +7,7 @@
 #include "render/LabelRenderer.h"
 #include "render/LabelText.h"
 
+#include <QFontInfo>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -243,6 +244,27 @@ void paintShape(QPainter& painter, const EtkObject& object, double w, double h)
 
 } // namespace
 
+void drawTextLine(QPainter& painter, const QPointF& baseline, const QString& text)
+{
+    // The raster engine keeps glyphs whose device area is below 64 x 64
+    // pixels as bitmaps; a glyph stretched far in one direction would need a
+    // bitmap too long for its glyph cache, which then crashes. Such glyphs
+    // are filled as outlines instead.
+    constexpr double cachedArea = 64 * 64;
+    constexpr double longestCached = 4096;
+    const QFont font = painter.font();
+    const QTransform device = painter.deviceTransform();
+    const double pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    const double reach = pixels * std::max(std::hypot(device.m11(), device.m12()), std::hypot(device.m21(), device.m22()));
+    if (!(pixels * pixels * std::abs(device.determinant()) < cachedArea) || !(reach > longestCached)) {
+        painter.drawText(baseline, text);
+        return;
+    }
+    QPainterPath outline;
+    outline.addText(baseline, font, text);
+    painter.fillPath(outline, painter.pen().brush());
+}
+
 QTransform quarterTurn(int rotation, double w, double h)
 {
     QTransform t;
@@ -416,7 +438,7 @@ void LabelRenderer::paintText(QPainter& painter, const EtkObject& object, double
             painter.save();
             painter.translate(x, y);
             painter.scale(factor, v);
-            painter.drawText(QPointF(0, ascent), line.text);
+            drawTextLine(painter, QPointF(0, ascent), line.text);
             painter.restore();
         }
         earlier = line.paragraphEnd ? 0 : std::max(earlier, line.width);

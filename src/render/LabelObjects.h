@@ -20,6 +20,10 @@ QString objectDescription(const EtkObject& object);
 // (counter-clockwise) to its place at the origin.
 QTransform quarterTurn(int rotation, double w, double h);
 
+// Draws text with the painter's font and pen, its baseline starting at
+// `baseline`; safe under any stretch of the painter.
+void drawTextLine(QPainter& painter, const QPointF& baseline, const QString& text);
+
 // Strokes a polyline solid (style 0), dashed (1) or dotted (2).
 void paintStrokeSequence(QPainter& painter, const QList<QPointF>& points, const QTransform& toPainter,
                          double width, int style, const QColor& colour, bool centred);

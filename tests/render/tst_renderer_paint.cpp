@@ -423,6 +423,36 @@ private slots:
         QCOMPARE(image.size(), QSize(300, 180));
     }
 
+    // A text stretched to thousands of times its height while squeezed to a
+    // hundredth of its width is drawn, in its box, without crashing the
+    // glyph cache.
+    void extremelyStretchedTextPaints()
+    {
+        EtkObject object = text(QStringLiteral("Hallo\nWelt"), 10, -5000, 5, 1e5, 1);
+        object.textHeightMm = 1;
+        object.textWidthPercent = 1;
+        object.textLineSpacingPercent = 700;
+        object.textHeightFit = true;
+        EtkDocument document = page();
+        document.objects = {object};
+        auto renderer = prepared(document);
+        // At 5 px/mm the squeezed glyphs are small enough for the cache.
+        const double scale = 5;
+        const QImage image = rendered(renderer->sizeMm(), scale, [&](QPainter& p) { renderer->paint(p, true); });
+        // The hairline glyphs only tint pixels, all within the box's columns.
+        int left = image.width(), right = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        QVERIFY2(left >= 10 * scale && right >= left && right < 15 * scale,
+                 qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
+    }
+
     void textOffsetAndInverse()
     {
         auto top = [](double offset, double height) {
