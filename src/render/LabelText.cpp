@@ -162,6 +162,9 @@ FittedText fitText(const EtkObject& object, double sizeMm, double availableHeigh
             fitted.font = font;
             fitted.lines = lines;
             fitted.height = height;
+            // Beyond the largest pixel size every further step gives this font again.
+            if (size * 64 >= maxPixelSize)
+                break;
         }
     }
 
