@@ -20,12 +20,6 @@ namespace etkfile {
 
 namespace {
 
-struct EtkView
-{
-    int kind = 0;
-    qint32 number = 0;
-};
-
 void readObjectRecord(Reader& reader, int kind, std::array<QList<EtkObject>, KindCount>& lists, EtkDocument& doc)
 {
     QList<EtkObject>& list = lists[kind];
@@ -93,15 +87,7 @@ EtkDocument parse(QByteArrayView bytes, bool legacyOnly)
     readFormat(reader, doc);
     doc.rawFormat = QByteArray(reader.data + formatStart, reader.position - formatStart);
 
-    const quint32 viewCount = reader.uint32();
-    require(viewCount <= quint32(etkMaxObjects), tx("Die Zeichenreihenfolge im Etikett ist ungültig."));
-    doc.rawOrderExtra = reader.take(8).toByteArray();
-    QList<EtkView> views;
-    views.reserve(viewCount);
-    for (quint32 i = 0; i < viewCount; ++i) {
-        const QByteArrayView entry = reader.take(8);
-        views.append(EtkView{kindIndex(char(entry[0])), getInt(entry, 4)});
-    }
+    const QList<EtkView> views = readDrawingOrder(reader, doc);
 
     std::array<QList<EtkObject>, KindCount> lists;
     bool haveDatabase = false;

@@ -255,6 +255,20 @@ int kindIndex(char letter)
     fail(tx("Unbekannter Datensatz in der Etikettendatei."));
 }
 
+QList<EtkView> readDrawingOrder(Reader& reader, EtkDocument& doc)
+{
+    const quint32 viewCount = reader.uint32();
+    require(viewCount <= quint32(etkMaxObjects), tx("Die Zeichenreihenfolge im Etikett ist ungültig."));
+    doc.rawOrderExtra = reader.take(8).toByteArray();
+    QList<EtkView> views;
+    views.reserve(viewCount);
+    for (quint32 i = 0; i < viewCount; ++i) {
+        const QByteArrayView entry = reader.take(8);
+        views.append(EtkView{kindIndex(char(entry[0])), getInt(entry, 4)});
+    }
+    return views;
+}
+
 void readGeometry(EtkObject& obj, QByteArrayView body, bool textOffsets)
 {
     const double x = readDouble(body, 0);

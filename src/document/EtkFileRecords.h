@@ -30,6 +30,17 @@ inline constexpr qint64 DefaultFormatSize = 345;
 
 // The object kind of a file letter; any other letter fails.
 int kindIndex(char letter);
+
+// One entry of the drawing order: a kind index and the per-kind number.
+struct EtkView
+{
+    int kind = 0;
+    qint32 number = 0;
+};
+
+// The drawing order after the format block (current and old files alike):
+// the count, eight kept bytes (into `doc.rawOrderExtra`) and the entries.
+QList<EtkView> readDrawingOrder(Reader& reader, EtkDocument& doc);
 inline int kindOf(const EtkObject& obj) { return int(obj.kind); }
 
 // Old per-kind number -> number in the written file, one map per kind.

@@ -67,12 +67,6 @@ void readLegacyDatabase(Reader& reader, const LegacyWords& words, EtkDocument& d
     doc.printSettings = settings;
 }
 
-struct View
-{
-    int kind = 0;
-    qint32 number = 0;
-};
-
 struct ReadObjects
 {
     std::array<QList<EtkObject>, KindCount> lists;
@@ -105,16 +99,16 @@ void readLegacyObject(Reader& reader, int kind, const LegacyWords& words, ReadOb
 
 // Entries naming objects the file does not hold are pointed at the lowest
 // number of their kind that no entry names, and so are copy links to them.
-void repairDrawingOrder(QList<View>& views, ReadObjects& read)
+void repairDrawingOrder(QList<EtkView>& views, ReadObjects& read)
 {
     std::array<QList<bool>, KindCount> marked;
     for (int k = 0; k < KindCount; ++k)
         marked[k] = QList<bool>(read.lists[k].size(), false);
-    for (const View& view : views) {
+    for (const EtkView& view : views) {
         if (view.number >= 1 && view.number <= read.lists[view.kind].size())
             marked[view.kind][view.number - 1] = true;
     }
-    for (View& view : views) {
+    for (EtkView& view : views) {
         QList<bool>& kindMarks = marked[view.kind];
         if (view.number >= 1 && view.number <= kindMarks.size())
             continue;
@@ -312,15 +306,7 @@ EtkDocument parseLegacy(Reader& reader, EtkDocument doc)
     doc.legacy = true;
     readLegacyFormat(reader, doc);
 
-    const quint32 viewCount = reader.uint32();
-    require(viewCount <= quint32(etkMaxObjects), tx("Die Zeichenreihenfolge im Etikett ist ungültig."));
-    doc.rawOrderExtra = reader.take(8).toByteArray();
-    QList<View> views;
-    views.reserve(viewCount);
-    for (quint32 i = 0; i < viewCount; ++i) {
-        const QByteArrayView entry = reader.take(8);
-        views.append(View{kindIndex(char(entry[0])), getInt(entry, 4)});
-    }
+    QList<EtkView> views = readDrawingOrder(reader, doc);
     require(reader.uint32() == 0, tx("Die Gruppenangaben des alten Etiketts sind ungültig."));
 
     ReadObjects read;
@@ -350,7 +336,7 @@ EtkDocument parseLegacy(Reader& reader, EtkDocument doc)
     std::array<QList<bool>, KindCount> taken;
     for (int k = 0; k < KindCount; ++k)
         taken[k] = QList<bool>(read.lists[k].size(), false);
-    for (const View& view : views) {
+    for (const EtkView& view : views) {
         require(view.number >= 1 && view.number <= read.lists[view.kind].size(),
                 tx("In der Zeichenreihenfolge fehlt ein referenziertes Objekt."));
         const EtkObject& obj = read.lists[view.kind][view.number - 1];
