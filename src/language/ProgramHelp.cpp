@@ -144,6 +144,9 @@ ProgramHelpWindow::ProgramHelpWindow(QWindow* parent)
     article = new HelpBrowser;
     article->setObjectName(QStringLiteral("helpArticle"));
     article->setOpenLinks(false);
+    // A scroll bar that came and went would change the width pictures are
+    // fitted to after they were fitted.
+    article->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     article->document()->setDocumentMargin(14);
 
     auto* splitter = new QSplitter(Qt::Horizontal);

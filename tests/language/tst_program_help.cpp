@@ -173,7 +173,7 @@ private slots:
         QTreeWidgetItem* item = part<QTreeWidget>("helpContents")->currentItem();
         QCOMPARE(item ? item->text(0) : QString(), current);
         const int expected = topic.isEmpty() ? 0 : anchorScroll(browser, topic);
-        QVERIFY(topic.isEmpty() || expected > 0);
+        QVERIFY(topic.isEmpty() || (expected > 0 && expected < browser->verticalScrollBar()->maximum()));
         QTRY_VERIFY(qAbs(browser->verticalScrollBar()->value() - expected) <= 2);
     }
 
@@ -316,6 +316,10 @@ private slots:
         }
         const QVariant css = document->resource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("qrc:/aussen.css")));
         QVERIFY(css.toByteArray().isEmpty() && css.toString().isEmpty());
+        // The page's own style sheet beside it is delivered.
+        QVERIFY(document->resource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("hilfe.css")))
+                    .toByteArray()
+                    .contains(".kopf"));
         QVERIFY(QFile::exists(QStringLiteral(":/aussen.png")));
     }
 
@@ -407,6 +411,25 @@ private slots:
         part<QLineEdit>("helpSearch")->setText(query);
         QCOMPARE(listLines(list, true), results);
         QCOMPARE(label->text(), status);
+    }
+
+    void findKeyShowsTheSearch()
+    {
+        QCOMPARE(showProgramHelp(nullptr, QString()), QString());
+        QDialog* window = helpWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QPushButton* navigation = button(QStringLiteral("Navigation"));
+        QVERIFY(navigation->isChecked());
+        navigation->click();
+        QLineEdit* field = part<QLineEdit>("helpSearch");
+        QVERIFY(!field->isVisible());
+        field->setText(QStringLiteral("drucker"));
+
+        QTest::keySequence(window, QKeySequence::Find);
+        QVERIFY(navigation->isChecked());
+        QVERIFY(field->isVisible());
+        QCOMPARE(field->selectedText(), QStringLiteral("drucker"));
+        QTRY_VERIFY(field->hasFocus());
     }
 
     void searchToolTips_data()
