@@ -98,13 +98,20 @@ private slots:
         QCOMPARE(find(chosen, QStringLiteral("Resolution"))->current, ppd("203dpi"));
     }
 
-    void unknownPrintersHaveNoFeatures()
+    void printersWithoutDriverHaveNoFeatures_data()
     {
-        QVERIFY(printerFeatures(QStringLiteral("nosuch"), {}, true).isEmpty());
-        QVERIFY(printerFeatures(QString(), {}, true).isEmpty());
+        QTest::addColumn<QString>("printer");
+        QTest::newRow("unknown") << "nosuch";
+        QTest::newRow("raw queue") << "raw";
+        QTest::newRow("no name") << "";
+    }
+    void printersWithoutDriverHaveNoFeatures()
+    {
+        QFETCH(QString, printer);
+        QVERIFY(printerFeatures(printer, {}, true).isEmpty());
         QByteArray settings = "x";
         QString error;
-        QVERIFY(!setPrinterFeature(QStringLiteral("nosuch"), settings, ppd("Darkness"), ppd("25"), error));
+        QVERIFY(!setPrinterFeature(printer, settings, ppd("Darkness"), ppd("25"), error));
         QCOMPARE(error, QStringLiteral("Der Druckertreiber stellt keine Druckereinstellungen bereit."));
         QCOMPARE(settings, QByteArray("x"));
         QVERIFY(allStoredPrinterSettings().isEmpty());
