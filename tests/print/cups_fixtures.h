@@ -24,8 +24,8 @@
 namespace marvolect::testing {
 
 // A PPD of an office printer: three papers (one without a Windows number),
-// no custom sizes, duplex, two resolutions and a print mode that 600 dpi
-// excludes.
+// no custom sizes, duplex, two resolutions, a print mode that 600 dpi
+// excludes, and a booklet mode that every resolution excludes.
 inline QByteArray officePpd()
 {
     return QByteArrayLiteral(R"ppd(*PPD-Adobe: "4.3"
@@ -89,6 +89,14 @@ inline QByteArray officePpd()
 *CloseUI: *OutputMode
 *UIConstraints: *Resolution 600dpi *OutputMode Draft
 *UIConstraints: *OutputMode Draft *Resolution 600dpi
+*OpenUI *Booklet/Booklet: PickOne
+*OrderDependency: 20 AnySetup *Booklet
+*DefaultBooklet: False
+*Booklet False/Off: ""
+*Booklet True/On: ""
+*CloseUI: *Booklet
+*UIConstraints: *Booklet True *Resolution
+*UIConstraints: *Resolution *Booklet True
 *DefaultFont: Courier
 *Font Courier: Standard "(002.004S)" Standard ROM
 )ppd");

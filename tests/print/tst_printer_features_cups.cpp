@@ -151,6 +151,12 @@ private slots:
         QCOMPARE(storedPrinterSettings(QStringLiteral("office")), expected);
         QCOMPARE(printerResolutionDpi(QStringLiteral("office"), settings), 600);
         storePrinterSettings(QStringLiteral("office"), {});
+
+        // No resolution allows a booklet: the change cannot be resolved.
+        QVERIFY(!setPrinterFeature(QStringLiteral("office"), settings, ppd("Booklet"), ppd("True"), error));
+        QCOMPARE(error, QStringLiteral("Der Druckertreiber hat die Einstellung abgelehnt."));
+        QCOMPARE(settings, expected);
+        QVERIFY(allStoredPrinterSettings().isEmpty());
     }
 
     // A changed feature is listed as current, on the command line too, and
