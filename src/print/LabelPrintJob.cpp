@@ -1,0 +1,97 @@
+// The whole job: options checked, every label set prepared, and the result
+// taken over only when everything succeeded.
+
+#include "print/LabelPrintJob_p.h"
+
+#include "language/Translation.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace marvolect {
+
+namespace {
+
+constexpr int kMaxQuantity = 10000;
+
+bool validOptions(const LabelPrintOptions& options)
+{
+    auto inRange = [](int value, int low, int high) { return value >= low && value <= high; };
+    return inRange(options.quantity, 1, kMaxQuantity) && options.firstRecord >= 0 && options.recordCount >= -1
+        && options.startSlot >= 1 && inRange(options.copiesPerLabel, 1, kMaxQuantity)
+        && inRange(options.labelSets, 1, kMaxQuantity)
+        && (options.rotation == 0 || options.rotation == 90 || options.rotation == 180 || options.rotation == 270);
+}
+
+} // namespace
+
+QStringList& skippedLinkedLabels()
+{
+    thread_local QStringList skipped;
+    return skipped;
+}
+
+bool LabelPrintJob::prepare(const EtkDocument& document, const QString& documentPath,
+                            const LabelPrintOptions& options, QString& error, const LabelPrintControl& control)
+{
+    m_pages.clear();
+    m_parts.clear();
+    m_counterUpdates.clear();
+    m_inputUpdates.clear();
+    m_counterStarts.clear();
+    m_globalChanges.clear();
+    m_title.clear();
+    m_notes.clear();
+    m_firstPartPageCount = 0;
+    skippedLinkedLabels().clear();
+    error.clear();
+
+    if (cancelled(control, error))
+        return false;
+    if (!validOptions(options)) {
+        error = tx("Die Druckoptionen sind ungültig.");
+        return false;
+    }
+
+    Preparation state(options, control, error);
+    const QString canonical = QFileInfo(documentPath).canonicalFilePath();
+    if (!canonical.isEmpty())
+        state.chain.append(canonical);
+    for (state.set = 0; state.set < options.labelSets; ++state.set) {
+        // Every set starts from the same global values.
+        for (auto it = state.initialValues.cbegin(); it != state.initialValues.cend(); ++it)
+            state.globalChanges[it.key()].value = it.value();
+        if (!prepareLabelFile(state, document, documentPath, options.quantity, QString()))
+            return false;
+        if (cancelled(control, error))
+            return false;
+    }
+    if (state.pages.isEmpty()) {
+        error = tx("Der Druckauftrag enthält keine Etiketten mit positiver Menge.");
+        return false;
+    }
+
+    m_title = QFileInfo(documentPath).fileName();
+    if (m_title.isEmpty())
+        m_title = tx("Marvolect Vyx – Etikett");
+    m_rotation = options.rotation;
+    m_pages = std::move(state.pages);
+    m_parts = std::move(state.parts);
+    m_counterUpdates = std::move(state.counterUpdates);
+    m_inputUpdates = std::move(state.inputUpdates);
+    m_counterStarts = std::move(state.counterStarts);
+    m_globalChanges = std::move(state.globalChanges);
+    m_firstPartPageCount = state.firstPartPageCount;
+    m_printerSettings = options.printerSettings;
+    // LABEL-PRINTER-SETTINGS
+    QSet<QString> seen;
+    for (const QString& note : std::as_const(skippedLinkedLabels())) {
+        if (!seen.contains(note)) {
+            seen.insert(note);
+            m_notes.append(note);
+        }
+    }
+    return true;
+}
+
+} // namespace marvolect
