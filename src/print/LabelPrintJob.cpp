@@ -4,6 +4,7 @@
 #include "print/LabelPrintJob_p.h"
 
 #include "language/Translation.h"
+#include "print/PrinterSettings.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -83,7 +84,12 @@ bool LabelPrintJob::prepare(const EtkDocument& document, const QString& document
     m_globalChanges = std::move(state.globalChanges);
     m_firstPartPageCount = state.firstPartPageCount;
     m_printerSettings = options.printerSettings;
-    // LABEL-PRINTER-SETTINGS
+    const EtkLabelPrinterSettings& own = document.printerSettings;
+    if (own.inLabel && !own.printer.isEmpty()) {
+        const QByteArray blob = joinPrinterSettings(own.devmode, own.cups);
+        if (!blob.isEmpty())
+            m_printerSettings.insert(own.printer, blob);
+    }
     QSet<QString> seen;
     for (const QString& note : std::as_const(skippedLinkedLabels())) {
         if (!seen.contains(note)) {
