@@ -6,6 +6,7 @@
 #include "language/Translation.h"
 
 #include <QCollator>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -55,7 +56,13 @@ int printQuantity(const EtkPrintSettings& settings, const DatabaseRow& record, i
 // database order.
 void sortRecords(QList<DatabaseRow>& rows, const QString& field, bool descending)
 {
-    QCollator collator; // one for the whole sort
+    // One collator for the whole sort. Qt's collator for the C locale
+    // compares code points and ignores numeric mode; English collates like
+    // the root order and keeps it.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     auto text = [&](const DatabaseRow& row) {
