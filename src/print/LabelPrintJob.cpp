@@ -61,42 +61,37 @@ bool LabelPrintJob::prepare(const EtkDocument& document, const QString& document
     for (state.set = 0; state.set < options.labelSets; ++state.set) {
         // Every set starts from the same global values.
         for (auto it = state.initialValues.cbegin(); it != state.initialValues.cend(); ++it)
-            state.globalChanges[it.key()].value = it.value();
+            state.job.m_globalChanges[it.key()].value = it.value();
         if (!prepareLabelFile(state, document, documentPath, options.quantity, QString()))
             return false;
         if (cancelled(control, error))
             return false;
     }
-    if (state.pages.isEmpty()) {
+    if (state.job.m_pages.isEmpty()) {
         error = tx("Der Druckauftrag enthält keine Etiketten mit positiver Menge.");
         return false;
     }
 
-    m_title = QFileInfo(documentPath).fileName();
-    if (m_title.isEmpty())
-        m_title = tx("Marvolect Vyx – Etikett");
-    m_rotation = options.rotation;
-    m_pages = std::move(state.pages);
-    m_parts = std::move(state.parts);
-    m_counterUpdates = std::move(state.counterUpdates);
-    m_inputUpdates = std::move(state.inputUpdates);
-    m_counterStarts = std::move(state.counterStarts);
-    m_globalChanges = std::move(state.globalChanges);
-    m_firstPartPageCount = state.firstPartPageCount;
-    m_printerSettings = options.printerSettings;
+    LabelPrintJob& job = state.job;
+    job.m_title = QFileInfo(documentPath).fileName();
+    if (job.m_title.isEmpty())
+        job.m_title = tx("Marvolect Vyx – Etikett");
+    job.m_rotation = options.rotation;
+    job.m_printerSettings = options.printerSettings;
     const EtkLabelPrinterSettings& own = document.printerSettings;
     if (own.inLabel && !own.printer.isEmpty()) {
         const QByteArray blob = joinPrinterSettings(own.devmode, own.cups);
         if (!blob.isEmpty())
-            m_printerSettings.insert(own.printer, blob);
+            job.m_printerSettings.insert(own.printer, blob);
     }
     QSet<QString> seen;
     for (const QString& note : std::as_const(skippedLinkedLabels())) {
         if (!seen.contains(note)) {
             seen.insert(note);
-            m_notes.append(note);
+            job.m_notes.append(note);
         }
     }
+    *this = std::move(job);
     return true;
 }
 

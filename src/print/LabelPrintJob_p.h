@@ -63,14 +63,7 @@ struct LabelPrintJob::Preparation
     const LabelPrintControl& control;
     QString& error;
 
-    // What goes into the job on success.
-    QList<Page> pages;
-    QList<Part> parts;
-    QList<LabelPrintCounterUpdate> counterUpdates;
-    QHash<qint64, QString> inputUpdates;
-    QHash<qint64, QString> counterStarts;
-    QMap<QString, GlobalChange> globalChanges;
-    qint64 firstPartPageCount = 0;
+    LabelPrintJob job; // what the job takes over on success
 
     // Job-wide.
     QHash<QString, QString> initialValues; // variable key -> value at registration

@@ -100,9 +100,9 @@ bool LabelPrintJob::prepareLabelFile(Preparation& state, const EtkDocument& docu
 
     part.settings = document.printSettings.value_or(EtkPrintSettings());
     part.records = part.top && options.useDatabase;
-    part.partIndex = state.parts.size();
-    part.pagesAtStart = state.pages.size();
-    state.parts.append(Part{QFileInfo(path).fileName(), part.records, 0, 0,
+    part.partIndex = state.job.m_parts.size();
+    part.pagesAtStart = state.job.m_pages.size();
+    state.job.m_parts.append(Part{QFileInfo(path).fileName(), part.records, 0, 0,
                             part.top ? QString() : document.printerName, document.paperId});
     part.counter = std::any_of(document.objects.cbegin(), document.objects.cend(), advancesCounter);
 
@@ -121,10 +121,10 @@ bool LabelPrintJob::prepareLabelFile(Preparation& state, const EtkDocument& docu
                 return false;
         }
     }
-    for (auto it = state.globalChanges.cbegin(); it != state.globalChanges.cend(); ++it)
+    for (auto it = state.job.m_globalChanges.cbegin(); it != state.job.m_globalChanges.cend(); ++it)
         part.variables.globalValues.insert(it->name, it->value);
     for (auto it = part.typedGlobals.cbegin(); it != part.typedGlobals.cend(); ++it)
-        part.variables.globalValues.insert(state.globalChanges.value(it.key()).name, it.value());
+        part.variables.globalValues.insert(state.job.m_globalChanges.value(it.key()).name, it.value());
     if (!state.registerGlobalCounters(document))
         return false;
 
@@ -142,13 +142,13 @@ bool LabelPrintJob::prepareLabelFile(Preparation& state, const EtkDocument& docu
     if (!state.flushGlobalValues())
         return false;
 
-    Part& done = state.parts[part.partIndex];
+    Part& done = state.job.m_parts[part.partIndex];
     done.count = part.records ? part.recordsProcessed : static_cast<int>(part.cellsPlaced);
-    done.pageCount = part.pageCount(state.pages.size());
+    done.pageCount = part.pageCount(state.job.m_pages.size());
     const bool firstTop = part.top && state.set == 0;
     if (firstTop) {
-        state.firstPartPageCount = state.pages.size();
-        state.counterStarts = part.startValues;
+        state.job.m_firstPartPageCount = state.job.m_pages.size();
+        state.job.m_counterStarts = part.startValues;
     }
     for (qint64 i = 0; i < document.objects.size(); ++i) {
         const EtkObject& object = document.objects.at(i);
@@ -158,7 +158,7 @@ bool LabelPrintJob::prepareLabelFile(Preparation& state, const EtkDocument& docu
         if (!state.counterValueAfter(i, state.counterProgress(object), value))
             return false;
         if (firstTop && value != object.text)
-            state.counterUpdates.append({i, value});
+            state.job.m_counterUpdates.append({i, value});
     }
 
     if (options.includeLinkedLabels && part.cellsPlaced > 0)
@@ -196,7 +196,7 @@ bool LabelPrintJob::Preparation::applyInputs(const EtkDocument& document)
         const EtkObject& object = document.objects.at(index);
         const QString value = part.variables.inputValues.value(index);
         if (part.top && value != object.text)
-            inputUpdates.insert(index, value);
+            job.m_inputUpdates.insert(index, value);
         if (!object.global || !hasFolder)
             continue;
         const QString key = registerGlobalVariable(object.name, QString());
@@ -227,7 +227,7 @@ bool LabelPrintJob::Preparation::registerGlobalCounters(const EtkDocument& docum
             return false;
         }
         const auto typed = part.typedGlobals.constFind(key);
-        part.startValues.insert(i, typed != part.typedGlobals.cend() ? *typed : globalChanges.value(key).value);
+        part.startValues.insert(i, typed != part.typedGlobals.cend() ? *typed : job.m_globalChanges.value(key).value);
         part.counterKeys.insert(i, key);
     }
     return true;

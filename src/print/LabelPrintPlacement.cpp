@@ -39,7 +39,7 @@ QString globalVariableKey(const QString& path)
 qint64 LabelPrintJob::Preparation::counterProgress(const EtkObject& object) const
 {
     if (part->sheetMode && !object.repeatOnSheet)
-        return part->pageCount(pages.size());
+        return part->pageCount(job.m_pages.size());
     return part->instancesPlaced;
 }
 
@@ -57,7 +57,7 @@ std::shared_ptr<const LabelRenderer> LabelPrintJob::Preparation::buildInstance(c
     EtkDocument copy = document;
     if (part->counter) {
         // Objects counting pages take the page number within the part.
-        const qint64 page = part->pageCount(pages.size()) - 1;
+        const qint64 page = part->pageCount(job.m_pages.size()) - 1;
         for (qint64 i = 0; i < copy.objects.size(); ++i) {
             EtkObject& object = copy.objects[i];
             if (!advancesCounter(object))
@@ -125,14 +125,14 @@ bool LabelPrintJob::Preparation::placeLabels(const EtkDocument& document, int qu
                 page.repeatsOnSheet = part->sheetMode;
                 page.part = part->partIndex;
                 page.progress = part->recordsProcessed;
-                pages.append(std::move(page));
+                job.m_pages.append(std::move(page));
             }
             if (copy == 0 && (!current || part->counter)) {
                 current = buildInstance(document);
                 if (!current)
                     return false;
             }
-            Page& page = pages.last();
+            Page& page = job.m_pages.last();
             page.cells.append(Cell{current, cellOffset(part->slot)});
             if (!part->records)
                 page.progress = static_cast<int>(part->cellsPlaced + 1);
@@ -150,7 +150,7 @@ bool LabelPrintJob::Preparation::placeRecord(const DatabaseRow& values, qint64 n
     if (quantity < 0 || cancelled(control, error))
         return false;
     if (quantity > 0) {
-        const qint64 firstPage = part->cellsPlaced > 0 && part->slot != 0 ? pages.size() - 1 : pages.size();
+        const qint64 firstPage = part->cellsPlaced > 0 && part->slot != 0 ? job.m_pages.size() - 1 : job.m_pages.size();
         EtkDocument bound = *part->document;
         part->record = values;
         if (!bindSqliteRow(bound, values, error) || !placeLabels(bound, quantity)) {
@@ -158,7 +158,7 @@ bool LabelPrintJob::Preparation::placeRecord(const DatabaseRow& values, qint64 n
             return false;
         }
         if (part->top) {
-            QList<LabelPrintCounterUpdate>& recordValues = pages[firstPage].recordValues;
+            QList<LabelPrintCounterUpdate>& recordValues = job.m_pages[firstPage].recordValues;
             recordValues.clear();
             for (qint64 i = 0; i < bound.objects.size(); ++i) {
                 if (bound.objects.at(i).dataMode == 3)
@@ -167,8 +167,8 @@ bool LabelPrintJob::Preparation::placeRecord(const DatabaseRow& values, qint64 n
         }
     }
     ++part->recordsProcessed;
-    if (part->pageCount(pages.size()) > 0)
-        pages.last().progress = part->recordsProcessed;
+    if (part->pageCount(job.m_pages.size()) > 0)
+        job.m_pages.last().progress = part->recordsProcessed;
     return true;
 }
 
@@ -179,7 +179,7 @@ QString LabelPrintJob::Preparation::registerGlobalVariable(const QString& name, 
     if (path.isEmpty())
         return {};
     const QString key = globalVariableKey(path);
-    if (globalChanges.contains(key))
+    if (job.m_globalChanges.contains(key))
         return key;
     QString value = fallback;
     std::optional<QString> fileValue;
@@ -188,25 +188,25 @@ QString LabelPrintJob::Preparation::registerGlobalVariable(const QString& name, 
             return {};
         fileValue = value;
     }
-    globalChanges.insert(key, GlobalChange{name, path, fileValue, value, fileValue, false});
+    job.m_globalChanges.insert(key, GlobalChange{name, path, fileValue, value, fileValue, false});
     initialValues.insert(key, value);
     return key;
 }
 
 void LabelPrintJob::Preparation::recordGlobalValue(const QString& key, const QString& value)
 {
-    GlobalChange& change = globalChanges[key];
+    GlobalChange& change = job.m_globalChanges[key];
     change.value = value;
     if (change.written && *change.written == value)
         return;
-    pages.last().globalValues.insert(key, value);
+    job.m_pages.last().globalValues.insert(key, value);
     change.written = value;
     change.changed = true;
 }
 
 bool LabelPrintJob::Preparation::flushGlobalValues()
 {
-    const qint64 partPages = part->pageCount(pages.size());
+    const qint64 partPages = part->pageCount(job.m_pages.size());
     if (partPages == 0)
         return true;
     if (partPages == 1) {
