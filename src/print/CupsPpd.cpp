@@ -85,25 +85,71 @@ const PpdOption* PrinterPpd::option(const QString& keyword) const
     return nullptr;
 }
 
+namespace {
+
+// Opens the PPD of a queue; null for an unknown or raw queue.
+PpdFile openPpd(const QString& printer)
+{
+    const QByteArray queue = cupsQueueName(printer);
+    if (queue.isEmpty())
+        return nullptr;
+    const TemporaryPpd copy(cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.constData()));
+    if (copy.path.isEmpty())
+        return nullptr;
+    const QFileInfo info(QFile::decodeName(copy.path));
+    if (!info.isFile() || info.size() > kPpdFileLimit)
+        return nullptr;
+    return PpdFile(ppdOpenFile(copy.path.constData()));
+}
+
+struct CupsOptions
+{
+    int count = 0;
+    cups_option_t* options = nullptr;
+
+    CupsOptions() = default;
+    CupsOptions(const CupsOptions&) = delete;
+    CupsOptions& operator=(const CupsOptions&) = delete;
+    ~CupsOptions() { cupsFreeOptions(count, options); }
+};
+
+} // namespace
+
 bool readPrinterPpd(const QString& printer, PrinterPpd& ppd)
 {
     ppd = {};
-    const QByteArray queue = cupsQueueName(printer);
-    if (queue.isEmpty())
-        return false;
-    const TemporaryPpd copy(cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.constData()));
-    if (copy.path.isEmpty())
-        return false;
-    const QFileInfo info(QFile::decodeName(copy.path));
-    if (!info.isFile() || info.size() > kPpdFileLimit)
-        return false;
-    const PpdFile file(ppdOpenFile(copy.path.constData()));
+    const PpdFile file = openPpd(printer);
     if (!file)
         return false;
     for (int i = 0; i < file->num_groups; ++i)
         collectOptions(file->groups[i], ppd.options);
     if (const ppd_attr_t* resolution = ppdFindAttr(file.get(), "DefaultResolution", nullptr))
         ppd.defaultResolution = text(resolution->value);
+    return true;
+}
+
+bool resolvePpdConflicts(const QString& printer, PrinterOptions& options, const PrinterOption& change)
+{
+    const PpdFile file = openPpd(printer);
+    if (!file)
+        return false;
+    ppdMarkDefaults(file.get());
+    CupsOptions marked;
+    for (const PrinterOption& option : options)
+        marked.count = cupsAddOption(option.keyword.toUtf8().constData(), option.choice.toUtf8().constData(),
+                                     marked.count, &marked.options);
+    cupsMarkOptions(file.get(), marked.count, marked.options);
+    // Filled with the change and whatever its constraints require.
+    CupsOptions changes;
+    if (!cupsResolveConflicts(file.get(), change.keyword.toUtf8().constData(), change.choice.toUtf8().constData(),
+                              &changes.count, &changes.options))
+        return false;
+    QHash<QString, QString> result;
+    for (const PrinterOption& option : options)
+        result.insert(option.keyword, option.choice);
+    for (int i = 0; i < changes.count; ++i)
+        result.insert(text(changes.options[i].name), text(changes.options[i].value));
+    options = printerOptionList(result);
     return true;
 }
 

@@ -47,6 +47,12 @@ struct PrinterPpd
 // queue, a raw queue without PPD, or a PPD that cannot be read.
 bool readPrinterPpd(const QString& printer, PrinterPpd& ppd);
 
+// Sets `change` over `options` (the queue's defaults below them) and adds
+// the changes the PPD's constraints then need; the result is sorted by
+// keyword. False, leaving `options` unchanged, when the constraints cannot
+// be resolved or the PPD cannot be read.
+bool resolvePpdConflicts(const QString& printer, PrinterOptions& options, const PrinterOption& change);
+
 // The IPP "printer-resolution-default" in vertical dots per inch, 0 when
 // the queue reports none.
 int printerIppDefaultResolution(const QString& printer);

@@ -14,6 +14,7 @@
 #include <cups/cups.h>
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace marvolect::testing {
@@ -23,7 +24,7 @@ namespace marvolect::testing {
 // excludes.
 inline QByteArray officePpd()
 {
-    return QByteArrayLiteral(R"(*PPD-Adobe: "4.3"
+    return QByteArrayLiteral(R"ppd(*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
 *LanguageVersion: English
@@ -86,7 +87,7 @@ inline QByteArray officePpd()
 *UIConstraints: *OutputMode Draft *Resolution 600dpi
 *DefaultFont: Courier
 *Font Courier: Standard "(002.004S)" Standard ROM
-)");
+)ppd");
 }
 
 class CupsServer
