@@ -193,6 +193,13 @@ private slots:
         QVERIFY(change.changed);
         QCOMPARE(job.counterStarts().value(0), QStringLiteral("0041"));
         QCOMPARE(job.counterUpdates().first().value, QStringLiteral("0051"));
+
+        // Every set starts from the file's value again.
+        options.quantity = 2;
+        options.labelSets = 2;
+        QVERIFY2(job.prepare(document, QString(), options, error), qPrintable(error));
+        QCOMPARE(cellTexts(job, 0), QStringList({"0041", "0042", "0041", "0042"}));
+        QCOMPARE(pageValues(job, variable), QStringList({"0042", "0043", "0042", "0043"}));
     }
 
     void typedGlobals_data()
