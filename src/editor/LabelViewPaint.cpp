@@ -5,7 +5,7 @@
 
 #include "editor/LabelView.h"
 
-#include "editor/LabelViewPrinter_p.h"
+#include "print/PrinterDriver.h"
 
 #include <QMarginsF>
 #include <QPageLayout>
@@ -183,7 +183,7 @@ QRectF LabelView::printableArea() const
     const QMarginsF margins = layout.minimumMargins();
     QRectF area(margins.left(), margins.top(), document.pageWidth - margins.left() - margins.right(),
                 document.pageHeight - margins.top() - margins.bottom());
-    const QSizeF largest = editorMaximumPaper(info.printerName());
+    const QSizeF largest = printerMaximumPaper(info.printerName());
     if (largest.width() > 0 && largest.height() >= 0 && area.right() > largest.width())
         area.setWidth(largest.width() - margins.left());
     m_printableArea = area;
@@ -194,14 +194,14 @@ int LabelView::editorRasterDpi() const
 {
     const EtkDocument& document = m_currentState.document;
     const EtkLabelPrinterSettings& own = document.printerSettings;
-    const QByteArray settings = own.printer == document.printerName
-        ? editorJoinedSettings(own.devmode, own.cups)
-        : QByteArray();
+    // A label carries its driver settings for one printer only.
+    const QByteArray settings =
+        own.printer == document.printerName ? joinPrinterSettings(own.devmode, own.cups) : QByteArray();
     const QString key = document.printerName + QLatin1Char('|') + QString::number(qHash(settings, 0));
     if (key == m_rasterDpiKey)
         return m_rasterDpi;
     m_rasterDpiKey = key;
-    m_rasterDpi = editorResolutionDpi(document.printerName, settings);
+    m_rasterDpi = printerResolutionDpi(document.printerName, settings);
     return m_rasterDpi;
 }
 

@@ -31,15 +31,6 @@ EtkDocument sheet()
     return document;
 }
 
-QImage painted(LabelView& view)
-{
-    QImage image(qRound(view.width()), qRound(view.height()), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    view.paint(&painter);
-    return image;
-}
-
 // Item pixel of a page point at scale 5 from (16, 16).
 QPoint px(double xMm, double yMm)
 {
@@ -57,13 +48,6 @@ QList<int> tintedColumns(const QImage& image, int y, int from, int to)
     return columns;
 }
 
-void saveForLooking(const QImage& image, const char* name)
-{
-    const QString folder = qEnvironmentVariable("MARVOLECT_EDITOR_SHOTS");
-    if (!folder.isEmpty())
-        image.save(folder + QLatin1Char('/') + QLatin1String(name));
-}
-
 } // namespace
 
 class TestLabelViewPaint : public QObject
@@ -71,6 +55,7 @@ class TestLabelViewPaint : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { withoutPrinters(); }
     void init() { clearSettings(); }
 
     void pageIsCentredWithShadowOutlineAndCells()

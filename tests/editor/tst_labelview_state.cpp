@@ -44,6 +44,7 @@ class TestLabelViewState : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { withoutPrinters(); }
     void init() { clearSettings(); }
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
