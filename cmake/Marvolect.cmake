@@ -6,6 +6,10 @@ function(marvolect_library sub)
     target_link_libraries(marvolect_${sub} PUBLIC ${ARG_LIBS})
 endfunction()
 
+# What every test process runs with (tests that run one program twice add to it).
+set(MARVOLECT_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
 # marvolect_test(<name> SOURCES ... LIBS ...): a QtTest executable registered with CTest.
 # Each test process gets fresh, empty settings and data folders (see tests/common/testmain.h).
 function(marvolect_test name)
@@ -15,7 +19,7 @@ function(marvolect_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+        ENVIRONMENT "${MARVOLECT_TEST_ENVIRONMENT}"
         TIMEOUT 600)
 endfunction()
 
