@@ -25,7 +25,6 @@ ToolButton {
     padding: 6
     display: AbstractButton.IconOnly
     hoverEnabled: true
-    focusPolicy: Qt.TabFocus
 
     Accessible.name: control.text.replace(/&/g, "")
     ToolTip.text: hintText

@@ -1,11 +1,25 @@
 #include "helpers_quick.h"
 
 #include "shell/QmlStart.h"
+#include "testmain.h"
 
+#include <QFile>
 #include <QQmlComponent>
 #include <QTest>
 
 namespace marvolect::testing {
+
+void useDesktopScreen()
+{
+    const QString path = isolatedHome().path() + QStringLiteral("/desktop-screen.json");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(R"({"windowFrameMargins": false, "screens": [{"name": "Desktop", "x": 0, "y": 0,)"
+               R"( "width": 1920, "height": 1040, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toLocal8Bit());
+}
 
 QuickWindow::QuickWindow()
 {

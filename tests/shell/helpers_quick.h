@@ -5,6 +5,7 @@
 // a JavaScript error in a handler otherwise only logs, and the command
 // silently does nothing.
 
+#include <QApplication>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -47,4 +48,22 @@ private:
     QStringList seen;
 };
 
+// Before the application object exists: one offscreen screen of 1920 × 1040
+// without window frames (the default is 800 × 800), for tests that depend
+// on the desktop.
+void useDesktopScreen();
+
 } // namespace marvolect::testing
+
+// Like MARVOLECT_TEST_MAIN, on the desktop screen.
+#define MARVOLECT_DESKTOP_TEST_MAIN(TestObject)                          \
+    int main(int argc, char** argv)                                      \
+    {                                                                    \
+        marvolect::testing::isolateEnvironment();                        \
+        marvolect::testing::useDesktopScreen();                          \
+        QApplication app(argc, argv);                                    \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                         \
+        TestObject tc;                                                   \
+        QTEST_SET_MAIN_SOURCE_PATH                                       \
+        return QTest::qExec(&tc, argc, argv);                            \
+    }

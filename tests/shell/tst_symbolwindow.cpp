@@ -1,12 +1,13 @@
-// The menu symbols and the shared controls in a real window: an Image of
-// "image://menusymbols/print" shows the provider's printer, and a tool button
-// clicked with the mouse runs its action.
+// The menu symbols and the shared controls in a real window on the desktop
+// screen: an Image of "image://menusymbols/print" shows the provider's
+// printer, and a tool button clicked with the mouse runs its action.
 
 #include "helpers_quick.h"
 #include "shell/MenuSymbols.h"
 #include "testmain.h"
 
 #include <QPainter>
+#include <QScreen>
 
 using namespace marvolect;
 
@@ -24,6 +25,11 @@ class SymbolWindowTest : public QObject
     Q_OBJECT
 
 private slots:
+    void runsOnTheDesktopScreen()
+    {
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1920, 1040));
+    }
+
     void imageShowsTheProvidersSymbol()
     {
         testing::QuickWindow window;
@@ -60,5 +66,5 @@ private slots:
     }
 };
 
-MARVOLECT_TEST_MAIN(SymbolWindowTest)
+MARVOLECT_DESKTOP_TEST_MAIN(SymbolWindowTest)
 #include "tst_symbolwindow.moc"
