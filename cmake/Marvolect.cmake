@@ -35,16 +35,20 @@ function(marvolect_subsystem sub)
     marvolect_library(${sub} SOURCES ${sources} LIBS ${ARG_LIBS})
 endfunction()
 
-# marvolect_subsystem_tests(LIBS ...): one test per tst_*.cpp in the folder,
-# each linked with the given libraries and the sources of helpers_*.cpp.
+# marvolect_subsystem_tests(LIBS ... [EXCLUDE tst_x.cpp ...]): one test per
+# tst_*.cpp in the folder but the excluded ones, each linked with the given
+# libraries and the sources of helpers_*.cpp.
 function(marvolect_subsystem_tests)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
     foreach(lib ${ARG_LIBS})
         if(lib MATCHES "^marvolect_" AND NOT TARGET ${lib})
             return()  # that subsystem has no code yet
         endif()
     endforeach()
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    foreach(excluded ${ARG_EXCLUDE})
+        list(REMOVE_ITEM tests ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+    endforeach()
     file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/helpers_*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/helpers_*.h)
     foreach(test ${tests})
         get_filename_component(name ${test} NAME_WE)

@@ -12,7 +12,7 @@ TextField {
     property real defaultValue: minimumValue
     property int decimals: 2
     property real stepSize: 1
-    readonly property real numericValue: acceptableInput ? parseNumber(text) : defaultValue
+    readonly property real numericValue: valueOf(text, acceptableInput)
     readonly property int stripWidth: 19
 
     signal stepped()
@@ -45,7 +45,12 @@ TextField {
     }
 
     function currentValue() {
-        return acceptableInput ? parseNumber(text) : defaultValue
+        return valueOf(text, acceptableInput)
+    }
+
+    function valueOf(written, acceptable) {
+        const value = acceptable ? parseNumber(written) : NaN
+        return isFinite(value) ? value : defaultValue
     }
 
     function stepBy(direction) {

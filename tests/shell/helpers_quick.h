@@ -1,11 +1,12 @@
 #pragma once
-// Qt Quick windows for C++ tests: a QML file or text loaded through the
+// Qt Quick windows for C++ tests: a QML file loaded through the
 // program's engine setup, shown and exposed, its items found by objectName
 // and clicked with real mouse events. Any QML warning fails the running test:
 // a JavaScript error in a handler otherwise only logs, and the command
 // silently does nothing.
 
-#include <QApplication>
+#include "testmain.h"
+
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -56,14 +57,5 @@ void useDesktopScreen();
 } // namespace marvolect::testing
 
 // Like MARVOLECT_TEST_MAIN, on the desktop screen.
-#define MARVOLECT_DESKTOP_TEST_MAIN(TestObject)                          \
-    int main(int argc, char** argv)                                      \
-    {                                                                    \
-        marvolect::testing::isolateEnvironment();                        \
-        marvolect::testing::useDesktopScreen();                          \
-        QApplication app(argc, argv);                                    \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                         \
-        TestObject tc;                                                   \
-        QTEST_SET_MAIN_SOURCE_PATH                                       \
-        return QTest::qExec(&tc, argc, argv);                            \
-    }
+#define MARVOLECT_DESKTOP_TEST_MAIN(TestObject) \
+    MARVOLECT_TEST_MAIN_PREPARED(TestObject, marvolect::testing::useDesktopScreen())

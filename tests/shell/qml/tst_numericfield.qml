@@ -162,6 +162,7 @@ Item {
             const separator = Qt.locale().groupSeparator
             keyClick(separator)
             compare(field.text, data.expected)
+            compare(field.numericValue, 12)
             keyClick(separator)
             compare(field.text, data.expected)
             keyClick("5")
