@@ -25,7 +25,7 @@ bool sameConnection(const EtkDatabaseSettings& a, const EtkDatabaseSettings& b)
 QString actionName(const EtkDocument& before, const EtkDocument& after)
 {
     if (after.objects.size() > before.objects.size())
-        return tx("Einfügen");
+        return tx("Einfügen", "Objekte");
     if (after.objects.size() < before.objects.size())
         return tx("Löschen");
     if (QSizeF(after.labelWidth, after.labelHeight) != QSizeF(before.labelWidth, before.labelHeight)

@@ -6,6 +6,7 @@
 #include "print/PrinterFeatures.h"
 #include "print/PrinterSettings.h"
 #include "render/LabelRenderer.h"
+#include "shell/QmlStart.h"
 #include "values/LabelVariables.h"
 
 #include <QApplication>
@@ -153,6 +154,7 @@ int runInteractive(const QStringList& files)
     for (const QString& file : files)
         startFiles.append(QVariant(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())));
     QQmlApplicationEngine engine;
+    marvolect::prepareQmlEngine(engine);
     engine.setInitialProperties({{QStringLiteral("startFiles"), startFiles}});
     engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
     if (engine.rootObjects().isEmpty())

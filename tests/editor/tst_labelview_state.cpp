@@ -246,7 +246,7 @@ private slots:
         }));
         QVERIFY(!view->error());
         QVERIFY(!view->status().isEmpty());
-        QCOMPARE(view->undoAction(), tx("Einfügen"));
+        QCOMPARE(view->undoAction(), tx("Einfügen", "Objekte"));
     }
 
     void actionNames_data()
@@ -259,7 +259,7 @@ private slots:
         QTest::newRow("order wins over moves") << 3 << tx("Reihenfolge");
         QTest::newRow("text only") << 4 << tx("Ändern");
         QTest::newRow("columns") << 5 << tx("Etikettenformat");
-        QTest::newRow("insert") << 6 << tx("Einfügen");
+        QTest::newRow("insert") << 6 << tx("Einfügen", "Objekte");
         QTest::newRow("delete") << 7 << tx("Löschen");
     }
     void actionNames()
