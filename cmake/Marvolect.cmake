@@ -48,3 +48,15 @@ function(marvolect_subsystem_tests)
         target_compile_definitions(${name} PRIVATE MARVOLECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     endforeach()
 endfunction()
+
+# marvolect_pdf_runtime(<target>): builds libpdfium.so (src/pdfimport/pdfium)
+# and copies it beside <target>, where the program loads it at run time.
+function(marvolect_pdf_runtime target)
+    if(NOT TARGET marvolect_pdfium)
+        message(FATAL_ERROR "marvolect_pdf_runtime(${target}): src/pdfimport/pdfium must be added first")
+    endif()
+    add_dependencies(${target} marvolect_pdfium)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:marvolect_pdfium> $<TARGET_FILE_DIR:${target}>
+        VERBATIM)
+endfunction()
