@@ -155,9 +155,10 @@ inline int addStandardFont(PdfBuilder& pdf, const QByteArray& baseFont)
     return pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /" + baseFont + " /Encoding /WinAnsiEncoding >>");
 }
 
+// Debian 13 ships Liberation 2 (fonts-liberation2 is a transitional name) here.
 inline QString liberationFontPath(const QString& file)
 {
-    return QStringLiteral("/usr/share/fonts/truetype/liberation2/") + file;
+    return QStringLiteral("/usr/share/fonts/truetype/liberation/") + file;
 }
 
 // A TrueType font embedded whole (WinAnsi codes 32..255), its widths measured

@@ -17,9 +17,6 @@ namespace {
 
 thread_local unsigned long lastError = FPDF_ERR_SUCCESS;
 
-// The program writes no log: Poppler's complaints about damaged files go nowhere.
-void quietError(ErrorCategory, Goffset, const char*) { }
-
 int quarterTurns(int degrees)
 {
     return ((degrees / 90) % 4 + 4) % 4;
@@ -48,8 +45,10 @@ void FPDF_InitLibrary(void)
         if (globalParams)
             return;
         globalParams = std::make_unique<GlobalParams>();
+        // The program writes no log. Without a callback, quiet errors are
+        // not even formatted, which a hostile page would make expensive.
         globalParams->setErrQuiet(true);
-        setErrorCallback(quietError);
+        setErrorCallback(nullptr);
     });
 }
 
@@ -111,11 +110,15 @@ FPDF_PAGE FPDF_LoadPage(FPDF_DOCUMENT document, int page_index)
         if (page_index >= d->doc->getNumPages())
             return nullptr;
         Page* page = d->doc->getPage(page_index + 1);
-        if (page == nullptr || !page->isOk() || !pageWithinLimits(d->doc.get(), page))
+        if (page == nullptr || !page->isOk())
+            return nullptr;
+        std::shared_ptr<PageContent> content = runPage(d->doc.get(), page);
+        if (!content)
             return nullptr;
         auto handle = std::make_unique<PageHandle>();
         handle->document = d;
         handle->page = page;
+        handle->content = std::move(content);
         return reinterpret_cast<FPDF_PAGE>(handle.release());
     });
 }

@@ -5,6 +5,8 @@
 
 #include "PdfiumLimits_p.h"
 
+#include <algorithm>
+
 #include <Catalog.h>
 #include <Dict.h>
 #include <GfxFont.h>
@@ -197,32 +199,20 @@ bool StreamBudget::addFont(const Object& font)
     return true;
 }
 
-// --- LimitDevice
+// --- PageDevice: the limits met while the page runs
 
-void LimitDevice::saveState(GfxState*)
-{
-    if (++m_depth > kMaxSaveDepth)
-        m_budget.exceeded = true;
-}
-
-void LimitDevice::restoreState(GfxState*)
-{
-    if (m_depth > 0)
-        --m_depth;
-}
-
-void LimitDevice::updateFont(GfxState* state)
+void PageDevice::updateFont(GfxState* state)
 {
     checkFont(state);
 }
 
-void LimitDevice::beginString(GfxState* state, const GooString*)
+void PageDevice::beginString(GfxState* state, const GooString*)
 {
     checkFont(state);
 }
 
 // A font program read when first used: Splash decodes it whole on every render.
-void LimitDevice::checkFont(GfxState* state)
+void PageDevice::checkFont(GfxState* state)
 {
     const std::shared_ptr<GfxFont>& font = state->getFont();
     Ref id;
@@ -232,7 +222,7 @@ void LimitDevice::checkFont(GfxState* state)
         m_budget.exceeded = true;
 }
 
-bool LimitDevice::imageAllowed(long long width, long long height)
+bool PageDevice::imageAllowed(long long width, long long height)
 {
     if (width <= 0 || height <= 0 || width * height <= kMaxImageSamples)
         return true;
@@ -241,7 +231,7 @@ bool LimitDevice::imageAllowed(long long width, long long height)
 }
 
 // Inline image data sits in the content stream: read past it, at most to its end.
-void LimitDevice::skipInline(Stream* str, long long bytes)
+void PageDevice::skipInline(Stream* str, long long bytes)
 {
     if (!str->reset())
         return;
@@ -255,50 +245,72 @@ void LimitDevice::skipInline(Stream* str, long long bytes)
     str->close();
 }
 
-void LimitDevice::drawImageMask(GfxState*, Object*, Stream* str, int width, int height, bool, bool, bool inlineImg)
+void PageDevice::drawImageMask(GfxState* state, Object*, Stream* str, int width, int height, bool, bool,
+                               bool inlineImg)
 {
-    if (imageAllowed(width, height) && inlineImg)
+    if (!imageAllowed(width, height))
+        return;
+    image(state);
+    if (inlineImg)
         skipInline(str, static_cast<long long>(height) * ((static_cast<long long>(width) + 7) / 8));
 }
 
-void LimitDevice::setSoftMaskFromImageMask(GfxState* state, Object* ref, Stream* str, int width, int height,
-                                           bool invert, bool inlineImg, double*)
+void PageDevice::setSoftMaskFromImageMask(GfxState* state, Object* ref, Stream* str, int width, int height,
+                                          bool invert, bool inlineImg, double*)
 {
     drawImageMask(state, ref, str, width, height, invert, false, inlineImg);
 }
 
-void LimitDevice::drawImage(GfxState*, Object*, Stream* str, int width, int height, GfxImageColorMap* colorMap, bool,
-                            const int*, bool inlineImg)
+void PageDevice::drawImage(GfxState* state, Object*, Stream* str, int width, int height,
+                           GfxImageColorMap* colorMap, bool, const int*, bool inlineImg)
 {
-    if (!imageAllowed(width, height) || !inlineImg || colorMap == nullptr)
+    if (!imageAllowed(width, height))
+        return;
+    image(state);
+    if (!inlineImg || colorMap == nullptr)
         return;
     const long long bits = static_cast<long long>(width) * colorMap->getNumPixelComps() * colorMap->getBits();
     skipInline(str, static_cast<long long>(height) * ((bits + 7) / 8));
 }
 
-void LimitDevice::drawMaskedImage(GfxState*, Object*, Stream*, int width, int height, GfxImageColorMap*, bool,
-                                  Stream*, int maskWidth, int maskHeight, bool, bool)
+void PageDevice::drawMaskedImage(GfxState* state, Object*, Stream*, int width, int height, GfxImageColorMap*, bool,
+                                 Stream*, int maskWidth, int maskHeight, bool, bool)
 {
-    if (imageAllowed(width, height))
-        imageAllowed(maskWidth, maskHeight);
+    if (imageAllowed(width, height) && imageAllowed(maskWidth, maskHeight))
+        image(state);
 }
 
-void LimitDevice::drawSoftMaskedImage(GfxState*, Object*, Stream*, int width, int height, GfxImageColorMap*, bool,
-                                      Stream*, int maskWidth, int maskHeight, GfxImageColorMap*, bool)
+void PageDevice::drawSoftMaskedImage(GfxState* state, Object*, Stream*, int width, int height, GfxImageColorMap*,
+                                     bool, Stream*, int maskWidth, int maskHeight, GfxImageColorMap*, bool)
 {
-    if (imageAllowed(width, height))
-        imageAllowed(maskWidth, maskHeight);
+    if (imageAllowed(width, height) && imageAllowed(maskWidth, maskHeight))
+        image(state);
 }
 
-bool pageWithinLimits(PDFDoc* doc, Page* page)
+namespace {
+
+// Everything after the page's own content is an annotation.
+bool annotationsStart(Annot*, void* device)
+{
+    static_cast<PageDevice*>(device)->startAnnotations();
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<PageContent> runPage(PDFDoc* doc, Page* page)
 {
     StreamBudget streams(doc->getXRef());
     if (!streams.addPage(doc->getCatalog(), page))
-        return false;
+        return nullptr;
+    auto content = std::make_shared<PageContent>();
     OperatorBudget budget;
-    LimitDevice device(streams, budget);
-    page->display(&device, 72, 72, 0, false, true, false, abortWhenOverBudget, &budget);
-    return !budget.exceeded;
+    PageDevice device(streams, budget, *content);
+    // Without the crop box clip: objects keep only the clips the page sets.
+    page->display(&device, 72, 72, 0, false, false, false, abortWhenOverBudget, &budget, annotationsStart, &device);
+    if (budget.exceeded)
+        return nullptr;
+    return content;
 }
 
 } // namespace marvolect::pdfium

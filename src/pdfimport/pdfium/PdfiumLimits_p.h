@@ -2,7 +2,7 @@
 // The hard limits and the two checks that enforce them before a page is
 // handed out: the stream budget and the limit device.
 
-#include "Pdfium_p.h"
+#include "PdfiumObjects_p.h"
 
 #include <Object.h>
 #include <OutputDev.h>
@@ -43,6 +43,7 @@ class StreamBudget
 {
 public:
     explicit StreamBudget(XRef* xref) : m_xref(xref) { }
+    XRef* xref() const { return m_xref; }
 
     bool addPage(Catalog* catalog, Page* page);
     // Content a page runs (forms, patterns, glyph procedures, appearances).
@@ -64,27 +65,61 @@ private:
     long long m_fontBytes = 0;
 };
 
-// Runs a page without drawing, stopping it at the first limit it hits.
-class LimitDevice : public OutputDev
+// Runs a page once without drawing: stops it at the first limit it hits and
+// records the page objects in operator order (PdfiumRecord.cpp).
+class PageDevice : public OutputDev
 {
 public:
-    LimitDevice(StreamBudget& streams, OperatorBudget& budget) : m_streams(streams), m_budget(budget) { }
+    PageDevice(StreamBudget& streams, OperatorBudget& budget, PageContent& content)
+        : m_streams(streams), m_budget(budget), m_content(content), m_xref(streams.xref()) { }
+
+    // Called by the annotation filter: what annotations draw is not listed.
+    void startAnnotations() { m_annotations = true; }
 
     bool upsideDown() override { return true; }
     bool useDrawChar() override { return true; }
     bool interpretType3Chars() override { return true; } // glyph procedures count too
-    // Shadings are not subdivided here; Splash draws them itself.
+    bool needNonText() override { return true; }
+    // Shadings are not subdivided here and tiles run once; Splash draws them itself.
     bool useShadedFills(int) override { return true; }
-    bool functionShadedFill(GfxState*, GfxFunctionShading*) override { return true; }
-    bool axialShadedFill(GfxState*, GfxAxialShading*, double, double) override { return true; }
-    bool radialShadedFill(GfxState*, GfxRadialShading*, double, double) override { return true; }
-    bool gouraudTriangleShadedFill(GfxState*, GfxGouraudTriangleShading*) override { return true; }
-    bool patchMeshShadedFill(GfxState*, GfxPatchMeshShading*) override { return true; }
+    bool useTilingPatternFill() override { return true; }
+    bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* cat, GfxTilingPattern* tPat, const double* mat,
+                           int x0, int y0, int x1, int y1, double xStep, double yStep) override;
+    bool functionShadedFill(GfxState* state, GfxFunctionShading*) override { return shading(state); }
+    bool axialShadedFill(GfxState* state, GfxAxialShading*, double, double) override { return shading(state); }
+    bool radialShadedFill(GfxState* state, GfxRadialShading*, double, double) override { return shading(state); }
+    bool gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading*) override { return shading(state); }
+    bool patchMeshShadedFill(GfxState* state, GfxPatchMeshShading*) override { return shading(state); }
 
+    void setDefaultCTM(const double* ctm) override;
     void saveState(GfxState* state) override;
     void restoreState(GfxState* state) override;
+    void updateAll(GfxState* state) override;
+    void updateCTM(GfxState* state, double, double, double, double, double, double) override;
+    void updateLineDash(GfxState*) override { m_lastFill = nullptr; }
+    void updateLineWidth(GfxState*) override { m_lastFill = nullptr; }
+    void updateStrokeColor(GfxState*) override { m_lastFill = nullptr; }
+    void updateStrokeOpacity(GfxState*) override { m_lastFill = nullptr; }
     void updateFont(GfxState* state) override;
+
+    void stroke(GfxState* state) override;
+    void fill(GfxState* state) override;
+    void eoFill(GfxState* state) override;
+    void clip(GfxState* state) override;
+    void eoClip(GfxState* state) override { clip(state); }
+
+    void beginStringOp(GfxState* state) override;
+    void endStringOp(GfxState* state) override;
     void beginString(GfxState* state, const GooString* s) override;
+    void updateTextShift(GfxState* state, double shift) override;
+    void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
+                  CharCode code, int nBytes, const Unicode* u, int uLen) override;
+    bool beginType3Char(GfxState* state, double x, double y, double dx, double dy, CharCode code, const Unicode* u,
+                        int uLen) override;
+    void endType3Char(GfxState*) override { --m_type3Depth; }
+
+    void beginForm(Object* obj, Ref id) override;
+    void endForm(Object*, Ref) override { --m_formDepth; }
 
     void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert,
                        bool interpolate, bool inlineImg) override;
@@ -101,13 +136,52 @@ public:
                              int maskHeight, GfxImageColorMap* maskColorMap, bool maskInterpolate) override;
 
 private:
+    struct Glyph
+    {
+        double x, y, dx, dy; // origin and advance in user space
+        bool blank;
+    };
+
+    // limits (PdfiumLimits.cpp)
     void checkFont(GfxState* state);
     bool imageAllowed(long long width, long long height);
     static void skipInline(Stream* str, long long bytes);
 
+    // recording (PdfiumRecord.cpp)
+    bool recording() const { return !m_annotations && m_formDepth == 0 && m_type3Depth == 0 && m_patternDepth == 0; }
+    Matrix userToPage(GfxState* state) const;
+    // Counts the object; null when it is beyond those kept. Colours,
+    // stroke width and dashes come from `state` when given.
+    PageObject* newObject(int type, const Matrix& toPage, GfxState* state);
+    bool shading(GfxState* state);
+    void image(GfxState* state);
+    void paint(GfxState* state, int fillMode, bool stroked);
+    bool keepPath(const GfxPath* path, const Matrix* toPage, Path& out);
+    void addGlyph(GfxState* state, double x, double y, double dx, double dy, const Unicode* u, int uLen);
+    FontInfo* fontOf(GfxState* state);
+    void finishText();
+
     StreamBudget& m_streams;
     OperatorBudget& m_budget;
+    PageContent& m_content;
+    XRef* m_xref;
     int m_depth = 0;
+
+    Matrix m_ctm;    // the current transformation, as the last callback saw it
+    Matrix m_toPage; // device space back to page user space
+    bool m_annotations = false;
+    int m_formDepth = 0;
+    int m_type3Depth = 0;
+    int m_patternDepth = 0;
+    std::shared_ptr<const ClipPaths> m_clip;
+    std::vector<std::shared_ptr<const ClipPaths>> m_savedClips;
+    PageObject* m_lastFill = nullptr; // a stroke of the same path right after it joins it
+
+    bool m_inText = false; // inside a string operator
+    std::vector<Glyph> m_glyphs;
+    std::u16string m_textString;
+    Matrix m_textLinear;
+    bool m_pendingSpace = false;
 };
 
 } // namespace marvolect::pdfium

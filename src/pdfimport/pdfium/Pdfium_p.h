@@ -20,10 +20,18 @@ struct Document
     std::unique_ptr<PDFDoc> doc; // reads the caller's bytes in place
 };
 
+struct PageContent;
+
 struct PageHandle
 {
     Document* document = nullptr;
     Page* page = nullptr; // owned by the PDFDoc
+    std::shared_ptr<PageContent> content; // its objects, recorded when loaded
+};
+
+struct TextPage
+{
+    PageHandle* page = nullptr;
 };
 
 struct Bitmap
@@ -43,6 +51,10 @@ inline Document* fromHandle(FPDF_DOCUMENT handle)
 inline PageHandle* fromHandle(FPDF_PAGE handle)
 {
     return reinterpret_cast<PageHandle*>(handle);
+}
+inline TextPage* fromHandle(FPDF_TEXTPAGE handle)
+{
+    return reinterpret_cast<TextPage*>(handle);
 }
 inline Bitmap* fromHandle(FPDF_BITMAP handle)
 {
@@ -87,7 +99,8 @@ struct OperatorBudget
 };
 bool abortWhenOverBudget(void* budget);
 
-// The page run once against every hard limit; false when one is hit.
-bool pageWithinLimits(PDFDoc* doc, Page* page);
+// The page run once against every hard limit, recording its objects; null
+// when a limit is hit.
+std::shared_ptr<PageContent> runPage(PDFDoc* doc, Page* page);
 
 } // namespace marvolect::pdfium
