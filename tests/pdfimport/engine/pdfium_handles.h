@@ -24,6 +24,11 @@ struct BitmapCloser
 {
     void operator()(fpdf_bitmap_t__* b) const { FPDFBitmap_Destroy(b); }
 };
+struct TextPageCloser
+{
+    void operator()(fpdf_textpage_t__* t) const { FPDFText_ClosePage(t); }
+};
+using PdfTextPage = std::unique_ptr<fpdf_textpage_t__, TextPageCloser>;
 using PdfDocument = std::unique_ptr<fpdf_document_t__, DocumentCloser>;
 using PdfPageHandle = std::unique_ptr<fpdf_page_t__, PageCloser>;
 using PdfBitmap = std::unique_ptr<fpdf_bitmap_t__, BitmapCloser>;

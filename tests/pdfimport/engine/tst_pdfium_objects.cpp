@@ -102,7 +102,7 @@ QString boundsOf(FPDF_PAGEOBJECT object)
 QStringList describe(FPDF_PAGE page)
 {
     QStringList out;
-    FPDF_TEXTPAGE textPage = FPDFText_LoadPage(page);
+    PdfTextPage textPage(FPDFText_LoadPage(page));
     for (int i = 0; i < FPDFPage_CountObjects(page); ++i) {
         FPDF_PAGEOBJECT object = FPDFPage_GetObject(page, i);
         switch (FPDFPageObj_GetType(object)) {
@@ -110,7 +110,7 @@ QStringList describe(FPDF_PAGE page)
             float size = 0;
             FPDFTextObj_GetFontSize(object, &size);
             out << QStringLiteral("text '%1' size %2 mode %3 [%4]")
-                       .arg(textOf(object, textPage))
+                       .arg(textOf(object, textPage.get()))
                        .arg(double(size))
                        .arg(int(FPDFTextObj_GetTextRenderMode(object)))
                        .arg(matrixOf(object));
@@ -137,7 +137,6 @@ QStringList describe(FPDF_PAGE page)
             out << QStringLiteral("type %1").arg(FPDFPageObj_GetType(object));
         }
     }
-    FPDFText_ClosePage(textPage);
     return out;
 }
 
@@ -269,6 +268,23 @@ private slots:
         QCOMPARE(FPDFPageObj_GetClipPath(FPDFPage_GetObject(loaded->page.get(), 1)), nullptr);
     }
 
+    // Type 3 glyphs are text too (their procedures draw nothing listed).
+    void type3Glyphs()
+    {
+        PdfBuilder pdf;
+        const int proc = pdf.addStream(QByteArray(), "1000 0 0 0 750 750 d1 0 0 750 750 re f");
+        const int font = pdf.add("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 750 750] "
+                                 "/FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /b " + pdfRef(proc) +
+                                 " /a " + pdfRef(proc) + " >> /Encoding << /Differences [97 /a /b] >> "
+                                 "/FirstChar 97 /LastChar 98 /Widths [1000 1000] >>");
+        PdfPage page;
+        page.content = "BT /T3 10 Tf 10 10 Td (ab) Tj ET";
+        page.resources = "/Font << /T3 " + pdfRef(font) + " >>";
+        pdf.addPage(page);
+        auto loaded = load(pdf.finish());
+        QCOMPARE(describe(loaded->page.get()), QStringList{QStringLiteral("text 'ab' size 10 mode 0 [1 0 0 1 10 10]")});
+    }
+
     void annotationsListNothing()
     {
         PdfBuilder pdf;
@@ -361,10 +377,9 @@ private slots:
         auto large = load(pageWith("BT /F1 1 Tf (" + QByteArray(over, 'a') + ") Tj (ok) Tj ET 0 0 m" +
                                    QByteArray(" 1 1 l").repeated(over) + " S 0 0 m 1 1 l S"));
         QVERIFY(large->page);
-        FPDF_TEXTPAGE textPage = FPDFText_LoadPage(large->page.get());
-        QCOMPARE(FPDFTextObj_GetText(FPDFPage_GetObject(large->page.get(), 0), textPage, nullptr, 0), 0ul);
-        QCOMPARE(textOf(FPDFPage_GetObject(large->page.get(), 1), textPage), QStringLiteral("ok"));
-        FPDFText_ClosePage(textPage);
+        PdfTextPage textPage(FPDFText_LoadPage(large->page.get()));
+        QCOMPARE(FPDFTextObj_GetText(FPDFPage_GetObject(large->page.get(), 0), textPage.get(), nullptr, 0), 0ul);
+        QCOMPARE(textOf(FPDFPage_GetObject(large->page.get(), 1), textPage.get()), QStringLiteral("ok"));
         QCOMPARE(FPDFPath_CountSegments(FPDFPage_GetObject(large->page.get(), 2)), -1);
         QCOMPARE(FPDFPath_CountSegments(FPDFPage_GetObject(large->page.get(), 3)), 2);
     }
