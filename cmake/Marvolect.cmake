@@ -55,8 +55,12 @@ function(marvolect_pdf_runtime target)
     if(NOT TARGET marvolect_pdfium)
         message(FATAL_ERROR "marvolect_pdf_runtime(${target}): src/pdfimport/pdfium must be added first")
     endif()
-    add_dependencies(${target} marvolect_pdfium)
-    add_custom_command(TARGET ${target} POST_BUILD
+    # A target of its own, so a rebuilt library is copied even when <target>
+    # itself does not relink.
+    add_custom_target(${target}_pdf_runtime ALL
         COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:marvolect_pdfium> $<TARGET_FILE_DIR:${target}>
+        DEPENDS marvolect_pdfium
         VERBATIM)
+    add_dependencies(${target}_pdf_runtime marvolect_pdfium)
+    add_dependencies(${target} ${target}_pdf_runtime)
 endfunction()

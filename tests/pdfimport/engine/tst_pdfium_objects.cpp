@@ -373,13 +373,27 @@ private slots:
         QVERIFY(FPDFPage_GetObject(many->page.get(), 99'999));
         QCOMPARE(FPDFPage_GetObject(many->page.get(), 100'000), nullptr);
 
-        const int over = 4 * 1024 * 1024 + 1;
-        auto large = load(pageWith("BT /F1 1 Tf (" + QByteArray(over, 'a') + ") Tj (ok) Tj ET 0 0 m" +
-                                   QByteArray(" 1 1 l").repeated(over) + " S 0 0 m 1 1 l S"));
+        // "a" maps to 32 characters and a rectangle adds 5 points, so the
+        // budgets fill with few operators.
+        PdfBuilder pdf;
+        const int cmap = pdf.addStream(QByteArray(), "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                                     "1 begincodespacerange <00> <FF> endcodespacerange 1 beginbfchar <61> <" +
+                                                         QByteArray("0041").repeated(32) +
+                                                         "> endbfchar endcmap CMapName currentdict /CMap defineresource pop end end");
+        const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode " + pdfRef(cmap) + " >>");
+        const int glyphs = 4 * 1024 * 1024 / 32 + 1;
+        const int rectangles = 4 * 1024 * 1024 / 5 + 1;
+        PdfPage page;
+        page.flate = true;
+        page.resources = "/Font << /F1 " + pdfRef(font) + " >>";
+        page.content = "BT /F1 1 Tf (" + QByteArray(glyphs, 'a') + ") Tj (a) Tj ET " +
+                       QByteArray("0 0 1 1 re ").repeated(rectangles) + "S 0 0 m 1 1 l S";
+        pdf.addPage(page);
+        auto large = load(pdf.finish());
         QVERIFY(large->page);
         PdfTextPage textPage(FPDFText_LoadPage(large->page.get()));
         QCOMPARE(FPDFTextObj_GetText(FPDFPage_GetObject(large->page.get(), 0), textPage.get(), nullptr, 0), 0ul);
-        QCOMPARE(textOf(FPDFPage_GetObject(large->page.get(), 1), textPage.get()), QStringLiteral("ok"));
+        QCOMPARE(textOf(FPDFPage_GetObject(large->page.get(), 1), textPage.get()), QString(32, QLatin1Char('A')));
         QCOMPARE(FPDFPath_CountSegments(FPDFPage_GetObject(large->page.get(), 2)), -1);
         QCOMPARE(FPDFPath_CountSegments(FPDFPage_GetObject(large->page.get(), 3)), 2);
     }

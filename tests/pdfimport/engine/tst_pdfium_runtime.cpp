@@ -25,13 +25,22 @@ private slots:
         QLibrary library(path);
         QVERIFY2(library.load(), qPrintable(library.errorString()));
 
-        // The interface this callers use, resolved by name.
-        const char* names[] = {"FPDF_InitLibrary", "FPDF_DestroyLibrary", "FPDF_LoadMemDocument",
-                               "FPDF_GetLastError", "FPDF_CloseDocument", "FPDF_GetPageCount", "FPDF_LoadPage",
-                               "FPDF_ClosePage", "FPDF_GetPageWidthF", "FPDF_GetPageHeightF",
-                               "FPDF_GetPageBoundingBox", "FPDFPage_GetRotation", "FPDFBitmap_CreateEx",
-                               "FPDFBitmap_Destroy", "FPDFBitmap_FillRect", "FPDF_RenderPageBitmap",
-                               "FPDFPage_GetAnnotCount"};
+        // The whole interface, resolved by name.
+        const char* names[] = {
+            "FPDF_InitLibrary", "FPDF_DestroyLibrary", "FPDF_LoadMemDocument", "FPDF_GetLastError",
+            "FPDF_CloseDocument", "FPDF_GetPageCount", "FPDF_LoadPage", "FPDF_ClosePage", "FPDF_GetPageWidthF",
+            "FPDF_GetPageHeightF", "FPDF_GetPageBoundingBox", "FPDFPage_GetRotation", "FPDFBitmap_CreateEx",
+            "FPDFBitmap_Destroy", "FPDFBitmap_FillRect", "FPDF_RenderPageBitmap", "FPDFPage_CountObjects",
+            "FPDFPage_GetObject", "FPDFPageObj_GetType", "FPDFPageObj_GetRotatedBounds", "FPDFPageObj_GetMatrix",
+            "FPDFPageObj_GetFillColor", "FPDFPageObj_GetStrokeColor", "FPDFPageObj_GetStrokeWidth",
+            "FPDFPageObj_GetDashCount", "FPDFPath_GetDrawMode", "FPDFPath_CountSegments", "FPDFPath_GetPathSegment",
+            "FPDFPathSegment_GetType", "FPDFPathSegment_GetPoint", "FPDFPathSegment_GetClose", "FPDFText_LoadPage",
+            "FPDFText_ClosePage", "FPDFTextObj_GetText", "FPDFTextObj_GetFont", "FPDFTextObj_GetFontSize",
+            "FPDFTextObj_GetTextRenderMode", "FPDFFont_GetFamilyName", "FPDFFont_GetBaseFontName",
+            "FPDFFont_GetWeight", "FPDFFont_GetFlags", "FPDFFont_GetIsEmbedded", "FPDFFont_GetFontData",
+            "FPDFPageObj_GetClipPath", "FPDFClipPath_CountPaths", "FPDFPage_GetAnnotCount",
+            "FPDFClipPath_CountPathSegments", "FPDFClipPath_GetPathSegment"};
+        QCOMPARE(std::size(names), size_t(48));
         for (const char* name : names)
             QVERIFY2(library.resolve(name) != nullptr, name);
 
