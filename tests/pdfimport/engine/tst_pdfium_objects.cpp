@@ -27,9 +27,9 @@ std::unique_ptr<Loaded> load(const QByteArray& bytes)
     return loaded;
 }
 
-// One page with Helvetica as /F1 (and as /F2, whose "b" maps to no Unicode), ExtGState /Half (fill opacity 0.5), a form
-// /Fm drawing a square, a gray image /Im and an axial shading /Sh, also as
-// pattern /P.
+// One page with Helvetica as /F1 (and as /F2, whose "b" maps to no Unicode),
+// ExtGState /Half (fill opacity 0.5), a form /Fm drawing a square, a gray
+// image /Im and an axial shading /Sh, also as pattern /P.
 QByteArray pageWith(const QByteArray& content)
 {
     PdfBuilder pdf;
