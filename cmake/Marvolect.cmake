@@ -56,3 +56,19 @@ function(marvolect_subsystem_tests)
         target_compile_definitions(${name} PRIVATE MARVOLECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     endforeach()
 endfunction()
+
+# marvolect_pdf_runtime(<target>): builds libpdfium.so (src/pdfimport/pdfium)
+# and copies it beside <target>, where the program loads it at run time.
+function(marvolect_pdf_runtime target)
+    if(NOT TARGET marvolect_pdfium)
+        message(FATAL_ERROR "marvolect_pdf_runtime(${target}): src/pdfimport/pdfium must be added first")
+    endif()
+    # A target of its own, so a rebuilt library is copied even when <target>
+    # itself does not relink.
+    add_custom_target(${target}_pdf_runtime ALL
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:marvolect_pdfium> $<TARGET_FILE_DIR:${target}>
+        DEPENDS marvolect_pdfium
+        VERBATIM)
+    add_dependencies(${target}_pdf_runtime marvolect_pdfium)
+    add_dependencies(${target} ${target}_pdf_runtime)
+endfunction()

@@ -1,0 +1,173 @@
+// The library, documents and pages of libpdfium.so on Poppler's core.
+
+#include "Pdfium_p.h"
+
+#include <Annot.h>
+#include <Error.h>
+#include <ErrorCodes.h>
+#include <GlobalParams.h>
+#include <Page.h>
+#include <Stream.h>
+
+#include <optional>
+
+using namespace marvolect::pdfium;
+
+namespace {
+
+thread_local unsigned long lastError = FPDF_ERR_SUCCESS;
+
+int quarterTurns(int degrees)
+{
+    return ((degrees / 90) % 4 + 4) % 4;
+}
+
+} // namespace
+
+namespace marvolect::pdfium {
+
+DisplayedSize displayedSize(Page* page, int turns)
+{
+    const double w = page->getCropWidth();
+    const double h = page->getCropHeight();
+    if ((quarterTurns(page->getRotate()) + turns) % 2 == 1)
+        return {h, w};
+    return {w, h};
+}
+
+} // namespace marvolect::pdfium
+
+extern "C" {
+
+void FPDF_InitLibrary(void)
+{
+    guarded([] {
+        if (globalParams)
+            return;
+        globalParams = std::make_unique<GlobalParams>();
+        // The program writes no log. Without a callback, quiet errors are
+        // not even formatted, which a hostile page would make expensive.
+        globalParams->setErrQuiet(true);
+        setErrorCallback(nullptr);
+    });
+}
+
+void FPDF_DestroyLibrary(void)
+{
+    guarded([] { globalParams.reset(); });
+}
+
+FPDF_DOCUMENT FPDF_LoadMemDocument(const void* data_buf, int size, FPDF_BYTESTRING password)
+{
+    lastError = FPDF_ERR_FORMAT;
+    if (!globalParams) {
+        lastError = FPDF_ERR_UNKNOWN;
+        return nullptr;
+    }
+    if (data_buf == nullptr || size <= 0)
+        return nullptr;
+    return guarded<FPDF_DOCUMENT>(nullptr, [&]() -> FPDF_DOCUMENT {
+        std::optional<GooString> secret;
+        if (password != nullptr)
+            secret.emplace(password);
+        // The stream reads the caller's buffer, which outlives the document.
+        auto* stream = new MemStream(static_cast<const char*>(data_buf), 0, size, Object(objNull));
+        auto document = std::make_unique<Document>();
+        document->doc = std::make_unique<PDFDoc>(stream, secret, secret);
+        if (!document->doc->isOk()) {
+            lastError = document->doc->getErrorCode() == errEncrypted ? FPDF_ERR_PASSWORD : FPDF_ERR_FORMAT;
+            return nullptr;
+        }
+        lastError = FPDF_ERR_SUCCESS;
+        return reinterpret_cast<FPDF_DOCUMENT>(document.release());
+    });
+}
+
+unsigned long FPDF_GetLastError(void)
+{
+    return lastError;
+}
+
+void FPDF_CloseDocument(FPDF_DOCUMENT document)
+{
+    guarded([&] { delete fromHandle(document); });
+}
+
+int FPDF_GetPageCount(FPDF_DOCUMENT document)
+{
+    Document* d = fromHandle(document);
+    if (d == nullptr)
+        return 0;
+    return guarded(0, [&] { return d->doc->getNumPages(); });
+}
+
+FPDF_PAGE FPDF_LoadPage(FPDF_DOCUMENT document, int page_index)
+{
+    Document* d = fromHandle(document);
+    if (d == nullptr || page_index < 0)
+        return nullptr;
+    return guarded<FPDF_PAGE>(nullptr, [&]() -> FPDF_PAGE {
+        if (page_index >= d->doc->getNumPages())
+            return nullptr;
+        Page* page = d->doc->getPage(page_index + 1);
+        if (page == nullptr || !page->isOk())
+            return nullptr;
+        std::shared_ptr<PageContent> content = runPage(d->doc.get(), page);
+        if (!content)
+            return nullptr;
+        auto handle = std::make_unique<PageHandle>();
+        handle->document = d;
+        handle->page = page;
+        handle->content = std::move(content);
+        return reinterpret_cast<FPDF_PAGE>(handle.release());
+    });
+}
+
+void FPDF_ClosePage(FPDF_PAGE page)
+{
+    guarded([&] { delete fromHandle(page); });
+}
+
+float FPDF_GetPageWidthF(FPDF_PAGE page)
+{
+    PageHandle* p = fromHandle(page);
+    return p == nullptr ? 0.0f : float(displayedSize(p->page, 0).width);
+}
+
+float FPDF_GetPageHeightF(FPDF_PAGE page)
+{
+    PageHandle* p = fromHandle(page);
+    return p == nullptr ? 0.0f : float(displayedSize(p->page, 0).height);
+}
+
+FPDF_BOOL FPDF_GetPageBoundingBox(FPDF_PAGE page, FS_RECTF* rect)
+{
+    PageHandle* p = fromHandle(page);
+    if (p == nullptr || rect == nullptr)
+        return 0;
+    const PDFRectangle* box = p->page->getCropBox();
+    rect->left = float(box->x1);
+    rect->bottom = float(box->y1);
+    rect->right = float(box->x2);
+    rect->top = float(box->y2);
+    return 1;
+}
+
+int FPDFPage_GetRotation(FPDF_PAGE page)
+{
+    PageHandle* p = fromHandle(page);
+    return p == nullptr ? -1 : quarterTurns(p->page->getRotate());
+}
+
+int FPDFPage_GetAnnotCount(FPDF_PAGE page)
+{
+    PageHandle* p = fromHandle(page);
+    if (p == nullptr)
+        return -1;
+    return guarded(-1, [&] {
+        Annots* annots = p->page->getAnnots();
+        return annots == nullptr ? 0 : int(annots->getAnnots().size());
+    });
+}
+
+} // extern "C"
