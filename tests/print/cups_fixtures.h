@@ -3,6 +3,8 @@
 // temporary folder with file-device queues, stopped on destruction. The
 // process's CUPS client calls go to it once `start` has run.
 
+#include "run_program.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,14 +16,16 @@
 #include <cups/cups.h>
 
 #include <grp.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace marvolect::testing {
 
 // A PPD of an office printer: three papers (one without a Windows number),
-// no custom sizes, duplex, two resolutions and a print mode that 600 dpi
-// excludes.
+// no custom sizes, duplex, two resolutions, a print mode that 600 dpi
+// excludes, and a booklet mode that every resolution excludes.
 inline QByteArray officePpd()
 {
     return QByteArrayLiteral(R"ppd(*PPD-Adobe: "4.3"
@@ -85,6 +89,14 @@ inline QByteArray officePpd()
 *CloseUI: *OutputMode
 *UIConstraints: *Resolution 600dpi *OutputMode Draft
 *UIConstraints: *OutputMode Draft *Resolution 600dpi
+*OpenUI *Booklet/Booklet: PickOne
+*OrderDependency: 20 AnySetup *Booklet
+*DefaultBooklet: False
+*Booklet False/Off: ""
+*Booklet True/On: ""
+*CloseUI: *Booklet
+*UIConstraints: *Booklet True *Resolution
+*UIConstraints: *Resolution *Booklet True
 *DefaultFont: Courier
 *Font Courier: Standard "(002.004S)" Standard ROM
 )ppd");
@@ -99,7 +111,7 @@ public:
     QString outputPath(const QString& queue) const { return dir.path() + QStringLiteral("/out/") + queue + ".out"; }
 
     // Starts cupsd with the queues "thermal" (CUPS's sample ZPL driver, the
-    // default printer) and "office" (officePpd()).
+    // default printer), "office" (officePpd()) and "raw" (no driver).
     bool start(QString& error)
     {
         if (!dir.isValid()) {
@@ -150,6 +162,8 @@ public:
         cupsSetServer(QFile::encodeName(socket).constData());
 
         daemon.setProcessChannelMode(QProcess::MergedChannels);
+        // A test that dies takes its server along.
+        daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         daemon.start(QStringLiteral("/usr/sbin/cupsd"),
                      {QStringLiteral("-f"), QStringLiteral("-c"), root + QStringLiteral("/cupsd.conf"),
                       QStringLiteral("-s"), root + QStringLiteral("/cups-files.conf")});
@@ -159,23 +173,25 @@ public:
         }
         QElapsedTimer timer;
         timer.start();
-        while (!run({QStringLiteral("lpstat"), QStringLiteral("-r")}, error)) {
+        while (!listening(socket)) {
             if (daemon.state() != QProcess::Running || timer.elapsed() > 20000) {
-                error = QStringLiteral("cupsd is not answering: ") + error + QString::fromLocal8Bit(daemon.readAll())
-                    + log();
+                error = QStringLiteral("cupsd is not answering: ") + QString::fromLocal8Bit(daemon.readAll()) + log();
                 return false;
             }
             QThread::msleep(50);
         }
-        return run({QStringLiteral("lpadmin"), QStringLiteral("-p"), QStringLiteral("thermal"), QStringLiteral("-E"),
+        return runProgram({QStringLiteral("lpadmin"), QStringLiteral("-p"), QStringLiteral("thermal"), QStringLiteral("-E"),
                     QStringLiteral("-v"), QStringLiteral("file://") + outputPath(QStringLiteral("thermal")),
                     QStringLiteral("-m"), QStringLiteral("drv:///sample.drv/zebra.ppd")},
                    error)
-            && run({QStringLiteral("lpadmin"), QStringLiteral("-p"), QStringLiteral("office"), QStringLiteral("-E"),
+            && runProgram({QStringLiteral("lpadmin"), QStringLiteral("-p"), QStringLiteral("office"), QStringLiteral("-E"),
                     QStringLiteral("-v"), QStringLiteral("file://") + outputPath(QStringLiteral("office")),
                     QStringLiteral("-P"), root + QStringLiteral("/office.ppd")},
                    error)
-            && run({QStringLiteral("lpadmin"), QStringLiteral("-d"), QStringLiteral("thermal")}, error);
+            && runProgram({QStringLiteral("lpadmin"), QStringLiteral("-p"), QStringLiteral("raw"), QStringLiteral("-E"),
+                           QStringLiteral("-v"), QStringLiteral("file://") + outputPath(QStringLiteral("raw"))},
+                          error)
+            && runProgram({QStringLiteral("lpadmin"), QStringLiteral("-d"), QStringLiteral("thermal")}, error);
     }
 
     void stop()
@@ -250,19 +266,12 @@ private:
         return true;
     }
 
-    static bool run(const QStringList& command, QString& error)
+    static bool listening(const QString& socket)
     {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(command.first(), command.mid(1));
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-            || process.exitCode() != 0) {
-            process.kill();
-            process.waitForFinished(5000);
-            error = command.join(u' ') + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll());
-            return false;
-        }
-        return true;
+        http_t* http = httpConnect2(QFile::encodeName(socket).constData(), 0, nullptr, AF_UNSPEC,
+                                    HTTP_ENCRYPTION_IF_REQUESTED, 1, 1000, nullptr);
+        httpClose(http);
+        return http != nullptr;
     }
 
     QTemporaryDir dir;

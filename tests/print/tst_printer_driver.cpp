@@ -155,6 +155,7 @@ private slots:
         QTest::newRow("office default") << "office" << QByteArray() << 300;
         QTest::newRow("office 600") << "office" << QByteArray(R"(["Resolution","600dpi"])") << 600;
         QTest::newRow("unknown") << "nosuch" << QByteArray() << 0;
+        QTest::newRow("raw queue") << "raw" << QByteArray(R"(["Resolution","300dpi"])") << 0;
     }
     void resolution()
     {

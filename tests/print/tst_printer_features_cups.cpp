@@ -98,13 +98,20 @@ private slots:
         QCOMPARE(find(chosen, QStringLiteral("Resolution"))->current, ppd("203dpi"));
     }
 
-    void unknownPrintersHaveNoFeatures()
+    void printersWithoutDriverHaveNoFeatures_data()
     {
-        QVERIFY(printerFeatures(QStringLiteral("nosuch"), {}, true).isEmpty());
-        QVERIFY(printerFeatures(QString(), {}, true).isEmpty());
+        QTest::addColumn<QString>("printer");
+        QTest::newRow("unknown") << "nosuch";
+        QTest::newRow("raw queue") << "raw";
+        QTest::newRow("no name") << "";
+    }
+    void printersWithoutDriverHaveNoFeatures()
+    {
+        QFETCH(QString, printer);
+        QVERIFY(printerFeatures(printer, {}, true).isEmpty());
         QByteArray settings = "x";
         QString error;
-        QVERIFY(!setPrinterFeature(QStringLiteral("nosuch"), settings, ppd("Darkness"), ppd("25"), error));
+        QVERIFY(!setPrinterFeature(printer, settings, ppd("Darkness"), ppd("25"), error));
         QCOMPARE(error, QStringLiteral("Der Druckertreiber stellt keine Druckereinstellungen bereit."));
         QCOMPARE(settings, QByteArray("x"));
         QVERIFY(allStoredPrinterSettings().isEmpty());
@@ -144,6 +151,12 @@ private slots:
         QCOMPARE(storedPrinterSettings(QStringLiteral("office")), expected);
         QCOMPARE(printerResolutionDpi(QStringLiteral("office"), settings), 600);
         storePrinterSettings(QStringLiteral("office"), {});
+
+        // No resolution allows a booklet: the change cannot be resolved.
+        QVERIFY(!setPrinterFeature(QStringLiteral("office"), settings, ppd("Booklet"), ppd("True"), error));
+        QCOMPARE(error, QStringLiteral("Der Druckertreiber hat die Einstellung abgelehnt."));
+        QCOMPARE(settings, expected);
+        QVERIFY(allStoredPrinterSettings().isEmpty());
     }
 
     // A changed feature is listed as current, on the command line too, and
