@@ -35,6 +35,14 @@ inline QString writeLabel(const QString& path, const QString& links = {},
     return writeLabel(path, groupLabel(links, objects));
 }
 
+// A new empty folder "g<n>" in `dir`.
+inline QString freshFolder(const QTemporaryDir& dir, int& serial)
+{
+    const QString path = dir.filePath(QStringLiteral("g%1").arg(++serial));
+    QDir().mkpath(path);
+    return path;
+}
+
 inline QString canonical(const QString& path)
 {
     return QFileInfo(path).canonicalFilePath();

@@ -58,12 +58,7 @@ class TestLabelInputs : public QObject
     QTemporaryDir m_dir;
     int m_serial = 0;
 
-    QString folder()
-    {
-        const QString path = m_dir.filePath(QStringLiteral("g%1").arg(++m_serial));
-        QDir().mkpath(path);
-        return path;
-    }
+    QString folder() { return freshFolder(m_dir, m_serial); }
 
 private slots:
     void initTestCase()

@@ -22,13 +22,7 @@ class TestLinkedLabels : public QObject
     QTemporaryDir m_dir;
     int m_serial = 0;
 
-    // A fresh empty folder.
-    QString folder()
-    {
-        const QString path = m_dir.filePath(QStringLiteral("g%1").arg(++m_serial));
-        QDir().mkpath(path);
-        return path;
-    }
+    QString folder() { return freshFolder(m_dir, m_serial); }
 
     // Prepares the label at `path` (written before) as the top label.
     static bool prepareFile(LabelPrintJob& job, const QString& path, const LabelPrintOptions& options,
@@ -344,6 +338,7 @@ private slots:
         const QString dir = folder();
         const EtkDocument top = groupLabel(QStringLiteral("Fehlt.etk=1"));
         const QString topPath = dir + QStringLiteral("/Oben.etk");
+        skippedLinkedLabels().clear();
         QList<LinkedLabelInputSection> sections;
         QString error;
         QVERIFY(linkedLabelInputSections(top, topPath, QString(), sections, error));
