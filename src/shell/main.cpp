@@ -18,22 +18,64 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 using marvolect::tx;
 
 namespace {
 
-// Console lines: UTF-8, one per message, flushed at once.
+// Where the batch modes write their error lines; null until one starts.
+FILE* batchErrors = nullptr;
+
+// Console lines: UTF-8, one per message (line breaks inside a message, as in
+// a text named by it, are shown as spaces), flushed at once.
 void writeLine(FILE* stream, const QString& line)
 {
+    QString single = line;
+    single.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const QChar lineBreak : {QChar(u'\n'), QChar(u'\r'), QChar(0x2028), QChar(0x2029)})
+        single.replace(lineBreak, QLatin1Char(' '));
     QTextStream out(stream);
     out.setEncoding(QStringConverter::Utf8);
-    out << line << '\n';
+    out << single << '\n';
     out.flush();
 }
 
 void writeError(const QString& line)
 {
-    writeLine(stderr, line);
+    writeLine(batchErrors ? batchErrors : stderr, line);
+}
+
+void dropMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg)
+        writeError(message);
+}
+
+// In the batch modes standard error carries our lines only. Qt's own
+// warnings (image plugins, fonts) are dropped, and libraries that print to
+// the C stream (libpng writes "libpng error: …" for a broken picture) write
+// to the null device; our lines keep the original descriptor.
+void quietLibraries()
+{
+    if (batchErrors)
+        return;
+    qInstallMessageHandler(dropMessage);
+    const int ours = dup(fileno(stderr));
+    FILE* errors = ours >= 0 ? fdopen(ours, "w") : nullptr;
+    FILE* nothing = std::fopen("/dev/null", "w");
+    if (!errors || !nothing) {
+        if (errors)
+            std::fclose(errors);
+        else if (ours >= 0)
+            close(ours);
+        if (nothing)
+            std::fclose(nothing);
+        return;
+    }
+    std::fflush(stderr);
+    batchErrors = errors;
+    stderr = nothing;
 }
 
 bool configureVariables(const marvolect::EtkDocument& document, const QStringList& inputs,
@@ -194,6 +236,7 @@ int runMarvolect(int argc, char** argv)
     const auto value = [&parser](const char* name) { return parser.value(QString::fromLatin1(name)); };
 
     if (given("printer-features")) {
+        quietLibraries();
         writeError(tx("Das Auflisten von Druckermerkmalen ist in dieser Version noch nicht verfügbar."));
         return 1;
     }
@@ -223,6 +266,8 @@ int runMarvolect(int argc, char** argv)
     if (refused)
         parser.showHelp(1);
 
+    if (printMode || exportMode)
+        quietLibraries();
     if (printMode) {
         writeError(tx("Das Drucken über die Befehlszeile ist in dieser Version noch nicht verfügbar."));
         return 1;
