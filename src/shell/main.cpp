@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QQmlApplicationEngine>
@@ -168,6 +169,34 @@ int runExport(const QString& labelPath, const QString& pdfPath, const QString& p
     return 0;
 }
 
+// The command-line entries that no Qt file name stands for exactly (bytes
+// that are not valid in the file-name encoding): Qt would read them with a
+// replacement character and open, or write, a file of another name.
+QStringList unrepresentableArguments(int argc, char** argv)
+{
+    QStringList result;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        const QString decoded = QFile::decodeName(raw);
+        if (QFile::encodeName(decoded) != raw)
+            result.append(decoded);
+    }
+    return result;
+}
+
+// The first of `names` that came from such an entry, given alone or as the
+// value of an option written with an equals sign.
+QString firstUnrepresentable(const QStringList& names, const QStringList& unrepresentable)
+{
+    for (const QString& name : names) {
+        for (const QString& entry : unrepresentable) {
+            if (entry == name || entry.endsWith(QLatin1Char('=') + name))
+                return name;
+        }
+    }
+    return {};
+}
+
 int runInteractive(const QStringList& files)
 {
     QVariantList startFiles;
@@ -185,6 +214,7 @@ int runInteractive(const QStringList& files)
 
 int runMarvolect(int argc, char** argv)
 {
+    const QStringList unrepresentable = unrepresentableArguments(argc, argv);
     // Without a display the command-line modes still run: they never show a window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -268,6 +298,16 @@ int runMarvolect(int argc, char** argv)
 
     if (printMode || exportMode)
         quietLibraries();
+    QStringList fileNames = files;
+    for (const char* name : {"pdf", "preview", "print-pdf", "printer-output", "variables-dir"}) {
+        if (given(name))
+            fileNames.append(value(name));
+    }
+    const QString unusable = firstUnrepresentable(fileNames, unrepresentable);
+    if (!unusable.isEmpty()) {
+        writeError(tx("Der Dateiname „%1“ ist kein gültiges UTF-8 und kann nicht verwendet werden.").arg(unusable));
+        return 1;
+    }
     if (printMode) {
         writeError(tx("Das Drucken über die Befehlszeile ist in dieser Version noch nicht verfügbar."));
         return 1;

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -406,6 +407,66 @@ private slots:
                  qPrintable(result.err));
         QVERIFY2(result.err.contains(named), qPrintable(result.err));
         QVERIFY(!QFile::exists(arguments.last()));
+    }
+
+    // File names that are not valid UTF-8 are refused with one message: Qt
+    // cannot name such a file, so it would read or write another one. Valid
+    // names beyond ASCII work.
+    void fileNamesOutsideUtf8_data()
+    {
+        QTest::addColumn<QString>("arguments"); // shell words; $L is a copy of the sample label
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("label") << QStringLiteral("\"$(printf 'lab\\377\\376.etk')\" --pdf out.pdf") << 1
+                               << QStringLiteral("lab\uFFFD\uFFFD.etk");
+        QTest::newRow("pdf") << QStringLiteral("\"$L\" --pdf \"$(printf 'out\\377.pdf')\"") << 1
+                             << QStringLiteral("out\uFFFD.pdf");
+        QTest::newRow("pdf with equals sign") << QStringLiteral("\"$L\" \"$(printf -- '--pdf=out\\377.pdf')\"") << 1
+                                              << QStringLiteral("out\uFFFD.pdf");
+        QTest::newRow("preview") << QStringLiteral("\"$L\" --preview \"$(printf 'out\\377.png')\"") << 1
+                                 << QStringLiteral("out\uFFFD.png");
+        QTest::newRow("variable folder")
+            << QStringLiteral("\"$L\" --pdf out.pdf --variables-dir \"$(printf 'var\\377')\"") << 1
+            << QStringLiteral("var\uFFFD");
+        QTest::newRow("valid names beyond ASCII")
+            << QStringLiteral("\"$L\" --pdf out-Größe.pdf --variables-dir \"$(printf 'var\\303\\244')\"") << 0
+            << QString();
+    }
+    void fileNamesOutsideUtf8()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, refused);
+        QTemporaryDir folder;
+        // Qt cannot name what the shell makes here, so rm removes it.
+        const auto removal = qScopeGuard(
+            [&folder] { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), folder.path()}); });
+        QVERIFY(QFile::copy(sample(), folder.filePath(QStringLiteral("Äpfel.etk"))));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder.path());
+        const QString script = QStringLiteral("L=Äpfel.etk; cp \"$L\" \"$(printf 'lab\\377\\376.etk')\"; "
+                                              "mkdir \"$(printf 'var\\377')\" \"$(printf 'var\\303\\244')\"; "
+                                              "exec \"$0\" ")
+            + arguments;
+        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(MARVOLECT_EXECUTABLE)});
+        QVERIFY(process.waitForFinished(120000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), exitCode);
+        const QStringList written = QDir(folder.path()).entryList({QStringLiteral("out*")}, QDir::Files);
+        if (exitCode == 0) {
+            QCOMPARE(err, QString());
+            QCOMPARE(written, QStringList{QStringLiteral("out-Größe.pdf")});
+            return;
+        }
+        QCOMPARE(err, QStringLiteral("Der Dateiname „%1“ ist kein gültiges UTF-8 und kann nicht verwendet werden.")
+                          .arg(refused)
+                          + QLatin1Char('\n'));
+        QCOMPARE(written, QStringList());
     }
 
     void batchPrintIsNotAvailableYet()
