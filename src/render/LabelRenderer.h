@@ -39,6 +39,7 @@ public:
     {
         QImage image;            // graphics: the decoded picture
         QPainterPath bars;       // barcodes: modules in mm in the object's own box
+        QList<QRectF> barRects;  // barcodes made only of rectangles: the same modules one by one
         QRectF symbolArea;       // barcodes: the symbol's area, painted white first
         QList<Caption> captions; // barcodes: human-readable lines
         double captionSizeMm = 0;
