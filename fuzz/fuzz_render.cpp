@@ -6,18 +6,10 @@
 #include "document/EtkFile.h"
 #include "render/LabelRenderer.h"
 #include "values/LabelVariables.h"
-
-#include <QGuiApplication>
+#include "fuzz_application.h"
 
 #include <cstddef>
 #include <cstdint>
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
