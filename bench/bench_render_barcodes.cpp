@@ -1,5 +1,6 @@
 // Labels per second: a 100 × 60 mm label with 10 barcodes of mixed types and
-// 10 texts, prepared and painted into a 300-dpi image.
+// 10 texts, and a label whose fitted text is one word of a million
+// characters, each prepared and painted into a 300-dpi image.
 
 #include "document/EtkDocument.h"
 #include "render/LabelRenderer.h"
@@ -64,9 +65,24 @@ EtkDocument mixedLabel()
     return document;
 }
 
-void prepareAndPaint(benchmark::State& state)
+EtkDocument longWordLabel()
 {
-    const EtkDocument document = mixedLabel();
+    EtkDocument document = newEtkDocument();
+    EtkObject text;
+    text.kind = ObjectKind::Text;
+    text.text = QString(1000000, u'x');
+    text.fontFamily = QStringLiteral("Liberation Sans");
+    text.textFitMode = 0;
+    text.textHeightMm = 3;
+    text.x = text.y = 2;
+    text.width = text.storedWidth = 20;
+    text.height = text.storedHeight = 5;
+    document.objects.append(text);
+    return document;
+}
+
+void prepareAndPaint(benchmark::State& state, const EtkDocument& document)
+{
     const double pxPerMm = 300 / 25.4;
     QImage image(qRound(document.pageWidth * pxPerMm), qRound(document.pageHeight * pxPerMm), QImage::Format_RGB32);
     for (auto _ : state) {
@@ -86,7 +102,18 @@ void prepareAndPaint(benchmark::State& state)
     state.counters["labels/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(prepareAndPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+void mixedBarcodes(benchmark::State& state)
+{
+    prepareAndPaint(state, mixedLabel());
+}
+
+void millionCharacterWord(benchmark::State& state)
+{
+    prepareAndPaint(state, longWordLabel());
+}
+
+BENCHMARK(mixedBarcodes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(millionCharacterWord)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

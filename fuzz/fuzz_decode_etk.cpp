@@ -2,19 +2,10 @@
 // does) and writes back whatever loads: neither may crash, hang or leak.
 
 #include "document/EtkFile.h"
-
-#include <QGuiApplication>
+#include "fuzz_application.h"
 
 #include <cstddef>
 #include <cstdint>
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    // Embedded metafiles draw text, which needs the GUI application.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -190,17 +190,23 @@ void layoutBarcode(const EtkObject& object, const zint_symbol& symbol, const QSt
 
     QPainterPath bars;
     bars.setFillRule(Qt::WindingFill);
+    QList<QRectF> rects;
     const double symbolBottom = 2.0 * symbol.height; // in vector units
     for (const zint_vector_rect* r = vector.rectangles; r; r = r->next) {
         if (mode == TextMode::Library) {
             const double top = r->y <= 0 ? 0 : qMin(margin + size, barsH);
             // Guard bars reach into the text band by their own extra length.
             const double bottom = qMin(barsH + qMax(double(r->y) + r->height - symbolBottom, 0.0) * xScale, H);
-            bars.addRect(QRectF(r->x * xScale, top, r->width * xScale, bottom - top));
+            rects.append(QRectF(r->x * xScale, top, r->width * xScale, bottom - top));
         } else {
-            bars.addRect(QRectF(xOff + r->x * xScale, yTop + r->y * yScale, r->width * xScale, r->height * yScale));
+            rects.append(QRectF(xOff + r->x * xScale, yTop + r->y * yScale, r->width * xScale, r->height * yScale));
         }
+        bars.addRect(rects.last());
     }
+    // Rectangles alone are painted one by one, far faster than the path.
+    artwork.barRects.clear();
+    if (!vector.hexagons && !vector.circles)
+        artwork.barRects = rects;
     for (const zint_vector_hexagon* h = vector.hexagons; h; h = h->next) {
         addHexagon(bars, QPointF(xOff + h->x * xScale, yTop + h->y * yScale), h->diameter / std::sqrt(3.0) * xScale,
                    h->rotation);

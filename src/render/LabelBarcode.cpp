@@ -79,7 +79,14 @@ void paintBarcodeArtwork(QPainter& painter, const EtkObject& object, const Label
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (artwork.symbolArea.width() > 0 && artwork.symbolArea.height() > 0)
         painter.fillRect(artwork.symbolArea, Qt::white);
-    painter.fillPath(artwork.bars, QBrush(object.foreground, Qt::SolidPattern));
+    // Qt's raster engine fills a tall path of many bars slowly; rectangles
+    // that stay upright on the device are filled one by one instead.
+    if (!artwork.barRects.isEmpty() && painter.combinedTransform().type() <= QTransform::TxScale) {
+        for (const QRectF& rect : artwork.barRects)
+            painter.fillRect(rect, object.foreground);
+    } else {
+        painter.fillPath(artwork.bars, QBrush(object.foreground, Qt::SolidPattern));
+    }
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (artwork.captions.isEmpty())
         return;

@@ -9,6 +9,8 @@
 #include "language/Translation.h"
 #include "render/LabelRenderer.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPageLayout>
@@ -266,19 +268,35 @@ QByteArray placeableMetafileBytes(const QImage& source, const QSizeF& areaMm)
     return bytes;
 }
 
+namespace {
+
+// Exports are made in memory and written in one go: a failing disk then
+// reaches no encoder (libpng would print its own line), and the message
+// names the file.
+bool saveBytes(const QString& path, const QByteArray& bytes, QString& error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = tx("Die Datei „%1“ konnte nicht gespeichert werden: %2")
+                    .arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool LabelRenderer::writePdf(const QString& path, QString& error) const
 {
     if (!m_firstError.isEmpty()) {
         error = m_firstError;
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
+    QByteArray bytes;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setTitle(tx("Marvolect Vyx – Etikett"));
         writer.setCreator(QStringLiteral("MarvolectVyx-Qt"));
         writer.setResolution(PdfResolution);
@@ -306,11 +324,7 @@ bool LabelRenderer::writePdf(const QString& path, QString& error) const
             return false;
         }
     }
-    if (!file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return saveBytes(path, bytes, error);
 }
 
 bool LabelRenderer::writePreview(const QString& path, QString& error) const
@@ -342,12 +356,13 @@ bool LabelRenderer::writePreview(const QString& path, QString& error) const
         error = tx("Die PNG-Vorschau konnte nicht angelegt werden.");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
         error = tx("Die PNG-Vorschau konnte nicht gespeichert werden.");
         return false;
     }
-    return true;
+    return saveBytes(path, bytes, error);
 }
 
 QImage LabelRenderer::graphicImage(const QList<int>& selection, bool selectionOnly, QString& error,
@@ -434,13 +449,11 @@ bool LabelRenderer::writeGraphic(const QString& path, const QList<int>& selectio
     if (image.isNull())
         return false;
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
+    QByteArray bytes;
     if (raster) {
-        QImageWriter writer(&file, format);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
         if (format == "jpeg")
             writer.setQuality(90);
         if (!writer.write(image)) {
@@ -448,18 +461,13 @@ bool LabelRenderer::writeGraphic(const QString& path, const QList<int>& selectio
             return false;
         }
     } else {
-        const QByteArray bytes =
-            format == "emf" ? enhancedMetafileBytes(image, area) : placeableMetafileBytes(image, area);
-        if (bytes.isEmpty() || file.write(bytes) != bytes.size()) {
+        bytes = format == "emf" ? enhancedMetafileBytes(image, area) : placeableMetafileBytes(image, area);
+        if (bytes.isEmpty()) {
             error = tx("Die Windows-Metadatei konnte nicht geschrieben werden.");
             return false;
         }
     }
-    if (!file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return saveBytes(path, bytes, error);
 }
 
 QStringList LabelRenderer::graphicNameFilters()

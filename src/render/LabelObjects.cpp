@@ -384,7 +384,8 @@ void paintStrokeSequence(QPainter& painter, const QList<QPointF>& points, const 
     painter.restore();
 }
 
-void LabelRenderer::paintText(QPainter& painter, const EtkObject& object, double w, double h) const
+void LabelRenderer::paintText(QPainter& painter, const EtkObject& object, const Artwork& artwork, double w,
+                              double h) const
 {
     int mode = object.textFitMode >= 0 ? object.textFitMode : 1;
     if (mode > 4)
@@ -394,9 +395,8 @@ void LabelRenderer::paintText(QPainter& painter, const EtkObject& object, double
     if (object.inverse)
         painter.fillRect(QRectF(0, 0, w, h), object.foreground);
 
-    const double size = object.textHeightMm > 0 ? object.textHeightMm : h;
-    const FittedText text = fitText(object, size, area.height, area.wrapWidth, area.lineSpacing);
-    if (!(text.height > 0))
+    const FittedText& text = artwork.text;
+    if (!artwork.textFitted || !(text.height > 0))
         return;
     double v = area.height / text.height;
     if (mode != 4 && !object.textHeightFit)
@@ -568,7 +568,7 @@ void LabelRenderer::paintObjects(QPainter& painter, bool showFrames, bool editor
         const Artwork& artwork = i < m_artwork.size() ? m_artwork.at(i) : empty;
         switch (object.kind) {
         case ObjectKind::Text:
-            paintText(painter, object, w, h);
+            paintText(painter, object, artwork, w, h);
             break;
         case ObjectKind::Barcode:
             if (editor && artwork.bars.isEmpty() && !object.text.isEmpty() && w > 0 && h > 0) {

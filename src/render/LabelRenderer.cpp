@@ -55,20 +55,19 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
             continue;
 
         switch (object.kind) {
-        case ObjectKind::Text:
-            if (mode == Print && object.fit && object.fit->overflowError) {
-                const QSizeF box(object.storedWidth, object.storedHeight);
-                const TextArea area = textFrame(object, box);
-                const double size = object.textHeightMm > 0 ? object.textHeightMm : object.storedHeight;
-                const FittedText fitted =
-                    fitText(object, size, area.height, area.wrapWidth, area.lineSpacing);
-                if (fitted.overflow) {
-                    error = tx("Der Text in „%1“ passt auch mit der kleinsten erlaubten Schrift nicht in den Rahmen.")
-                                .arg(objectDescription(object));
-                    return false;
-                }
+        case ObjectKind::Text: {
+            const QSizeF box(object.storedWidth, object.storedHeight);
+            const TextArea area = textFrame(object, box);
+            const double size = object.textHeightMm > 0 ? object.textHeightMm : object.storedHeight;
+            artwork.text = fitText(object, size, area.height, area.wrapWidth, area.lineSpacing);
+            artwork.textFitted = true;
+            if (mode == Print && object.fit && object.fit->overflowError && artwork.text.overflow) {
+                error = tx("Der Text in „%1“ passt auch mit der kleinsten erlaubten Schrift nicht in den Rahmen.")
+                            .arg(objectDescription(object));
+                return false;
             }
             break;
+        }
         case ObjectKind::Graphic:
             if (object.imageData.isEmpty())
                 break;

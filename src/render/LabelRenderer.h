@@ -4,6 +4,7 @@
 // canvas.
 
 #include "document/EtkDocument.h"
+#include "render/LabelText.h"
 
 #include <QImage>
 #include <QList>
@@ -38,10 +39,15 @@ public:
     {
         QImage image;            // graphics: the decoded picture
         QPainterPath bars;       // barcodes: modules in mm in the object's own box
+        QList<QRectF> barRects;  // barcodes made only of rectangles: the same modules one by one
         QRectF symbolArea;       // barcodes: the symbol's area, painted white first
         QList<Caption> captions; // barcodes: human-readable lines
         double captionSizeMm = 0;
         double moduleMm = 0;
+        // texts: the font and lines fitted to the box; painting draws these
+        // and never fits again (a long text takes long to lay out)
+        FittedText text;
+        bool textFitted = false;
     };
 
     enum Preparation : int {
@@ -106,7 +112,7 @@ private:
     void paintBarcode(QPainter& painter, const EtkObject& object, const Artwork& artwork,
                       double rasterDpi) const;
 
-    void paintText(QPainter& painter, const EtkObject& object, double w, double h) const;
+    void paintText(QPainter& painter, const EtkObject& object, const Artwork& artwork, double w, double h) const;
     void paintGraphic(QPainter& painter, const EtkObject& object, const Artwork& artwork, double w,
                       double h) const;
     void addWarning(const QString& message);

@@ -98,6 +98,57 @@ TextArea textFrame(const EtkObject& object, const QSizeF& boxMm)
     return area;
 }
 
+namespace {
+
+// Breaks one paragraph between words, and inside a word only where the word
+// alone is wider than a line. Qt's line breaker costs time quadratic in the
+// length of such a word, so the paragraph is laid out in windows of a few
+// hundred characters: every line of a window but its last is final (a word cut
+// at the window's end can only be shorter than the whole word, so it cannot
+// change an earlier break), and the last line starts the next window.
+void breakParagraph(const QString& paragraph, const QFont& font, double wrapWidth, const QFontMetricsF& metrics,
+                    QList<TextLine>& lines)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const qsizetype n = paragraph.size();
+    qsizetype window = 256;
+    qsizetype pos = 0;
+    while (pos < n) {
+        qsizetype end = std::min(n, pos + window);
+        if (end < n && paragraph.at(end - 1).isHighSurrogate())
+            ++end;
+        QTextLayout layout(paragraph.mid(pos, end - pos), font);
+        layout.setTextOption(option);
+        QList<std::pair<qsizetype, qsizetype>> spans;
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(wrapWidth);
+            spans.append({line.textStart(), line.textLength()});
+        }
+        layout.endLayout();
+        const bool last = end == n;
+        if (!last && spans.size() < 2) {
+            // One line longer than the window: widen it.
+            window *= 2;
+            continue;
+        }
+        const qsizetype keep = last ? spans.size() : spans.size() - 1;
+        for (qsizetype i = 0; i < keep; ++i) {
+            const QString part = paragraph.mid(pos + spans.at(i).first, spans.at(i).second).trimmed();
+            lines.append({part, metrics.horizontalAdvance(part), false});
+        }
+        if (last)
+            break;
+        pos += spans.last().first;
+    }
+}
+
+} // namespace
+
 QList<TextLine> layoutText(const QString& text, const QFont& font, double wrapWidth)
 {
     QString normalized = text;
@@ -111,21 +162,8 @@ QList<TextLine> layoutText(const QString& text, const QFont& font, double wrapWi
             lines.append({paragraph, metrics.horizontalAdvance(paragraph), true});
             continue;
         }
-        QTextLayout layout(paragraph, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
         const qsizetype first = lines.size();
-        layout.beginLayout();
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(wrapWidth);
-            const QString part = paragraph.mid(line.textStart(), line.textLength()).trimmed();
-            lines.append({part, metrics.horizontalAdvance(part), false});
-        }
-        layout.endLayout();
+        breakParagraph(paragraph, font, wrapWidth, metrics, lines);
         if (lines.size() == first)
             lines.append({QString(), 0, false});
         lines.last().paragraphEnd = true;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QQmlApplicationEngine>
@@ -21,22 +22,64 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 using marvolect::tx;
 
 namespace {
 
-// Console lines: UTF-8, one per message, flushed at once.
+// Where the batch modes write their error lines; null until one starts.
+FILE* batchErrors = nullptr;
+
+// Console lines: UTF-8, one per message (line breaks inside a message, as in
+// a text named by it, are shown as spaces), flushed at once.
 void writeLine(FILE* stream, const QString& line)
 {
+    QString single = line;
+    single.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const QChar lineBreak : {QChar(u'\n'), QChar(u'\r'), QChar(0x2028), QChar(0x2029)})
+        single.replace(lineBreak, QLatin1Char(' '));
     QTextStream out(stream);
     out.setEncoding(QStringConverter::Utf8);
-    out << line << '\n';
+    out << single << '\n';
     out.flush();
 }
 
 void writeError(const QString& line)
 {
-    writeLine(stderr, line);
+    writeLine(batchErrors ? batchErrors : stderr, line);
+}
+
+void dropMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg)
+        writeError(message);
+}
+
+// In the batch modes standard error carries our lines only. Qt's own
+// warnings (image plugins, fonts) are dropped, and libraries that print to
+// the C stream (libpng writes "libpng error: …" for a broken picture) write
+// to the null device; our lines keep the original descriptor.
+void quietLibraries()
+{
+    if (batchErrors)
+        return;
+    qInstallMessageHandler(dropMessage);
+    const int ours = dup(fileno(stderr));
+    FILE* errors = ours >= 0 ? fdopen(ours, "w") : nullptr;
+    FILE* nothing = std::fopen("/dev/null", "w");
+    if (!errors || !nothing) {
+        if (errors)
+            std::fclose(errors);
+        else if (ours >= 0)
+            close(ours);
+        if (nothing)
+            std::fclose(nothing);
+        return;
+    }
+    std::fflush(stderr);
+    batchErrors = errors;
+    stderr = nothing;
 }
 
 bool configureVariables(const marvolect::EtkDocument& document, const QStringList& inputs,
@@ -148,6 +191,34 @@ int runFeatureListing(const QString& printer)
     return 0;
 }
 
+// The command-line entries that no Qt file name stands for exactly (bytes
+// that are not valid in the file-name encoding): Qt would read them with a
+// replacement character and open, or write, a file of another name.
+QStringList unrepresentableArguments(int argc, char** argv)
+{
+    QStringList result;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        const QString decoded = QFile::decodeName(raw);
+        if (QFile::encodeName(decoded) != raw)
+            result.append(decoded);
+    }
+    return result;
+}
+
+// The first of `names` that came from such an entry, given alone or as the
+// value of an option written with an equals sign.
+QString firstUnrepresentable(const QStringList& names, const QStringList& unrepresentable)
+{
+    for (const QString& name : names) {
+        for (const QString& entry : unrepresentable) {
+            if (entry == name || entry.endsWith(QLatin1Char('=') + name))
+                return name;
+        }
+    }
+    return {};
+}
+
 int runInteractive(const QStringList& files)
 {
     QVariantList startFiles;
@@ -166,6 +237,7 @@ int runInteractive(const QStringList& files)
 
 int runMarvolect(int argc, char** argv)
 {
+    const QStringList unrepresentable = unrepresentableArguments(argc, argv);
     // Without a display the command-line modes still run: they never show a window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -216,8 +288,10 @@ int runMarvolect(int argc, char** argv)
     const auto given = [&parser](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
     const auto value = [&parser](const char* name) { return parser.value(QString::fromLatin1(name)); };
 
-    if (given("printer-features"))
+    if (given("printer-features")) {
+        quietLibraries();
         return runFeatureListing(value("printer-features"));
+    }
 
     const QStringList files = parser.positionalArguments();
     const qsizetype n = files.size();
@@ -244,6 +318,18 @@ int runMarvolect(int argc, char** argv)
     if (refused)
         parser.showHelp(1);
 
+    if (printMode || exportMode)
+        quietLibraries();
+    QStringList fileNames = files;
+    for (const char* name : {"pdf", "preview", "print-pdf", "printer-output", "variables-dir"}) {
+        if (given(name))
+            fileNames.append(value(name));
+    }
+    const QString unusable = firstUnrepresentable(fileNames, unrepresentable);
+    if (!unusable.isEmpty()) {
+        writeError(tx("Der Dateiname „%1“ ist kein gültiges UTF-8 und kann nicht verwendet werden.").arg(unusable));
+        return 1;
+    }
     if (printMode) {
         writeError(tx("Das Drucken über die Befehlszeile ist in dieser Version noch nicht verfügbar."));
         return 1;

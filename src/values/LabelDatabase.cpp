@@ -161,15 +161,45 @@ QString chooseOdbcDriver(const DatabaseDriver* driver, const QStringList& instal
     return best;
 }
 
-QString maskPassword(QString text, const QString& password)
+} // namespace
+
+QString databaseLoginError(const QString& driverText, const QString& password)
 {
+    const QString sentence = tx("Die Datenbankverbindung konnte nicht geöffnet werden. %1");
     if (password.isEmpty())
-        return text;
+        return sentence.arg(driverText);
+    // Values the driver quotes as the password become bullets.
+    static const QRegularExpression key(QStringLiteral("\\b(?:password|pwd)\\s*=\\s*"),
+                                        QRegularExpression::CaseInsensitiveOption);
     const QString bullets(4, QChar(0x2022));
-    text.replace(odbcBraced(password), bullets, Qt::CaseSensitive);
-    text.replace(password, bullets, Qt::CaseSensitive);
-    return text;
+    const QStringList forms{odbcBraced(password), u'\'' + password + u'\'', u'"' + password + u'"', password};
+    QString text = driverText;
+    for (qsizetype from = 0;;) {
+        const QRegularExpressionMatch match = key.match(text, from);
+        if (!match.hasMatch())
+            break;
+        from = match.capturedEnd();
+        for (const QString& form : forms) {
+            if (!QStringView(text).sliced(from).startsWith(form))
+                continue;
+            // A bare value ends where the driver's quoting would end it.
+            const qsizetype end = from + form.size();
+            if (form == password && end < text.size() && !text.at(end).isSpace()
+                && !QStringView(u";,'\")").contains(text.at(end)))
+                continue;
+            text.replace(from, form.size(), bullets);
+            from += bullets.size();
+            break;
+        }
+    }
+    // Anywhere else bullets would garble the text and tell where the
+    // password's letters stand: the sentence goes out alone.
+    if (text.contains(password, Qt::CaseInsensitive))
+        return tx("Die Datenbankverbindung konnte nicht geöffnet werden.");
+    return sentence.arg(text);
 }
+
+namespace {
 
 // ---- single-statement check ---------------------------------------------
 
@@ -784,8 +814,7 @@ bool DatabaseConnection::open(const EtkDatabaseSettings& settings, const QString
 
     const bool opened = odbc ? database.open() : database.open(settings.user, password);
     if (!opened) {
-        error = tx("Die Datenbankverbindung konnte nicht geöffnet werden. %1")
-                    .arg(maskPassword(database.lastError().text(), password));
+        error = databaseLoginError(database.lastError().text(), password);
         return false;
     }
 

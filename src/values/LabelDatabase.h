@@ -77,6 +77,10 @@ void rememberDatabasePassword(const EtkDatabaseSettings& settings);
 bool databasePasswordKnown(const EtkDatabaseSettings& settings);
 QString rememberedDatabasePassword(const EtkDatabaseSettings& settings);
 
+// The message of a failed login with the driver's text, which never shows
+// the password.
+QString databaseLoginError(const QString& driverText, const QString& password);
+
 // Queries.
 QString quoteIdentifier(const QString& name);
 QString sqliteTableQuery(const QString& table);

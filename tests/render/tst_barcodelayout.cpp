@@ -339,6 +339,72 @@ private slots:
         QVERIFY(blue);
     }
 
+    // Symbols made only of rectangles carry them one by one and paint them
+    // as rectangles: with the modules fitted to the pixels every row has the
+    // runs of dark and light pixels the path gives (at most the whole row
+    // moved by a pixel, where the two round an edge differently). Hexagons
+    // and circles keep the path.
+    void rectangleBars_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("rectangles");
+        QTest::newRow("Code 128") << 21 << "MV-2026-000123" << true;
+        QTest::newRow("GS1-128") << 17 << "(01)04006381333931(10)ABC123" << true;
+        QTest::newRow("Code 39") << 6 << "CODE39-123" << true;
+        QTest::newRow("EAN-13") << 1 << "400638133393" << true;
+        QTest::newRow("QR code") << 26 << "https://example.com/label/000123" << true;
+        QTest::newRow("MaxiCode") << 42 << "MaxiCode 123" << false;
+        QTest::newRow("DotCode") << 41 << "DotCode 123" << false;
+    }
+    void rectangleBars()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        QFETCH(bool, rectangles);
+        const EtkObject object = barcodeObject(type, text, 30, 20, 2);
+        const LabelRenderer::Artwork artwork = prepared(object);
+        QVERIFY(!artwork.bars.isEmpty());
+        QCOMPARE(!artwork.barRects.isEmpty(), rectangles);
+        LabelRenderer::Artwork path = artwork;
+        path.barRects.clear();
+        const auto runs = [](const QImage& image, int y) {
+            QList<int> lengths;
+            int x = 0;
+            while (x < image.width() && qGray(image.pixel(x, y)) >= 128)
+                ++x;
+            const int first = x;
+            for (int start = x; x <= image.width(); ++x) {
+                if (x == image.width() || (qGray(image.pixel(x, y)) < 128) != (qGray(image.pixel(start, y)) < 128)) {
+                    lengths.append(x - start);
+                    start = x;
+                }
+            }
+            return qMakePair(first, lengths);
+        };
+        for (const double pxPerMm : {300 / 25.4, 600 / 25.4}) {
+            const auto paint = [&](const LabelRenderer::Artwork& painted) {
+                QImage image(qRound(object.storedWidth * pxPerMm), qRound(object.storedHeight * pxPerMm),
+                             QImage::Format_RGB32);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                painter.scale(pxPerMm, pxPerMm);
+                paintBarcodeArtwork(painter, object, painted, -1);
+                return image;
+            };
+            const QImage byRects = paint(artwork);
+            const QImage byPath = paint(path);
+            const QRectF bars = artwork.bars.boundingRect();
+            for (const double at : {0.3, 0.5, 0.7}) {
+                const int y = int((bars.top() + at * bars.height()) * pxPerMm);
+                const auto [rectStart, rectRuns] = runs(byRects, y);
+                const auto [pathStart, pathRuns] = runs(byPath, y);
+                QVERIFY(qAbs(rectStart - pathStart) <= 1);
+                QCOMPARE(rectRuns.mid(0, rectRuns.size() - 1), pathRuns.mid(0, pathRuns.size() - 1));
+            }
+        }
+    }
+
     void captionWidthModes()
     {
         const double px = 20;

@@ -544,10 +544,21 @@ private slots:
             QCOMPARE(error, tx("Der Grafikbereich ist für einen Export mit 300 dpi zu groß."));
             QCOMPARE(readAll(file), Untouched);
         }
-        // A folder that does not exist: the save file's own message.
+    }
+
+    // A file that cannot be written is named in the message, with the
+    // save file's reason.
+    void writeFailuresNameTheFile()
+    {
+        const auto renderer = prepared(page());
+        const QString file = path(QStringLiteral("missing/label"));
         QString error;
-        QVERIFY(!renderer->writePdf(path(QStringLiteral("missing/label.pdf")), error));
-        QVERIFY(!error.isEmpty());
+        QVERIFY(!renderer->writePdf(file + QStringLiteral(".pdf"), error));
+        QVERIFY2(error.contains(file + QStringLiteral(".pdf")), qPrintable(error));
+        QVERIFY(!renderer->writePreview(file + QStringLiteral(".png"), error));
+        QVERIFY2(error.contains(file + QStringLiteral(".png")), qPrintable(error));
+        QVERIFY(!renderer->writeGraphic(file + QStringLiteral(".wmf"), {}, false, error));
+        QVERIFY2(error.contains(file + QStringLiteral(".wmf")), qPrintable(error));
     }
 
     void nameFilters()

@@ -1,12 +1,14 @@
 // Text fonts, line layout and fitting, checked as relations rather than
 // exact glyph widths.
 
+#include "render/LabelRenderer.h"
 #include "render/LabelText.h"
 #include "render_fixtures.h"
 #include "testmain.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QTextLayout>
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -28,6 +30,23 @@ QStringList texts(const QList<TextLine>& lines)
     for (const TextLine& line : lines)
         result.append(line.text);
     return result;
+}
+
+// The lines Qt's layout gives the whole paragraph at once.
+QStringList qtLines(const QString& paragraph, const QFont& font, double wrapWidth)
+{
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(wrapWidth);
+        lines.append(paragraph.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
 }
 
 } // namespace
@@ -232,6 +251,64 @@ private slots:
         QCOMPARE(squeezed.wrapWidth, 2 * wide.wrapWidth);
         QVERIFY(fitText(narrow, 3, squeezed.height, squeezed.wrapWidth, 1).lines.size()
                 <= fitText(object, 3, wide.height, wide.wrapWidth, 1).lines.size());
+    }
+
+    // Paragraphs are broken in windows; the lines are those of one layout of
+    // the whole paragraph, across window ends that cut words, spaces and
+    // surrogate pairs, and lines longer than a window.
+    void longParagraphsBreakAsOneLayout_data()
+    {
+        QTest::addColumn<QString>("paragraph");
+        QTest::addColumn<double>("wrapMm");
+        QString words;
+        for (int i = 0; words.size() < 6000; ++i)
+            words += QStringLiteral("Wort%1 ").arg(i * i % 977) + QString(i % 13 == 0 ? i % 90 : 0, u'q')
+                + QStringLiteral("  ");
+        QString emoji;
+        for (int i = 0; i < 700; ++i)
+            emoji += i % 9 == 0 ? QStringLiteral(" ") : QStringLiteral("\U0001F600a");
+        QTest::newRow("words, narrow") << words << 6.0;
+        QTest::newRow("words, wide") << words << 60.0;
+        QTest::newRow("lines longer than a window") << words << 600.0;
+        QTest::newRow("one long word") << QString(3000, u'x') << 20.0;
+        QTest::newRow("long word between words")
+            << QStringLiteral("Los 12 ") + QString(2000, u'y') + QStringLiteral(" MHD 2027 ") + QString(300, u'z')
+            << 19.0;
+        QTest::newRow("surrogate pairs") << emoji << 9.0;
+    }
+    void longParagraphsBreakAsOneLayout()
+    {
+        QFETCH(QString, paragraph);
+        QFETCH(double, wrapMm);
+        const QFont font = cellFont(fitted(QString()), 3);
+        const QStringList expected = qtLines(paragraph, font, wrapMm * 64);
+        QVERIFY(expected.size() > 1);
+        QCOMPARE(texts(layoutText(paragraph, font, wrapMm * 64)), expected);
+    }
+
+    // A fitted text of one word of a million characters is fitted once when
+    // the label is prepared, in linear time, and painting draws what was
+    // fitted instead of fitting again.
+    void millionCharacterWordIsFittedOnce()
+    {
+        EtkDocument document = page(40, 20);
+        EtkObject object = text(QString(1000000, u'x'), 2, 2, 20, 5, 0);
+        object.textHeightMm = 3;
+        document.objects.append(object);
+        LabelRenderer renderer(document);
+        QString error;
+        QVERIFY(renderer.prepare(error, LabelRenderer::Print));
+        const LabelRenderer::Artwork& artwork = renderer.artwork().at(0);
+        QVERIFY(artwork.textFitted);
+        QVERIFY(artwork.text.lines.size() > 1);
+        QString joined;
+        for (const TextLine& line : artwork.text.lines)
+            joined += line.text;
+        QCOMPARE(joined.size(), object.text.size());
+        QVERIFY(artwork.text.overflow); // even the smallest font cannot hold it
+
+        for (int pass = 0; pass < 2; ++pass)
+            QVERIFY(!renderer.previewImage(400).isNull());
     }
 
     void freeTextSize()

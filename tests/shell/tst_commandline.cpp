@@ -6,9 +6,14 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace marvolect;
 
@@ -21,9 +26,18 @@ struct Run
     QString err;
 };
 
-Run run(const QStringList& arguments, const QByteArray& locale = "de_DE.UTF-8")
+// Runs the program; `maxFileBytes` > 0 limits the size of every file it
+// writes, so that a write fails half-way as on a full disk.
+Run run(const QStringList& arguments, const QByteArray& locale = "de_DE.UTF-8", rlim_t maxFileBytes = 0)
 {
     QProcess process;
+    if (maxFileBytes > 0) {
+        process.setChildProcessModifier([maxFileBytes] {
+            const rlimit limit{maxFileBytes, maxFileBytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_IGN);
+        });
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
     env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
@@ -43,6 +57,27 @@ Run run(const QStringList& arguments, const QByteArray& locale = "de_DE.UTF-8")
 QString sample()
 {
     return QStringLiteral(MARVOLECT_SOURCE_DIR "/examples/sample.etk");
+}
+
+QString writeLabel(const QString& path, const QList<EtkObject>& objects)
+{
+    EtkDocument document = newEtkDocument();
+    document.objects = objects;
+    QString error;
+    if (!saveEtk(path, document, error))
+        qWarning() << error;
+    return path;
+}
+
+QByteArray encoded(const char* format)
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 // A label with one input field T:1 and one fixed text T:2.
@@ -298,6 +333,140 @@ private slots:
                      qPrintable(result.err));
             QVERIFY(!QFile::exists(path("broken.pdf")));
         }
+    }
+
+    // Every failure is one line on standard error: no diagnostics of the
+    // libraries before it, no line breaks of a text the message names, and
+    // a file that cannot be written is named.
+    void oneLinePerFailure_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<int>("maxFileBytes");
+
+        EtkObject tall;
+        tall.kind = ObjectKind::Text;
+        tall.x = tall.y = 5;
+        tall.width = tall.storedWidth = 20;
+        tall.height = tall.storedHeight = 4;
+        tall.fontFamily = QStringLiteral("Arial");
+        tall.textFitMode = 1;
+        tall.textHeightMm = 3;
+        tall.fit = EtkFitLimits{};
+        tall.fit->minMm = 3;
+        tall.fit->maxMm = 3;
+        tall.fit->overflowError = true;
+        for (int i = 1; i <= 20; ++i)
+            tall.text += QStringLiteral("Z%1\n").arg(i);
+        QTest::newRow("text of many lines")
+            << QStringList{writeLabel(path("tall.etk"), {tall}), QStringLiteral("--pdf"), path("tall.pdf")}
+            << QStringLiteral("Z1 Z2 Z3") << 0;
+
+        EtkObject picture;
+        picture.kind = ObjectKind::Graphic;
+        picture.x = picture.y = 5;
+        picture.width = picture.storedWidth = picture.height = picture.storedHeight = 20;
+        // Saving checks pictures, so the label's copy is spoilt afterwards.
+        const auto spoilt = [&](const char* name, const char* format, qsizetype at) {
+            picture.imageData = encoded(format);
+            const QString file = writeLabel(path(name), {picture});
+            QFile label(file);
+            label.open(QIODevice::ReadWrite);
+            QByteArray bytes = label.readAll();
+            const qsizetype start = bytes.indexOf(picture.imageData);
+            if (start < 0)
+                qWarning("picture not found in %s", name);
+            bytes[start + at] = char(bytes[start + at] ^ 0x55);
+            label.seek(0);
+            label.write(bytes);
+            return file;
+        };
+        QTest::newRow("broken PNG") // a chunk header libpng refuses
+            << QStringList{spoilt("png.etk", "PNG", 40), QStringLiteral("--pdf"), path("png.pdf")}
+            << QStringLiteral("Die eingebettete Grafik") << 0;
+        QTest::newRow("broken JPEG") // no start of scan
+            << QStringList{spoilt("jpeg.etk", "JPEG", encoded("JPEG").indexOf("\xFF\xDA") + 1),
+                           QStringLiteral("--pdf"), path("jpeg.pdf")}
+            << QStringLiteral("Die eingebettete Grafik") << 0;
+
+        QTest::newRow("missing folder")
+            << QStringList{sample(), QStringLiteral("--pdf"), path("no/such/folder/out.pdf")}
+            << path("no/such/folder/out.pdf") << 0;
+        QTest::newRow("disk full while writing the PNG")
+            << QStringList{sample(), QStringLiteral("--preview"), path("full.png")} << path("full.png") << 4096;
+    }
+    void oneLinePerFailure()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, named);
+        QFETCH(int, maxFileBytes);
+        const Run result = run(arguments, "de_DE.UTF-8", rlim_t(maxFileBytes));
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.out, QString());
+        QVERIFY2(result.err.count(QLatin1Char('\n')) == 1 && result.err.endsWith(QLatin1Char('\n')),
+                 qPrintable(result.err));
+        QVERIFY2(result.err.contains(named), qPrintable(result.err));
+        QVERIFY(!QFile::exists(arguments.last()));
+    }
+
+    // File names that are not valid UTF-8 are refused with one message: Qt
+    // cannot name such a file, so it would read or write another one. Valid
+    // names beyond ASCII work.
+    void fileNamesOutsideUtf8_data()
+    {
+        QTest::addColumn<QString>("arguments"); // shell words; $L is a copy of the sample label
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("label") << QStringLiteral("\"$(printf 'lab\\377\\376.etk')\" --pdf out.pdf") << 1
+                               << QStringLiteral("lab\uFFFD\uFFFD.etk");
+        QTest::newRow("pdf") << QStringLiteral("\"$L\" --pdf \"$(printf 'out\\377.pdf')\"") << 1
+                             << QStringLiteral("out\uFFFD.pdf");
+        QTest::newRow("pdf with equals sign") << QStringLiteral("\"$L\" \"$(printf -- '--pdf=out\\377.pdf')\"") << 1
+                                              << QStringLiteral("out\uFFFD.pdf");
+        QTest::newRow("preview") << QStringLiteral("\"$L\" --preview \"$(printf 'out\\377.png')\"") << 1
+                                 << QStringLiteral("out\uFFFD.png");
+        QTest::newRow("variable folder")
+            << QStringLiteral("\"$L\" --pdf out.pdf --variables-dir \"$(printf 'var\\377')\"") << 1
+            << QStringLiteral("var\uFFFD");
+        QTest::newRow("valid names beyond ASCII")
+            << QStringLiteral("\"$L\" --pdf out-Größe.pdf --variables-dir \"$(printf 'var\\303\\244')\"") << 0
+            << QString();
+    }
+    void fileNamesOutsideUtf8()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, refused);
+        QTemporaryDir folder;
+        // Qt cannot name what the shell makes here, so rm removes it.
+        const auto removal = qScopeGuard(
+            [&folder] { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), folder.path()}); });
+        QVERIFY(QFile::copy(sample(), folder.filePath(QStringLiteral("Äpfel.etk"))));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder.path());
+        const QString script = QStringLiteral("L=Äpfel.etk; cp \"$L\" \"$(printf 'lab\\377\\376.etk')\"; "
+                                              "mkdir \"$(printf 'var\\377')\" \"$(printf 'var\\303\\244')\"; "
+                                              "exec \"$0\" ")
+            + arguments;
+        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(MARVOLECT_EXECUTABLE)});
+        QVERIFY(process.waitForFinished(120000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), exitCode);
+        const QStringList written = QDir(folder.path()).entryList({QStringLiteral("out*")}, QDir::Files);
+        if (exitCode == 0) {
+            QCOMPARE(err, QString());
+            QCOMPARE(written, QStringList{QStringLiteral("out-Größe.pdf")});
+            return;
+        }
+        QCOMPARE(err, QStringLiteral("Der Dateiname „%1“ ist kein gültiges UTF-8 und kann nicht verwendet werden.")
+                          .arg(refused)
+                          + QLatin1Char('\n'));
+        QCOMPARE(written, QStringList());
     }
 
     void batchPrintIsNotAvailableYet()

@@ -205,6 +205,41 @@ private slots:
         QCOMPARE(rememberedDatabasePassword(sqlite), QString());
     }
 
+    // A failed login never shows the password: quoted password values become
+    // bullets; where the password stands anywhere else, the driver's text is
+    // left out rather than garbled.
+    void loginErrorsHidePasswords_data()
+    {
+        QTest::addColumn<QString>("driverText");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("shown"); // the driver's part of the message; <none> when left out
+        const QString b(4, QChar(0x2022));
+        QTest::newRow("no password") << "timeout expired" << "" << "timeout expired";
+        QTest::newRow("password not in text") << "password authentication failed" << "Geheim-42"
+                                              << "password authentication failed";
+        QTest::newRow("password=") << "bad option password=Geheim-42 host=x" << "Geheim-42"
+                                   << "bad option password=" + b + " host=x";
+        QTest::newRow("PWD, braced") << "DSN=x;PWD={a}}b};UID=u" << "a}b" << "DSN=x;PWD=" + b + ";UID=u";
+        QTest::newRow("Pwd, quoted") << "Pwd = 'Sommer' refused" << "Sommer" << "Pwd = " + b + " refused";
+        QTest::newRow("one letter in words")
+            << "connection to server at \"127.0.0.1\", port 55432 failed: timeout expired" << "p" << "<none>";
+        QTest::newRow("dictionary word") << "connection to server at \"127.0.0.1\" failed" << "server" << "<none>";
+        QTest::newRow("other case") << "user \"GEHEIM\" unknown" << "geheim" << "<none>";
+        QTest::newRow("quoted, and again as user")
+            << "password=Geheim-42 user=Geheim-42" << "Geheim-42" << "<none>";
+        QTest::newRow("bare value running on") << "password=Geheimnis" << "Geheim" << "<none>";
+    }
+    void loginErrorsHidePasswords()
+    {
+        QFETCH(QString, driverText);
+        QFETCH(QString, password);
+        QFETCH(QString, shown);
+        const QString expected = shown == QLatin1String("<none>")
+            ? tx("Die Datenbankverbindung konnte nicht geöffnet werden.")
+            : tx("Die Datenbankverbindung konnte nicht geöffnet werden. %1").arg(shown);
+        QCOMPARE(databaseLoginError(driverText, password), expected);
+    }
+
     void labelQueryCheck_data()
     {
         QTest::addColumn<QString>("query");

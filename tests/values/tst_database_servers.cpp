@@ -10,6 +10,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -252,13 +253,39 @@ private slots:
         QVERIFY2(error.contains(QLatin1String("Access denied")), qPrintable(error));
         QVERIFY(!error.contains(mysql.password));
 
-        // A driver text that names the password (here through the user
-        // name) shows bullets in its place.
+        // A driver text that names the password elsewhere (here as the user
+        // name, a word of the text, or a single letter of a timeout) is left
+        // out: bullets in its place would garble the text and tell the reader
+        // where the password's letters stand.
+        const QString alone = tx("Die Datenbankverbindung konnte nicht geöffnet werden.");
         settings.user = QStringLiteral("Geheim-42");
         settings.password = QStringLiteral("Geheim-42");
         QVERIFY(!readSqliteRows(settings, {}, rows, error));
-        QVERIFY2(error.contains(QString(4, QChar(0x2022))), qPrintable(error));
-        QVERIFY2(!error.contains(QLatin1String("Geheim-42")), qPrintable(error));
+        QCOMPARE(error, alone);
+        settings = postgresSettings();
+        settings.password = QStringLiteral("server");
+        QVERIFY(!readSqliteRows(settings, {}, rows, error));
+        QCOMPARE(error, alone);
+
+        // A listener that never answers: the client gives up with its timeout.
+        const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(silent >= 0);
+        const auto closing = qScopeGuard([silent] { ::close(silent); });
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QVERIFY(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        QVERIFY(::listen(silent, 4) == 0);
+        QVERIFY(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+        settings.port = ntohs(address.sin_port);
+        settings.loginTimeout = 2;
+        settings.password = QStringLiteral("p");
+        QVERIFY(!readSqliteRows(settings, {}, rows, error));
+        QCOMPARE(error, alone);
+        settings.password = QStringLiteral("falsch-Passwort-9");
+        QVERIFY(!readSqliteRows(settings, {}, rows, error));
+        QVERIFY2(error.startsWith(prefix) && error.contains(QLatin1String("timeout")), qPrintable(error));
     }
 
     void rememberedPasswordOpensWithoutTypedOne()
