@@ -185,9 +185,14 @@ protected:
 private:
     // State (LabelViewState.cpp)
     bool restore(QList<State>& from, QList<State>& to);
+    // Shows the state just made current: its renderer, the database preview
+    // back to the document's values, the notes and warnings, the notifications.
+    void showCurrentState(std::unique_ptr<LabelRenderer> renderer, bool clearDatabase, const QStringList& notes);
     // Reads the printer caches once on the GUI thread, so paint never waits on CUPS.
     void warmPrinterCaches() const;
     void readViewOptions();
+    // Stores a changed flag and notifies; false when it was unchanged.
+    bool changeOption(bool& option, bool value, const char* key);
 
     std::unique_ptr<LabelRenderer> m_renderer;
     State m_currentState;

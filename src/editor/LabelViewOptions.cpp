@@ -57,42 +57,36 @@ void LabelView::setGridMm(double mm)
     update();
 }
 
+bool LabelView::changeOption(bool& option, bool value, const char* key)
+{
+    if (value == option)
+        return false;
+    option = value;
+    applicationSettings().setValue(QLatin1String(key), value);
+    emit gridChanged();
+    return true;
+}
+
 void LabelView::setShowGrid(bool show)
 {
-    if (show == m_showGrid)
-        return;
-    m_showGrid = show;
-    applicationSettings().setValue(QStringLiteral("display/showGrid"), show);
-    emit gridChanged();
-    update();
+    if (changeOption(m_showGrid, show, "display/showGrid"))
+        update();
 }
 
 void LabelView::setSnapToGrid(bool snap)
 {
-    if (snap == m_snapToGrid)
-        return;
-    m_snapToGrid = snap;
-    applicationSettings().setValue(QStringLiteral("display/snapToGrid"), snap);
-    emit gridChanged();
+    changeOption(m_snapToGrid, snap, "display/snapToGrid");
 }
 
 void LabelView::setShowPrintableArea(bool show)
 {
-    if (show == m_showPrintableArea)
-        return;
-    m_showPrintableArea = show;
-    applicationSettings().setValue(QStringLiteral("display/showPrintableArea"), show);
-    emit gridChanged();
-    update();
+    if (changeOption(m_showPrintableArea, show, "display/showPrintableArea"))
+        update();
 }
 
 void LabelView::setRotateAroundCenter(bool around)
 {
-    if (around == m_rotateAroundCenter)
-        return;
-    m_rotateAroundCenter = around;
-    applicationSettings().setValue(QStringLiteral("display/rotateAroundCenter"), around);
-    emit gridChanged();
+    changeOption(m_rotateAroundCenter, around, "display/rotateAroundCenter");
 }
 
 } // namespace marvolect

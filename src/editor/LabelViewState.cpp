@@ -120,14 +120,7 @@ bool LabelView::commit(EtkDocument document, QList<int> selection, bool force,
     m_redoList.clear();
     m_currentState = State{std::move(document), std::move(selection), ++m_revisionCounter, rotationPivot,
                            std::move(action)};
-    m_renderer = std::move(renderer);
-    warmPrinterCaches();
-    resetDatabasePreview(connectionChanged);
-    setStatus(m_renderer->warnings().join(QLatin1Char('\n')), false);
-    emit documentChanged();
-    emit selectionChanged();
-    emit historyChanged();
-    update();
+    showCurrentState(std::move(renderer), connectionChanged, {});
     return true;
 }
 
@@ -149,14 +142,7 @@ bool LabelView::restore(QList<State>& from, QList<State>& to)
     EtkDocument& document = m_currentState.document;
     document.lastTextNumber = std::max(document.lastTextNumber, lastText);
     document.lastBarcodeNumber = std::max(document.lastBarcodeNumber, lastBarcode);
-    m_renderer = std::move(renderer);
-    warmPrinterCaches();
-    resetDatabasePreview(true);
-    setStatus(m_renderer->warnings().join(QLatin1Char('\n')), false);
-    emit documentChanged();
-    emit selectionChanged();
-    emit historyChanged();
-    update();
+    showCurrentState(std::move(renderer), true, {});
     return true;
 }
 
@@ -187,18 +173,24 @@ bool LabelView::setDocument(EtkDocument document, const QUrl& source)
     m_savedRevision = m_currentState.revision;
     m_undoList.clear();
     m_redoList.clear();
+    QStringList notes;
+    if (m_legacyImportPending)
+        notes.append(tx("Altes Etikett importiert. Beim Speichern wird eine neue ETK-v16-Datei angelegt."));
+    showCurrentState(std::move(renderer), true, notes);
+    return true;
+}
+
+void LabelView::showCurrentState(std::unique_ptr<LabelRenderer> renderer, bool clearDatabase,
+                                 const QStringList& notes)
+{
     m_renderer = std::move(renderer);
     warmPrinterCaches();
-    resetDatabasePreview(true);
-    QStringList lines = m_renderer->warnings();
-    if (m_legacyImportPending)
-        lines.prepend(tx("Altes Etikett importiert. Beim Speichern wird eine neue ETK-v16-Datei angelegt."));
-    setStatus(lines.join(QLatin1Char('\n')), false);
+    resetDatabasePreview(clearDatabase);
+    setStatus((notes + m_renderer->warnings()).join(QLatin1Char('\n')), false);
     emit documentChanged();
     emit selectionChanged();
     emit historyChanged();
     update();
-    return true;
 }
 
 bool LabelView::newDocument()

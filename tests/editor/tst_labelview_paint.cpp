@@ -8,6 +8,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSignalSpy>
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -196,6 +197,27 @@ private slots:
         QCOMPARE(grab.pixelColor(px(8.5, 9.5)), QColor(Qt::red));
         QCOMPARE(grab.pixelColor(px(54 + 8.5, 9.5)), QColor(Qt::red));
         view->setParentItem(nullptr);
+    }
+
+    // Snapping and turning change nothing on screen and cost no frame.
+    void onlyDrawnOptionsRepaint()
+    {
+        QQuickWindow window;
+        window.resize(300, 200);
+        auto* view = new LabelView(window.contentItem());
+        view->setSize(QSizeF(300, 200));
+        QVERIFY(view->setDocument(page(), QUrl()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        QTest::qWait(100);
+        frames.clear();
+        view->setSnapToGrid(true);
+        view->setRotateAroundCenter(true);
+        QTest::qWait(200);
+        QCOMPARE(frames.count(), 0);
+        view->setShowGrid(true);
+        QTRY_VERIFY(frames.count() > 0);
     }
 };
 
