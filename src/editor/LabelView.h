@@ -117,6 +117,29 @@ public:
     // ---- Global variable folder ----
     QUrl variableDirectory() const { return m_variableDirectory; }
 
+    // ---- Preferences and settings store (LabelViewPreferences.cpp) ----
+    // Program-wide; none needs a document and the view keeps none of them.
+    Q_INVOKABLE QVariantMap displayPreferences() const;
+    Q_INVOKABLE void saveDisplayPreferences(const QVariantMap& values) const;
+    Q_INVOKABLE QVariantMap programPreferences() const;
+    Q_INVOKABLE bool saveProgramPreferences(const QVariantMap& values, const QString& password,
+                                            bool changePassword, const QString& newPassword);
+    Q_INVOKABLE QUrl lastFolder(const QString& purpose) const;
+    Q_INVOKABLE void rememberFolder(const QString& purpose, const QUrl& fileOrFolder) const;
+    Q_INVOKABLE QVariantMap columnWidths(const QString& database) const;
+    Q_INVOKABLE void saveColumnWidths(const QString& database, const QVariantMap& widths) const;
+    Q_INVOKABLE QVariantMap windowGeometry() const;
+    Q_INVOKABLE void saveWindowGeometry(const QVariantMap& geometry) const;
+    Q_INVOKABLE QString language() const;
+    Q_INVOKABLE void setLanguage(const QString& language);
+    Q_INVOKABLE bool highContrast() const;
+    Q_INVOKABLE QString openProgramHelp(const QString& topic = QString()) const;
+
+    // ---- Program-settings password (ProgramPassword.cpp) ----
+    Q_INVOKABLE bool authenticateProgramSettings(const QString& password) const;
+    Q_INVOKABLE bool setProgramPassword(const QString& currentPassword, const QString& newPassword,
+                                        const QString& repeated);
+
     // ---- Canvas painting (LabelViewPaint.cpp) ----
     void paint(QPainter* painter) override;
     // Page millimetres to item pixels: centred, uniform, at least 16 px margin.
