@@ -39,17 +39,6 @@ EtkDocument sizedLabel(double width, double height, const QString& printer = {},
     return document;
 }
 
-QString pdfSummary(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {path});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QStringLiteral("pdfinfo failed");
-    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out).captured(1) + QStringLiteral(" × ")
-        + QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+ x [\\d.]+) pts")).match(out).captured(1);
-}
-
 // A job's PageSize option as the server keeps it.
 QString jobPageSize(int id)
 {
@@ -140,6 +129,23 @@ class TestPrintJobCups : public QObject
         options.quantity = quantity;
         QString error;
         QVERIFY2(job.prepare(document, path, options, error), qPrintable(error));
+    }
+
+    // A job of `quantity` labels counting the global "Zaehler" of a fresh
+    // folder that holds `start` (no file when empty); returns the folder.
+    QString prepareGlobalCounter(LabelPrintJob& job, const QString& name, const QString& start, int quantity)
+    {
+        const QString folder = m_dir.filePath(name);
+        QDir().mkpath(folder);
+        QString error;
+        if (!start.isEmpty() && !writeGlobalVariable(folder, QStringLiteral("Zaehler"), start, error))
+            qFatal("variable: %s", qPrintable(error));
+        EtkDocument document = sizedLabel(50, 30);
+        document.objects.append(globalObject(counterObject(QStringLiteral("0001")), QStringLiteral("Zaehler")));
+        LabelPrintOptions options;
+        options.variables.variableDirectory = folder;
+        prepare(job, document, quantity, options);
+        return folder;
     }
 
 private slots:
@@ -343,19 +349,12 @@ private slots:
     // after the last page.
     void globalCounter()
     {
-        const QString folder = m_dir.filePath(QStringLiteral("counter"));
-        QDir().mkpath(folder);
-        QString error;
-        QVERIFY(writeGlobalVariable(folder, QStringLiteral("Zaehler"), QStringLiteral("0041"), error));
-        EtkDocument document = sizedLabel(50, 30);
-        document.objects.append(globalObject(counterObject(QStringLiteral("0001")), QStringLiteral("Zaehler")));
-        LabelPrintOptions options;
-        options.variables.variableDirectory = folder;
         LabelPrintJob job;
-        prepare(job, document, 10, options);
+        const QString folder = prepareGlobalCounter(job, QStringLiteral("counter"), QStringLiteral("0041"), 10);
         const Outcome outcome = print(job, QStringLiteral("thermal"));
         QVERIFY2(outcome.ok, qPrintable(outcome.error));
         QString value;
+        QString error;
         QVERIFY(readGlobalVariable(folder, QStringLiteral("Zaehler"), value, error));
         QCOMPARE(value, QStringLiteral("0051"));
         QCOMPARE(newJobs().size(), 1);
@@ -376,17 +375,10 @@ private slots:
     {
         QFETCH(QString, before);
         QFETCH(QString, after);
-        const QString folder = m_dir.filePath(QStringLiteral("changed-") + QString::fromUtf8(QTest::currentDataTag()));
-        QDir().mkpath(folder);
-        QString error;
-        if (!before.isEmpty())
-            QVERIFY(writeGlobalVariable(folder, QStringLiteral("Zaehler"), before, error));
-        EtkDocument document = sizedLabel(50, 30);
-        document.objects.append(globalObject(counterObject(QStringLiteral("0001")), QStringLiteral("Zaehler")));
-        LabelPrintOptions options;
-        options.variables.variableDirectory = folder;
         LabelPrintJob job;
-        prepare(job, document, 2, options);
+        const QString folder = prepareGlobalCounter(
+            job, QStringLiteral("changed-") + QString::fromUtf8(QTest::currentDataTag()), before, 2);
+        QString error;
         if (after.isEmpty())
             QVERIFY(QFile::remove(folder + QStringLiteral("/Zaehler.VAR")));
         else
@@ -402,16 +394,8 @@ private slots:
     // three seconds and fails.
     void variableLockedElsewhere()
     {
-        const QString folder = m_dir.filePath(QStringLiteral("locked"));
-        QDir().mkpath(folder);
-        QString error;
-        QVERIFY(writeGlobalVariable(folder, QStringLiteral("Zaehler"), QStringLiteral("0041"), error));
-        EtkDocument document = sizedLabel(50, 30);
-        document.objects.append(globalObject(counterObject(QStringLiteral("0001")), QStringLiteral("Zaehler")));
-        LabelPrintOptions options;
-        options.variables.variableDirectory = folder;
         LabelPrintJob job;
-        prepare(job, document, 2, options);
+        const QString folder = prepareGlobalCounter(job, QStringLiteral("locked"), QStringLiteral("0041"), 2);
         const QString path = QFileInfo(folder + QStringLiteral("/Zaehler.VAR")).absoluteFilePath();
         LockHolder holder;
         QVERIFY(holder.start(path));

@@ -25,19 +25,6 @@ EtkDocument sizedLabel(double width, double height)
     return document;
 }
 
-// "Pages" and "Page size" of pdfinfo.
-QString pdfSummary(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {path});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QStringLiteral("pdfinfo failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
-    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
-    const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+ x [\\d.]+) pts"));
-    return pages.match(out).captured(1) + QStringLiteral(" × ") + size.match(out).captured(1);
-}
-
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
