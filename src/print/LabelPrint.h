@@ -18,12 +18,23 @@
 #include <QUrl>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
+class QImage;
+class QPagedPaintDevice;
+class QPainter;
+class QPrinter;
+
 namespace marvolect {
 
+class GlobalVariableLock;
 class LabelRenderer;
+class PrintSpool;
+
+// Held variable locks of a print by variable key; dropping it releases them.
+using GlobalVariableLocks = std::map<QString, std::unique_ptr<GlobalVariableLock>>;
 
 // A record the user picked in the record view.
 struct SelectedDatabaseRow
@@ -151,7 +162,7 @@ public:
     const QList<Page>& pages() const { return m_pages; }
     const QList<Part>& parts() const { return m_parts; }
     // Counter texts of the top label after its first set, where they change.
-    QList<LabelPrintCounterUpdate> counterUpdates() const { return m_counterUpdates; }
+    const QList<LabelPrintCounterUpdate>& counterUpdates() const { return m_counterUpdates; }
     const QHash<qint64, QString>& inputUpdates() const { return m_inputUpdates; }
     const QHash<qint64, QString>& counterStarts() const { return m_counterStarts; }
     // Keyed by the absolute path of the variable file (case-folded where
@@ -162,6 +173,34 @@ public:
     qint64 firstPartPageCount() const { return m_firstPartPageCount; }
     const QStringList& notes() const { return m_notes; }
     const QHash<QString, QByteArray>& printerSettings() const { return m_printerSettings; }
+
+    QPageLayout firstPageLayout() const;
+
+    // Output (LabelPrintOutput.cpp, LabelPrintPrinter.cpp). `print` takes a
+    // native-format printer with the driver settings applied; with
+    // `partPrinters` linked labels go to the printers stored in them.
+    bool print(QPrinter& printer, QString& error, QList<QString>* notes, const LabelPrintControl& control,
+               bool partPrinters) const;
+    bool writePdf(const QString& path, QString& error, const LabelPrintControl& control = {}) const;
+    // The page loop of both. With printers, every run of pages with one
+    // printer and one paper goes through `spool` as a job of its own.
+    bool render(QPagedPaintDevice& device, QString& error, const LabelPrintControl& control,
+                const QList<QPrinter*>* printers = nullptr, const QList<QPageLayout>* layouts = nullptr,
+                const GlobalVariableLocks* locks = nullptr, const QList<int>* paperIds = nullptr,
+                PrintSpool* spool = nullptr) const;
+    // Paints the page's cells; one painter unit is one millimetre.
+    void paintPage(QPainter& painter, const Page& page) const;
+    // Page `number` (1-based) at up to 16 pixels per mm and 1600 pixels;
+    // null outside 1..pageCount().
+    QImage previewPage(int number) const;
+    void applyDriverSettings(QPrinter& printer) const;
+
+    // Global variables and write-back (LabelPrintWriteBack.cpp).
+    bool lockGlobalValues(GlobalVariableLocks& locks, QString& error, const LabelPrintControl& control) const;
+    // `handedOver` pages reached the printer; negative = all of them.
+    void applyDocumentUpdates(EtkDocument& document, int handedOver) const;
+    void applyCounterUpdates(EtkDocument& document) const;
+    bool hasDocumentUpdates() const;
 
     // Module-internal: the state of one preparation (LabelPrintJob_p.h).
     struct Preparation;

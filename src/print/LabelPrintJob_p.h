@@ -4,6 +4,7 @@
 
 #include "print/LabelPrint.h"
 
+#include <QPageLayout>
 #include <QPointF>
 
 namespace marvolect {
@@ -15,6 +16,13 @@ inline constexpr qint64 kMaxPrintCells = 10000;
 
 // True with the cancel message in `error` when the caller asks to stop.
 bool cancelled(const LabelPrintControl& control, QString& error);
+
+// The printer's layout is the wanted one: full-page mode and both sides
+// within 0.5 mm.
+bool layoutMatches(const QPageLayout& got, const QPageLayout& wanted);
+// Hands the layout to the printer (through its engine while it prints) and
+// tells whether the printer took it.
+bool setPrinterLayout(QPrinter& printer, const QPageLayout& layout, bool viaEngine);
 
 // The object's text changes from one printed instance to the next.
 bool advancesCounter(const EtkObject& object);

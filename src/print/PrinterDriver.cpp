@@ -15,9 +15,6 @@
 namespace marvolect {
 namespace {
 
-// Qt's CUPS print engine keeps the job's CUPS options under this key.
-const auto kCupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-
 // The Windows paper number QPageSize gives sizes that have none.
 constexpr int kUserPaperId = 256;
 

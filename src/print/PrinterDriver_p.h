@@ -3,6 +3,7 @@
 // list that driver settings hold.
 
 #include <QByteArray>
+#include <QPrintEngine>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -69,6 +70,9 @@ QByteArray printerOptionBlob(const PrinterOptions& options);
 // The options whose keyword is an option of the PPD with a listed choice.
 PrinterOptions usableOptions(const PrinterPpd& ppd, const QByteArray& settings);
 PrinterOptions usableSettings(const QString& printer, const QByteArray& settings);
+
+// Qt's CUPS print engine keeps the job's CUPS options under this key.
+inline constexpr auto kCupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 // The print engine property of Qt's CUPS engine holding the job's options
 // as name, value, name, value, ...

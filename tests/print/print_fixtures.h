@@ -8,6 +8,8 @@
 #include "values/SqliteLabelDatabase.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -123,6 +125,18 @@ inline EtkDatabaseSettings sqliteTable(const QTemporaryDir& dir, const QString& 
     settings.fileName = database;
     settings.query = QStringLiteral("SELECT * FROM Artikel");
     return settings;
+}
+
+// "pages × width x height" (points) of a PDF, as pdfinfo reads it.
+inline QString pdfSummary(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {path});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("pdfinfo failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
+    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out).captured(1) + QStringLiteral(" × ")
+        + QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+ x [\\d.]+) pts")).match(out).captured(1);
 }
 
 } // namespace marvolect::testing

@@ -1,6 +1,7 @@
 // Global variable files: names, listing, the read forms, size limits, writing,
 // and the lock across threads and processes.
 
+#include "lock_holder.h"
 #include "testmain.h"
 #include "values/GlobalVariables.h"
 
@@ -16,6 +17,7 @@
 #include <sys/types.h>
 
 using namespace marvolect;
+using marvolect::testing::LockHolder;
 
 namespace {
 
@@ -37,36 +39,6 @@ QString lockFilePath(const QString& path)
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/MarvolectVyx-VAR-"
         + globalVariableLockKey(path) + ".lock";
 }
-
-// Another process of this test that holds the lock of `path` until killed.
-class LockHolder
-{
-public:
-    bool start(const QString& path)
-    {
-        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), path});
-        if (!m_process.waitForStarted(30000))
-            return false;
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(30000))
-                return false;
-        }
-        return m_process.readLine().trimmed() == "locked";
-    }
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished(30000);
-    }
-    ~LockHolder()
-    {
-        if (m_process.state() != QProcess::NotRunning)
-            kill();
-    }
-
-private:
-    QProcess m_process;
-};
 
 } // namespace
 
@@ -408,21 +380,8 @@ private slots:
 int main(int argc, char** argv)
 {
     // The child of lockAcrossProcesses: takes the lock and holds it.
-    if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0) {
-        QCoreApplication app(argc, argv);
-        GlobalVariableLock lock(QString::fromLocal8Bit(argv[2]));
-        QString error;
-        if (!lock.lock(error)) {
-            std::fprintf(stdout, "%s\n", qPrintable(error));
-            return 1;
-        }
-        std::fprintf(stdout, "locked\n");
-        std::fflush(stdout);
-        char buffer[16];
-        while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
-        }
-        return 0;
-    }
+    if (const int held = marvolect::testing::holdLockMain(argc, argv); held >= 0)
+        return held;
     marvolect::testing::isolateEnvironment();
     QApplication app(argc, argv);
     GlobalVariablesTest test;

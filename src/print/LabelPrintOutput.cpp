@@ -1,0 +1,310 @@
+// The page loop shared by printers and print PDFs, the painting of one
+// page, the print preview and the print PDF.
+
+#include "print/LabelPrintJob_p.h"
+
+#include "PrintSpool.h"
+#include "PrinterDriver.h"
+#include "language/Translation.h"
+#include "print/PrinterSettings.h"
+#include "render/LabelRenderer.h"
+#include "values/GlobalVariables.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTransform>
+
+#include <algorithm>
+
+namespace marvolect {
+namespace {
+
+constexpr double kPreviewLongestSide = 1600;
+constexpr double kPreviewPixelsPerMm = 16;
+
+QString withReason(const QString& message, const QString& reason)
+{
+    return reason.isEmpty() ? message : message + u' ' + reason;
+}
+
+bool printerFailed(const QPrinter& printer)
+{
+    return printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted;
+}
+
+} // namespace
+
+QPageLayout LabelPrintJob::firstPageLayout() const
+{
+    return m_pages.isEmpty() ? QPageLayout() : m_pages.first().layout;
+}
+
+bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const LabelPrintControl& control,
+                           const QList<QPrinter*>* printers, const QList<QPageLayout>* layouts,
+                           const GlobalVariableLocks* locks, const QList<int>* paperIds, PrintSpool* spool) const
+{
+    error.clear();
+    if (cancelled(control, error))
+        return false;
+    const int total = pageCount();
+    if (total == 0) {
+        error = tx("Der Druckauftrag ist nicht vorbereitet.");
+        return false;
+    }
+
+    QPagedPaintDevice* current = &device;
+    QPrinter* printer = nullptr;
+    if (printers && !printers->isEmpty() && printers->first())
+        current = printer = printers->first();
+    // On a printer with a spool every run of pages with one printer and one
+    // paper is a job of its own: a CUPS job has one paper for all pages.
+    const bool segments = printer && spool;
+
+    auto layoutAt = [&](int n) { return layouts && n < layouts->size() ? layouts->at(n) : m_pages.at(n).layout; };
+    auto paperAt = [&](int n) { return paperIds && n < paperIds->size() ? paperIds->at(n) : -1; };
+    auto layoutStep = [&](int n, bool start) {
+        const QPageLayout layout = layoutAt(n);
+        if (!printer)
+            return current->setPageLayout(layout);
+        if (!setPrinterLayout(*printer, layout, !start))
+            return false;
+        selectPrinterPaper(*printer, paperAt(n), layout.pageSize().size(QPageSize::Millimeter),
+                           layout.orientation() == QPageLayout::Landscape);
+        QString ignored;
+        return !segments || !start || spool->startSegment(*printer, ignored);
+    };
+
+    QPainter painter;
+    int handedOver = 0;   // pages of the segments the queues accepted
+    int segmentPages = 0; // pages of the open segment
+    // Ends the painter and hands its segment to the printer's queue.
+    auto finishSegment = [&](QString& reason) {
+        const bool ended = !painter.isActive() || painter.end();
+        if (!printer)
+            return true;
+        const bool ok = ended && !printerFailed(*printer);
+        if (!segments)
+            return ok;
+        const int pages = std::exchange(segmentPages, 0);
+        if (!ok || pages == 0) {
+            spool->discardSegment(*printer);
+            return ok;
+        }
+        if (!spool->submitSegment(*printer, m_title, reason))
+            return false;
+        handedOver += pages;
+        if (control.pagesHandedOver)
+            control.pagesHandedOver(handedOver);
+        return true;
+    };
+    // After a failure nothing of the open segment reaches the printer.
+    auto abortOutput = [&] {
+        if (painter.isActive())
+            painter.end();
+        if (segments)
+            spool->discardSegment(*printer);
+        else if (printer)
+            printer->abort();
+        segmentPages = 0;
+    };
+    // After a cancel the pages painted so far still go out.
+    auto stopCancelled = [&] {
+        QString reason;
+        finishSegment(reason);
+        return false;
+    };
+
+    if (!layoutStep(0, true)) {
+        error = tx("Der Drucker unterstützt das gespeicherte Seitenformat nicht.");
+        return false;
+    }
+    if (control.pageProgress)
+        control.pageProgress(0, total);
+
+    const qint64 parts = m_parts.size();
+    qint64 announced = 0;
+    auto announceParts = [&](qint64 upTo) {
+        for (; announced <= upTo && announced < parts; ++announced) {
+            const Part& part = m_parts.at(announced);
+            const int number = int(announced) + 1;
+            if (control.partProgress) {
+                control.partProgress({number, int(parts), 0, part.count, part.records, part.name});
+                if (part.pageCount == 0 && part.count > 0)
+                    control.partProgress({number, int(parts), part.count, part.count, part.records, part.name});
+            }
+        }
+    };
+
+    for (int n = 0; n < total; ++n) {
+        const Page& page = m_pages.at(n);
+        if (cancelled(control, error))
+            return stopCancelled();
+        announceParts(page.part);
+        if (cancelled(control, error))
+            return stopCancelled();
+
+        QPrinter* next = printers && n < printers->size() ? printers->at(n) : nullptr;
+        const bool switching = next && next != current;
+        const bool newLayout =
+            n > 0 && (layoutAt(n) != layoutAt(n - 1) || (paperIds && paperAt(n) != paperAt(n - 1)));
+        if (switching || (segments && newLayout)) {
+            QString reason;
+            if (!finishSegment(reason)) {
+                error = withReason(tx("Der Auftrag an „%1“ konnte nicht abgeschlossen werden.")
+                                       .arg(printer ? printer->printerName() : QString()),
+                                   reason);
+                return false;
+            }
+            if (switching)
+                current = printer = next;
+            if (!layoutStep(n, true)) {
+                error = switching ? tx("Der Auftrag an „%1“ konnte nicht gestartet werden.").arg(printer->printerName())
+                                  : tx("Druckseite %1 konnte nicht angelegt werden.").arg(n + 1);
+                return false;
+            }
+        } else if (newLayout && !layoutStep(n, false)) {
+            abortOutput();
+            error = tx("Druckseite %1 konnte nicht angelegt werden.").arg(n + 1);
+            return false;
+        }
+        if (cancelled(control, error))
+            return stopCancelled();
+
+        if (!painter.isActive()) {
+            if (!painter.begin(current)) {
+                abortOutput();
+                error = tx("Der Druckauftrag konnte nicht gestartet werden.");
+                return false;
+            }
+        } else if (!current->newPage()) {
+            abortOutput();
+            error = tx("Druckseite %1 konnte nicht angelegt werden.").arg(n + 1);
+            return false;
+        }
+        // Written before the page is painted: when its segment is dropped
+        // later, the files are ahead of the paper, so a number may be
+        // skipped but is never printed twice.
+        if (locks) {
+            for (auto it = page.globalValues.cbegin(); it != page.globalValues.cend(); ++it) {
+                const auto held = locks->find(it.key());
+                if (held == locks->end() || !held->second) {
+                    abortOutput();
+                    error = tx("„%1“ ist für den Druck nicht gesperrt.")
+                                .arg(m_globalChanges.value(it.key()).name);
+                    return false;
+                }
+                if (!held->second->write(it.value(), error)) {
+                    abortOutput();
+                    return false;
+                }
+            }
+        }
+        ++segmentPages;
+        if (!segments && control.pagesHandedOver)
+            control.pagesHandedOver(n + 1);
+
+        painter.save();
+        painter.scale(current->logicalDpiX() / 25.4, current->logicalDpiY() / 25.4);
+        if (printer)
+            painter.translate(printerHardwareOffsetMm(*printer) + printerUserOffsetMm(printer->printerName()));
+        paintPage(painter, page);
+        painter.restore();
+
+        if (control.pageProgress)
+            control.pageProgress(n + 1, total);
+        if (control.partProgress && page.part >= 0 && page.part < parts) {
+            const Part& part = m_parts.at(page.part);
+            control.partProgress({int(page.part) + 1, int(parts), page.progress, part.count, part.records, part.name});
+        }
+    }
+
+    if (cancelled(control, error))
+        return stopCancelled();
+    announceParts(parts - 1);
+    if (cancelled(control, error))
+        return stopCancelled();
+    QString reason;
+    if (!finishSegment(reason)) {
+        error = withReason(tx("Der Druckauftrag konnte nicht abgeschlossen werden."), reason);
+        return false;
+    }
+    return true;
+}
+
+void LabelPrintJob::paintPage(QPainter& painter, const Page& page) const
+{
+    if (page.cells.isEmpty() || !page.cells.first().renderer)
+        return;
+    const Cell& first = page.cells.first();
+    if (m_rotation != 0) {
+        const QRectF turned =
+            QTransform().rotate(-m_rotation).mapRect(QRectF(QPointF(0, 0), first.renderer->sizeMm()));
+        painter.translate(-turned.topLeft());
+        painter.rotate(-m_rotation);
+    }
+    if (page.repeatsOnSheet && !first.offset.isNull())
+        first.renderer->paintLabel(painter, QPointF(0, 0), LabelRenderer::OtherObjects);
+    for (const Cell& cell : page.cells) {
+        if (!cell.renderer)
+            continue;
+        const bool repeated = page.repeatsOnSheet && !cell.offset.isNull();
+        cell.renderer->paintLabel(painter, cell.offset,
+                                  repeated ? LabelRenderer::RepeatedObjects : LabelRenderer::AllObjects);
+    }
+}
+
+QImage LabelPrintJob::previewPage(int number) const
+{
+    if (number < 1 || number > pageCount())
+        return {};
+    const Page& page = m_pages.at(number - 1);
+    const QRectF rect = page.layout.fullRect(QPageLayout::Millimeter);
+    const double longer = std::max(rect.width(), rect.height());
+    if (!(longer > 0))
+        return {};
+    const double scale = std::min(kPreviewLongestSide / longer, kPreviewPixelsPerMm);
+    const int width = std::max(1, qRound(rect.width() * scale));
+    const int height = std::max(1, qRound(rect.height() * scale));
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    paintPage(painter, page);
+    painter.end();
+    return image;
+}
+
+bool LabelPrintJob::writePdf(const QString& path, QString& error, const LabelPrintControl& control) const
+{
+    error.clear();
+    if (cancelled(control, error))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    bool rendered = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(m_title);
+        writer.setCreator(QStringLiteral("MarvolectVyx-Qt"));
+        writer.setResolution(600);
+        rendered = render(writer, error, control);
+    }
+    // Not committed: an existing file stays as it was.
+    if (!rendered || cancelled(control, error))
+        return false;
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace marvolect
