@@ -233,16 +233,4 @@ bool LabelPrintJob::Preparation::registerGlobalCounters(const EtkDocument& docum
     return true;
 }
 
-bool LabelPrintJob::prepareLinkedLabels(Preparation& state, const EtkDocument& document, const QString& path,
-                                        const QString& key)
-{
-    // The link walk calls prepareLabelFile(state, linked document, its path,
-    // its quantity, its key) for every linked label, depth first.
-    Q_UNUSED(state);
-    Q_UNUSED(document);
-    Q_UNUSED(path);
-    Q_UNUSED(key);
-    return true;
-}
-
 } // namespace marvolect
