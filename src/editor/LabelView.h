@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QHash>
 #include <QTransform>
 #include <QUrl>
 #include <QVariantMap>
@@ -169,6 +170,21 @@ public:
     static constexpr double kGridMinMm = 0.1;
     static constexpr double kGridMaxMm = 50;
 
+    // ---- Opening and saving labels (LabelViewFiles.cpp) ----
+    Q_INVOKABLE bool openDocument(const QUrl& source);
+    Q_INVOKABLE bool importLegacyDocument(const QUrl& source);
+    Q_INVOKABLE bool saveDocument(const QUrl& destination);
+    Q_INVOKABLE QStringList missingFonts() const;
+    Q_INVOKABLE QString documentFileIdentity(const QUrl& source) const;
+    Q_INVOKABLE bool startupFileExists(const QUrl& source) const;
+    Q_INVOKABLE QString localFileReference(const QUrl& url, bool allowRelative = true) const;
+    Q_INVOKABLE QUrl suggestedOutputFile(const QString& name) const;
+    Q_INVOKABLE QUrl chooseSaveFile(const QString& title, const QUrl& suggested, const QStringList& filters,
+                                    const QString& suffix) const;
+    bool loadDocument(const QUrl& source, bool legacyImport);
+    // Driver settings per printer name, entered by opened labels.
+    const QHash<QString, QByteArray>& labelPrinterSettings() const { return m_labelPrinterSettings; }
+
 signals:
     void documentChanged();
     void statusChanged();
@@ -202,6 +218,8 @@ private:
     QUrl m_sourceUrl;
     QString m_pdfImportFolder;
     bool m_legacyImportPending = false;
+    QString m_legacySourceIdentity;
+    QHash<QString, QByteArray> m_labelPrinterSettings;
     QUrl m_variableDirectory;
     int m_documentVersion = 0;
     qint64 m_revisionCounter = 0;

@@ -168,6 +168,7 @@ bool LabelView::setDocument(EtkDocument document, const QUrl& source)
     m_documentVersion = document.version;
     m_sourceUrl = source;
     m_legacyImportPending = document.legacy;
+    m_legacySourceIdentity = document.legacy ? documentFileIdentity(source) : QString();
     m_pdfImportFolder.clear();
     m_currentState = State{std::move(document), {}, ++m_revisionCounter, std::nullopt, {}};
     m_savedRevision = m_currentState.revision;

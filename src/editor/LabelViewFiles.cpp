@@ -1,0 +1,258 @@
+// Opening, importing and saving label files, and the small file services
+// the QML files call around them.
+
+#include "editor/LabelView.h"
+
+#include "document/EtkFile.h"
+#include "language/Translation.h"
+#include "print/LinkedLabels.h"
+#include "print/PrinterSettings.h"
+#include "values/LabelDatabase.h"
+#include "values/LabelVariables.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QStandardPaths>
+
+namespace marvolect {
+
+namespace {
+
+// References relative to the label's folder must still point at the same
+// files once the label lives in another folder.
+void rebaseExternalReferences(EtkDocument& document, const QString& oldLabelPath, const QString& newLabelPath)
+{
+    EtkDatabaseSettings& database = document.database;
+    if ((database.active || !database.driver.isEmpty()) && isSqliteDatabaseDriver(database.driver))
+        database.fileName = rebaseSqliteReference(database.fileName, oldLabelPath, newLabelPath);
+    if (document.printSettings)
+        document.printSettings->linkedLabels =
+            rebaseLinkedLabels(document.printSettings->linkedLabels, oldLabelPath, newLabelPath);
+}
+
+// Whether the system draws `name` with a face meant for it. fontconfig lists
+// no "Arial" but draws it with its metric twin; only a name that falls back
+// to the family of an unknown name is truly missing.
+class InstalledFonts
+{
+public:
+    InstalledFonts()
+        : m_families(QFontDatabase::families())
+        , m_fallback(QFontInfo(QFont(QStringLiteral("Marvolect No Such Family 7f3a"))).family())
+    {
+    }
+
+    bool has(const QString& name) const
+    {
+        if (m_families.contains(name, Qt::CaseInsensitive))
+            return true;
+        const QString drawnWith = QFontInfo(QFont(name)).family();
+        return !drawnWith.isEmpty() && drawnWith.compare(m_fallback, Qt::CaseInsensitive) != 0;
+    }
+
+private:
+    QStringList m_families;
+    QString m_fallback;
+};
+
+} // namespace
+
+bool LabelView::openDocument(const QUrl& source)
+{
+    return loadDocument(source, false);
+}
+
+bool LabelView::importLegacyDocument(const QUrl& source)
+{
+    if (m_editingLocked) {
+        setStatus(tx("Der Etikettenimport ist im Druckmodus gesperrt."), true);
+        return false;
+    }
+    return loadDocument(source, true);
+}
+
+bool LabelView::loadDocument(const QUrl& source, bool legacyImport)
+{
+    if (!source.isLocalFile()) {
+        setStatus(tx("Bitte eine lokale Etikettendatei auswählen."), true);
+        return false;
+    }
+    const QString path = QFileInfo(source.toLocalFile()).absoluteFilePath();
+    EtkDocument document;
+    QString error;
+    if (!loadEtk(path, document, error, legacyImport)) {
+        setStatus(error, true);
+        return false;
+    }
+    if (!setDocument(std::move(document), QUrl::fromLocalFile(path)))
+        return false;
+
+    const EtkLabelPrinterSettings& carried = m_currentState.document.printerSettings;
+    if (carried.inLabel && !carried.printer.isEmpty()) {
+        const QByteArray blob = joinPrinterSettings(carried.devmode, carried.cups);
+        if (!blob.isEmpty())
+            m_labelPrinterSettings.insert(carried.printer, blob);
+    }
+
+    const QStringList missing = missingFonts();
+    if (!missing.isEmpty())
+        setStatus(tx("Nicht installierte Schriften werden ersetzt: %1").arg(missing.join(QStringLiteral(", "))), true);
+    return true;
+}
+
+bool LabelView::saveDocument(const QUrl& destination)
+{
+    if (m_editingLocked || m_savingLocked) {
+        setStatus(tx("Das Speichern von Etiketten ist gesperrt."), true);
+        return false;
+    }
+    if (!m_renderer)
+        return false;
+    if (!destination.isLocalFile()
+        || QFileInfo(destination.toLocalFile()).suffix().compare(QLatin1String("etk"), Qt::CaseInsensitive) != 0) {
+        setStatus(tx("Bitte einen lokalen Dateinamen mit der Endung .etk wählen."), true);
+        return false;
+    }
+    if (!m_legacySourceIdentity.isEmpty() && m_legacySourceIdentity == documentFileIdentity(destination)) {
+        setStatus(tx("Bitte einen anderen Dateinamen wählen, damit das alte Etikett erhalten bleibt."), true);
+        return false;
+    }
+    const QString newPath = QFileInfo(destination.toLocalFile()).absoluteFilePath();
+    const QString oldPath = m_sourceUrl.isLocalFile() ? m_sourceUrl.toLocalFile() : QString();
+
+    EtkDocument copy = m_currentState.document;
+    rebaseExternalReferences(copy, oldPath, newPath);
+
+    // Fields that take their value from other fields are stored with it.
+    EtkDocument resolved = copy;
+    LabelVariableOptions options;
+    if (m_variableDirectory.isLocalFile())
+        options.variableDirectory = m_variableDirectory.toLocalFile();
+    QString error;
+    resolveLabelVariables(resolved, error, options);
+    for (qsizetype i = 0; i < copy.objects.size() && i < resolved.objects.size(); ++i) {
+        EtkObject& object = copy.objects[i];
+        if (object.dataMode == 4 || object.dataMode == 6)
+            object.text = resolved.objects.at(i).text;
+    }
+
+    if (!saveEtk(newPath, copy, error)) {
+        setStatus(error, true);
+        return false;
+    }
+
+    m_documentVersion = etkNeedsExtendedFormat(copy) ? 17 : 16;
+    m_currentState.document = std::move(copy);
+    for (QList<State>* list : {&m_undoList, &m_redoList}) {
+        for (State& state : *list)
+            rebaseExternalReferences(state.document, oldPath, newPath);
+    }
+    m_sourceUrl = QUrl::fromLocalFile(newPath);
+    m_legacyImportPending = false;
+    m_savedRevision = m_currentState.revision;
+    setStatus(tx("ETK v%1 gespeichert. %2").arg(m_documentVersion).arg(m_sourceUrl.fileName(QUrl::FullyDecoded)),
+              false);
+    emit documentChanged();
+    emit historyChanged();
+    return true;
+}
+
+QStringList LabelView::missingFonts() const
+{
+    const InstalledFonts installed;
+    QStringList missing;
+    QStringList checked;
+    for (const EtkObject& object : m_currentState.document.objects) {
+        if (object.kind != ObjectKind::Text && object.kind != ObjectKind::Barcode)
+            continue;
+        const QString name = object.fontFamily.trimmed();
+        if (name.isEmpty() || checked.contains(name))
+            continue;
+        checked.append(name);
+        if (!installed.has(name))
+            missing.append(name);
+    }
+    return missing;
+}
+
+QString LabelView::documentFileIdentity(const QUrl& source) const
+{
+    if (!source.isLocalFile())
+        return {};
+    const QFileInfo info(source.toLocalFile());
+    QString identity = info.canonicalFilePath();
+    if (identity.isEmpty())
+        identity = QDir::cleanPath(info.absoluteFilePath());
+#ifdef Q_OS_WIN
+    // Only where file names ignore case do two spellings name one file.
+    identity = identity.toCaseFolded();
+#endif
+    return identity;
+}
+
+bool LabelView::startupFileExists(const QUrl& source) const
+{
+    return source.isLocalFile() && QFileInfo(source.toLocalFile()).isFile();
+}
+
+QString LabelView::localFileReference(const QUrl& url, bool allowRelative) const
+{
+    if (!url.isLocalFile())
+        return {};
+    const QString absolute = QFileInfo(url.toLocalFile()).absoluteFilePath();
+    if (!allowRelative)
+        return QDir::toNativeSeparators(absolute);
+    if (m_sourceUrl.isEmpty() || !m_sourceUrl.isLocalFile())
+        return absolute;
+    const QString relative = QFileInfo(m_sourceUrl.toLocalFile()).absoluteDir().relativeFilePath(absolute);
+    // Only files in the label's folder or below it move with the label.
+    if (relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")) || !QDir::isRelativePath(relative))
+        return absolute;
+    return relative;
+}
+
+QUrl LabelView::suggestedOutputFile(const QString& name) const
+{
+    QString folder;
+    if (m_sourceUrl.isLocalFile())
+        folder = QFileInfo(m_sourceUrl.toLocalFile()).absolutePath();
+    else if (!m_pdfImportFolder.isEmpty())
+        folder = m_pdfImportFolder;
+    else
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+
+    QString safe = name;
+    for (const QChar c : QStringLiteral("/\\:<>\"|?*"))
+        safe.replace(c, QLatin1Char('_'));
+    return QUrl::fromLocalFile(QDir(folder).absoluteFilePath(safe));
+}
+
+QUrl LabelView::chooseSaveFile(const QString& title, const QUrl& suggested, const QStringList& filters,
+                               const QString& suffix) const
+{
+    // Qt's own dialog: the labels and the default suffix apply to it on every desktop.
+    QFileDialog dialog(nullptr, title, suggested.isLocalFile() ? suggested.toLocalFile() : QString(),
+                       filters.join(QStringLiteral(";;")));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!suffix.isEmpty())
+        dialog.setDefaultSuffix(suffix);
+    dialog.setLabelText(QFileDialog::Accept, tx("Speichern"));
+    dialog.setLabelText(QFileDialog::Reject, tx("Abbrechen"));
+    dialog.setLabelText(QFileDialog::FileName, tx("Dateiname:"));
+    dialog.setLabelText(QFileDialog::FileType, tx("Dateityp:"));
+    dialog.setLabelText(QFileDialog::LookIn, tx("Suchen in:"));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QUrl() : QUrl::fromLocalFile(files.first());
+}
+
+} // namespace marvolect

@@ -1,0 +1,538 @@
+// Opening, importing and saving labels on real files in temporary folders,
+// the refusals that leave view and files alone, and the file services
+// around them.
+
+#include "../document/etklegacy_fixtures.h"
+#include "editor_fixtures.h"
+#include "testmain.h"
+
+#include "document/EtkFile.h"
+#include "language/Translation.h"
+#include "print/PrinterSettings.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+using namespace marvolect;
+using namespace marvolect::testing;
+
+namespace {
+
+EtkDocument twoTexts()
+{
+    EtkDocument document = page();
+    document.objects = {text(QStringLiteral("Alpha"), 10, 10, 30, 10, -1),
+                        text(QStringLiteral("Beta"), 10, 30, 30, 10, -1)};
+    updateEtkLayout(document);
+    return document;
+}
+
+bool writeLabel(const QString& path, const EtkDocument& document)
+{
+    QString error;
+    if (!saveEtk(path, document, error))
+        qWarning("saveEtk: %s", qPrintable(error));
+    return error.isEmpty();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+EtkDocument readLabel(const QString& path)
+{
+    EtkDocument document;
+    QString error;
+    if (!loadEtk(path, document, error))
+        qWarning("loadEtk: %s", qPrintable(error));
+    return document;
+}
+
+// What a refused or failed operation must leave as it was.
+struct ViewSnapshot
+{
+    EtkDocument document;
+    QUrl sourceUrl;
+    bool dirty;
+    int undoCount;
+    int redoCount;
+    bool legacyImportPending;
+
+    explicit ViewSnapshot(const LabelView& view)
+        : document(view.document())
+        , sourceUrl(view.sourceUrl())
+        , dirty(view.dirty())
+        , undoCount(view.undoCount())
+        , redoCount(view.redoCount())
+        , legacyImportPending(view.legacyImportPending())
+    {
+    }
+    bool operator==(const ViewSnapshot&) const = default;
+};
+
+QString renamed(QString text)
+{
+    return text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+} // namespace
+
+class TestLabelViewFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { withoutPrinters(); }
+    void init() { clearSettings(); }
+
+    void openEditSaveRoundTrip()
+    {
+        QTemporaryDir dir;
+        const QString first = dir.filePath(QStringLiteral("erstes.etk"));
+        const QString second = dir.filePath(QStringLiteral("zweites.etk"));
+        QVERIFY(writeLabel(first, twoTexts()));
+        EtkDocument other = page(80, 40);
+        QVERIFY(writeLabel(second, other));
+
+        LabelView view;
+        QVERIFY2(view.openDocument(QUrl::fromLocalFile(first)), qPrintable(view.status()));
+        QVERIFY(!view.error());
+        QCOMPARE(view.sourceUrl(), QUrl::fromLocalFile(first));
+        QCOMPARE(view.documentVersion(), 16);
+        QVERIFY(!view.dirty());
+
+        QVERIFY(commitEdit(view, [](EtkDocument& d) { d.objects[1].text = QStringLiteral("Gamma"); }));
+        QVERIFY(view.dirty());
+        const QString target = dir.filePath(QStringLiteral("Größe 1.etk"));
+        QSignalSpy changed(&view, &LabelView::documentChanged);
+        QSignalSpy history(&view, &LabelView::historyChanged);
+        QVERIFY2(view.saveDocument(QUrl::fromLocalFile(target)), qPrintable(view.status()));
+        QCOMPARE(view.status(), QStringLiteral("ETK v16 gespeichert. Größe 1.etk"));
+        QVERIFY(!view.error());
+        QVERIFY(!view.dirty());
+        QVERIFY(view.canUndo()); // saving keeps the history
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(history.count(), 1);
+        QCOMPARE(view.sourceUrl(), QUrl::fromLocalFile(target));
+        QCOMPARE(readLabel(target).objects.at(1).text, QStringLiteral("Gamma"));
+        QVERIFY(view.undo());
+        QVERIFY(view.dirty());
+
+        // A second label replaces the first with an empty history.
+        QVERIFY(view.openDocument(QUrl::fromLocalFile(second)));
+        QCOMPARE(view.pageWidth(), 80.0);
+        QVERIFY(!view.canUndo());
+        QVERIFY(!view.canRedo());
+        QVERIFY(!view.dirty());
+    }
+
+    void openFailuresKeepTheLabel_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not local") << "url";
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("truncated") << "truncated";
+        QTest::newRow("garbled") << "garbled";
+    }
+
+    void openFailuresKeepTheLabel()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("gut.etk"));
+        QVERIFY(writeLabel(good, twoTexts()));
+        LabelView view;
+        QVERIFY(view.openDocument(QUrl::fromLocalFile(good)));
+        QVERIFY(commitEdit(view, [](EtkDocument& d) { d.objects[0].x = 20; }));
+        const ViewSnapshot before(view);
+
+        const QString bad = dir.filePath(QStringLiteral("schlecht.etk"));
+        QUrl url = QUrl::fromLocalFile(bad);
+        const QByteArray bytes = readBytes(good);
+        if (kind == QLatin1String("url"))
+            url = QUrl(QStringLiteral("https://example.invalid/a.etk"));
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("schlecht.etk")));
+        else if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+        else if (kind == QLatin1String("truncated"))
+            QVERIFY(writeBytes(bad, bytes.left(bytes.size() / 2)));
+        else if (kind == QLatin1String("garbled"))
+            QVERIFY(writeBytes(bad, QByteArray(bytes.size(), '\xA5')));
+
+        QVERIFY(!view.openDocument(url));
+        QVERIFY(view.error());
+        QVERIFY(!view.status().isEmpty());
+        if (kind == QLatin1String("url"))
+            QCOMPARE(view.status(), QStringLiteral("Bitte eine lokale Etikettendatei auswählen."));
+        QVERIFY(before == ViewSnapshot(view));
+    }
+
+    // Every refusal and every writer failure leaves view and files as they were.
+    void saveRefusals_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        const QString suffix = QStringLiteral("Bitte einen lokalen Dateinamen mit der Endung .etk wählen.");
+        QTest::newRow(".etk.bak") << "a.etk.bak" << suffix;
+        QTest::newRow("no suffix") << "a" << suffix;
+        QTest::newRow("not local") << "https://example.invalid/a.etk" << suffix;
+        QTest::newRow("folder") << "ordner.etk" << QString();
+        QTest::newRow("missing folder") << "fehlt/a.etk" << QString();
+        QTest::newRow("editing locked") << "editing" << QStringLiteral("Das Speichern von Etiketten ist gesperrt.");
+        QTest::newRow("saving locked") << "saving" << QStringLiteral("Das Speichern von Etiketten ist gesperrt.");
+    }
+
+    void saveRefusals()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ordner.etk")));
+        const QString existing = dir.filePath(QStringLiteral("a.etk.bak"));
+        QVERIFY(writeBytes(existing, "keep me"));
+        const QString source = dir.filePath(QStringLiteral("quelle.etk"));
+        QVERIFY(writeLabel(source, twoTexts()));
+        const QByteArray sourceBytes = readBytes(source);
+
+        LabelView view;
+        QVERIFY(view.openDocument(QUrl::fromLocalFile(source)));
+        QVERIFY(commitEdit(view, [](EtkDocument& d) { d.objects[0].text = QStringLiteral("neu"); }));
+        const ViewSnapshot before(view);
+
+        QUrl target = name.startsWith(QLatin1String("https:")) ? QUrl(name) : QUrl::fromLocalFile(dir.filePath(name));
+        if (name == QLatin1String("editing"))
+            view.setEditingLocked(true);
+        if (name == QLatin1String("saving"))
+            view.setProperty("savingLocked", true);
+        if (name == QLatin1String("editing") || name == QLatin1String("saving"))
+            target = QUrl::fromLocalFile(source);
+
+        QVERIFY(!view.saveDocument(target));
+        QVERIFY(view.error());
+        if (message.isEmpty())
+            QVERIFY(!view.status().isEmpty()); // the writer's own message
+        else
+            QCOMPARE(view.status(), message);
+        QVERIFY(before == ViewSnapshot(view));
+        QCOMPARE(readBytes(existing), QByteArray("keep me"));
+        QCOMPARE(readBytes(source), sourceBytes);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("fehlt"))));
+    }
+
+    void saveSuffixInCapitalsAndWithoutDocument()
+    {
+        QTemporaryDir dir;
+        LabelView empty;
+        QVERIFY(!empty.saveDocument(QUrl::fromLocalFile(dir.filePath(QStringLiteral("a.etk")))));
+        QVERIFY(empty.status().isEmpty());
+
+        auto view = viewWith(twoTexts());
+        const QString target = dir.filePath(QStringLiteral("GROSS.ETK"));
+        QVERIFY2(view->saveDocument(QUrl::fromLocalFile(target)), qPrintable(view->status()));
+        QCOMPARE(readLabel(target).objects.size(), 2);
+    }
+
+    void openIsAllowedInPrintModeButImportIsNot()
+    {
+        QTemporaryDir dir;
+        const QString current = dir.filePath(QStringLiteral("neu.etk"));
+        const QString old = dir.filePath(QStringLiteral("alt.etk"));
+        QVERIFY(writeLabel(current, twoTexts()));
+        QVERIFY(writeBytes(old, legacyfix::everyKind(10).bytes()));
+        LabelView view;
+        view.setEditingLocked(true);
+        QVERIFY(!view.importLegacyDocument(QUrl::fromLocalFile(old)));
+        QCOMPARE(view.status(), QStringLiteral("Der Etikettenimport ist im Druckmodus gesperrt."));
+        QVERIFY(!view.documentOpen());
+        QVERIFY(view.openDocument(QUrl::fromLocalFile(current)));
+        QVERIFY(view.documentOpen());
+    }
+
+    void importedOldLabelIsNeverWrittenOver()
+    {
+        QTemporaryDir dir;
+        const QString old = dir.filePath(QStringLiteral("alt.etk"));
+        const QByteArray oldBytes = legacyfix::everyKind(10).bytes();
+        QVERIFY(writeBytes(old, oldBytes));
+        const QString refusal = QStringLiteral("Bitte einen anderen Dateinamen wählen, damit das alte Etikett erhalten bleibt.");
+
+        LabelView view;
+        QVERIFY2(view.importLegacyDocument(QUrl::fromLocalFile(old)), qPrintable(view.status()));
+        QVERIFY(view.legacyImportPending());
+        QCOMPARE(view.sourceUrl(), QUrl::fromLocalFile(old));
+        QVERIFY(view.missingFonts().isEmpty()); // Arial is drawn with its metric twin
+        QVERIFY(view.status().startsWith(
+            QStringLiteral("Altes Etikett importiert. Beim Speichern wird eine neue ETK-v16-Datei angelegt.")));
+
+        // Also through another spelling of the same path.
+        for (const QString& spelling : {old, dir.path() + QStringLiteral("/./alt.etk")}) {
+            QVERIFY(!view.saveDocument(QUrl::fromLocalFile(spelling)));
+            QCOMPARE(view.status(), refusal);
+            QVERIFY(view.legacyImportPending());
+        }
+
+        const QString saved = dir.filePath(QStringLiteral("neu.etk"));
+        QVERIFY2(view.saveDocument(QUrl::fromLocalFile(saved)), qPrintable(view.status()));
+        QVERIFY(!view.legacyImportPending());
+        QVERIFY(view.documentVersion() == 16 || view.documentVersion() == 17);
+        QVERIFY(!readLabel(saved).legacy);
+
+        QVERIFY(!view.saveDocument(QUrl::fromLocalFile(old)));
+        QCOMPARE(view.status(), refusal);
+        QCOMPARE(readBytes(old), oldBytes);
+        // On Linux another case is another file.
+        QVERIFY2(view.saveDocument(QUrl::fromLocalFile(dir.filePath(QStringLiteral("ALT.etk")))),
+                 qPrintable(view.status()));
+        QCOMPARE(readBytes(old), oldBytes);
+    }
+
+    void copyFieldIsSavedWithItsCurrentValue()
+    {
+        EtkDocument document = twoTexts();
+        EtkObject& copy = document.objects[1];
+        copy.dataMode = 6;
+        copy.copyFields[11] = EtkCopyField{'T', document.objects[0].number, 0, 0};
+        copy.text = QStringLiteral("veraltet");
+        auto view = viewWith(document);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("kopie.etk"));
+        QVERIFY2(view->saveDocument(QUrl::fromLocalFile(target)), qPrintable(view->status()));
+        QCOMPARE(readLabel(target).objects.at(1).text, QStringLiteral("Alpha"));
+        QCOMPARE(view->document().objects.at(1).text, QStringLiteral("Alpha"));
+        QCOMPARE(view->document().objects.at(0).text, QStringLiteral("Alpha"));
+    }
+
+    void savingIntoASiblingFolderRebasesReferences()
+    {
+        QTemporaryDir dir;
+        QDir root(dir.path());
+        QVERIFY(root.mkpath(QStringLiteral("a")) && root.mkpath(QStringLiteral("b")));
+        QVERIFY(writeLabel(root.filePath(QStringLiteral("a/folge.etk")), page()));
+        EtkDocument document = twoTexts();
+        document.database.driver = QStringLiteral("QSQLITE");
+        document.database.fileName = QStringLiteral("daten.sqlite");
+        document.printSettings = EtkPrintSettings{};
+        document.printSettings->linkedLabels = QStringLiteral("folge.etk=2\nfehlt.etk=1");
+        const QString source = root.filePath(QStringLiteral("a/etikett.etk"));
+        QVERIFY(writeLabel(source, document));
+
+        LabelView view;
+        QVERIFY(view.openDocument(QUrl::fromLocalFile(source)));
+        QVERIFY(commitEdit(view, [](EtkDocument& d) { d.objects[0].x = 12; }));
+        QVERIFY(commitEdit(view, [](EtkDocument& d) { d.objects[0].x = 14; }));
+        QVERIFY(view.undo()); // one state on each side of the current one
+        const QString target = root.filePath(QStringLiteral("b/etikett.etk"));
+        QVERIFY2(view.saveDocument(QUrl::fromLocalFile(target)), qPrintable(view.status()));
+        QVERIFY(!view.dirty());
+
+        const auto check = [](const EtkDocument& d) {
+            QCOMPARE(d.database.fileName, QStringLiteral("../a/daten.sqlite"));
+            QCOMPARE(renamed(d.printSettings->linkedLabels), QStringLiteral("../a/folge.etk=2\nfehlt.etk=1"));
+        };
+        check(readLabel(target));
+        check(view.document());
+        QVERIFY(view.undo());
+        check(view.document());
+        QVERIFY(view.redo());
+        QVERIFY(view.redo());
+        check(view.document());
+        QCOMPARE(view.document().objects.at(0).x, 14.0);
+        // The label it came from keeps its own references.
+        QCOMPARE(readLabel(source).database.fileName, QStringLiteral("daten.sqlite"));
+    }
+
+    void carriedDriverSettingsEnterTheView()
+    {
+        QTemporaryDir dir;
+        EtkDocument first = twoTexts();
+        first.printerSettings = EtkLabelPrinterSettings{true, QStringLiteral("Etiketten"), {}, {{QStringLiteral("PageSize"), QStringLiteral("w100h60")}}};
+        EtkDocument second = twoTexts();
+        second.printerSettings = EtkLabelPrinterSettings{true, QStringLiteral("Büro"), {}, {{QStringLiteral("Duplex"), QStringLiteral("None")}}};
+        EtkDocument notApplied = twoTexts();
+        notApplied.printerSettings = EtkLabelPrinterSettings{false, QStringLiteral("Etiketten"), {}, {{QStringLiteral("PageSize"), QStringLiteral("A4")}}};
+        const QStringList paths = {dir.filePath(QStringLiteral("1.etk")), dir.filePath(QStringLiteral("2.etk")),
+                                   dir.filePath(QStringLiteral("3.etk"))};
+        QVERIFY(writeLabel(paths[0], first) && writeLabel(paths[1], second) && writeLabel(paths[2], notApplied));
+
+        LabelView view;
+        for (const QString& path : paths)
+            QVERIFY(view.openDocument(QUrl::fromLocalFile(path)));
+        QCOMPARE(view.labelPrinterSettings().size(), 2);
+        QCOMPARE(view.labelPrinterSettings().value(QStringLiteral("Etiketten")),
+                 joinPrinterSettings({}, first.printerSettings.cups));
+        QCOMPARE(view.labelPrinterSettings().value(QStringLiteral("Büro")),
+                 joinPrinterSettings({}, second.printerSettings.cups));
+    }
+
+    void missingFontsAreReportedOnce()
+    {
+        EtkDocument document = twoTexts();
+        const QStringList families = {QStringLiteral("Arial"), QStringLiteral("arial"), QStringLiteral("Wingdings"),
+                                      QStringLiteral(" Wingdings "), QStringLiteral("Times New Roman"),
+                                      QStringLiteral("Courier New"), QString()};
+        document.objects.clear();
+        for (const QString& family : families) {
+            EtkObject object = text(QStringLiteral("x"), 1, 1, 10, 5, -1);
+            object.fontFamily = family;
+            document.objects.append(object);
+        }
+        EtkObject code = barcode(20, QStringLiteral("A1"), 20, 20, 40, 15);
+        code.fontFamily = QStringLiteral("Wingdings");
+        document.objects.append(code);
+        EtkObject shape = rectangle(1, 40, 5, 5, Qt::black);
+        shape.fontFamily = QStringLiteral("Keine Solche Schrift");
+        document.objects.append(shape);
+        updateEtkLayout(document);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("schriften.etk"));
+        QVERIFY(writeLabel(path, document));
+        LabelView view;
+        QVERIFY(view.openDocument(QUrl::fromLocalFile(path)));
+        QCOMPARE(view.missingFonts(), QStringList{QStringLiteral("Wingdings")});
+        QCOMPARE(view.status(), QStringLiteral("Nicht installierte Schriften werden ersetzt: Wingdings"));
+        QVERIFY(view.error());
+        QVERIFY(view.documentOpen());
+    }
+
+    void fileIdentityAndStartupFiles()
+    {
+        QTemporaryDir dir;
+        const QString upper = dir.filePath(QStringLiteral("Etikett.etk"));
+        const QString lower = dir.filePath(QStringLiteral("etikett.etk"));
+        QVERIFY(writeBytes(upper, "1") && writeBytes(lower, "2"));
+        QVERIFY(QFile::link(upper, dir.filePath(QStringLiteral("verweis.etk"))));
+        const QString canonicalDir = QFileInfo(dir.path()).canonicalFilePath();
+        LabelView view;
+
+        QCOMPARE(view.documentFileIdentity(QUrl::fromLocalFile(upper)), canonicalDir + QStringLiteral("/Etikett.etk"));
+        QCOMPARE(view.documentFileIdentity(QUrl::fromLocalFile(lower)), canonicalDir + QStringLiteral("/etikett.etk"));
+        QCOMPARE(view.documentFileIdentity(QUrl::fromLocalFile(dir.filePath(QStringLiteral("verweis.etk")))),
+                 canonicalDir + QStringLiteral("/Etikett.etk"));
+        QCOMPARE(view.documentFileIdentity(QUrl::fromLocalFile(dir.path() + QStringLiteral("/x/../Neu.etk"))),
+                 dir.path() + QStringLiteral("/Neu.etk"));
+        QVERIFY(view.documentFileIdentity(QUrl(QStringLiteral("https://example.invalid/a.etk"))).isEmpty());
+
+        QVERIFY(view.startupFileExists(QUrl::fromLocalFile(upper)));
+        QVERIFY(!view.startupFileExists(QUrl::fromLocalFile(dir.path())));
+        QVERIFY(!view.startupFileExists(QUrl::fromLocalFile(dir.filePath(QStringLiteral("fehlt.etk")))));
+        QVERIFY(!view.startupFileExists(QUrl(QStringLiteral("https://example.invalid/a.etk"))));
+    }
+
+    void localFileReferences()
+    {
+        QTemporaryDir dir;
+        QDir root(dir.path());
+        QVERIFY(root.mkpath(QStringLiteral("a/sub")) && root.mkpath(QStringLiteral("b")));
+        const QString label = root.filePath(QStringLiteral("a/etikett.etk"));
+        QVERIFY(writeLabel(label, twoTexts()));
+        const auto url = [&](const char* relative) { return QUrl::fromLocalFile(root.filePath(QLatin1String(relative))); };
+        const QString sibling = root.filePath(QStringLiteral("b/bild.png"));
+
+        LabelView view;
+        QCOMPARE(view.localFileReference(url("a/bild.png")), root.filePath(QStringLiteral("a/bild.png")));
+        QVERIFY(view.openDocument(QUrl::fromLocalFile(label)));
+        const struct
+        {
+            QUrl url;
+            bool allowRelative;
+            QString expected;
+        } cases[] = {
+            {url("a/bild.png"), true, QStringLiteral("bild.png")},
+            {url("a/sub/bild.png"), true, QStringLiteral("sub/bild.png")},
+            {url("b/bild.png"), true, sibling},
+            {url("a/sub/bild.png"), false, root.filePath(QStringLiteral("a/sub/bild.png"))},
+            {QUrl::fromLocalFile(dir.path()), true, dir.path()},
+            {QUrl(QStringLiteral("https://example.invalid/bild.png")), true, QString()},
+        };
+        for (const auto& c : cases)
+            QCOMPARE(view.localFileReference(c.url, c.allowRelative), c.expected);
+    }
+
+    void suggestedOutputFiles()
+    {
+        QTemporaryDir dir;
+        QDir root(dir.path());
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(root.path()));
+        const auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
+
+        LabelView view;
+        // Without a label: the documents folder, or home while it is missing.
+        QCOMPARE(view.suggestedOutputFile(QStringLiteral("x.pdf")), QUrl::fromLocalFile(root.filePath(QStringLiteral("x.pdf"))));
+        QVERIFY(root.mkdir(QStringLiteral("Documents")));
+        QCOMPARE(view.suggestedOutputFile(QStringLiteral("x.pdf")),
+                 QUrl::fromLocalFile(root.filePath(QStringLiteral("Documents/x.pdf"))));
+
+        QVERIFY(root.mkdir(QStringLiteral("a")));
+        const QString label = root.filePath(QStringLiteral("a/etikett.etk"));
+        QVERIFY(writeLabel(label, twoTexts()));
+        QVERIFY(view.openDocument(QUrl::fromLocalFile(label)));
+        QCOMPARE(view.suggestedOutputFile(QStringLiteral("Kunde/Nr:7 <a|b> \"?*\\.pdf")),
+                 QUrl::fromLocalFile(root.filePath(QStringLiteral("a/Kunde_Nr_7 _a_b_ ____.pdf"))));
+    }
+
+    void chooseSaveFileDialog()
+    {
+        QTemporaryDir dir;
+        LabelView view;
+        QString seen;
+        const auto answer = [&](bool accept) {
+            QTimer::singleShot(0, [&, accept] {
+                QFileDialog* dialog = nullptr;
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    if (auto* d = qobject_cast<QFileDialog*>(widget); d && d->isVisible())
+                        dialog = d;
+                }
+                if (!dialog) {
+                    seen = QStringLiteral("no dialog");
+                    return;
+                }
+                seen = QStringList{dialog->windowTitle(), dialog->labelText(QFileDialog::Accept),
+                                   dialog->labelText(QFileDialog::Reject), dialog->labelText(QFileDialog::FileName),
+                                   dialog->labelText(QFileDialog::FileType), dialog->labelText(QFileDialog::LookIn),
+                                   dialog->defaultSuffix(), dialog->directory().path(),
+                                   QString::number(dialog->windowModality())}
+                           .join(QLatin1Char('|'));
+                if (!accept) {
+                    dialog->reject();
+                    return;
+                }
+                auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (edit)
+                    edit->setText(QStringLiteral("neu"));
+                static_cast<QDialog*>(dialog)->accept(); // QFileDialog checks the typed name
+            });
+        };
+        const QUrl suggested = QUrl::fromLocalFile(dir.filePath(QStringLiteral("vorschlag.etk")));
+        const QStringList filters = {QStringLiteral("Etiketten (*.etk)"), QStringLiteral("Alle Dateien (*)")};
+
+        answer(false);
+        QCOMPARE(view.chooseSaveFile(QStringLiteral("Etikett speichern"), suggested, filters, QStringLiteral("etk")), QUrl());
+        QCOMPARE(seen, QStringLiteral("Etikett speichern|Speichern|Abbrechen|Dateiname:|Dateityp:|Suchen in:|etk|%1|%2")
+                           .arg(dir.path())
+                           .arg(int(Qt::ApplicationModal)));
+
+        answer(true);
+        QCOMPARE(view.chooseSaveFile(QStringLiteral("Etikett speichern"), suggested, filters, QStringLiteral("etk")),
+                 QUrl::fromLocalFile(dir.filePath(QStringLiteral("neu.etk"))));
+    }
+};
+
+MARVOLECT_TEST_MAIN(TestLabelViewFiles)
+#include "tst_labelview_files.moc"
