@@ -27,13 +27,6 @@ EtkObject shape(double x, double y, double w, double h, QColor fill = Qt::blue)
     return rectangle(x, y, w, h, fill);
 }
 
-EtkDocument withObjects(QList<EtkObject> objects)
-{
-    EtkDocument document = page();
-    document.objects = std::move(objects);
-    return document;
-}
-
 bool noOverride()
 {
     return QGuiApplication::overrideCursor() == nullptr;

@@ -31,13 +31,6 @@ EtkObject frame(int number, double x, double y, double w, double h)
     return object;
 }
 
-EtkDocument withObjects(QList<EtkObject> objects, double width = 100, double height = 60)
-{
-    EtkDocument document = page(width, height);
-    document.objects = std::move(objects);
-    return document;
-}
-
 // Nine shapes in a row; 2, 4 and 7 form group 1.
 EtkDocument grouped()
 {
