@@ -6,6 +6,7 @@
 #include "editor/LabelView.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -102,6 +103,62 @@ void measure(int count)
                 commitNs / 1e6 / rounds, (timer.nsecsElapsed() - commitNs) / 1e6 / rounds);
 }
 
+// A move drag over 50 selected objects of a 199-object label: per pointer
+// event the selection moved on a copy, the offsets and a paint with the drag
+// data, done as the view does it through its own preview path; then the
+// release: one nudge (one commit) and a repaint.
+void measureMove()
+{
+    LabelView view;
+    view.setSize(QSizeF(1200, 800));
+    if (!view.setDocument(label(199), QUrl())) {
+        std::printf("move: %s\n", qPrintable(view.status()));
+        return;
+    }
+    QList<int> selection;
+    for (int i = 0; i < 50; ++i)
+        selection.append(i * 3);
+    view.setSelection(selection);
+    QImage image(1200, 800, QImage::Format_ARGB32_Premultiplied);
+    // Pointer events sent straight to the item, as a window would deliver them.
+    const QPointF press = view.pageTransform().map(QPointF(view.document().objects.at(0).x + 1,
+                                                           view.document().objects.at(0).y + 1));
+    auto send = [&view](QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, at, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &event);
+    };
+    send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    QElapsedTimer timer;
+    timer.start();
+    int frames = 0;
+    while (timer.elapsed() < 3000) {
+        send(QEvent::MouseMove, press + QPointF(10 + frames % 40, frames % 30), Qt::LeftButton);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        view.paint(&painter);
+        ++frames;
+    }
+    send(QEvent::MouseButtonRelease, press, Qt::NoButton);
+    if (view.undoCount() != 0 || view.dragStarted())
+        std::printf("move: the drag did not end cleanly\n");
+    std::printf("move preview, 50 of 199 objects: %7.1f frames/s\n", frames / (timer.nsecsElapsed() / 1e9));
+
+    timer.restart();
+    int releases = 0;
+    while (timer.elapsed() < 3000) {
+        if (!view.nudgeSelected(releases % 2 ? -0.5 : 0.5, 0)) {
+            std::printf("move: %s\n", qPrintable(view.status()));
+            return;
+        }
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        view.paint(&painter);
+        ++releases;
+    }
+    std::printf("move release, 50 of 199 objects: %7.1f nudges+paints/s\n", releases / (timer.nsecsElapsed() / 1e9));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,5 +168,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     measure(20);
     measure(199);
+    measureMove();
     return 0;
 }

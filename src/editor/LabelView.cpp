@@ -31,9 +31,16 @@ LabelView::LabelView(QQuickItem* parent)
     setActiveFocusOnTab(true);
     m_variableDirectory = configuredVariableDirectory();
     readViewOptions();
+    connect(this, &LabelView::selectionChanged, this, &LabelView::updatePointerCursor);
+    connect(this, &QQuickItem::enabledChanged, this, &LabelView::updatePointerCursor);
+    connect(this, &QQuickItem::visibleChanged, this, &LabelView::updatePointerCursor);
 }
 
-LabelView::~LabelView() = default;
+LabelView::~LabelView()
+{
+    restoreDragCursor();
+    restoreHoverCursor();
+}
 
 void LabelView::setStatus(const QString& text, bool error)
 {
@@ -65,6 +72,7 @@ QString LabelView::details() const
 void LabelView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    updatePointerCursor();
 }
 
 } // namespace marvolect

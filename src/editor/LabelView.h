@@ -7,6 +7,8 @@
 #include "render/LabelRenderer.h"
 
 #include <QList>
+#include <QPointer>
+#include <QWindow>
 #include <QPointF>
 #include <QQuickPaintedItem>
 #include <QRectF>
@@ -17,6 +19,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -56,6 +59,11 @@ class LabelView : public QQuickPaintedItem
     Q_PROPERTY(bool snapToGrid READ snapToGrid WRITE setSnapToGrid NOTIFY gridChanged)
     Q_PROPERTY(bool showPrintableArea READ showPrintableArea WRITE setShowPrintableArea NOTIFY gridChanged)
     Q_PROPERTY(bool rotateAroundCenter READ rotateAroundCenter WRITE setRotateAroundCenter NOTIFY gridChanged)
+    // Selection (LabelViewSelection.cpp)
+    Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectionChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantMap selectionArea READ selectionArea NOTIFY selectionChanged)
+    Q_PROPERTY(bool freeRotationAvailable READ freeRotationAvailable NOTIFY selectionChanged)
 
 public:
     // ---- Item and status (LabelView.cpp) ----
@@ -149,8 +157,6 @@ public:
     QRectF printableArea() const;
     // The printer raster the editor imitates; 0 when unknown.
     int editorRasterDpi() const;
-    // An object's extent with each side at least 0.1 mm.
-    static QRectF grownExtent(const EtkObject& object);
 
     // ---- View options (LabelViewOptions.cpp) ----
     bool showFormatFrames() const { return m_showFormatFrames; }
@@ -185,6 +191,48 @@ public:
     // Driver settings per printer name, entered by opened labels.
     const QHash<QString, QByteArray>& labelPrinterSettings() const { return m_labelPrinterSettings; }
 
+    // ---- Selection and hit testing (LabelViewSelection.cpp) ----
+    int selectedIndex() const;
+    void setSelectedIndex(int index) { selectObject(index, false); }
+    int selectedCount() const { return int(m_currentState.selectedIndices.size()); }
+    Q_INVOKABLE void selectObject(int index, bool toggle);
+    Q_INVOKABLE void selectAt(double x, double y);
+    Q_INVOKABLE void selectAll();
+    Q_INVOKABLE bool selectionContainsPoint(double x, double y) const;
+    QVariantMap selectionArea() const;
+    bool freeRotationAvailable() const;
+    Q_INVOKABLE double freeRotationAngle() const;
+    // Installs a selection: whole groups, no signal when unchanged.
+    void setSelection(QList<int> indices);
+    // Objects wholly inside a rectangle in page mm.
+    void selectInMarquee(const QRectF& rect);
+    static QList<int> ordered(QList<int> indices);
+    QRectF selectionBounds() const;
+    // The single selected object when it has a free angle, else null.
+    const EtkObject* turnedSelection() const;
+    QRectF labelBounds() const;
+    QRectF pageBounds() const;
+    // True, with the error status, when a selected object is locked.
+    bool selectionLocked();
+    bool insideSelection(const QPointF& itemPoint) const;
+    // The topmost object under a point of the item, or -1.
+    int objectAt(const QPointF& itemPoint) const;
+    // The eight resize handles in item pixels, clockwise from top-left.
+    std::array<QPointF, 8> selectionHandles(const QTransform& pageToItem) const;
+
+    // ---- Pointer, drags and cursors (LabelViewPointer.cpp) ----
+    Q_INVOKABLE bool beginViewportPan();
+    Q_INVOKABLE void endViewportPan();
+    Q_INVOKABLE bool nudgeSelected(double dx, double dy);
+    void updatePointerCursor();
+    // The offset limited so that the box stays on the page, or comes back to it.
+    QPointF pageMoveOffset(const QRectF& box, const QPointF& offset) const;
+    QPointF snapped(const QPointF& pointMm) const;
+    void translateSelection(EtkDocument& document, const QPointF& offset) const;
+    // A new stored rectangle of a freely turned object, moved for the turn about its anchor.
+    static QRectF placeTurnedBounds(const EtkObject& object, const QRectF& rect);
+    bool dragStarted() const { return m_dragStarted; }
+
 signals:
     void documentChanged();
     void statusChanged();
@@ -197,6 +245,14 @@ signals:
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    // Pointer (LabelViewPointer.cpp)
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseUngrabEvent() override;
+    void hoverEnterEvent(QHoverEvent* event) override;
+    void hoverMoveEvent(QHoverEvent* event) override;
+    void hoverLeaveEvent(QHoverEvent* event) override;
 
 private:
     // State (LabelViewState.cpp)
@@ -228,10 +284,35 @@ private:
     QStringList m_databaseColumns;
     int m_databaseRecord = 0;
 
+    // Selection (LabelViewSelection.cpp): marquee, outline and handles.
+    void paintSelection(QPainter& painter, const QTransform& t) const;
+
+    // Pointer (LabelViewPointer.cpp)
+    void resetDrag();
+    void dragMove(const QPointF& itemPoint);
+    void finishDrag(bool marquee, int handle, double freeAngle, const QRectF& rect);
+    void setDragCursor(Qt::CursorShape shape);
+    void restoreDragCursor();
+    void restoreHoverCursor();
+    Qt::CursorShape wantedCursor() const;
+
     // Drag state read by painting; pointer handling sets it.
+    QPointF m_pressPoint;
+    QTransform m_pressInverse;
+    QRectF m_dragRect;
+    QPointF m_pressPointMm;
+    int m_dragHandle = -1;
     bool m_dragStarted = false;
     bool m_marqueeActive = false;
     LabelRenderer::EditorDrag m_editorDrag;
+    double m_dragFreeAngle = 0;
+    QTransform m_dragTurn;
+    // Cursor and hover state.
+    std::optional<QPointF> m_hoverPoint;
+    QPointer<QWindow> m_cursorWindow;
+    Qt::CursorShape m_cursorShape = Qt::ArrowCursor;
+    bool m_overrideCursorActive = false;
+    bool m_viewportPanning = false;
 
     QString m_status;
     bool m_error = false;

@@ -43,7 +43,14 @@ void LabelView::setShowFormatFrames(bool show)
 
 void LabelView::setEditingLocked(bool locked)
 {
+    if (locked == m_editingLocked)
+        return;
     m_editingLocked = locked;
+    // A running drag is dropped without a commit.
+    if (locked && keepMouseGrab())
+        mouseUngrabEvent();
+    else
+        updatePointerCursor();
 }
 
 void LabelView::setGridMm(double mm)

@@ -5,6 +5,8 @@
 
 #include "editor/LabelView.h"
 
+#include "editor/EditorGeometry.h"
+
 #include "print/PrinterDriver.h"
 
 #include <QMarginsF>
@@ -65,14 +67,6 @@ void paintGrid(QPainter& painter, const EtkDocument& document, double gridMm)
 }
 
 } // namespace
-
-QRectF LabelView::grownExtent(const EtkObject& object)
-{
-    QRectF extent = etkObjectExtent(object);
-    extent.setWidth(std::max(extent.width(), 0.1));
-    extent.setHeight(std::max(extent.height(), 0.1));
-    return extent;
-}
 
 QTransform LabelView::pageTransform() const
 {
@@ -152,6 +146,8 @@ void LabelView::paint(QPainter* painter)
         }
     }
     painter->restore();
+
+    paintSelection(*painter, t);
 }
 
 void LabelView::warmPrinterCaches() const

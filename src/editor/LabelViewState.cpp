@@ -3,6 +3,8 @@
 
 #include "editor/LabelView.h"
 
+#include "editor/EditorGeometry.h"
+
 #include "language/Translation.h"
 #include "values/LabelVariables.h"
 
@@ -54,18 +56,6 @@ QString actionName(const EtkDocument& before, const EtkDocument& after)
     if (moved)
         return tx("Verschieben");
     return tx("Ändern");
-}
-
-// Indices inside the drawing order, each once, in the order given: commands
-// index objects with the selection, so a stale index must not survive.
-QList<int> validSelection(const QList<int>& selection, qsizetype objectCount)
-{
-    QList<int> valid;
-    for (int index : selection) {
-        if (index >= 0 && index < objectCount && !valid.contains(index))
-            valid.append(index);
-    }
-    return valid;
 }
 
 } // namespace

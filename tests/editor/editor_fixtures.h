@@ -22,6 +22,14 @@ inline EtkObject barcode(int type, const QString& content, double x, double y, d
     return object;
 }
 
+// A page of the given size holding the objects.
+inline EtkDocument withObjects(QList<EtkObject> objects, double width = 100, double height = 60)
+{
+    EtkDocument document = page(width, height);
+    document.objects = std::move(objects);
+    return document;
+}
+
 // A view of the given size with the document installed.
 inline std::unique_ptr<LabelView> viewWith(const EtkDocument& document, QSizeF size = QSizeF(532, 332))
 {
