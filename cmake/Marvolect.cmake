@@ -6,6 +6,10 @@ function(marvolect_library sub)
     target_link_libraries(marvolect_${sub} PUBLIC ${ARG_LIBS})
 endfunction()
 
+# What every test process runs with (tests that run one program twice add to it).
+set(MARVOLECT_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
 # marvolect_test(<name> SOURCES ... LIBS ...): a QtTest executable registered with CTest.
 # Each test process gets fresh, empty settings and data folders (see tests/common/testmain.h).
 function(marvolect_test name)
@@ -15,7 +19,7 @@ function(marvolect_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+        ENVIRONMENT "${MARVOLECT_TEST_ENVIRONMENT}"
         TIMEOUT 600)
 endfunction()
 
@@ -31,16 +35,20 @@ function(marvolect_subsystem sub)
     marvolect_library(${sub} SOURCES ${sources} LIBS ${ARG_LIBS})
 endfunction()
 
-# marvolect_subsystem_tests(LIBS ...): one test per tst_*.cpp in the folder,
-# each linked with the given libraries and the sources of helpers_*.cpp.
+# marvolect_subsystem_tests(LIBS ... [EXCLUDE tst_x.cpp ...]): one test per
+# tst_*.cpp in the folder but the excluded ones, each linked with the given
+# libraries and the sources of helpers_*.cpp.
 function(marvolect_subsystem_tests)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
     foreach(lib ${ARG_LIBS})
         if(lib MATCHES "^marvolect_" AND NOT TARGET ${lib})
             return()  # that subsystem has no code yet
         endif()
     endforeach()
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    foreach(excluded ${ARG_EXCLUDE})
+        list(REMOVE_ITEM tests ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+    endforeach()
     file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/helpers_*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/helpers_*.h)
     foreach(test ${tests})
         get_filename_component(name ${test} NAME_WE)

@@ -3,7 +3,10 @@
 
 #include "document/EtkFile.h"
 #include "language/Translation.h"
+#include "print/PrinterFeatures.h"
+#include "print/PrinterSettings.h"
 #include "render/LabelRenderer.h"
+#include "shell/QmlStart.h"
 #include "values/LabelVariables.h"
 
 #include <QApplication>
@@ -126,12 +129,32 @@ int runExport(const QString& labelPath, const QString& pdfPath, const QString& p
     return 0;
 }
 
+// Every adjustable feature of the printer with the stored driver settings,
+// one line each, the current value marked; always exit code 0.
+int runFeatureListing(const QString& printer)
+{
+    const QList<marvolect::PrinterFeature> features =
+        marvolect::printerFeatures(printer, marvolect::storedPrinterSettings(printer), true);
+    for (const marvolect::PrinterFeature& feature : features) {
+        QStringList values;
+        for (qsizetype i = 0; i < feature.values.size(); ++i) {
+            const QString label = i < feature.labels.size() ? feature.labels.at(i) : QString();
+            values << (feature.values.at(i) == feature.current ? QStringLiteral("*") + label : label);
+        }
+        writeLine(stdout, feature.name + QStringLiteral(" [") + feature.key + QStringLiteral("]: ")
+                              + values.join(QStringLiteral(", ")));
+    }
+    writeLine(stdout, QString::number(features.size()) + tx(" Merkmal(e)."));
+    return 0;
+}
+
 int runInteractive(const QStringList& files)
 {
     QVariantList startFiles;
     for (const QString& file : files)
         startFiles.append(QVariant(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())));
     QQmlApplicationEngine engine;
+    marvolect::prepareQmlEngine(engine);
     engine.setInitialProperties({{QStringLiteral("startFiles"), startFiles}});
     engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
     if (engine.rootObjects().isEmpty())
@@ -193,10 +216,8 @@ int runMarvolect(int argc, char** argv)
     const auto given = [&parser](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
     const auto value = [&parser](const char* name) { return parser.value(QString::fromLatin1(name)); };
 
-    if (given("printer-features")) {
-        writeError(tx("Das Auflisten von Druckermerkmalen ist in dieser Version noch nicht verfügbar."));
-        return 1;
-    }
+    if (given("printer-features"))
+        return runFeatureListing(value("printer-features"));
 
     const QStringList files = parser.positionalArguments();
     const qsizetype n = files.size();

@@ -40,10 +40,14 @@ inline void isolateEnvironment()
 } // namespace marvolect::testing
 
 // Like QTEST_MAIN, after isolating the process's folders.
-#define MARVOLECT_TEST_MAIN(TestObject)                                  \
+#define MARVOLECT_TEST_MAIN(TestObject) MARVOLECT_TEST_MAIN_PREPARED(TestObject, (void)0)
+
+// The same, running `prepare` (one statement) before the application object exists.
+#define MARVOLECT_TEST_MAIN_PREPARED(TestObject, prepare)                \
     int main(int argc, char** argv)                                      \
     {                                                                    \
         marvolect::testing::isolateEnvironment();                        \
+        prepare;                                                         \
         QApplication app(argc, argv);                                    \
         app.setAttribute(Qt::AA_Use96Dpi, true);                         \
         TestObject tc;                                                   \

@@ -3,6 +3,8 @@
 // servers in temporary folders on free loopback ports, and unixODBC with the SQLite
 // ODBC driver behind a data source of a temporary odbc.ini.
 
+#include "run_program.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -67,22 +69,6 @@ inline int freeLoopbackPort()
         port = ntohs(address.sin_port);
     ::close(fd);
     return port;
-}
-
-// Runs a program to its end; false with its output in `error`.
-inline bool runProgram(const QStringList& command, QString& error, int timeoutMs = 120000)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(command.first(), command.mid(1));
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        process.kill();
-        process.waitForFinished(5000);
-        error = command.join(u' ') + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll());
-        return false;
-    }
-    return true;
 }
 
 // A PostgreSQL server of its own, run by the unprivileged "postgres"

@@ -1,0 +1,213 @@
+#pragma once
+// The Qt Quick item that owns one open label: its state and undo history,
+// the painted canvas and the view options. One class over several files,
+// one section here and one source file per component.
+
+#include "document/EtkDocument.h"
+#include "render/LabelRenderer.h"
+
+#include <QList>
+#include <QPointF>
+#include <QQuickPaintedItem>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QTransform>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+namespace marvolect {
+
+class LabelView : public QQuickPaintedItem
+{
+    Q_OBJECT
+    // Item and status (LabelView.cpp)
+    Q_PROPERTY(bool documentOpen READ documentOpen NOTIFY documentChanged)
+    Q_PROPERTY(QString documentName READ documentName NOTIFY documentChanged)
+    Q_PROPERTY(QString details READ details NOTIFY documentChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool error READ error NOTIFY statusChanged)
+    Q_PROPERTY(QUrl sourceUrl READ sourceUrl NOTIFY documentChanged)
+    Q_PROPERTY(int documentVersion READ documentVersion NOTIFY documentChanged)
+    Q_PROPERTY(bool legacyImportPending READ legacyImportPending NOTIFY documentChanged)
+    // Document state and history (LabelViewState.cpp)
+    Q_PROPERTY(bool dirty READ dirty NOTIFY historyChanged)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY historyChanged)
+    Q_PROPERTY(bool canRedo READ canRedo NOTIFY historyChanged)
+    Q_PROPERTY(QString undoAction READ undoAction NOTIFY historyChanged)
+    Q_PROPERTY(double pageWidth READ pageWidth NOTIFY documentChanged)
+    Q_PROPERTY(double pageHeight READ pageHeight NOTIFY documentChanged)
+    // Database preview (LabelViewState.cpp until the record browser comes)
+    Q_PROPERTY(QStringList databaseColumns READ databaseColumns NOTIFY databaseChanged)
+    Q_PROPERTY(int databaseRecord READ databaseRecord NOTIFY databaseChanged)
+    Q_PROPERTY(int databaseRecordCount READ databaseRecordCount NOTIFY databaseChanged)
+    // Global variable folder
+    Q_PROPERTY(QUrl variableDirectory READ variableDirectory NOTIFY variableDirectoryChanged)
+    // View options (LabelViewOptions.cpp)
+    Q_PROPERTY(bool showFormatFrames READ showFormatFrames WRITE setShowFormatFrames NOTIFY showFormatFramesChanged)
+    Q_PROPERTY(bool editingLocked READ editingLocked WRITE setEditingLocked)
+    Q_PROPERTY(bool savingLocked MEMBER m_savingLocked)
+    Q_PROPERTY(double gridMm READ gridMm WRITE setGridMm NOTIFY gridChanged)
+    Q_PROPERTY(bool showGrid READ showGrid WRITE setShowGrid NOTIFY gridChanged)
+    Q_PROPERTY(bool snapToGrid READ snapToGrid WRITE setSnapToGrid NOTIFY gridChanged)
+    Q_PROPERTY(bool showPrintableArea READ showPrintableArea WRITE setShowPrintableArea NOTIFY gridChanged)
+    Q_PROPERTY(bool rotateAroundCenter READ rotateAroundCenter WRITE setRotateAroundCenter NOTIFY gridChanged)
+
+public:
+    // ---- Item and status (LabelView.cpp) ----
+    explicit LabelView(QQuickItem* parent = nullptr);
+    ~LabelView() override;
+
+    void setStatus(const QString& text, bool error);
+    QString status() const { return m_status; }
+    bool error() const { return m_error; }
+    bool documentOpen() const { return m_renderer != nullptr; }
+    QString documentName() const;
+    QString details() const;
+    QUrl sourceUrl() const { return m_sourceUrl; }
+    int documentVersion() const { return m_documentVersion; }
+    bool legacyImportPending() const { return m_legacyImportPending; }
+    bool savingLocked() const { return m_savingLocked; }
+
+    // ---- Document state, commit and undo (LabelViewState.cpp) ----
+    // One undo snapshot.
+    struct State
+    {
+        EtkDocument document;
+        QList<int> selectedIndices; // selection order; the last is the selected index
+        qint64 revision = 0;
+        std::optional<QPointF> rotationPivot;
+        QString actionName;
+    };
+    static constexpr int kUndoLimit = 40;
+
+    // Every change of the label passes here; `force` only for the write-back
+    // after a print.
+    bool commit(EtkDocument document, QList<int> selection, bool force = false,
+                std::optional<QPointF> rotationPivot = std::nullopt);
+    bool setDocument(EtkDocument document, const QUrl& source);
+    Q_INVOKABLE bool newDocument();
+    Q_INVOKABLE bool undo();
+    Q_INVOKABLE bool redo();
+    // A renderer showing the document as the editor does; null with `error`.
+    std::unique_ptr<LabelRenderer> preparePreview(const EtkDocument& document, QString& error) const;
+
+    const EtkDocument& document() const { return m_currentState.document; }
+    const QList<int>& selectedIndices() const { return m_currentState.selectedIndices; }
+    const State& currentState() const { return m_currentState; }
+    int undoCount() const { return int(m_undoList.size()); }
+    int redoCount() const { return int(m_redoList.size()); }
+    bool dirty() const;
+    bool canUndo() const { return !m_undoList.isEmpty(); }
+    bool canRedo() const { return !m_redoList.isEmpty(); }
+    QString undoAction() const;
+    double pageWidth() const;
+    double pageHeight() const;
+
+    // ---- Database preview (LabelViewState.cpp) ----
+    QStringList databaseColumns() const { return m_databaseColumns; }
+    int databaseRecord() const { return m_databaseRecord; }
+    int databaseRecordCount() const { return int(m_databaseRecords.size()); }
+    // Back to the document's own values; `clear` drops the loaded records.
+    void resetDatabasePreview(bool clear);
+
+    // ---- Global variable folder ----
+    QUrl variableDirectory() const { return m_variableDirectory; }
+
+    // ---- Canvas painting (LabelViewPaint.cpp) ----
+    void paint(QPainter* painter) override;
+    // Page millimetres to item pixels: centred, uniform, at least 16 px margin.
+    QTransform pageTransform() const;
+    // The printer's printable area in page mm; empty when unknown.
+    QRectF printableArea() const;
+    // The printer raster the editor imitates; 0 when unknown.
+    int editorRasterDpi() const;
+    // An object's extent with each side at least 0.1 mm.
+    static QRectF grownExtent(const EtkObject& object);
+
+    // ---- View options (LabelViewOptions.cpp) ----
+    bool showFormatFrames() const { return m_showFormatFrames; }
+    void setShowFormatFrames(bool show);
+    bool editingLocked() const { return m_editingLocked; }
+    void setEditingLocked(bool locked);
+    double gridMm() const { return m_gridMm; }
+    void setGridMm(double mm);
+    bool showGrid() const { return m_showGrid; }
+    void setShowGrid(bool show);
+    bool snapToGrid() const { return m_snapToGrid; }
+    void setSnapToGrid(bool snap);
+    bool showPrintableArea() const { return m_showPrintableArea; }
+    void setShowPrintableArea(bool show);
+    bool rotateAroundCenter() const { return m_rotateAroundCenter; }
+    void setRotateAroundCenter(bool around);
+    static constexpr double kGridMinMm = 0.1;
+    static constexpr double kGridMaxMm = 50;
+
+signals:
+    void documentChanged();
+    void statusChanged();
+    void selectionChanged();
+    void historyChanged();
+    void databaseChanged();
+    void variableDirectoryChanged();
+    void showFormatFramesChanged();
+    void gridChanged();
+
+protected:
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    // State (LabelViewState.cpp)
+    bool restore(QList<State>& from, QList<State>& to);
+    // Shows the state just made current: its renderer, the database preview
+    // back to the document's values, the notes and warnings, the notifications.
+    void showCurrentState(std::unique_ptr<LabelRenderer> renderer, bool clearDatabase, const QStringList& notes);
+    // Reads the printer caches once on the GUI thread, so paint never waits on CUPS.
+    void warmPrinterCaches() const;
+    void readViewOptions();
+    // Stores a changed flag and notifies; false when it was unchanged.
+    bool changeOption(bool& option, bool value, const char* key);
+
+    std::unique_ptr<LabelRenderer> m_renderer;
+    State m_currentState;
+    QList<State> m_undoList; // oldest first
+    QList<State> m_redoList; // undone last at the end
+    qint64 m_documentGeneration = 0;
+    QUrl m_sourceUrl;
+    QString m_pdfImportFolder;
+    bool m_legacyImportPending = false;
+    QUrl m_variableDirectory;
+    int m_documentVersion = 0;
+    qint64 m_revisionCounter = 0;
+    qint64 m_savedRevision = 0;
+    QList<QVariantMap> m_databaseRecords;
+    QStringList m_databaseColumns;
+    int m_databaseRecord = 0;
+
+    // Drag state read by painting; pointer handling sets it.
+    bool m_dragStarted = false;
+    bool m_marqueeActive = false;
+    LabelRenderer::EditorDrag m_editorDrag;
+
+    QString m_status;
+    bool m_error = false;
+    bool m_showFormatFrames = true;
+    bool m_editingLocked = false;
+    bool m_savingLocked = false;
+    double m_gridMm = 1.0;
+    bool m_showGrid = false;
+    bool m_snapToGrid = false;
+    bool m_showPrintableArea = true;
+    bool m_rotateAroundCenter = false;
+
+    // Written by const look-ups.
+    mutable QString m_printableAreaKey;
+    mutable QRectF m_printableArea;
+    mutable QString m_rasterDpiKey;
+    mutable int m_rasterDpi = 0;
+};
+
+} // namespace marvolect

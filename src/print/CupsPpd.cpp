@@ -1,0 +1,156 @@
+// Every PPD call of the program lives here. libcups marks its PPD functions
+// deprecated, yet CUPS queues with drivers are described by PPDs only.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+#include "PrinterDriver_p.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cups/cups.h>
+#include <cups/ppd.h>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace marvolect {
+namespace {
+
+// Driver PPDs with long paper lists stay below 1 MiB; a PPD this large is
+// not a driver's.
+constexpr qint64 kPpdFileLimit = 16 * 1024 * 1024;
+
+// The copy libcups makes of a queue's PPD (a temporary file or a link to
+// the server's copy); removed when done.
+class TemporaryPpd
+{
+public:
+    explicit TemporaryPpd(const char* path) : path(path ? QByteArray(path) : QByteArray()) {}
+    ~TemporaryPpd()
+    {
+        if (!path.isEmpty())
+            ::unlink(path.constData());
+    }
+    TemporaryPpd(const TemporaryPpd&) = delete;
+    TemporaryPpd& operator=(const TemporaryPpd&) = delete;
+
+    QByteArray path;
+};
+
+struct PpdClose
+{
+    void operator()(ppd_file_t* file) const { ppdClose(file); }
+};
+using PpdFile = std::unique_ptr<ppd_file_t, PpdClose>;
+
+QString text(const char* value)
+{
+    return QString::fromUtf8(value);
+}
+
+void collectOptions(const ppd_group_t& group, QList<PpdOption>& options)
+{
+    for (int i = 0; i < group.num_options; ++i) {
+        const ppd_option_t& source = group.options[i];
+        PpdOption option;
+        option.keyword = text(source.keyword);
+        option.text = text(source.text);
+        option.defaultChoice = text(source.defchoice);
+        for (int c = 0; c < source.num_choices; ++c)
+            option.choices.append({text(source.choices[c].choice), text(source.choices[c].text)});
+        options.append(option);
+    }
+    for (int i = 0; i < group.num_subgroups; ++i)
+        collectOptions(group.subgroups[i], options);
+}
+
+} // namespace
+
+const PpdChoice* PpdOption::choice(const QString& name) const
+{
+    for (const PpdChoice& entry : choices) {
+        if (entry.keyword == name)
+            return &entry;
+    }
+    return nullptr;
+}
+
+const PpdOption* PrinterPpd::option(const QString& keyword) const
+{
+    for (const PpdOption& entry : options) {
+        if (entry.keyword == keyword)
+            return &entry;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Opens the PPD of a queue; null for an unknown or raw queue.
+PpdFile openPpd(const QString& printer)
+{
+    const QByteArray queue = cupsQueueName(printer);
+    if (queue.isEmpty())
+        return nullptr;
+    const TemporaryPpd copy(cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.constData()));
+    if (copy.path.isEmpty())
+        return nullptr;
+    const QFileInfo info(QFile::decodeName(copy.path));
+    if (!info.isFile() || info.size() > kPpdFileLimit)
+        return nullptr;
+    return PpdFile(ppdOpenFile(copy.path.constData()));
+}
+
+struct CupsOptions
+{
+    int count = 0;
+    cups_option_t* options = nullptr;
+
+    CupsOptions() = default;
+    CupsOptions(const CupsOptions&) = delete;
+    CupsOptions& operator=(const CupsOptions&) = delete;
+    ~CupsOptions() { cupsFreeOptions(count, options); }
+};
+
+} // namespace
+
+bool readPrinterPpd(const QString& printer, PrinterPpd& ppd)
+{
+    ppd = {};
+    const PpdFile file = openPpd(printer);
+    if (!file)
+        return false;
+    for (int i = 0; i < file->num_groups; ++i)
+        collectOptions(file->groups[i], ppd.options);
+    if (const ppd_attr_t* resolution = ppdFindAttr(file.get(), "DefaultResolution", nullptr))
+        ppd.defaultResolution = text(resolution->value);
+    return true;
+}
+
+bool resolvePpdConflicts(const QString& printer, PrinterOptions& options, const PrinterOption& change)
+{
+    const PpdFile file = openPpd(printer);
+    if (!file)
+        return false;
+    ppdMarkDefaults(file.get());
+    CupsOptions marked;
+    for (const PrinterOption& option : options)
+        marked.count = cupsAddOption(option.keyword.toUtf8().constData(), option.choice.toUtf8().constData(),
+                                     marked.count, &marked.options);
+    cupsMarkOptions(file.get(), marked.count, marked.options);
+    // Filled with the change and whatever its constraints require.
+    CupsOptions changes;
+    if (!cupsResolveConflicts(file.get(), change.keyword.toUtf8().constData(), change.choice.toUtf8().constData(),
+                              &changes.count, &changes.options))
+        return false;
+    QHash<QString, QString> result;
+    for (const PrinterOption& option : options)
+        result.insert(option.keyword, option.choice);
+    for (int i = 0; i < changes.count; ++i)
+        result.insert(text(changes.options[i].name), text(changes.options[i].value));
+    options = printerOptionList(result);
+    return true;
+}
+
+} // namespace marvolect

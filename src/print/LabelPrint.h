@@ -1,0 +1,191 @@
+#pragma once
+// A print prepared before any output: the options and request of a print,
+// the control that lets the caller cancel it and follow its progress, and
+// the job that holds every page with its labels resolved and ready to paint.
+
+#include "document/EtkDocument.h"
+#include "values/LabelDatabase.h"
+#include "values/LabelVariables.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPageLayout>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace marvolect {
+
+class LabelRenderer;
+
+// A record the user picked in the record view.
+struct SelectedDatabaseRow
+{
+    int number = 0; // 1-based position among the loaded records
+    DatabaseRow values;
+};
+
+// What a print does. `prepare` refuses values outside the ranges noted.
+struct LabelPrintOptions
+{
+    int quantity = 1;             // 1..10000 instances of the top label (per record)
+    bool useDatabase = false;     // print database records with the top label
+    bool includeLinkedLabels = false;
+    int firstRecord = 0;          // 1-based; 0 = the label's stored first record
+    int recordCount = -1;         // 0 = all from the first; -1 = the label's stored count
+    QList<SelectedDatabaseRow> records; // chosen rows, printed instead of a query range
+    int rotation = 0;             // 0, 90, 180, 270: turn of the printed page
+    int startSlot = 1;            // 1-based first cell of the first sheet
+    int copiesPerLabel = 1;       // 1..10000 copies of each top-label instance
+    int labelSets = 1;            // 1..10000 repetitions of the whole job
+    LabelVariableOptions variables;
+    QHash<QString, QHash<qint64, QString>> linkedInputValues; // by linked-label key
+    QHash<QString, int> linkedQuantities;                     // by linked-label key
+    QString sortField;            // column ordering the query rows; empty = database order
+    bool descending = false;
+    QHash<QString, QByteArray> printerSettings; // driver settings by printer name
+};
+
+// Everything a print task needs, moved into it.
+struct LabelPrintRequest
+{
+    EtkDocument document;
+    QList<EtkObject> startObjects; // the drawing order when the print started
+    QString documentPath;          // empty for a label without file
+    QString title;
+    QString printerName;           // empty for a print PDF
+    QUrl printerOutput;            // a driver output file
+    QUrl pdfFile;                  // the print PDF target
+    int driverResolution = -1;     // -1 keeps the driver's value
+    int driverDuplex = -1;
+    int driverColor = -1;
+    LabelPrintOptions options;
+};
+
+// Progress within one part of a job.
+struct LabelPrintProgress
+{
+    int part = 0; // 1-based; 0 = no part information
+    int parts = 0;
+    int partCompleted = 0;
+    int partTotal = 0;
+    bool records = false; // the counts are database records
+    QString partName;
+};
+
+// Callbacks of a running preparation or output; empty ones are not called.
+struct LabelPrintControl
+{
+    std::function<bool()> cancelRequested;
+    std::function<void(int completed, int total)> pageProgress;
+    std::function<void(int pages)> pagesHandedOver;
+    std::function<void(const LabelPrintProgress&)> partProgress;
+};
+
+// A text to put into the object at `index` of the drawing order.
+struct LabelPrintCounterUpdate
+{
+    qint64 index = 0;
+    QString value;
+};
+
+// The calling thread's notes on linked labels that were left out.
+QStringList& skippedLinkedLabels();
+
+class LabelPrintJob
+{
+public:
+    // One placed label.
+    struct Cell
+    {
+        std::shared_ptr<const LabelRenderer> renderer; // shared by copies of an instance
+        QPointF offset; // mm from the label's design position
+    };
+
+    struct Page
+    {
+        QList<Cell> cells;
+        QPageLayout layout;
+        bool repeatsOnSheet = false; // several cells per page (sheet mode)
+        qint64 part = 0;             // index into parts()
+        int progress = 0;            // labels or records of the part done with this page
+        QList<LabelPrintCounterUpdate> recordValues; // database fields of the page's last record
+        QMap<QString, QString> globalValues;          // variable key -> value once printed
+    };
+
+    // One label file's share of the job.
+    struct Part
+    {
+        QString name; // file name; empty for an unsaved top label
+        bool records = false;
+        int count = 0; // records processed or cells placed
+        qint64 pageCount = 0;
+        QString printerName; // linked labels: the printer stored in the file
+        int paperId = 0;
+    };
+
+    // A global variable the job reads or counts.
+    struct GlobalChange
+    {
+        QString name;
+        QString path;
+        std::optional<QString> fileValue; // none when the file did not exist
+        QString value;                    // current value while preparing
+        std::optional<QString> written;   // last value recorded on a page
+        bool changed = false;
+    };
+
+    // Prepares the whole job; false with one sentence in `error`, and then
+    // the job holds no pages.
+    bool prepare(const EtkDocument& document, const QString& documentPath, const LabelPrintOptions& options,
+                 QString& error, const LabelPrintControl& control = {});
+
+    int pageCount() const { return static_cast<int>(m_pages.size()); }
+    const QList<Page>& pages() const { return m_pages; }
+    const QList<Part>& parts() const { return m_parts; }
+    // Counter texts of the top label after its first set, where they change.
+    QList<LabelPrintCounterUpdate> counterUpdates() const { return m_counterUpdates; }
+    const QHash<qint64, QString>& inputUpdates() const { return m_inputUpdates; }
+    const QHash<qint64, QString>& counterStarts() const { return m_counterStarts; }
+    // Keyed by the absolute path of the variable file (case-folded where
+    // the file system ignores case).
+    const QMap<QString, GlobalChange>& globalChanges() const { return m_globalChanges; }
+    const QString& title() const { return m_title; }
+    int rotation() const { return m_rotation; }
+    qint64 firstPartPageCount() const { return m_firstPartPageCount; }
+    const QStringList& notes() const { return m_notes; }
+    const QHash<QString, QByteArray>& printerSettings() const { return m_printerSettings; }
+
+    // Module-internal: the state of one preparation (LabelPrintJob_p.h).
+    struct Preparation;
+    struct PartState;
+
+private:
+    // One label file as one part; the top label has an empty key.
+    bool prepareLabelFile(Preparation& state, const EtkDocument& document, const QString& path, int quantity,
+                          const QString& key);
+    // Linked labels after the part of `document`, each a part of its own.
+    bool prepareLinkedLabels(Preparation& state, const EtkDocument& document, const QString& path,
+                             const QString& key);
+
+    QList<Page> m_pages;
+    QList<Part> m_parts;
+    QList<LabelPrintCounterUpdate> m_counterUpdates;
+    QHash<qint64, QString> m_inputUpdates;
+    QHash<qint64, QString> m_counterStarts;
+    QMap<QString, GlobalChange> m_globalChanges;
+    QString m_title;
+    int m_rotation = 0;
+    qint64 m_firstPartPageCount = 0;
+    QStringList m_notes;
+    QHash<QString, QByteArray> m_printerSettings;
+};
+
+} // namespace marvolect

@@ -1,0 +1,98 @@
+// The whole job: options checked, every label set prepared, and the result
+// taken over only when everything succeeded.
+
+#include "print/LabelPrintJob_p.h"
+
+#include "language/Translation.h"
+#include "print/PrinterSettings.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace marvolect {
+
+namespace {
+
+constexpr int kMaxQuantity = 10000;
+
+bool validOptions(const LabelPrintOptions& options)
+{
+    auto inRange = [](int value, int low, int high) { return value >= low && value <= high; };
+    return inRange(options.quantity, 1, kMaxQuantity) && options.firstRecord >= 0 && options.recordCount >= -1
+        && options.startSlot >= 1 && inRange(options.copiesPerLabel, 1, kMaxQuantity)
+        && inRange(options.labelSets, 1, kMaxQuantity)
+        && (options.rotation == 0 || options.rotation == 90 || options.rotation == 180 || options.rotation == 270);
+}
+
+} // namespace
+
+QStringList& skippedLinkedLabels()
+{
+    thread_local QStringList skipped;
+    return skipped;
+}
+
+bool LabelPrintJob::prepare(const EtkDocument& document, const QString& documentPath,
+                            const LabelPrintOptions& options, QString& error, const LabelPrintControl& control)
+{
+    m_pages.clear();
+    m_parts.clear();
+    m_counterUpdates.clear();
+    m_inputUpdates.clear();
+    m_counterStarts.clear();
+    m_globalChanges.clear();
+    m_title.clear();
+    m_notes.clear();
+    m_firstPartPageCount = 0;
+    skippedLinkedLabels().clear();
+    error.clear();
+
+    if (cancelled(control, error))
+        return false;
+    if (!validOptions(options)) {
+        error = tx("Die Druckoptionen sind ungültig.");
+        return false;
+    }
+
+    Preparation state(options, control, error);
+    const QString canonical = QFileInfo(documentPath).canonicalFilePath();
+    if (!canonical.isEmpty())
+        state.chain.append(canonical);
+    for (state.set = 0; state.set < options.labelSets; ++state.set) {
+        // Every set starts from the same global values.
+        for (auto it = state.initialValues.cbegin(); it != state.initialValues.cend(); ++it)
+            state.job.m_globalChanges[it.key()].value = it.value();
+        if (!prepareLabelFile(state, document, documentPath, options.quantity, QString()))
+            return false;
+        if (cancelled(control, error))
+            return false;
+    }
+    if (state.job.m_pages.isEmpty()) {
+        error = tx("Der Druckauftrag enthält keine Etiketten mit positiver Menge.");
+        return false;
+    }
+
+    LabelPrintJob& job = state.job;
+    job.m_title = QFileInfo(documentPath).fileName();
+    if (job.m_title.isEmpty())
+        job.m_title = tx("Marvolect Vyx – Etikett");
+    job.m_rotation = options.rotation;
+    job.m_printerSettings = options.printerSettings;
+    const EtkLabelPrinterSettings& own = document.printerSettings;
+    if (own.inLabel && !own.printer.isEmpty()) {
+        const QByteArray blob = joinPrinterSettings(own.devmode, own.cups);
+        if (!blob.isEmpty())
+            job.m_printerSettings.insert(own.printer, blob);
+    }
+    QSet<QString> seen;
+    for (const QString& note : std::as_const(skippedLinkedLabels())) {
+        if (!seen.contains(note)) {
+            seen.insert(note);
+            job.m_notes.append(note);
+        }
+    }
+    *this = std::move(job);
+    return true;
+}
+
+} // namespace marvolect

@@ -1,0 +1,100 @@
+#pragma once
+// Module-internal: the state of one LabelPrintJob::prepare call and the
+// per-label work on it (instances, records, global values).
+
+#include "print/LabelPrint.h"
+
+#include <QPointF>
+
+namespace marvolect {
+
+// A job never holds more label cells than this, over all sets, records and
+// linked labels: a prepared label costs about 10 KB, so a job stays near
+// 120 MB.
+inline constexpr qint64 kMaxPrintCells = 10000;
+
+// True with the cancel message in `error` when the caller asks to stop.
+bool cancelled(const LabelPrintControl& control, QString& error);
+
+// The object's text changes from one printed instance to the next.
+bool advancesCounter(const EtkObject& object);
+
+// The key of a variable file in a job: its absolute path, case-folded only
+// where the file system ignores case (two names differing in case are two
+// files on Linux).
+QString globalVariableKey(const QString& path);
+
+// The label file being prepared.
+struct LabelPrintJob::PartState
+{
+    const EtkDocument* document = nullptr;
+    bool top = false;
+    bool records = false;    // records mode
+    bool sheetMode = false;  // a printed object repeats on the sheet
+    bool counter = false;    // some object advances a counter
+    int cellsPerPage = 1;
+    int slot = 0;            // next cell on the current page, in fill order
+    int copies = 1;
+    QPointF pitch;
+    QPageLayout layout;
+    qint64 partIndex = 0;
+    qint64 pagesAtStart = 0;
+    qint64 cellsPlaced = 0;
+    qint64 instancesPlaced = 0;
+    int recordsProcessed = 0;
+    EtkPrintSettings settings;
+    LabelVariableOptions variables;
+    DatabaseRow record; // the current record, empty in label mode
+    QMap<QString, QString> typedGlobals;  // variable key -> typed-in value
+    QMap<qint64, QString> counterKeys;    // object index -> variable key
+    QHash<qint64, QString> startValues;   // object index -> counter start text
+
+    qint64 pageCount(qint64 pagesNow) const { return pagesNow - pagesAtStart; }
+};
+
+struct LabelPrintJob::Preparation
+{
+    Preparation(const LabelPrintOptions& options, const LabelPrintControl& control, QString& error)
+        : options(options), control(control), error(error)
+    {
+    }
+
+    const LabelPrintOptions& options;
+    const LabelPrintControl& control;
+    QString& error;
+
+    LabelPrintJob job; // what the job takes over on success
+
+    // Job-wide.
+    QHash<QString, QString> initialValues; // variable key -> value at registration
+    qint64 cellsPlaced = 0;
+    int set = 0;
+    QStringList chain; // ancestor label files of the link walk
+
+    PartState* part = nullptr;
+
+    // Label instances and records (LabelPrintPlacement.cpp).
+    bool placeLabels(const EtkDocument& document, int quantity);
+    bool placeRecord(const DatabaseRow& values, qint64 number, int quantity);
+    bool flushGlobalValues();
+    QString registerGlobalVariable(const QString& name, const QString& fallback);
+    void recordGlobalValue(const QString& key, const QString& value);
+    // The counter text of object `index` after `labels` counted labels.
+    bool counterValueAfter(qint64 index, qint64 labels, QString& text);
+    // Pages (sheet mode, objects not repeated) or instances counted so far.
+    qint64 counterProgress(const EtkObject& object) const;
+
+    // Typed-in values and global counters of the part (LabelPrintPart.cpp).
+    bool applyInputs(const EtkDocument& document);
+    bool registerGlobalCounters(const EtkDocument& document);
+
+    // Records of the top label (LabelPrintRecords.cpp).
+    bool placeChosenRecords(int quantity);
+    bool placeQueryRecords(const QString& labelPath, int quantity);
+
+private:
+    std::shared_ptr<const LabelRenderer> buildInstance(const EtkDocument& document);
+    QPointF cellOffset(int slot) const;
+};
+
+} // namespace marvolect

@@ -1,0 +1,225 @@
+// Label instances: counters advanced, variables resolved, renderers prepared
+// and shared, cells placed on pages, and the global values each page leaves
+// in the variable files.
+
+#include "print/LabelPrintJob_p.h"
+
+#include "language/Translation.h"
+#include "render/LabelRenderer.h"
+#include "values/GlobalVariables.h"
+#include "values/LabelCounters.h"
+
+#include <QFileInfo>
+
+namespace marvolect {
+
+bool cancelled(const LabelPrintControl& control, QString& error)
+{
+    if (control.cancelRequested && control.cancelRequested()) {
+        error = tx("Der Druckauftrag wurde abgebrochen.");
+        return true;
+    }
+    return false;
+}
+
+bool advancesCounter(const EtkObject& object)
+{
+    return object.counter && object.counter->counterRepeat > 0 && object.counter->counterStep != 0;
+}
+
+QString globalVariableKey(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return path.toCaseFolded();
+#else
+    return path;
+#endif
+}
+
+qint64 LabelPrintJob::Preparation::counterProgress(const EtkObject& object) const
+{
+    if (part->sheetMode && !object.repeatOnSheet)
+        return part->pageCount(job.m_pages.size());
+    return part->instancesPlaced;
+}
+
+bool LabelPrintJob::Preparation::counterValueAfter(qint64 index, qint64 labels, QString& text)
+{
+    EtkObject object = part->document->objects.at(index);
+    const auto start = part->startValues.constFind(index);
+    if (start != part->startValues.cend())
+        object.text = *start;
+    return labelSerialValue(object, labels, text, error);
+}
+
+std::shared_ptr<const LabelRenderer> LabelPrintJob::Preparation::buildInstance(const EtkDocument& document)
+{
+    EtkDocument copy = document;
+    if (part->counter) {
+        // Objects counting pages take the page number within the part.
+        const qint64 page = part->pageCount(job.m_pages.size()) - 1;
+        for (qint64 i = 0; i < copy.objects.size(); ++i) {
+            EtkObject& object = copy.objects[i];
+            if (!advancesCounter(object))
+                continue;
+            const auto start = part->startValues.constFind(i);
+            if (start != part->startValues.cend())
+                object.text = *start;
+            const qint64 index = part->sheetMode && !object.repeatOnSheet ? page : part->instancesPlaced;
+            QString text;
+            if (!labelSerialValue(object, index, text, error))
+                return {};
+            object.text = text;
+        }
+    }
+    LabelVariableOptions variables = part->variables;
+    variables.record = part->record;
+    for (auto it = part->counterKeys.cbegin(); it != part->counterKeys.cend(); ++it) {
+        const EtkObject& object = copy.objects.at(it.key());
+        variables.globalValues.insert(object.name, object.text);
+    }
+    if (!resolveLabelVariables(copy, error, variables))
+        return {};
+    auto renderer = std::make_shared<LabelRenderer>(std::move(copy));
+    if (!renderer->prepare(error, LabelRenderer::Print))
+        return {};
+    return renderer;
+}
+
+QPointF LabelPrintJob::Preparation::cellOffset(int slot) const
+{
+    const EtkDocument& document = *part->document;
+    int column = 0;
+    int row = 0;
+    if (document.sheetDirection == 0) {
+        row = slot / document.columns;
+        column = slot % document.columns;
+    } else {
+        column = slot / document.rows;
+        row = slot % document.rows;
+    }
+    if (document.sheetCorner == 1 || document.sheetCorner == 2)
+        column = document.columns - 1 - column;
+    if (document.sheetCorner == 2 || document.sheetCorner == 3)
+        row = document.rows - 1 - row;
+    return {column * part->pitch.x(), row * part->pitch.y()};
+}
+
+bool LabelPrintJob::Preparation::placeLabels(const EtkDocument& document, int quantity)
+{
+    // Checked before anything is built, so an oversized call costs nothing.
+    if (qint64(quantity) * part->copies > kMaxPrintCells - cellsPlaced) {
+        error = tx("Der Druckauftrag umfasst mehr als %1 Etiketten.").arg(kMaxPrintCells);
+        return false;
+    }
+    std::shared_ptr<const LabelRenderer> current;
+    for (int instance = 0; instance < quantity; ++instance) {
+        for (int copy = 0; copy < part->copies; ++copy) {
+            if (cancelled(control, error))
+                return false;
+            if (part->cellsPlaced == 0 || part->slot == 0) {
+                if (!flushGlobalValues())
+                    return false;
+                Page page;
+                page.layout = part->layout;
+                page.repeatsOnSheet = part->sheetMode;
+                page.part = part->partIndex;
+                page.progress = part->recordsProcessed;
+                job.m_pages.append(std::move(page));
+            }
+            if (copy == 0 && (!current || part->counter)) {
+                current = buildInstance(document);
+                if (!current)
+                    return false;
+            }
+            Page& page = job.m_pages.last();
+            page.cells.append(Cell{current, cellOffset(part->slot)});
+            if (!part->records)
+                page.progress = static_cast<int>(part->cellsPlaced + 1);
+            part->slot = (part->slot + 1) % part->cellsPerPage;
+            ++part->cellsPlaced;
+            ++cellsPlaced;
+        }
+        ++part->instancesPlaced;
+    }
+    return true;
+}
+
+bool LabelPrintJob::Preparation::placeRecord(const DatabaseRow& values, qint64 number, int quantity)
+{
+    if (quantity < 0 || cancelled(control, error))
+        return false;
+    if (quantity > 0) {
+        const qint64 firstPage = part->cellsPlaced > 0 && part->slot != 0 ? job.m_pages.size() - 1 : job.m_pages.size();
+        EtkDocument bound = *part->document;
+        part->record = values;
+        if (!bindSqliteRow(bound, values, error) || !placeLabels(bound, quantity)) {
+            error.prepend(tx("Datensatz %1. ").arg(number));
+            return false;
+        }
+        if (part->top) {
+            QList<LabelPrintCounterUpdate>& recordValues = job.m_pages[firstPage].recordValues;
+            recordValues.clear();
+            for (qint64 i = 0; i < bound.objects.size(); ++i) {
+                if (bound.objects.at(i).dataMode == 3)
+                    recordValues.append({i, bound.objects.at(i).text});
+            }
+        }
+    }
+    ++part->recordsProcessed;
+    if (part->pageCount(job.m_pages.size()) > 0)
+        job.m_pages.last().progress = part->recordsProcessed;
+    return true;
+}
+
+QString LabelPrintJob::Preparation::registerGlobalVariable(const QString& name, const QString& fallback)
+{
+    const QString folder = options.variables.variableDirectory;
+    const QString path = globalVariablePath(folder, name, error);
+    if (path.isEmpty())
+        return {};
+    const QString key = globalVariableKey(path);
+    if (job.m_globalChanges.contains(key))
+        return key;
+    QString value = fallback;
+    std::optional<QString> fileValue;
+    if (QFileInfo::exists(path)) {
+        if (!readGlobalVariable(folder, name, value, error))
+            return {};
+        fileValue = value;
+    }
+    job.m_globalChanges.insert(key, GlobalChange{name, path, fileValue, value, fileValue, false});
+    initialValues.insert(key, value);
+    return key;
+}
+
+void LabelPrintJob::Preparation::recordGlobalValue(const QString& key, const QString& value)
+{
+    GlobalChange& change = job.m_globalChanges[key];
+    change.value = value;
+    if (change.written && *change.written == value)
+        return;
+    job.m_pages.last().globalValues.insert(key, value);
+    change.written = value;
+    change.changed = true;
+}
+
+bool LabelPrintJob::Preparation::flushGlobalValues()
+{
+    const qint64 partPages = part->pageCount(job.m_pages.size());
+    if (partPages == 0)
+        return true;
+    if (partPages == 1) {
+        for (auto it = part->typedGlobals.cbegin(); it != part->typedGlobals.cend(); ++it)
+            recordGlobalValue(it.key(), it.value());
+    }
+    for (auto it = part->counterKeys.cbegin(); it != part->counterKeys.cend(); ++it) {
+        QString text;
+        if (!counterValueAfter(it.key(), counterProgress(part->document->objects.at(it.key())), text))
+            return false;
+        recordGlobalValue(it.value(), text);
+    }
+    return true;
+}
+
+} // namespace marvolect

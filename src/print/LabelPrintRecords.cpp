@@ -1,0 +1,143 @@
+// Database records of the top label: which rows, in which order, and how
+// many labels each asks for.
+
+#include "print/LabelPrintJob_p.h"
+
+#include "language/Translation.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace marvolect {
+
+namespace {
+
+constexpr int kMaxRecordQuantity = 10000;
+
+// The labels one record asks for, 0..10000, or -1 with `error` set.
+int printQuantity(const EtkPrintSettings& settings, const DatabaseRow& record, int quantity, QString& error)
+{
+    if (settings.databasePrintMode == 3)
+        return 1;
+    if (settings.databasePrintMode != 1 && settings.databasePrintMode != 2)
+        return quantity;
+    const QString invalid = tx("Die Datenbank-Druckmenge „%1“ ist ungültig.").arg(settings.quantityField);
+    bool ok = false;
+    int number = 0;
+    if (settings.databasePrintMode == 1) {
+        number = settings.quantityField.trimmed().toInt(&ok, 10);
+        if (!ok) {
+            error = invalid;
+            return -1;
+        }
+    } else {
+        QVariant value;
+        if (!sqliteField(record, settings.quantityField, value)) {
+            error = invalid;
+            return -1;
+        }
+        number = value.isNull() ? 0 : value.toString().trimmed().toInt(&ok, 10);
+        if (!ok) {
+            error = tx("Menge in der Datenbank nicht definiert!\nEs kann nichts gedruckt werden.");
+            return -1;
+        }
+    }
+    if (number < 0 || number > kMaxRecordQuantity) {
+        error = invalid;
+        return -1;
+    }
+    return number;
+}
+
+// The rows in the options' record order: numeric runs by value, letter case
+// ignored, rows without a value first (ascending); equal rows keep their
+// database order.
+void sortRecords(QList<DatabaseRow>& rows, const QString& field, bool descending)
+{
+    // One collator for the whole sort. Qt's collator for the C locale
+    // compares code points and ignores numeric mode; English collates like
+    // the root order and keeps it.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    auto text = [&](const DatabaseRow& row) {
+        QVariant value;
+        if (!sqliteField(row, field, value) || value.isNull())
+            return QString();
+        return value.toString();
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const DatabaseRow& a, const DatabaseRow& b) {
+        const int c = collator.compare(text(a), text(b));
+        return descending ? c > 0 : c < 0;
+    });
+}
+
+// A stored decimal number, or `fallback` when it does not parse.
+int storedNumber(const QString& text, int fallback)
+{
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok, 10);
+    return ok ? number : fallback;
+}
+
+} // namespace
+
+bool LabelPrintJob::Preparation::placeChosenRecords(int quantity)
+{
+    for (const SelectedDatabaseRow& row : options.records) {
+        int count = quantity;
+        if (part->settings.databasePrintMode == 2)
+            count = printQuantity(part->settings, row.values, quantity, error);
+        if (!placeRecord(row.values, row.number, count))
+            return false;
+    }
+    return true;
+}
+
+bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int quantity)
+{
+    int first = options.firstRecord;
+    if (first < 1) {
+        first = storedNumber(part->settings.firstRecord, 1);
+        if (first < 2)
+            first = 1;
+    }
+    qint64 count = options.recordCount; // 0 = all
+    if (count < 0) {
+        count = storedNumber(part->settings.recordCount, 0);
+        if (count < 0)
+            count = 0;
+    }
+    const qint64 last = count > 0 ? first - 1 + count : 0;
+
+    // Without a sort the rows after the last printed one are never needed.
+    const bool sorted = !options.sortField.isEmpty();
+    bool stopped = false;
+    auto cancel = [&] {
+        stopped = stopped || cancelled(control, error);
+        return stopped;
+    };
+    QList<DatabaseRow> rows;
+    if (!readSqliteRows(part->document->database, labelPath, rows, error, nullptr, sorted ? 0 : last, cancel)) {
+        if (stopped)
+            error = tx("Der Druckauftrag wurde abgebrochen.");
+        return false;
+    }
+    if (sorted)
+        sortRecords(rows, options.sortField, options.descending);
+
+    const qint64 end = last > 0 ? std::min<qint64>(rows.size(), last) : rows.size();
+    for (qint64 i = first - 1; i < end; ++i) {
+        const int count = printQuantity(part->settings, rows.at(i), quantity, error);
+        if (!placeRecord(rows.at(i), i + 1, count))
+            return false;
+    }
+    return true;
+}
+
+} // namespace marvolect

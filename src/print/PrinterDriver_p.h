@@ -1,0 +1,77 @@
+#pragma once
+// Module-internal: the PPD of a CUPS queue as plain values, and the option
+// list that driver settings hold.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace marvolect {
+
+struct PrinterOption
+{
+    QString keyword;
+    QString choice;
+    bool operator==(const PrinterOption&) const = default;
+};
+using PrinterOptions = QList<PrinterOption>;
+
+struct PpdChoice
+{
+    QString keyword;
+    QString text;
+};
+
+struct PpdOption
+{
+    QString keyword;
+    QString text;
+    QString defaultChoice;
+    QList<PpdChoice> choices;
+
+    const PpdChoice* choice(const QString& keyword) const;
+};
+
+struct PrinterPpd
+{
+    QList<PpdOption> options; // in the order of the PPD's groups
+    QString defaultResolution; // "DefaultResolution", also for a PPD without the option
+
+    // PPD keywords are case-sensitive.
+    const PpdOption* option(const QString& keyword) const;
+};
+
+// The PPD of a queue ("name" or "name/instance"); false for an unknown
+// queue, a raw queue without PPD, or a PPD that cannot be read.
+bool readPrinterPpd(const QString& printer, PrinterPpd& ppd);
+
+// Sets `change` over `options` (the queue's defaults below them) and adds
+// the changes the PPD's constraints then need; the result is sorted by
+// keyword. False, leaving `options` unchanged, when the constraints cannot
+// be resolved or the PPD cannot be read.
+bool resolvePpdConflicts(const QString& printer, PrinterOptions& options, const PrinterOption& change);
+
+// The IPP "printer-resolution-default" in vertical dots per inch, 0 when
+// the queue reports none.
+int printerIppDefaultResolution(const QString& printer);
+
+// The queue part of a printer name as CUPS knows it, empty when the name
+// cannot be a CUPS queue.
+QByteArray cupsQueueName(const QString& printer);
+
+// The options of a blob, sorted by keyword; empty for DEVMODE bytes.
+PrinterOptions printerOptionList(const QByteArray& settings);
+PrinterOptions printerOptionList(const QHash<QString, QString>& options);
+// The JSON array form of an option list, as stored.
+QByteArray printerOptionBlob(const PrinterOptions& options);
+// The options whose keyword is an option of the PPD with a listed choice.
+PrinterOptions usableOptions(const PrinterPpd& ppd, const QByteArray& settings);
+PrinterOptions usableSettings(const QString& printer, const QByteArray& settings);
+
+// The print engine property of Qt's CUPS engine holding the job's options
+// as name, value, name, value, ...
+QStringList printerCupsOptions(const PrinterOptions& options);
+
+} // namespace marvolect

@@ -1,0 +1,281 @@
+// Print job preparation with database records: the range, the order,
+// quantities per record, chosen records and records on shared sheets.
+
+#include "language/Translation.h"
+#include "print/LabelPrint.h"
+#include "print_fixtures.h"
+#include "testmain.h"
+
+using namespace marvolect;
+using namespace marvolect::testing;
+
+class TestPrintJobRecords : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    EtkDatabaseSettings m_four; // Name;Menge: A;0 B;2 C;1 D;3
+
+    // A 1 x 1 label printing the column "Name" of every record.
+    EtkDocument recordLabel(const EtkDatabaseSettings& database, int mode = 0, const QString& field = {})
+    {
+        EtkDocument document = gridLabel();
+        document.objects.append(fieldObject(QStringLiteral("Name")));
+        document.database = database;
+        document.printSettings->databasePrintMode = mode;
+        document.printSettings->quantityField = field;
+        return document;
+    }
+
+    static LabelPrintOptions recordOptions()
+    {
+        LabelPrintOptions options;
+        options.useDatabase = true;
+        return options;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        applyProgramLanguage(QStringLiteral("de"));
+        QVERIFY(m_dir.isValid());
+        m_four = sqliteTable(m_dir, QStringLiteral("vier"), "Name;Menge\nA;0\nB;2\nC;1\nD;3\n",
+                             {QStringLiteral("Name"), QStringLiteral("Menge")});
+    }
+
+    void range_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("storedFirst");
+        QTest::addColumn<QString>("storedCount");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("all") << 0 << -1 << "" << "" << QStringList{"A", "B", "C", "D"};
+        QTest::newRow("2 from 2") << 2 << 2 << "" << "" << QStringList{"B", "C"};
+        QTest::newRow("count beyond the rows") << 3 << 5 << "" << "" << QStringList{"C", "D"};
+        QTest::newRow("stored first") << 0 << -1 << "3" << "" << QStringList{"C", "D"};
+        QTest::newRow("options win") << 2 << 0 << "3" << "1" << QStringList{"B", "C", "D"};
+        QTest::newRow("stored count") << 0 << -1 << "" << "2" << QStringList{"A", "B"};
+        QTest::newRow("stored count x") << 0 << -1 << " 2 " << "x" << QStringList{"B", "C", "D"};
+        QTest::newRow("first 5 of 4") << 5 << 0 << "" << "" << QStringList{};
+    }
+
+    void range()
+    {
+        QFETCH(int, first);
+        QFETCH(int, count);
+        QFETCH(QString, storedFirst);
+        QFETCH(QString, storedCount);
+        QFETCH(QStringList, names);
+        EtkDocument document = recordLabel(m_four);
+        document.printSettings->firstRecord = storedFirst;
+        document.printSettings->recordCount = storedCount;
+        LabelPrintOptions options = recordOptions();
+        options.firstRecord = first;
+        options.recordCount = count;
+        LabelPrintJob job;
+        QString error;
+        const bool ok = job.prepare(document, QString(), options, error);
+        if (names.isEmpty()) {
+            QVERIFY(!ok);
+            QCOMPARE(error, QStringLiteral("Der Druckauftrag enthält keine Etiketten mit positiver Menge."));
+            return;
+        }
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(cellTexts(job, 0), names);
+        QVERIFY(job.parts().first().records);
+        QCOMPARE(job.parts().first().count, names.size());
+    }
+
+    // Quantity 0 places nothing but counts as processed.
+    void zeroQuantities()
+    {
+        EtkDocument document = recordLabel(m_four, 2, QStringLiteral("menge"));
+        LabelPrintOptions options = recordOptions();
+        options.recordCount = 2;
+        LabelPrintJob job;
+        QString error;
+        QVERIFY2(job.prepare(document, QString(), options, error), qPrintable(error));
+        QCOMPARE(cellTexts(job, 0), QStringList({"B", "B"}));
+        QCOMPARE(job.parts().first().count, 2);
+        QCOMPARE(job.pages().at(0).progress, 1);
+        QCOMPARE(job.pages().at(1).progress, 2);
+        QCOMPARE(job.pages().at(0).recordValues.size(), 1);
+        QCOMPARE(job.pages().at(0).recordValues.first().value, QStringLiteral("B"));
+        QVERIFY(job.pages().at(1).recordValues.isEmpty());
+
+        options.recordCount = 1;
+        QVERIFY(!job.prepare(document, QString(), options, error));
+        QCOMPARE(error, QStringLiteral("Der Druckauftrag enthält keine Etiketten mit positiver Menge."));
+    }
+
+    void quantityFromField_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value"); // SQL expression of the column "Menge"
+        QTest::addColumn<int>("labels");    // -1 = fails
+        QTest::addColumn<QString>("message");
+        const QString invalid = QStringLiteral("Die Datenbank-Druckmenge „%1“ ist ungültig.");
+        const QString undefined =
+            QStringLiteral("Menge in der Datenbank nicht definiert!\nEs kann nichts gedruckt werden.");
+        QTest::newRow("mode 2, ' 7 '") << 2 << "Menge" << "' 7 '" << 7 << QString();
+        QTest::newRow("mode 2, 0") << 2 << "Menge" << "0" << -1
+                                   << "Der Druckauftrag enthält keine Etiketten mit positiver Menge.";
+        QTest::newRow("mode 2, NULL") << 2 << "Menge" << "NULL" << -1 << undefined;
+        QTest::newRow("mode 2, empty") << 2 << "Menge" << "''" << -1 << undefined;
+        QTest::newRow("mode 2, word") << 2 << "Menge" << "'viel'" << -1 << undefined;
+        QTest::newRow("mode 2, 10001") << 2 << "Menge" << "10001" << -1 << invalid.arg("Menge");
+        QTest::newRow("mode 2, -1") << 2 << "Menge" << "-1" << -1 << invalid.arg("Menge");
+        QTest::newRow("mode 2, missing column") << 2 << "Anzahl" << "1" << -1 << invalid.arg("Anzahl");
+        QTest::newRow("mode 1, 3") << 1 << " 3" << "1" << 3 << QString();
+        QTest::newRow("mode 1, x") << 1 << "x" << "1" << -1 << invalid.arg("x");
+        QTest::newRow("mode 3") << 3 << "" << "5" << 1 << QString();
+        QTest::newRow("mode 0") << 0 << "Menge" << "5" << 2 << QString();
+    }
+
+    void quantityFromField()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(int, labels);
+        QFETCH(QString, message);
+        EtkDatabaseSettings database = m_four;
+        database.query = QStringLiteral("SELECT 'A' AS Name, %1 AS Menge").arg(value);
+        EtkDocument document = recordLabel(database, mode, field);
+        LabelPrintOptions options = recordOptions();
+        options.quantity = 2;
+        LabelPrintJob job;
+        QString error;
+        QCOMPARE(job.prepare(document, QString(), options, error), labels >= 0);
+        QCOMPARE(error, message);
+        QCOMPARE(job.pageCount(), std::max(labels, 0));
+    }
+
+    void recordErrorsNameTheRecord()
+    {
+        EtkDatabaseSettings database = m_four;
+        database.query = QStringLiteral("SELECT 'A' AS Name, 0 AS Menge UNION ALL SELECT 'abc', 2");
+        EtkDocument document = recordLabel(database, 2, QStringLiteral("Menge"));
+        EtkObject barcode = fieldObject(QStringLiteral("Name"));
+        barcode.kind = ObjectKind::Barcode;
+        barcode.barcodeType = 1; // EAN-13 takes digits only
+        document.objects.append(barcode);
+        LabelPrintJob job;
+        QString error;
+        QVERIFY(!job.prepare(document, QString(), recordOptions(), error));
+        QVERIFY2(error.startsWith(QStringLiteral("Datensatz 2. ")) && error.size() > 13, qPrintable(error));
+    }
+
+    void order_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("ascending") << "name" << false << QStringList{"4", "2", "3", "1"};
+        QTest::newRow("descending") << "Name" << true << QStringList{"1", "2", "3", "4"};
+        QTest::newRow("missing column") << "Fehlt" << true << QStringList{"1", "2", "3", "4"};
+        QTest::newRow("database order") << "" << false << QStringList{"1", "2", "3", "4"};
+    }
+
+    void order()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, descending);
+        QFETCH(QStringList, numbers);
+        EtkDatabaseSettings database = m_four;
+        database.query = QStringLiteral("SELECT '1' AS Nr, 'Item 10' AS Name UNION ALL SELECT '2', 'item 9' "
+                                        "UNION ALL SELECT '3', 'Item 9' UNION ALL SELECT '4', NULL");
+        EtkDocument document = recordLabel(database);
+        document.objects.first().databaseField = QStringLiteral("Nr");
+        LabelPrintOptions options = recordOptions();
+        options.sortField = field;
+        options.descending = descending;
+        LabelPrintJob job;
+        QString error;
+        QVERIFY2(job.prepare(document, QString(), options, error), qPrintable(error));
+        QCOMPARE(cellTexts(job, 0), numbers);
+    }
+
+    void chosenRecords()
+    {
+        EtkDocument document = recordLabel(m_four, 2, QStringLiteral("Menge"));
+        LabelPrintOptions options = recordOptions();
+        options.records = {{3, {{QStringLiteral("Name"), QStringLiteral("C")}, {QStringLiteral("Menge"), 2}}},
+                           {1, {{QStringLiteral("Name"), QStringLiteral("A")}, {QStringLiteral("Menge"), 1}}}};
+        LabelPrintJob job;
+        QString error;
+        QVERIFY2(job.prepare(document, QString(), options, error), qPrintable(error));
+        QCOMPARE(cellTexts(job, 0), QStringList({"C", "C", "A"}));
+
+        // Other modes take the print's quantity.
+        document.printSettings->databasePrintMode = 1;
+        document.printSettings->quantityField = QStringLiteral("9");
+        options.quantity = 2;
+        QVERIFY2(job.prepare(document, QString(), options, error), qPrintable(error));
+        QCOMPARE(cellTexts(job, 0), QStringList({"C", "C", "A", "A"}));
+
+        document.database.active = false;
+        QVERIFY(!job.prepare(document, QString(), options, error));
+        QCOMPARE(error, QStringLiteral("SQLite ist für dieses Etikett nicht aktiviert."));
+    }
+
+    // Records continue on the current sheet; a page shows the values of the
+    // last record whose first label lands on it.
+    void recordsShareSheets()
+    {
+        EtkDocument document = gridLabel(2, 2);
+        document.objects.append(fieldObject(QStringLiteral("Name")));
+        document.objects.append(repeatedShape());
+        document.database = m_four;
+        LabelPrintOptions options = recordOptions();
+        options.quantity = 3;
+        options.recordCount = 2;
+        LabelPrintJob job;
+        QString error;
+        QVERIFY2(job.prepare(document, QString(), options, error), qPrintable(error));
+        QCOMPARE(cellsPerPage(job), QList<int>({4, 2}));
+        QCOMPARE(cellTexts(job, 0), QStringList({"A", "A", "A", "B", "B", "B"}));
+        QCOMPARE(job.pages().at(0).recordValues.size(), 1);
+        QCOMPARE(job.pages().at(0).recordValues.first().index, 0);
+        QCOMPARE(job.pages().at(0).recordValues.first().value, QStringLiteral("B"));
+        QVERIFY(job.pages().at(1).recordValues.isEmpty());
+        QCOMPARE(job.pages().at(0).progress, 1);
+        QCOMPARE(job.pages().at(1).progress, 2);
+        QCOMPARE(rendererCount(job), 2);
+    }
+
+    // Records 4001..12000 of 20000 rows: only the rows up to the last one
+    // printed are read (the query fails on any row after 12000).
+    void largeRange()
+    {
+        QByteArray csv = "Nr\n";
+        for (int i = 1; i <= 20000; ++i)
+            csv += QByteArray::number(i) + '\n';
+        EtkDatabaseSettings database = sqliteTable(m_dir, QStringLiteral("gross"), csv, {QStringLiteral("Nr")});
+        database.query = QStringLiteral("SELECT Nr, CASE WHEN CAST(Nr AS INTEGER) > 12000 "
+                                        "THEN abs(-9223372036854775807 - 1) END AS Fehler FROM Artikel");
+        EtkDocument document = gridLabel();
+        document.objects.append(fieldObject(QStringLiteral("Nr")));
+        document.database = database;
+        LabelPrintOptions options = recordOptions();
+        options.firstRecord = 4001;
+        options.recordCount = 8000;
+        LabelPrintJob job;
+        QString error;
+        QVERIFY2(job.prepare(document, QString(), options, error), qPrintable(error));
+        QCOMPARE(job.pageCount(), 8000);
+        QCOMPARE(rendererCount(job), 8000);
+        QCOMPARE(cellTexts(job, 0).first(), QStringLiteral("4001"));
+        QCOMPARE(cellTexts(job, 0).last(), QStringLiteral("12000"));
+
+        // A sort needs every row, and this query cannot deliver them.
+        options.sortField = QStringLiteral("Nr");
+        QVERIFY(!job.prepare(document, QString(), options, error));
+        QVERIFY2(error.contains(QStringLiteral("overflow")), qPrintable(error));
+    }
+};
+
+MARVOLECT_TEST_MAIN(TestPrintJobRecords)
+#include "tst_printjob_records.moc"
