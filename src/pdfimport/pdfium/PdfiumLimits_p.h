@@ -1,6 +1,7 @@
 #pragma once
 // The hard limits and the two checks that enforce them before a page is
-// handed out: the stream budget and the limit device.
+// handed out: the stream budget and the page device, whose one run also
+// records the page objects.
 
 #include "PdfiumObjects_p.h"
 

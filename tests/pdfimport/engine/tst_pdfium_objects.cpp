@@ -27,13 +27,19 @@ std::unique_ptr<Loaded> load(const QByteArray& bytes)
     return loaded;
 }
 
-// One page with Helvetica as /F1, ExtGState /Half (fill opacity 0.5), a form
-// /Fm drawing a square, a gray image /Im and an axial shading /Sh, also as
-// pattern /P.
+// One page with Helvetica as /F1 (and as /F2, whose "b" maps to no Unicode),
+// ExtGState /Half (fill opacity 0.5), a form /Fm drawing a square, a gray
+// image /Im and an axial shading /Sh, also as pattern /P.
 QByteArray pageWith(const QByteArray& content)
 {
     PdfBuilder pdf;
     const int font = addStandardFont(pdf, "Helvetica");
+    // A ToUnicode map that maps "b" to nothing.
+    const int unmapped = pdf.addStream(QByteArray(), "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                                     "1 begincodespacerange <00> <FF> endcodespacerange "
+                                                     "1 beginbfchar <62> <> endbfchar endcmap "
+                                                     "CMapName currentdict /CMap defineresource pop end end");
+    const int odd = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode " + pdfRef(unmapped) + " >>");
     const int form = addForm(pdf, PdfBox{0, 0, 10, 10}, "0 0 10 10 re f");
     QImage gray(2, 2, QImage::Format_Grayscale8);
     gray.fill(0x80);
@@ -44,7 +50,7 @@ QByteArray pageWith(const QByteArray& content)
     const int pattern = pdf.add("<< /PatternType 2 /Shading " + pdfRef(sh) + " >>");
     PdfPage page;
     page.content = content;
-    page.resources = "/Font << /F1 " + pdfRef(font) + " >> /ExtGState << /Half << /ca 0.5 >> >> /XObject << /Fm " +
+    page.resources = "/Font << /F1 " + pdfRef(font) + " /F2 " + pdfRef(odd) + " >> /ExtGState << /Half << /ca 0.5 >> >> /XObject << /Fm " +
                      pdfRef(form) + " /Im " + pdfRef(image) + " >> /Shading << /Sh " + pdfRef(sh) +
                      " >> /Pattern << /P " + pdfRef(pattern) + " >>";
     pdf.addPage(page);
@@ -164,6 +170,8 @@ private slots:
         QTest::newRow("' and \" and an empty string")
             << QByteArray("BT /F1 10 Tf 14 TL 0 100 Td (a) ' () Tj 1 2 (b) \" ET")
             << QStringList{"text 'a' size 10 mode 0 [1 0 0 1 0 86]", "text 'b' size 10 mode 0 [1 0 0 1 0 72]"};
+        QTest::newRow("glyph without Unicode") << QByteArray("BT /F2 10 Tf (abc) Tj ET")
+                                               << QStringList{"text 'a\uFFFDc' size 10 mode 0 [1 0 0 1 0 0]"};
         QTest::newRow("text under cm") << QByteArray("q 0 1 -1 0 200 0 cm BT /F1 8 Tf 10 20 Td (x) Tj ET Q")
                                        << QStringList{"text 'x' size 8 mode 0 [0 1 -1 0 180 10]"};
         QTest::newRow("rectangle fill") << QByteArray("10 20 30 40 re f")
