@@ -3,7 +3,7 @@
 
 #include "pdf_fixtures.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 using namespace marvolect::testing;
 
@@ -34,7 +34,7 @@ QByteArray page(const QByteArray& content, int rotate = 0, bool flate = false)
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     if (argc != 2)
         return 2;
     const QString folder = QString::fromLocal8Bit(argv[1]);
