@@ -1,0 +1,113 @@
+#pragma once
+// Access to the PDF engine: libpdfium.so from the program's own folder,
+// loaded at run time, its functions in one table, every call under one mutex.
+
+#include "pdfium/PdfiumAbi.h"
+
+#include <QByteArray>
+#include <QLibrary>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+namespace marvolect {
+
+// The 48 engine functions in lookup order.
+#define MARVOLECT_PDFIUM_FUNCTIONS(X)                                                                              \
+    X(FPDF_InitLibrary) X(FPDF_DestroyLibrary) X(FPDF_LoadMemDocument) X(FPDF_GetLastError) X(FPDF_CloseDocument) \
+    X(FPDF_GetPageCount) X(FPDF_LoadPage) X(FPDF_ClosePage) X(FPDF_GetPageWidthF) X(FPDF_GetPageHeightF)          \
+    X(FPDF_GetPageBoundingBox) X(FPDFPage_GetRotation) X(FPDFBitmap_CreateEx) X(FPDFBitmap_Destroy)               \
+    X(FPDFBitmap_FillRect) X(FPDF_RenderPageBitmap) X(FPDFPage_CountObjects) X(FPDFPage_GetObject)                \
+    X(FPDFPageObj_GetType) X(FPDFPageObj_GetRotatedBounds) X(FPDFPageObj_GetMatrix) X(FPDFPageObj_GetFillColor)   \
+    X(FPDFPageObj_GetStrokeColor) X(FPDFPageObj_GetStrokeWidth) X(FPDFPageObj_GetDashCount)                       \
+    X(FPDFPath_GetDrawMode) X(FPDFPath_CountSegments) X(FPDFPath_GetPathSegment) X(FPDFPathSegment_GetType)       \
+    X(FPDFPathSegment_GetPoint) X(FPDFPathSegment_GetClose) X(FPDFText_LoadPage) X(FPDFText_ClosePage)            \
+    X(FPDFTextObj_GetText) X(FPDFTextObj_GetFont) X(FPDFTextObj_GetFontSize) X(FPDFTextObj_GetTextRenderMode)     \
+    X(FPDFFont_GetFamilyName) X(FPDFFont_GetBaseFontName) X(FPDFFont_GetWeight) X(FPDFFont_GetFlags)              \
+    X(FPDFFont_GetIsEmbedded) X(FPDFFont_GetFontData) X(FPDFPageObj_GetClipPath) X(FPDFClipPath_CountPaths)       \
+    X(FPDFPage_GetAnnotCount) X(FPDFClipPath_CountPathSegments) X(FPDFClipPath_GetPathSegment)
+
+// The message record of the PDF import, thrown by `raise` and caught only by
+// its entry functions.
+struct PdfFailure
+{
+    QString message;
+};
+
+[[noreturn]] void raise(const QString& message);
+
+// The process's engine. Loaded on first use; a failed load is tried again on
+// the next use.
+struct Pdfium
+{
+    std::mutex mutex;
+#define MARVOLECT_PDFIUM_MEMBER(name) decltype(&::name) name = nullptr;
+    MARVOLECT_PDFIUM_FUNCTIONS(MARVOLECT_PDFIUM_MEMBER)
+#undef MARVOLECT_PDFIUM_MEMBER
+    QLibrary library;
+
+    // Throws PdfFailure.
+    static Pdfium& instance();
+
+    Pdfium() = default;
+    Pdfium(const Pdfium&) = delete;
+    Pdfium& operator=(const Pdfium&) = delete;
+};
+
+struct PdfPageCloser
+{
+    Pdfium* pdfium;
+    void operator()(FPDF_PAGE page) const { pdfium->FPDF_ClosePage(page); }
+};
+using PdfPageHandle = std::unique_ptr<std::remove_pointer_t<FPDF_PAGE>, PdfPageCloser>;
+
+struct PdfTextPageCloser
+{
+    Pdfium* pdfium;
+    void operator()(FPDF_TEXTPAGE page) const { pdfium->FPDFText_ClosePage(page); }
+};
+using PdfTextPageHandle = std::unique_ptr<std::remove_pointer_t<FPDF_TEXTPAGE>, PdfTextPageCloser>;
+
+struct PdfDocumentCloser
+{
+    Pdfium* pdfium;
+    void operator()(FPDF_DOCUMENT document) const { pdfium->FPDF_CloseDocument(document); }
+};
+using PdfDocumentHandle = std::unique_ptr<std::remove_pointer_t<FPDF_DOCUMENT>, PdfDocumentCloser>;
+
+struct PdfPage;
+
+// One open document. The engine reads from `data` for the document's lifetime.
+class PdfFile
+{
+public:
+    // Throws PdfFailure.
+    explicit PdfFile(const QString& path);
+    ~PdfFile();
+    PdfFile(const PdfFile&) = delete;
+    PdfFile& operator=(const PdfFile&) = delete;
+
+    Pdfium& pdfium() const { return *m_pdfium; }
+    int pageCount() const { return m_pageCount; }
+
+    // Page index 0-based; the caller holds the engine mutex. Throws PdfFailure.
+    PdfPageHandle load(int page) const;
+    // The page's texts, rectangles and image boxes; takes the mutex itself.
+    PdfPage content(int page) const;
+
+private:
+    Pdfium* m_pdfium;
+    QByteArray m_data;
+    PdfDocumentHandle m_document;
+    int m_pageCount = 0;
+};
+
+// The displayed page size in points; the caller holds the mutex. Throws PdfFailure.
+QSizeF pageSize(Pdfium& pdfium, FPDF_PAGE page);
+
+// The page count (1..2000), or -1 with `error` set. Never throws.
+int pdfPageCount(const QString& path, QString& error);
+
+} // namespace marvolect
