@@ -5,7 +5,7 @@
 #include "document/EtkDocument.h"
 #include "print/LabelPrint.h"
 
-#include <benchmark/benchmark.h>
+#include "bench_main.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -84,13 +84,4 @@ BENCHMARK(prepareFullJob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+MARVOLECT_GUI_BENCHMARK_MAIN()

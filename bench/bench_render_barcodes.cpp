@@ -5,7 +5,7 @@
 #include "document/EtkDocument.h"
 #include "render/LabelRenderer.h"
 
-#include <benchmark/benchmark.h>
+#include "bench_main.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -117,13 +117,4 @@ BENCHMARK(millionCharacterWord)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+MARVOLECT_GUI_BENCHMARK_MAIN()
