@@ -4,6 +4,9 @@
 
 #include "editor/LabelView.h"
 
+#include "document/EtkGeometry.h"
+#include "document/EtkLayout.h"
+#include "document/EtkRotation.h"
 #include "editor/EditorGeometry.h"
 #include "editor/ObjectKeys.h"
 #include "language/Translation.h"
