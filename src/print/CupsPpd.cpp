@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cups/cups.h>
 #include <cups/ppd.h>
@@ -126,6 +127,24 @@ bool readPrinterPpd(const QString& printer, PrinterPpd& ppd)
     if (const ppd_attr_t* resolution = ppdFindAttr(file.get(), "DefaultResolution", nullptr))
         ppd.defaultResolution = text(resolution->value);
     return true;
+}
+
+bool savePrinterPpd(const QString& printer, const QString& path)
+{
+    const QByteArray queue = cupsQueueName(printer);
+    if (queue.isEmpty())
+        return false;
+    const TemporaryPpd copy(cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.constData()));
+    if (copy.path.isEmpty())
+        return false;
+    QFile source(QFile::decodeName(copy.path));
+    if (!QFileInfo(source).isFile() || source.size() > kPpdFileLimit || !source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.read(kPpdFileLimit + 1);
+    if (bytes.isEmpty() || bytes.size() > kPpdFileLimit)
+        return false;
+    QSaveFile target(path);
+    return target.open(QIODevice::WriteOnly) && target.write(bytes) == bytes.size() && target.commit();
 }
 
 bool resolvePpdConflicts(const QString& printer, PrinterOptions& options, const PrinterOption& change)
