@@ -46,6 +46,7 @@ QByteArray optionValue(const QByteArray& value)
 // whatever is not a progress or debug message.
 QString filterError(const QByteArray& output)
 {
+    static const QRegularExpression progress(QStringLiteral("^(DEBUG2?|INFO|PAGE|ATTR|STATE|PPD|WARNING):"));
     QStringList errors;
     QStringList rest;
     for (const QByteArray& raw : output.split('\n')) {
@@ -54,10 +55,7 @@ QString filterError(const QByteArray& output)
             continue;
         if (line.startsWith(QLatin1String("ERROR:")))
             errors.append(line.mid(6).trimmed());
-        else if (!line.contains(QLatin1String("permissions OK"))
-                 && !QRegularExpression(QStringLiteral("^(DEBUG2?|INFO|PAGE|ATTR|STATE|PPD|WARNING):"))
-                         .match(line)
-                         .hasMatch())
+        else if (!line.contains(QLatin1String("permissions OK")) && !progress.match(line).hasMatch())
             rest.append(line);
     }
     return (errors.isEmpty() ? rest : errors).join(u' ');

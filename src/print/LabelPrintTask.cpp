@@ -69,6 +69,13 @@ void LabelPrintTask::dismiss()
         deleteLater();
 }
 
+const QList<LabelPrintTask::Update>& LabelPrintTask::updates() const
+{
+    // The worker may still be filling the list.
+    static const QList<Update> none;
+    return m_running ? none : m_updates;
+}
+
 QString LabelPrintTask::message() const
 {
     if (!m_running)

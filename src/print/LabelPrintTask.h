@@ -51,8 +51,8 @@ public:
     // Deletes a task that no longer runs.
     Q_INVOKABLE void dismiss();
 
-    // Final once `finished` was emitted.
-    const QList<Update>& updates() const { return m_updates; }
+    // Empty while running; final once `finished` was emitted.
+    const QList<Update>& updates() const;
 
     QString title() const { return m_title; }
     QString message() const;

@@ -41,20 +41,6 @@ Run run(const QStringList& arguments)
     return result;
 }
 
-// The newest job of every queue, to see that none was added.
-QMap<QString, int> lastJobs()
-{
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
-    QMap<QString, int> last;
-    for (int i = 0; i < count; ++i) {
-        const QString queue = QString::fromUtf8(jobs[i].dest);
-        last[queue] = std::max(last.value(queue), jobs[i].id);
-    }
-    cupsFreeJobs(count > 0 ? count : 0, jobs);
-    return last;
-}
-
 // The Code 128 value in one cell of a 300 dpi A4 sheet of 3 x 8 labels.
 QString cellCode(const QImage& page, int column, int row)
 {
@@ -93,19 +79,19 @@ private slots:
 
     void toQueue()
     {
-        const int before = lastJobs().value(QStringLiteral("thermal"));
+        const QList<int> before = queueJobs(QStringLiteral("thermal"));
         const Run result = run({m_label, QStringLiteral("--printer"), QStringLiteral("thermal"),
                                 QStringLiteral("--copies"), QStringLiteral("2")});
         QCOMPARE(result.err, QString());
         QCOMPARE(result.out, QStringLiteral("2 Seite(n) ausgegeben.\n"));
         QCOMPARE(result.exitCode, 0);
-        QCOMPARE(lastJobs().value(QStringLiteral("thermal")), before + 1);
+        QCOMPARE(queueJobs(QStringLiteral("thermal")).size(), before.size() + 1);
     }
 
     void driverFile()
     {
         const QString file = path(QStringLiteral("etikett.prn"));
-        const QMap<QString, int> before = lastJobs();
+        const QList<int> before = queueJobs();
         const Run result = run({m_label, QStringLiteral("--printer"), QStringLiteral("thermal"),
                                 QStringLiteral("--printer-output"), file, QStringLiteral("--copies"),
                                 QStringLiteral("3")});
@@ -119,7 +105,7 @@ private slots:
         QCOMPARE(bytes.count("^XG"), 3);
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".marvolect-druck-*")}, QDir::AllEntries | QDir::Hidden),
                  QStringList());
-        QCOMPARE(lastJobs(), before);
+        QCOMPARE(queueJobs(), before);
     }
 
     void failuresBeforeAnyJob_data()
@@ -150,12 +136,12 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, error);
-        const QMap<QString, int> before = lastJobs();
+        const QList<int> before = queueJobs();
         const Run result = run(arguments);
         QCOMPARE(result.err, error + u'\n');
         QCOMPARE(result.out, QString());
         QCOMPARE(result.exitCode, 1);
-        QCOMPARE(lastJobs(), before);
+        QCOMPARE(queueJobs(), before);
         QFile existing(path(QStringLiteral("vorhanden.prn")));
         QVERIFY(existing.open(QIODevice::ReadOnly));
         QCOMPARE(existing.readAll(), QByteArray("alt"));

@@ -27,16 +27,11 @@ struct Outcome
     QList<LabelPrintTask::Update> updates;
 };
 
-// The newest job of a queue (0 for none).
-int lastJob(const QString& queue)
+// The one job a queue received since `before`; 0 when it got none or more.
+int newJob(const QString& queue, const QList<int>& before)
 {
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
-    int last = 0;
-    for (int i = 0; i < count; ++i)
-        last = std::max(last, jobs[i].id);
-    cupsFreeJobs(count > 0 ? count : 0, jobs);
-    return last;
+    const QList<int> now = queueJobs(queue);
+    return now.size() == before.size() + 1 ? now.last() : 0;
 }
 
 // A label with a counter at 0001 (and a fixed text and a second counter at
@@ -171,15 +166,45 @@ private slots:
     {
         LabelPrintRequest printRequest = request(counterLabel(true), 3);
         printRequest.printerName = QStringLiteral("thermal");
-        const int before = lastJob(QStringLiteral("thermal"));
+        const QList<int> before = queueJobs(QStringLiteral("thermal"));
         const Outcome outcome = run(printRequest);
         QCOMPARE(outcome.message, QStringLiteral("3 Seite(n) an „thermal“ übergeben."));
         QVERIFY(outcome.succeeded && !outcome.failed);
         QCOMPARE(texts(outcome.updates), (QStringList{QStringLiteral("0001→0004"), QStringLiteral("0100→0103")}));
-        const int job = lastJob(QStringLiteral("thermal"));
-        QCOMPARE(job, before + 1);
+        const int job = newJob(QStringLiteral("thermal"), before);
+        QVERIFY(job > 0);
         QVERIFY(pdfSummary(m_server.folder() + QStringLiteral("/spool/d%1-001").arg(job, 5, 10, QLatin1Char('0')))
                     .startsWith(QStringLiteral("3 × ")));
+    }
+
+    // The dialog's driver overrides reach the queue where the printer lists
+    // them; others keep the driver's settings.
+    void driverOverrides_data()
+    {
+        QTest::addColumn<QList<int>>("overrides"); // resolution, duplex, colour
+        QTest::addColumn<QStringList>("options");  // Resolution, sides, print-color-mode
+        QTest::newRow("listed") << QList<int>{600, 2, 0}
+                                << QStringList{"600dpi", "two-sided-long-edge", "monochrome"};
+        QTest::newRow("not listed") << QList<int>{1200, 3, 1} << QStringList{"", "", ""};
+        QTest::newRow("kept") << QList<int>{-1, -1, -1} << QStringList{"", "", ""};
+    }
+
+    void driverOverrides()
+    {
+        QFETCH(QList<int>, overrides);
+        QFETCH(QStringList, options);
+        LabelPrintRequest printRequest = request(counterLabel());
+        printRequest.printerName = QStringLiteral("office");
+        printRequest.driverResolution = overrides.at(0);
+        printRequest.driverDuplex = overrides.at(1);
+        printRequest.driverColor = overrides.at(2);
+        const QList<int> before = queueJobs(QStringLiteral("office"));
+        QVERIFY(run(printRequest).succeeded);
+        const int job = newJob(QStringLiteral("office"), before);
+        QVERIFY(job > 0);
+        QCOMPARE((QStringList{jobAttribute(job, "Resolution"), jobAttribute(job, "sides"),
+                              jobAttribute(job, "print-color-mode")}),
+                 options);
     }
 
     void cancelWhileReadingRecords()
@@ -190,7 +215,7 @@ private slots:
         LabelPrintRequest printRequest = request(document);
         printRequest.options.useDatabase = true;
         printRequest.printerName = QStringLiteral("thermal");
-        const int jobs = lastJob(QStringLiteral("thermal"));
+        const QList<int> jobs = queueJobs(QStringLiteral("thermal"));
 
         LabelPrintTask task(printRequest);
         QSignalSpy finished(&task, &LabelPrintTask::finished);
@@ -204,7 +229,7 @@ private slots:
         QVERIFY(!task.succeeded());
         QVERIFY(!task.cancelling());
         QVERIFY(task.updates().isEmpty());
-        QCOMPARE(lastJob(QStringLiteral("thermal")), jobs);
+        QCOMPARE(queueJobs(QStringLiteral("thermal")), jobs);
     }
 
     // The write-back covers the pages the queue took over, and no more.
@@ -212,14 +237,14 @@ private slots:
     {
         LabelPrintRequest printRequest = request(counterLabel(false, true), 30);
         printRequest.printerName = QStringLiteral("thermal");
-        const int before = lastJob(QStringLiteral("thermal"));
+        const QList<int> before = queueJobs(QStringLiteral("thermal"));
         const Outcome outcome = run(printRequest, cancelAfterThreePages);
         QCOMPARE(outcome.message, QStringLiteral("Druckauftrag abgebrochen.\nBereits vom Drucker übernommene Seiten "
                                                  "können noch ausgegeben werden."));
         QVERIFY(!outcome.failed && !outcome.succeeded);
 
-        const int job = lastJob(QStringLiteral("thermal"));
-        QCOMPARE(job, before + 1);
+        const int job = newJob(QStringLiteral("thermal"), before);
+        QVERIFY(job > 0);
         const QString pdf = m_server.folder() + QStringLiteral("/spool/d%1-001").arg(job, 5, 10, QLatin1Char('0'));
         const int pages = pdfSummary(pdf).section(u' ', 0, 0).toInt();
         QVERIFY2(pages >= 3 && pages < 30, qPrintable(pdfSummary(pdf)));
@@ -311,6 +336,21 @@ private slots:
         QVERIFY(!task);
     }
 
+    // The destructor stops a running print and waits for it; nothing is emitted.
+    void destroyedWhileRunning()
+    {
+        LabelPrintRequest printRequest = request(counterLabel(false, true), 30);
+        printRequest.pdfFile = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("zerstoert.pdf")));
+        auto task = std::make_unique<LabelPrintTask>(printRequest);
+        QSignalSpy finished(task.get(), &LabelPrintTask::finished);
+        task->start();
+        QTRY_VERIFY_WITH_TIMEOUT(task->completed() >= 1, 60000);
+        task.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(!QFile::exists(printRequest.pdfFile.toLocalFile()));
+    }
+
     void driverFile()
     {
         const QString folder = m_dir.filePath(QStringLiteral("treiber"));
@@ -319,7 +359,7 @@ private slots:
         LabelPrintRequest printRequest = request(counterLabel(), 2);
         printRequest.printerName = QStringLiteral("thermal");
         printRequest.printerOutput = QUrl::fromLocalFile(file);
-        const int jobs = lastJob(QStringLiteral("thermal"));
+        const QList<int> jobs = queueJobs(QStringLiteral("thermal"));
         const Outcome outcome = run(printRequest);
         QCOMPARE(outcome.message, QStringLiteral("2 Seite(n) an „%1“ übergeben.").arg(file));
         QVERIFY(outcome.succeeded);
@@ -330,7 +370,7 @@ private slots:
         QVERIFY2(bytes.startsWith("~DG"), bytes.left(40).constData());
         QCOMPARE(bytes.count("^XG"), 2);
         QCOMPARE(leftovers(folder), QStringList());
-        QCOMPARE(lastJob(QStringLiteral("thermal")), jobs);
+        QCOMPARE(queueJobs(QStringLiteral("thermal")), jobs);
 
         // An existing target stops the print before any page.
         const Outcome again = run(printRequest);
@@ -339,17 +379,34 @@ private slots:
         QVERIFY(again.updates.isEmpty());
         QCOMPARE(QFileInfo(file).size(), bytes.size());
         QCOMPARE(leftovers(folder), QStringList());
-        QCOMPARE(lastJob(QStringLiteral("thermal")), jobs);
+        QCOMPARE(queueJobs(QStringLiteral("thermal")), jobs);
     }
 
     void driverFileFailures_data()
     {
         QTest::addColumn<QString>("queue");
         QTest::addColumn<bool>("cancel");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("cancelled") << "thermal" << true << "Druckauftrag abgebrochen.";
-        QTest::newRow("queue without driver") << "raw" << false
-                                              << "Für den Drucker „raw“ kann keine Druckertreiberdatei erzeugt werden.";
+        QTest::addColumn<QString>("message"); // a pattern
+        const auto exactly = [](const char* text) {
+            return QRegularExpression::anchoredPattern(QRegularExpression::escape(QString::fromUtf8(text)));
+        };
+        QTest::newRow("cancelled") << "thermal" << true << exactly("Druckauftrag abgebrochen.");
+        QTest::newRow("queue without driver")
+            << "raw" << false << exactly("Für den Drucker „raw“ kann keine Druckertreiberdatei erzeugt werden.");
+        // The office PPD with a filter that is not installed.
+        const QString ppd = m_dir.filePath(QStringLiteral("kaputt.ppd"));
+        QFile file(ppd);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(officePpd() + "*cupsFilter: \"application/vnd.cups-postscript 0 marvolect-fehlt\"\n");
+        file.close();
+        QString error;
+        QVERIFY2(runProgram({QStringLiteral("lpadmin"), QStringLiteral("-p"), QStringLiteral("kaputt"),
+                             QStringLiteral("-E"), QStringLiteral("-v"),
+                             QStringLiteral("file://") + m_server.outputPath(QStringLiteral("kaputt")),
+                             QStringLiteral("-P"), ppd},
+                            error),
+                 qPrintable(error));
+        QTest::newRow("filter chain broken") << "kaputt" << false << "cupsfilter: .*marvolect-fehlt";
     }
 
     void driverFileFailures()
@@ -359,11 +416,11 @@ private slots:
         QFETCH(QString, message);
         const QString folder = m_dir.filePath(QStringLiteral("treiber-") + QTest::currentDataTag());
         QDir().mkpath(folder);
-        LabelPrintRequest printRequest = request(counterLabel(false, true), 30);
+        LabelPrintRequest printRequest = request(counterLabel(false, cancel), cancel ? 30 : 2);
         printRequest.printerName = queue;
         printRequest.printerOutput = QUrl::fromLocalFile(folder + QStringLiteral("/etikett.prn"));
         const Outcome outcome = run(printRequest, cancel ? cancelAfterThreePages : nullptr);
-        QCOMPARE(outcome.message, message);
+        QVERIFY2(QRegularExpression(message).match(outcome.message).hasMatch(), qPrintable(outcome.message));
         QCOMPARE(outcome.failed, !cancel);
         QVERIFY(outcome.updates.isEmpty());
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
