@@ -88,19 +88,27 @@ const PpdOption* PrinterPpd::option(const QString& keyword) const
 
 namespace {
 
-// Opens the PPD of a queue; null for an unknown or raw queue.
-PpdFile openPpd(const QString& printer)
+// The local copy of a queue's PPD when it is a file of a driver's size;
+// null for an unknown or raw queue.
+std::unique_ptr<TemporaryPpd> fetchPpd(const QString& printer)
 {
     const QByteArray queue = cupsQueueName(printer);
     if (queue.isEmpty())
         return nullptr;
-    const TemporaryPpd copy(cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.constData()));
-    if (copy.path.isEmpty())
+    auto copy = std::make_unique<TemporaryPpd>(cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.constData()));
+    if (copy->path.isEmpty())
         return nullptr;
-    const QFileInfo info(QFile::decodeName(copy.path));
+    const QFileInfo info(QFile::decodeName(copy->path));
     if (!info.isFile() || info.size() > kPpdFileLimit)
         return nullptr;
-    return PpdFile(ppdOpenFile(copy.path.constData()));
+    return copy;
+}
+
+// Opens the PPD of a queue; null for an unknown or raw queue.
+PpdFile openPpd(const QString& printer)
+{
+    const std::unique_ptr<TemporaryPpd> copy = fetchPpd(printer);
+    return copy ? PpdFile(ppdOpenFile(copy->path.constData())) : nullptr;
 }
 
 struct CupsOptions
@@ -131,14 +139,9 @@ bool readPrinterPpd(const QString& printer, PrinterPpd& ppd)
 
 bool savePrinterPpd(const QString& printer, const QString& path)
 {
-    const QByteArray queue = cupsQueueName(printer);
-    if (queue.isEmpty())
-        return false;
-    const TemporaryPpd copy(cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.constData()));
-    if (copy.path.isEmpty())
-        return false;
-    QFile source(QFile::decodeName(copy.path));
-    if (!QFileInfo(source).isFile() || source.size() > kPpdFileLimit || !source.open(QIODevice::ReadOnly))
+    const std::unique_ptr<TemporaryPpd> copy = fetchPpd(printer);
+    QFile source(copy ? QFile::decodeName(copy->path) : QString());
+    if (!copy || !source.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = source.read(kPpdFileLimit + 1);
     if (bytes.isEmpty() || bytes.size() > kPpdFileLimit)
