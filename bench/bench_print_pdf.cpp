@@ -14,6 +14,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace marvolect;
 
 namespace {
@@ -36,9 +41,12 @@ double peakResidentBytes()
 // Starts a new peak measurement (Linux 4.0 and later).
 void resetPeakResident()
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
+    const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
+    if (fd < 0)
+        return;
+    if (::write(fd, "5", 1) != 1)
+        std::fprintf(stderr, "the peak memory cannot be reset\n");
+    ::close(fd);
 }
 
 void printRecordsToPdf(benchmark::State& state)
