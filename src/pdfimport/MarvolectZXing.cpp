@@ -65,7 +65,7 @@ Detection MakeDetection(const ZXing::Barcode& barcode)
     detection.bytes.assign(barcode.bytes().begin(), barcode.bytes().end());
     if (gs1)
         detection.hri = barcode.text(ZXing::TextMode::HRI);
-    zxingcompat::splitAddOn(detection.text, detection.eanAddOn, detection.symbologyIdentifier);
+    zxingcompat::splitAddOn(barcode.format(), detection.text, detection.eanAddOn, detection.symbologyIdentifier);
     if (barcode.format() == ZXing::BarcodeFormat::UPCA && detection.text.size() == 13 && detection.text[0] == '0')
         detection.text.erase(0, 1);
     detection.contentType = ZXing::ToString(barcode.contentType());
@@ -106,16 +106,39 @@ bool SamePosition(const Detection& a, const Detection& b)
            overlapY >= 0.65f * std::min(A.bottom - A.top, B.bottom - B.top);
 }
 
+// How far the side edges of the corners lean from square to their top and
+// bottom edges, in degrees (a linear read may list its scan lines bottom
+// up); 90 when the read has no height to tell.
+float skew(const Detection& d)
+{
+    const auto& c = d.corners;
+    const float dx = (c[2] - c[0]) + (c[4] - c[6]);
+    const float dy = (c[3] - c[1]) + (c[5] - c[7]);
+    const float sx = (c[6] - c[0]) + (c[4] - c[2]);
+    const float sy = (c[7] - c[1]) + (c[5] - c[3]);
+    if (std::hypot(sx, sy) < 6 || std::hypot(dx, dy) == 0)
+        return 90;
+    const float lean = std::atan2(-sx, sy) - std::atan2(dy, dx);
+    return std::abs(std::remainder(lean * 57.295776f, 180.0f));
+}
+
 void MergeDetection(std::vector<Detection>& list, Detection detection)
 {
+
     for (Detection& earlier : list) {
         const bool oneAddOn = earlier.eanAddOn.empty() != detection.eanAddOn.empty();
         if (earlier.format != detection.format || earlier.text != detection.text ||
             !(earlier.bytes == detection.bytes || oneAddOn) || !SamePosition(earlier, detection))
             continue;
         const bool gainsAddOn = earlier.eanAddOn.empty() && !detection.eanAddOn.empty();
-        if (gainsAddOn || (earlier.eanAddOn == detection.eanAddOn && detection.lineCount > earlier.lineCount))
+        if (gainsAddOn || (earlier.eanAddOn == detection.eanAddOn && detection.lineCount > earlier.lineCount)) {
+            // The reader places a linear symbol along its scan lines, which
+            // cross a symbol that does not lie level at an angle: the
+            // corners of the read that found it level stay.
+            if (skew(earlier) < skew(detection))
+                detection.corners = earlier.corners;
             earlier = std::move(detection);
+        }
         return;
     }
     if (list.size() < kMaxDetections)
@@ -124,14 +147,15 @@ void MergeDetection(std::vector<Detection>& list, Detection detection)
 
 // Reads `view`, maps each result's corners with `map(x, y, corner)` and merges it.
 template<typename Map>
-void read(const ZXing::ImageView& view, const ZXing::ReaderOptions& options, unsigned toggle, Map&& map,
+void read(const ZXing::ImageView& view, const ZXing::ReaderOptions& options, int pass, Map&& map,
           std::vector<Detection>& out)
 {
     for (const ZXing::Barcode& barcode : ZXing::ReadBarcodes(view, options)) {
         if (!barcode.isValid())
             continue;
         Detection detection = MakeDetection(barcode);
-        detection.flags ^= toggle;
+        if (pass == 1)
+            detection.flags ^= 2u; // mirrored in the source when it reads normally in the copy
         const ZXing::Position& position = barcode.position();
         for (int i = 0; i < 4; ++i)
             map(float(position[i].x), float(position[i].y), &detection.corners[2 * i]);
@@ -158,7 +182,7 @@ void Scan(const unsigned char* pixels, int width, int height, int stride, unsign
             const unsigned char* row = pixels + std::size_t(y) * std::size_t(stride);
             std::reverse_copy(row, row + width, copy.begin() + std::ptrdiff_t(y) * width);
         }
-        read(ZXing::ImageView(copy.data(), width, height, ZXing::ImageFormat::Lum, width), options, 2u,
+        read(ZXing::ImageView(copy.data(), width, height, ZXing::ImageFormat::Lum, width), options, 1,
              [width](float x, float y, float* corner) {
                  corner[0] = float(width - 1) - x;
                  corner[1] = y;
@@ -204,7 +228,7 @@ void Scan(const unsigned char* pixels, int width, int height, int stride, unsign
                     target[u] = pixels[std::size_t(int(y)) * std::size_t(stride) + std::size_t(int(x))];
             }
         }
-        read(ZXing::ImageView(copy.data(), ow, oh, ZXing::ImageFormat::Lum, ow), rotated, 0,
+        read(ZXing::ImageView(copy.data(), ow, oh, ZXing::ImageFormat::Lum, ow), rotated, 2,
              [=](float px, float py, float* corner) {
                  corner[0] = float(cx + (c * (px - ocx) + s * (py - ocy)) / k);
                  corner[1] = float(cy + (-s * (px - ocx) + c * (py - ocy)) / k);

@@ -60,17 +60,20 @@ inline ZXing::BarcodeFormats rotationFormats()
     return ZXing::BarcodeFormats(BarcodeFormat::LinearCodes) | BarcodeFormat::PDF417;
 }
 
-// An EAN/UPC read with its add-on (identifier ]E3) comes as "main addon":
-// the add-on goes to `addOn`, `text` keeps the main number.
-inline void splitAddOn(std::string& text, std::string& addOn, const std::string& identifier)
+// An EAN/UPC read with its add-on comes as "main addon": the add-on goes to
+// `addOn`, `text` keeps the main number, and the identifier becomes ]E3
+// (EAN-8 reads keep their ]E4 with an add-on too).
+inline void splitAddOn(BarcodeFormat format, std::string& text, std::string& addOn, std::string& identifier)
 {
-    if (identifier != "]E3")
+    if (format != BarcodeFormat::EAN13 && format != BarcodeFormat::EAN8 && format != BarcodeFormat::UPCA &&
+        format != BarcodeFormat::UPCE)
         return;
     const std::size_t space = text.find(' ');
     if (space == std::string::npos)
         return;
     addOn = text.substr(space + 1);
     text.resize(space);
+    identifier = "]E3";
 }
 
 } // namespace marvolect::zxingcompat
