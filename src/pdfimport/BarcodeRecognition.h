@@ -14,6 +14,10 @@ namespace marvolect {
 extern const char* const kCode128Patterns[106];
 inline constexpr const char* kCode128Stop = "2331112";
 
+// `text` without the characters up to U+0020 at both ends (how a text line is
+// compared with a barcode's data).
+QString trimmedLow(const QString& text);
+
 // Code 128 symbols in code set C drawn as upright filled black rectangles:
 // the decoded symbols; their bars and human-readable lines leave the page.
 std::vector<PdfBarcode> recognizeVectorBarcodes(PdfPage& page);

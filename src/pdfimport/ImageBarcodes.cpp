@@ -103,17 +103,6 @@ bool hasAddOn(const MvzxBarcode& record)
            std::all_of(record.eanAddOn, record.eanAddOn + length, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-QString trimmedLow(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString withoutSpaces(const QString& text)
 {
     QString result;

@@ -94,6 +94,8 @@ QString decode(const std::string& digits)
     return text;
 }
 
+} // namespace
+
 QString trimmedLow(const QString& text)
 {
     qsizetype begin = 0;
@@ -104,8 +106,6 @@ QString trimmedLow(const QString& text)
         --end;
     return text.mid(begin, end - begin);
 }
-
-} // namespace
 
 std::vector<PdfBarcode> recognizeVectorBarcodes(PdfPage& page)
 {

@@ -3,10 +3,9 @@
 // passes, one record per symbol across passes and the cap of 200.
 
 #include "../render/barcode_fixtures.h"
+#include "helpers_pdfimport.h"
 #include "pdfimport/MarvolectZXing.h"
 #include "testmain.h"
-
-#include <QTransform>
 
 #include <algorithm>
 
@@ -47,18 +46,6 @@ std::vector<MvzxBarcode> recordsOf(const Scan& result)
 QImage rendered(int type, const QString& text, double width, double height, int display = 0)
 {
     return renderBarcodeLabel(barcodeObject(type, text, width, height, display), 300);
-}
-
-// `image` turned by `degrees` on a white ground.
-QImage turned(const QImage& image, double degrees)
-{
-    const QImage out = image.convertToFormat(QImage::Format_ARGB32).transformed(QTransform().rotate(degrees));
-    QImage white(out.size(), QImage::Format_Grayscale8);
-    white.fill(255);
-    QPainter painter(&white);
-    painter.drawImage(0, 0, out);
-    painter.end();
-    return white;
 }
 
 } // namespace

@@ -10,8 +10,6 @@
 #include "render/ZintCompat.h"
 #include "testmain.h"
 
-#include <QTransform>
-
 using namespace marvolect;
 using marvolect::testing::PdfBuilder;
 using marvolect::testing::addGrayImage;
@@ -19,6 +17,7 @@ using marvolect::testing::barcodeObject;
 using marvolect::testing::pdfReal;
 using marvolect::testing::pdfRef;
 using marvolect::testing::renderBarcodeLabel;
+using marvolect::testing::turned;
 using marvolect::testing::writeBytes;
 
 namespace {
@@ -63,18 +62,6 @@ QImage plainQr(const QByteArray& bytes)
     const QImage image(symbol->bitmap, symbol->bitmap_width, symbol->bitmap_height, 3 * symbol->bitmap_width,
                        QImage::Format_RGB888);
     return image.convertToFormat(QImage::Format_Grayscale8);
-}
-
-QImage turned(const QImage& image, double degrees)
-{
-    const QImage out = image.convertToFormat(QImage::Format_ARGB32).transformed(QTransform().rotate(degrees),
-                                                                                Qt::SmoothTransformation);
-    QImage white(out.size(), QImage::Format_Grayscale8);
-    white.fill(255);
-    QPainter painter(&white);
-    painter.drawImage(0, 0, out);
-    painter.end();
-    return white;
 }
 
 // The bounds of the dark pixels of `image`, in pixels.
@@ -142,6 +129,7 @@ private slots:
         QImage inverted = rendered(26, QStringLiteral("Negativ"), 25, 25);
         inverted.invertPixels();
         row("inverted", inverted, 0, "");
+        row("binary QR", plainQr(QByteArray("\x01\x02\x80\xff\xfe\x10\x7f", 7)), 0, "");
         row("blank", rendered(21, QStringLiteral("x"), 40, 15).copy(0, 0, 40, 40), 0, "");
     }
     void typesAndData()
