@@ -233,6 +233,25 @@ public:
     static QRectF placeTurnedBounds(const EtkObject& object, const QRectF& rect);
     bool dragStarted() const { return m_dragStarted; }
 
+    // ---- Object creation and graphics (LabelViewInsert.cpp) ----
+    Q_INVOKABLE bool addObject(int kind, const QUrl& image = QUrl());
+    // At a point of the item (pixels); false off the page.
+    Q_INVOKABLE bool addObjectAt(int kind, const QUrl& image, double x, double y);
+    Q_INVOKABLE bool replaceImage(const QUrl& source);
+    // The selected graphic as a "data:image/png;base64," URL fitting 440 x 300; empty otherwise.
+    Q_INVOKABLE QUrl selectedGraphicPreview() const;
+    // A new object of kind 0..4 with its defaults, at `position` (page mm) or near the label origin.
+    bool createObject(int kind, const QUrl& image, std::optional<QPointF> position = std::nullopt);
+    // The one insertion path: copies appended behind everything, their group
+    // box moved to `position` (kept on the page), renumbered, references
+    // rewired (outside ones kept only with `sameDocument`), and selected.
+    bool insertCopies(QList<EtkObject> objects, QPointF position, bool sameDocument);
+    // The picture of a local image or metafile into the graphic; false with a status.
+    bool readGraphic(const QUrl& source, EtkObject& graphic);
+    // The look of the last text and barcode the object dialog applied; never saved.
+    std::optional<EtkObject> lastTextTemplate;
+    std::optional<EtkObject> lastBarcodeTemplate;
+
 signals:
     void documentChanged();
     void statusChanged();
