@@ -64,6 +64,9 @@ class LabelView : public QQuickPaintedItem
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
     Q_PROPERTY(QVariantMap selectionArea READ selectionArea NOTIFY selectionChanged)
     Q_PROPERTY(bool freeRotationAvailable READ freeRotationAvailable NOTIFY selectionChanged)
+    // Object clipboard (LabelViewClipboard.cpp)
+    Q_PROPERTY(bool canPaste READ canPaste NOTIFY clipboardChanged)
+    Q_PROPERTY(bool canPasteFormat READ canPasteFormat NOTIFY clipboardChanged)
 
 public:
     // ---- Item and status (LabelView.cpp) ----
@@ -252,11 +255,27 @@ public:
     std::optional<EtkObject> lastTextTemplate;
     std::optional<EtkObject> lastBarcodeTemplate;
 
+    // ---- Object clipboard and format painter (LabelViewClipboard.cpp) ----
+    Q_INVOKABLE bool copySelected();
+    Q_INVOKABLE bool duplicateSelected();
+    // At the first label's origin.
+    Q_INVOKABLE bool pasteObject();
+    // At a point of the item (pixels); off the page the copies are pulled onto it.
+    Q_INVOKABLE bool pasteObjectAt(double x, double y);
+    Q_INVOKABLE bool copyFormat();
+    Q_INVOKABLE bool pasteFormat();
+    bool pasteAtPosition(const QPointF& point);
+    bool canPaste() const;
+    bool canPasteFormat() const { return m_formatClipboard.has_value(); }
+    // Changes whenever the view gets another document.
+    qint64 documentGeneration() const { return m_documentGeneration; }
+
 signals:
     void documentChanged();
     void statusChanged();
     void selectionChanged();
     void historyChanged();
+    void clipboardChanged();
     void databaseChanged();
     void variableDirectoryChanged();
     void showFormatFramesChanged();
@@ -290,6 +309,7 @@ private:
     QList<State> m_undoList; // oldest first
     QList<State> m_redoList; // undone last at the end
     qint64 m_documentGeneration = 0;
+    std::optional<EtkObject> m_formatClipboard; // the format painter's source
     QUrl m_sourceUrl;
     QString m_pdfImportFolder;
     bool m_legacyImportPending = false;
