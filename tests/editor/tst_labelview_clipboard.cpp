@@ -35,12 +35,6 @@ QMimeData* current()
     return const_cast<QMimeData*>(QGuiApplication::clipboard()->mimeData());
 }
 
-EtkObject numbered(EtkObject object, int number)
-{
-    object.number = number;
-    return object;
-}
-
 // T1 "ABCDE"; T2 takes its first two characters; T3 takes the whole of T1.
 EtkDocument linked()
 {
@@ -51,11 +45,6 @@ EtkDocument linked()
     whole.dataMode = 6;
     whole.copyFields[11] = EtkCopyField{'T', 1, 0, 0};
     return withObjects({numbered(text(QStringLiteral("ABCDE"), 5, 5, 30, 5, -1), 1), part, whole});
-}
-
-const EtkObject& last(const LabelView& view)
-{
-    return view.document().objects.last();
 }
 
 } // namespace

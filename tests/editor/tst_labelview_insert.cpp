@@ -46,22 +46,11 @@ QByteArray pngAt(int width, int height, double perMm)
     return png(image);
 }
 
-EtkObject numbered(EtkObject object, int number)
-{
-    object.number = number;
-    return object;
-}
-
 EtkObject frame(int number, double x, double y, double w, double h)
 {
     EtkObject object = box(ObjectKind::Frame, x, y, w, h);
     object.frameNumber = number;
     return object;
-}
-
-const EtkObject& last(const LabelView& view)
-{
-    return view.document().objects.last();
 }
 
 } // namespace
