@@ -5,6 +5,13 @@
 
 namespace marvolect {
 
+bool operator==(const EtkSourceRef& a, const EtkSourceRef& b)
+{
+    if (a.get() == b.get())
+        return true;
+    return a && b && *a == *b;
+}
+
 EtkDocument newEtkDocument()
 {
     EtkDocument document;

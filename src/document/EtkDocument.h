@@ -121,6 +121,19 @@ struct EtkImageSource
 
 struct EtkSourceRecord;
 
+// The file record an object was read from, shared between copies and
+// compared by value: two objects read separately from the same bytes are
+// equal, as the print write-back needs.
+struct EtkSourceRef : std::shared_ptr<const EtkSourceRecord>
+{
+    using std::shared_ptr<const EtkSourceRecord>::shared_ptr;
+    EtkSourceRef(std::shared_ptr<const EtkSourceRecord> record)
+        : std::shared_ptr<const EtkSourceRecord>(std::move(record))
+    {
+    }
+    friend bool operator==(const EtkSourceRef& a, const EtkSourceRef& b);
+};
+
 // One label object. Lengths in mm, page coordinates (x right, y down).
 // (x, y, width, height) is the box after the quarter turn `rotation`
 // (counterclockwise as seen), before the free angle `angleDeg` (clockwise).
@@ -187,7 +200,7 @@ struct EtkObject
     qint32 number = 0;      // per-kind number of a text or barcode
     qint32 layoutRotation = 0; // the quarter turn savedBounds refers to
     std::optional<QRectF> savedBounds;
-    std::shared_ptr<const EtkSourceRecord> source;
+    EtkSourceRef source;
     std::optional<EtkInputRules> inputRules;
     std::optional<EtkDateFormat> dateFormat;
     std::optional<EtkFitLimits> fit;
@@ -223,6 +236,8 @@ struct EtkSourceRecord
     QByteArray bodyBlock;      // 176 (texts, shapes), 200 (barcodes), 96 (graphics)
     QString keptText;
     quint32 keptWord = 0;
+
+    bool operator==(const EtkSourceRecord&) const = default;
 };
 
 struct EtkDatabaseSettings
@@ -339,7 +354,3 @@ const EtkObject* etkCopySource(const EtkDocument& document, const EtkCopyField& 
 bool detachMissingEtkCopySources(const EtkDocument& document, EtkObject& object);
 
 } // namespace marvolect
-
-#include "document/EtkGeometry.h"
-#include "document/EtkLayout.h"
-#include "document/EtkRotation.h"

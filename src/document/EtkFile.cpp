@@ -2,9 +2,10 @@
 // and the public load and save functions.
 
 #include "document/EtkFile.h"
-#include "document/RegularFile.h"
 #include "document/EtkFileRecords.h"
+#include "document/EtkLayout.h"
 #include "document/EtkLegacy.h"
+#include "document/RegularFile.h"
 #include "language/Translation.h"
 
 #include <QFile>

@@ -3,6 +3,7 @@
 
 #include "document/EtkFile.h"
 #include "document/EtkFileRecords.h"
+#include "document/EtkGeometry.h"
 #include "language/Translation.h"
 
 #include <QJsonArray>

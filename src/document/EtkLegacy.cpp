@@ -4,6 +4,7 @@
 
 #include "document/EtkLegacy.h"
 #include "document/EtkFileRecords.h"
+#include "document/EtkLayout.h"
 #include "language/Translation.h"
 
 #include <QtEndian>

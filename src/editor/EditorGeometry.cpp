@@ -2,6 +2,7 @@
 
 #include "document/EtkGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace marvolect {
@@ -83,6 +84,47 @@ QList<int> validSelection(const QList<int>& selection, qsizetype objectCount)
             valid.append(index);
     }
     return valid;
+}
+
+void removeObjectsAt(QList<EtkObject>& objects, const QList<int>& indices)
+{
+    // From the highest index down, so no removal shifts one still to come;
+    // a repeated index would otherwise take its neighbour along.
+    QList<int> sorted = validSelection(indices, objects.size());
+    std::sort(sorted.begin(), sorted.end());
+    for (qsizetype i = sorted.size() - 1; i >= 0; --i)
+        objects.removeAt(sorted.at(i));
+}
+
+QTransform rotationTransform(const QRectF& rect, int degrees)
+{
+    QTransform t;
+    t.translate(rect.x(), rect.y());
+    if (degrees == 180)
+        t.translate(rect.width(), rect.height());
+    else if (degrees == 270)
+        t.translate(rect.height(), 0);
+    else if (degrees == 90)
+        t.translate(0, rect.width());
+    t.rotate(-degrees);
+    t.translate(-rect.x(), -rect.y());
+    return t;
+}
+
+void rotateObjectGeometry(EtkObject& object, int degrees, const QTransform& objectTransform,
+                          const QTransform& placementTransform)
+{
+    object.rotation = int(((qint64(object.rotation) + degrees) % 360 + 360) % 360);
+    object.layoutRotation = object.rotation;
+    const QRectF box = objectTransform.mapRect(QRectF(object.x, object.y, object.width, object.height));
+    object.x = box.x();
+    object.y = box.y();
+    object.width = box.width();
+    object.height = box.height();
+    if (object.savedBounds)
+        object.savedBounds = objectTransform.mapRect(*object.savedBounds);
+    if (object.framePlacement.width() > 0 && object.framePlacement.height() > 0)
+        object.framePlacement = placementTransform.mapRect(object.framePlacement);
 }
 
 } // namespace marvolect

@@ -36,5 +36,17 @@ inline bool hasFreeAngle(double angle)
 }
 // Indices inside the drawing order, each once, in the order given.
 QList<int> validSelection(const QList<int>& selection, qsizetype objectCount);
+// Removes the objects at the given indices, each once, whatever their order.
+void removeObjectsAt(QList<EtkObject>& objects, const QList<int>& indices);
+
+// Turns the contents of `rect` counterclockwise by a quarter turn (90, 180
+// or 270; other values only rotate) and puts the turned rectangle on the
+// same top-left corner.
+QTransform rotationTransform(const QRectF& rect, int degrees);
+// Adds a quarter turn to an object: its turn (also as the turn its saved
+// bounds refer to), its box and saved bounds through `objectTransform`, and
+// its frame placement through `placementTransform` when that has a size.
+void rotateObjectGeometry(EtkObject& object, int degrees, const QTransform& objectTransform,
+                          const QTransform& placementTransform);
 
 } // namespace marvolect

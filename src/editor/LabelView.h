@@ -236,6 +236,22 @@ public:
     static QRectF placeTurnedBounds(const EtkObject& object, const QRectF& rect);
     bool dragStarted() const { return m_dragStarted; }
 
+    // ---- Commands on the selection (LabelViewCommands.cpp) ----
+    // Each changes a copy and ends in one commit; false when refused.
+    Q_INVOKABLE bool removeSelected();
+    Q_INVOKABLE bool selectionHasDependents() const;
+    Q_INVOKABLE bool moveLayer(int direction);
+    Q_INVOKABLE bool moveLayerStep(int direction);
+    Q_INVOKABLE bool rotateSelected(int degrees);
+    Q_INVOKABLE bool rotateSelectedFree(double angle);
+    // 0..5 align to the first-selected object, 6 and 7 distribute along x and y.
+    Q_INVOKABLE bool alignSelected(int mode);
+    Q_INVOKABLE bool repeatSelectedOnSheet(bool repeat);
+    Q_INVOKABLE bool resizeSelected(double dw, double dh);
+    Q_INVOKABLE bool groupSelected();
+    Q_INVOKABLE bool ungroupSelected();
+    Q_INVOKABLE bool lockSelected(bool locked);
+
     // ---- Object creation and graphics (LabelViewInsert.cpp) ----
     Q_INVOKABLE bool addObject(int kind, const QUrl& image = QUrl());
     // At a point of the item (pixels); false off the page.
@@ -257,6 +273,7 @@ public:
 
     // ---- Object clipboard and format painter (LabelViewClipboard.cpp) ----
     Q_INVOKABLE bool copySelected();
+    Q_INVOKABLE bool cutSelected();
     Q_INVOKABLE bool duplicateSelected();
     // At the first label's origin.
     Q_INVOKABLE bool pasteObject();

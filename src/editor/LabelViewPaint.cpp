@@ -4,6 +4,7 @@
 // render thread while the GUI thread waits.
 
 #include "editor/LabelView.h"
+#include "document/EtkGeometry.h"
 
 #include "editor/EditorGeometry.h"
 
@@ -100,7 +101,7 @@ void LabelView::paint(QPainter* painter)
     paintLabelCells(*painter, t, document);
 
     painter->setTransform(t, true);
-    m_renderer->rasterDpi = editorRasterDpi();
+    m_renderer->setRasterDpi(editorRasterDpi());
     m_renderer->paintEditor(*painter, m_showFormatFrames, dragPreview ? &m_editorDrag : nullptr);
 
     if (m_showGrid && std::abs(t.m11()) * m_gridMm >= kMinimumGridPitchPx)

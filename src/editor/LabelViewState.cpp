@@ -2,6 +2,7 @@
 // snapshots, installing a document, and the editor's preview preparation.
 
 #include "editor/LabelView.h"
+#include "document/EtkLayout.h"
 
 #include "editor/EditorGeometry.h"
 

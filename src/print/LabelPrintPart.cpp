@@ -1,6 +1,7 @@
 // One label file of a job as one part: its sheet, page layout, inputs,
 // global variables and counters, then its labels or records.
 
+#include "document/EtkGeometry.h"
 #include "print/LabelPrintJob_p.h"
 
 #include "language/Translation.h"

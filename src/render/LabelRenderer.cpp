@@ -183,7 +183,7 @@ void LabelRenderer::paintEditor(QPainter& painter, bool showFrames, const Editor
 {
     painter.save();
     painter.setClipRect(QRectF(0, 0, m_document.pageWidth, m_document.pageHeight), Qt::ReplaceClip);
-    paintObjects(painter, showFrames, true, AllObjects, rasterDpi, drag);
+    paintObjects(painter, showFrames, true, AllObjects, m_rasterDpi, drag);
     painter.restore();
 }
 
@@ -192,7 +192,7 @@ void LabelRenderer::paintEditorRepeated(QPainter& painter, const QPointF& offset
     painter.save();
     painter.setClipRect(QRectF(0, 0, m_document.pageWidth, m_document.pageHeight), Qt::IntersectClip);
     painter.translate(offset);
-    paintObjects(painter, false, true, RepeatedObjects, rasterDpi, nullptr);
+    paintObjects(painter, false, true, RepeatedObjects, m_rasterDpi, nullptr);
     painter.restore();
 }
 

@@ -91,7 +91,8 @@ public:
     // The first error an editor preparation let pass; exports refuse while set.
     const QString& firstError() const { return m_firstError; }
     // Printer raster (dpi) the editor imitates; 0 = none.
-    double rasterDpi = 0;
+    void setRasterDpi(double dpi) { m_rasterDpi = dpi; }
+    double rasterDpi() const { return m_rasterDpi; }
 
     // Exports (LabelExport.cpp): a vector PDF and a PNG preview of the page,
     // and a 300-dpi raster of the chosen objects in memory or as a graphic file.
@@ -118,6 +119,7 @@ private:
     void addWarning(const QString& message);
 
     EtkDocument m_document;
+    double m_rasterDpi = 0;
     QList<Artwork> m_artwork;
     QImage m_background;
     QString m_firstError;

@@ -1,4 +1,4 @@
-#include "values/DatabaseTextFile.h"
+#include "values/DatabaseTextFile_p.h"
 #include "document/RegularFile.h"
 
 #include "language/Translation.h"

@@ -1,4 +1,4 @@
-#include "values/GlobalVariables.h"
+#include "values/GlobalVariables_p.h"
 #include "document/RegularFile.h"
 
 #include "language/Translation.h"

@@ -45,11 +45,4 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// Module-internal: written files and read files are at most this large.
-inline constexpr qint64 kGlobalVariableFileLimit = 1048576;
-
-// Module-internal: the lock's key for a file, the lower-case hex SHA-256 of
-// its lower-cased native absolute path; every spelling of the path shares it.
-QString globalVariableLockKey(const QString& path);
-
 } // namespace marvolect

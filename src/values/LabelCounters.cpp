@@ -1,7 +1,7 @@
 #include "values/LabelCounters.h"
 
 #include "language/Translation.h"
-#include "values/LabelValueRules.h"
+#include "values/LabelValueRules_p.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "values/LabelValueRules.h"
+#include "values/LabelValueRules_p.h"
 
 #include "language/Translation.h"
 

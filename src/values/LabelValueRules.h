@@ -22,7 +22,4 @@ bool labelConditionMet(const EtkCondition& condition, const QString& value);
 // appended; everything else unchanged.
 QString completeGs1CheckDigits(const QString& data);
 
-// Module-internal: the name under which messages mention an object.
-QString fieldName(const EtkObject& object);
-
 } // namespace marvolect

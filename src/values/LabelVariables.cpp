@@ -4,7 +4,7 @@
 #include "language/Translation.h"
 #include "values/GlobalVariables.h"
 #include "values/LabelCounters.h"
-#include "values/LabelValueRules.h"
+#include "values/LabelValueRules_p.h"
 
 #include <QFile>
 #include <QStringList>

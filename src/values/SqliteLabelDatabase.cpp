@@ -1,8 +1,8 @@
-#include "values/SqliteLabelDatabase.h"
+#include "values/SqliteLabelDatabase_p.h"
 
 #include "language/Translation.h"
-#include "values/DatabaseTextFile.h"
 #include "values/LabelDatabase.h"
+#include "values/SqliteLibrary_p.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +17,6 @@
 #include <QSqlRecord>
 
 #include <atomic>
-#include <dlfcn.h>
 
 namespace marvolect {
 
@@ -102,91 +101,34 @@ struct Registration
 
 // The bulk insert calls the SQLite library behind Qt's QSQLITE driver
 // directly: Qt's bookkeeping per executed row costs more than SQLite's own
-// insert. The functions are looked up through the driver plugin's own
-// handle, so they belong to the very library instance that owns the
-// connection; where that fails, the insert runs through QSqlQuery.
-struct SqliteHandle;
-struct SqliteStatement;
-using SqliteDestructor = void (*)(void*);
-
-constexpr int kSqliteOk = 0;
-constexpr int kSqliteRow = 100;
-constexpr int kSqliteDone = 101;
-
-struct SqliteApi
-{
-    int (*prepare)(SqliteHandle*, const char*, int, SqliteStatement**, const char**) = nullptr;
-    int (*bindText16)(SqliteStatement*, int, const void*, int, SqliteDestructor) = nullptr;
-    int (*step)(SqliteStatement*) = nullptr;
-    int (*reset)(SqliteStatement*) = nullptr;
-    int (*finalize)(SqliteStatement*) = nullptr;
-    const char* (*errmsg)(SqliteHandle*) = nullptr;
-
-    bool valid() const { return prepare && bindText16 && step && reset && finalize && errmsg; }
-};
-
+// insert. Where the driver's library is not reachable, the insert runs
+// through QSqlQuery.
 std::atomic<bool> directInsertEnabled{true};
 
-template<typename Function>
-void resolve(void* library, const char* name, Function& function)
+sqlite3* directSqlite(const QSqlDatabase& database)
 {
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-}
-
-SqliteApi resolveSqliteApi(const QMetaObject* driverClass)
-{
-    SqliteApi api;
-    Dl_info info{};
-    if (!::dladdr(static_cast<const void*>(driverClass), &info) || !info.dli_fname)
-        return api;
-    // NOLOAD: only the plugin that is loaded already; it stays loaded for
-    // the rest of the process anyway.
-    void* plugin = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
-    if (!plugin)
-        return api;
-    resolve(plugin, "sqlite3_prepare_v2", api.prepare);
-    resolve(plugin, "sqlite3_bind_text16", api.bindText16);
-    resolve(plugin, "sqlite3_step", api.step);
-    resolve(plugin, "sqlite3_reset", api.reset);
-    resolve(plugin, "sqlite3_finalize", api.finalize);
-    resolve(plugin, "sqlite3_errmsg", api.errmsg);
-    return api;
-}
-
-const SqliteApi* directSqliteApi(const QSqlDatabase& database, SqliteHandle*& handle)
-{
-    const QSqlDriver* driver = database.driver();
-    if (!directInsertEnabled.load(std::memory_order_relaxed) || !driver)
-        return nullptr;
-    const QVariant value = driver->handle();
-    if (!value.isValid() || qstrcmp(value.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    handle = *static_cast<SqliteHandle* const*>(value.constData());
-    if (!handle)
-        return nullptr;
-    static const SqliteApi api = resolveSqliteApi(driver->metaObject());
-    return api.valid() ? &api : nullptr;
+    return directInsertEnabled.load(std::memory_order_relaxed) ? sqliteConnection(database) : nullptr;
 }
 
 // The error text as Qt's SQLite driver forms it.
-QString sqliteErrorText(const SqliteApi& api, SqliteHandle* handle, const char* driverText)
+QString sqliteErrorText(sqlite3* handle, const char* driverText)
 {
     return QSqlError(QCoreApplication::translate("QSQLiteResult", driverText),
-                     QString::fromUtf8(api.errmsg(handle)))
+                     QString::fromUtf8(sqlite3_errmsg(handle)))
         .text();
 }
 
-bool insertDirect(const SqliteApi& api, SqliteHandle* handle, const QString& sql,
-                  const CsvTable& csv, const QList<qsizetype>& positions, QString& error)
+bool insertDirect(sqlite3* handle, const QString& sql, const CsvTable& csv,
+                  const QList<qsizetype>& positions, QString& error)
 {
     const QByteArray utf8 = sql.toUtf8();
-    SqliteStatement* statement = nullptr;
-    if (api.prepare(handle, utf8.constData(), int(utf8.size()), &statement, nullptr) != kSqliteOk) {
-        error = sqliteErrorText(api, handle, "Unable to execute statement");
-        api.finalize(statement);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &statement, nullptr) != SQLITE_OK) {
+        error = sqliteErrorText(handle, "Unable to execute statement");
+        sqlite3_finalize(statement);
         return false;
     }
-    const auto finalize = qScopeGuard([&] { api.finalize(statement); });
+    const auto finalize = qScopeGuard([&] { sqlite3_finalize(statement); });
     static const char16_t empty[] = u"";
     const qsizetype* position = positions.constData();
     const int count = int(positions.size());
@@ -199,18 +141,18 @@ bool insertDirect(const SqliteApi& api, SqliteHandle* handle, const QString& sql
             const qsizetype size = value.size();
             const void* data = size == 0 ? static_cast<const void*>(empty)
                                          : static_cast<const void*>(value.constData());
-            if (api.bindText16(statement, i + 1, data, int(size * 2), nullptr) != kSqliteOk) {
-                error = sqliteErrorText(api, handle, "Unable to bind parameters");
+            if (sqlite3_bind_text16(statement, i + 1, data, int(size * 2), SQLITE_STATIC) != SQLITE_OK) {
+                error = sqliteErrorText(handle, "Unable to bind parameters");
                 return false;
             }
         }
-        const int result = api.step(statement);
-        if (result != kSqliteDone && result != kSqliteRow) {
-            error = sqliteErrorText(api, handle, "Unable to fetch row");
-            api.reset(statement);
+        const int result = sqlite3_step(statement);
+        if (result != SQLITE_DONE && result != SQLITE_ROW) {
+            error = sqliteErrorText(handle, "Unable to fetch row");
+            sqlite3_reset(statement);
             return false;
         }
-        api.reset(statement);
+        sqlite3_reset(statement);
     }
     return true;
 }
@@ -352,9 +294,8 @@ bool insertCsvRows(const QSqlDatabase& database, const CsvTable& csv, const QStr
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(quoteIdentifier(table), quoted.join(QLatin1Char(',')),
                                  marks.join(QLatin1Char(',')));
-    SqliteHandle* handle = nullptr;
-    if (const SqliteApi* api = directSqliteApi(database, handle))
-        return insertDirect(*api, handle, sql, csv, positions, error);
+    if (sqlite3* handle = directSqlite(database))
+        return insertDirect(handle, sql, csv, positions, error);
 
     QSqlQuery insert(database);
     if (!insert.prepare(sql)) {

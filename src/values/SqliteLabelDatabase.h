@@ -10,11 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-class QSqlDatabase;
-
 namespace marvolect {
-
-struct CsvTable;
 
 bool createSqliteDatabase(const QString& path, QString& error);
 bool importSqliteCsv(const QString& sqlitePath, const QString& csvPath, const QString& table,
@@ -24,13 +20,5 @@ bool reloadSqliteCsv(const EtkDatabaseSettings& settings, const QString& labelFi
                      qint64& rows, QString& error);
 bool dropSqliteTable(const QString& sqlitePath, const QString& table, QString& error);
 bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString& error);
-
-// Module-internal.
-bool validImportTable(const QString& name);
-bool insertCsvRows(const QSqlDatabase& database, const CsvTable& csv, const QString& table,
-                   const QStringList& columns, QString& error);
-// Whether inserts may call the SQLite library directly (default) or must go
-// through QSqlQuery, the path of Qt builds whose driver hides SQLite.
-void useDirectSqliteInsert(bool enabled);
 
 } // namespace marvolect

@@ -3,10 +3,11 @@
 // keeping, the older versions and the renumbering on write.
 
 #include "document/EtkFile.h"
+#include "document/EtkLayout.h"
 #include "document/MetafilePicture.h"
 #include "etkfile_fixtures.h"
-#include "metafile_fixtures.h"
 #include "language/Translation.h"
+#include "metafile_fixtures.h"
 #include "testmain.h"
 
 #include <QBuffer>

@@ -2,6 +2,7 @@
 // and the step between labels.
 
 #include "document/EtkDocument.h"
+#include "document/EtkGeometry.h"
 #include "etk_fixtures.h"
 #include "testmain.h"
 

@@ -2,6 +2,9 @@
 // set by the editor, and documents with values out of range.
 
 #include "document/EtkDocument.h"
+#include "document/EtkGeometry.h"
+#include "document/EtkLayout.h"
+#include "document/EtkRotation.h"
 #include "etk_fixtures.h"
 #include "language/Translation.h"
 #include "testmain.h"

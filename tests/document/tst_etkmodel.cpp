@@ -207,6 +207,41 @@ private slots:
         QVERIFY(!(second == before));
         QCOMPARE(second.objects[0].source.get(), record.get());
     }
+
+    // The print write-back keeps a changed object only when it still equals
+    // the one the print started with, read again from the same file.
+    void objectsCompareTheirRecordsByValue_data()
+    {
+        QTest::addColumn<QByteArray>("otherBody");
+        QTest::addColumn<bool>("otherHasRecord");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("same bytes") << QByteArray(176, '\x01') << true << true;
+        QTest::newRow("one byte differs") << QByteArray(175, '\x01') + '\x02' << true << false;
+        QTest::newRow("no record") << QByteArray() << false << false;
+    }
+
+    void objectsCompareTheirRecordsByValue()
+    {
+        QFETCH(QByteArray, otherBody);
+        QFETCH(bool, otherHasRecord);
+        QFETCH(bool, equal);
+        const auto read = [](const QByteArray& body) {
+            auto record = std::make_shared<EtkSourceRecord>();
+            record->object.text = QStringLiteral("gelesen");
+            record->bodyBlock = body;
+            EtkObject object = makeObject(ObjectKind::Text, {1, 2, 30, 5}, 1);
+            object.source = record;
+            return object;
+        };
+        const EtkObject first = read(QByteArray(176, '\x01'));
+        EtkObject second = read(otherBody);
+        if (!otherHasRecord)
+            second.source.reset();
+        QVERIFY(first.source.get() != second.source.get());
+        QCOMPARE(first == second, equal);
+        QCOMPARE(second == first, equal);
+        QVERIFY(first == first);
+    }
 };
 
 MARVOLECT_TEST_MAIN(EtkModelTest)

@@ -2,6 +2,7 @@
 // and the requests that are refused without a change.
 
 #include "document/EtkDocument.h"
+#include "document/EtkRotation.h"
 #include "etk_fixtures.h"
 #include "testmain.h"
 

@@ -291,6 +291,31 @@ private slots:
         QCOMPARE(view->document().objects.size(), 2);
     }
 
+    void cutting()
+    {
+        EtkObject fixed = rectangle(30, 10, 5, 5, Qt::red);
+        fixed.locked = true;
+        auto view = viewWith(withObjects({rectangle(10, 10, 5, 5, Qt::blue), fixed}));
+        auto other = viewWith(page());
+        view->setSelection({0, 1});
+        QVERIFY(!view->cutSelected());
+        QCOMPARE(view->document().objects.size(), 2);
+        QVERIFY(view->error());
+
+        view->setSelection({0});
+        QVERIFY(view->cutSelected());
+        QCOMPARE(view->document().objects.size(), 1);
+        QCOMPARE(view->undoCount(), 1);
+        QCOMPARE(view->undoAction(), QStringLiteral("Löschen"));
+        QVERIFY(other->pasteObject());
+        QCOMPARE(last(*other).background, QColor(Qt::blue));
+
+        view->setEditingLocked(true);
+        view->setSelection({0});
+        QVERIFY(!view->cutSelected());
+        QCOMPARE(view->document().objects.size(), 1);
+    }
+
     void duplicating()
     {
         EtkObject held = rectangle(96, 10, 3, 4, Qt::red);

@@ -3,6 +3,7 @@
 // around them.
 
 #include "../document/etklegacy_fixtures.h"
+#include "document/EtkLayout.h"
 #include "editor_fixtures.h"
 #include "testmain.h"
 

@@ -1,6 +1,7 @@
 // The open label as one state: commit, refusals, undo and redo over whole
 // documents, installing a document and the readers built on it.
 
+#include "document/EtkLayout.h"
 #include "editor_fixtures.h"
 #include "testmain.h"
 

@@ -84,6 +84,9 @@ private slots:
         QTest::newRow("2001 pages") << file(QStringLiteral("2001.pdf"), pdfWithPageCount(2001)) << -1 << pages;
         QTest::newRow("empty") << file(QStringLiteral("empty.pdf"), {}) << -1 << size;
         QTest::newRow("cut") << file(QStringLiteral("cut.pdf"), one.left(one.size() / 3)) << -1 << unreadable;
+        QTest::newRow("object numbers beyond the engine's table")
+            << file(QStringLiteral("table.pdf"), QByteArray(one).replace("/Size ", "/Size 2097153 /Ignored "))
+            << -1 << unreadable;
         QTest::newRow("user password")
             << file(QStringLiteral("user.pdf"), qpdfEncrypted(one, QStringLiteral("u"), QStringLiteral("o"))) << -1
             << tx("Die PDF-Datei ist kennwortgeschützt.");

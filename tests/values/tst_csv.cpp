@@ -4,7 +4,7 @@
 #include "csv_fixtures.h"
 #include "language/Translation.h"
 #include "testmain.h"
-#include "values/DatabaseTextFile.h"
+#include "values/DatabaseTextFile_p.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

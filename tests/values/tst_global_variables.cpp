@@ -3,7 +3,7 @@
 
 #include "lock_holder.h"
 #include "testmain.h"
-#include "values/GlobalVariables.h"
+#include "values/GlobalVariables_p.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>

@@ -5,11 +5,13 @@
 #include "csv_fixtures.h"
 #include "language/Translation.h"
 #include "testmain.h"
-#include "values/DatabaseTextFile.h"
-#include "values/SqliteLabelDatabase.h"
+#include "values/SqliteLabelDatabase_p.h"
+#include "values/SqliteLibrary_p.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -243,6 +245,35 @@ private slots:
         QVERIFY(!reloadSqliteCsv(labelSettings(db), QString(), rows, error));
         QCOMPARE(error, QStringLiteral("CHECK constraint failed: Name <> 'Quitte' Unable to fetch row"));
         QCOMPARE(fileHash(db), before);
+    }
+
+    // The direct insert and the statement watch reach the connection behind
+    // Qt's driver: a table made through that handle is the one Qt reads.
+    void driverConnectionIsReachable()
+    {
+        const QString name = QStringLiteral("driver-handle");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            QCOMPARE(sqliteConnection(db), nullptr); // not open yet
+            const QString file = path(QStringLiteral("handle.db"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            sqlite3* handle = sqliteConnection(db);
+            QVERIFY(handle);
+            QCOMPARE(QFileInfo(QString::fromUtf8(sqlite3_db_filename(handle, "main"))).canonicalFilePath(),
+                     QFileInfo(file).canonicalFilePath());
+            QCOMPARE(sqlite3_exec(handle, "CREATE TABLE direkt (a); INSERT INTO direkt VALUES (7)", nullptr,
+                                  nullptr, nullptr),
+                     SQLITE_OK);
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("SELECT a FROM direkt")) && query.next());
+            QCOMPARE(query.value(0).toInt(), 7);
+            query.finish();
+            db.close();
+            QCOMPARE(sqliteConnection(db), nullptr);
+        }
+        QSqlDatabase::removeDatabase(name);
+        QCOMPARE(sqliteConnection(QSqlDatabase()), nullptr);
     }
 
     // The column checks of the insert itself, which the table definition

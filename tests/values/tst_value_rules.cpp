@@ -1,7 +1,7 @@
 // Print-time input checks and dressing, print conditions and GS1 check digits.
 
 #include "testmain.h"
-#include "values/LabelValueRules.h"
+#include "values/LabelValueRules_p.h"
 
 using namespace marvolect;
 

@@ -1,6 +1,7 @@
 // The library, documents and pages of libpdfium.so on Poppler's core.
 
 #include "Pdfium_p.h"
+#include "PdfiumXRef_p.h"
 
 #include <Annot.h>
 #include <Error.h>
@@ -70,10 +71,14 @@ FPDF_DOCUMENT FPDF_LoadMemDocument(const void* data_buf, int size, FPDF_BYTESTRI
         std::optional<GooString> secret;
         if (password != nullptr)
             secret.emplace(password);
+        const char* data = static_cast<const char*>(data_buf);
+        if (declaredTableSize(data, std::size_t(size)) > kMaxObjectNumber)
+            return nullptr;
         // The stream reads the caller's buffer, which outlives the document.
-        auto* stream = new MemStream(static_cast<const char*>(data_buf), 0, size, Object(objNull));
+        auto* stream = new GuardedStream(data, std::size_t(size));
         auto document = std::make_unique<Document>();
-        document->doc = std::make_unique<PDFDoc>(stream, secret, secret);
+        document->stream = stream;
+        document->doc = std::make_unique<PDFDoc>(stream, secret, secret, [stream] { stream->rebuildStarts(); });
         if (!document->doc->isOk()) {
             lastError = document->doc->getErrorCode() == errEncrypted ? FPDF_ERR_PASSWORD : FPDF_ERR_FORMAT;
             return nullptr;
@@ -113,7 +118,7 @@ FPDF_PAGE FPDF_LoadPage(FPDF_DOCUMENT document, int page_index)
         if (page == nullptr || !page->isOk())
             return nullptr;
         std::shared_ptr<PageContent> content = runPage(d->doc.get(), page);
-        if (!content)
+        if (!content || d->stream->refused())
             return nullptr;
         auto handle = std::make_unique<PageHandle>();
         handle->document = d;

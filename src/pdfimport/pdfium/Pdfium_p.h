@@ -15,9 +15,12 @@ class Page;
 namespace marvolect::pdfium {
 
 // Handles are plain structs; the C types are only their opaque names.
+class GuardedStream;
+
 struct Document
 {
     std::unique_ptr<PDFDoc> doc; // reads the caller's bytes in place
+    GuardedStream* stream = nullptr; // the file, owned by `doc`
 };
 
 struct PageContent;

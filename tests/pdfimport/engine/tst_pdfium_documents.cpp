@@ -75,6 +75,70 @@ private slots:
         QCOMPARE(FPDF_GetLastError(), FPDF_ERR_FORMAT);
     }
 
+    // Poppler keeps a table entry for every object number up to the largest a
+    // file names: numbers beyond the limit are refused before Poppler reads
+    // them, wherever they stand; numbers at the limit still open.
+    void tableSizes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("opens");
+        const QByteArray limit = QByteArray::number(2097152);
+        const QByteArray beyond = QByteArray::number(2097153);
+        const QByteArray sound = pdfWithPageCount(1);
+        // The same file with its table offset lost: Poppler rebuilds the table
+        // from the "num gen obj" lines it finds.
+        const auto rebuilt = [&](const QByteArray& inserted) {
+            QByteArray bytes = sound;
+            bytes.insert(bytes.indexOf("xref\n"), inserted);
+            return bytes.left(bytes.lastIndexOf("startxref")) + "startxref\n9\n%%EOF\n";
+        };
+        const auto trailerSize = [&](const QByteArray& value) {
+            QByteArray bytes = sound;
+            const qsizetype at = bytes.indexOf("/Size ") + 6;
+            return bytes.replace(at, bytes.indexOf(' ', at) - at, value);
+        };
+        const auto appended = [&](const QByteArray& object) { return sound + "99 0 obj\n" + object + "\nendobj\n"; };
+
+        QTest::newRow("rebuilt object at the limit") << rebuilt(limit + " 0 obj\nnull\nendobj\n") << true;
+        QTest::newRow("rebuilt object beyond") << rebuilt(beyond + " 0 obj\nnull\nendobj\n") << false;
+        QTest::newRow("rebuilt object after endobj") << rebuilt("endobj " + beyond + " 0 obj null endobj\n") << false;
+        // A line is read 255 bytes at a time: the number ends one piece, the
+        // rest of the header starts the next.
+        QTest::newRow("rebuilt object across the line limit")
+            << rebuilt(QByteArray(242, 'A') + "endobj" + beyond + "0 obj null endobj\n") << false;
+        QTest::newRow("rebuilt number without obj") << rebuilt(beyond + " 0 R\n") << true;
+        QTest::newRow("trailer size at the limit") << trailerSize(limit) << true;
+        QTest::newRow("trailer size beyond") << trailerSize(beyond) << false;
+        QTest::newRow("trailer size behind a comment") << trailerSize("% size\n" + beyond) << false;
+        QTest::newRow("escaped size name") << appended("<< /S#69ze " + beyond + " >>") << false;
+        QTest::newRow("stream index beyond") << appended("<< /Type /XRef /Index [0 5 " + limit + " 1] >>") << false;
+        QTest::newRow("table section beyond")
+            << QByteArray(sound).replace("xref\n0 ", "xref\n" + limit + " 1\n0000000000 65535 f \n0 ") << false;
+        QTest::newRow("embedded file length")
+            << appended("<< /Type /EmbeddedFile /Params << /ModDate (D:20260101) /Size 50000000 >> >>") << true;
+    }
+    void tableSizes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, opens);
+        PdfDocument document = openPdf(bytes);
+        QCOMPARE(bool(document), opens);
+        if (opens)
+            QVERIFY(loadPdfPage(document));
+        else
+            QCOMPARE(FPDF_GetLastError(), FPDF_ERR_FORMAT);
+    }
+
+    // Found by the page fuzzer: a damaged 2 KB file naming object 9,999,912
+    // took Poppler half a minute of table rebuilds.
+    void fuzzedTableRebuild()
+    {
+        QFile file(QStringLiteral(MARVOLECT_SOURCE_DIR "/tests/pdfimport/engine/fixtures/rebuilt-object-9999912.pdf"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!openPdf(file.readAll()));
+        QCOMPARE(FPDF_GetLastError(), FPDF_ERR_FORMAT);
+    }
+
     void passwords()
     {
         const QByteArray plain = pdfWithPageCount(2);

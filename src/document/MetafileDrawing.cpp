@@ -1,0 +1,351 @@
+// The metafile player's drawing operations: shapes, lines and curves (into
+// the open path or onto the picture), region fills, texts and bitmaps.
+
+#include "document/MetafilePicture_p.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+
+namespace marvolect::metafile {
+
+namespace {
+
+// The font is built at 16 times its output size; this keeps it an int and
+// within what the font engines render.
+inline constexpr double MaxFontPixelSize = 1 << 20;
+
+QRectF boundingOf(const QTransform& t, const QRectF& r)
+{
+    return t.mapRect(r.normalized());
+}
+
+int fontPixelSize(double size)
+{
+    if (!(size >= 1))
+        return 1;
+    return int(std::min(std::round(size), MaxFontPixelSize));
+}
+
+QFont::Weight fontWeightFor(int weight)
+{
+    if (weight < 1)
+        return QFont::Normal;
+    if (weight < 100)
+        return QFont::Thin;
+    if (weight > 900)
+        return QFont::Black;
+    return QFont::Weight(weight);
+}
+
+} // namespace
+
+void Player::paintFilled(QPainterPath shape)
+{
+    shape.setFillRule(state.fillRule);
+    if (apply(true))
+        painter->drawPath(shape);
+}
+
+void Player::paintOutlined(const QPainterPath& shape)
+{
+    if (apply(false))
+        painter->drawPath(shape);
+}
+
+void Player::closedShape(const QPainterPath& shape)
+{
+    if (pathOpen)
+        path.addPath(shape);
+    else
+        paintFilled(shape);
+}
+
+void Player::polygon(const QPolygonF& points)
+{
+    if (points.size() < 2)
+        return;
+    QPainterPath shape;
+    shape.addPolygon(points);
+    shape.closeSubpath();
+    closedShape(shape);
+}
+
+void Player::polyPolygon(const QList<QPolygonF>& polygons)
+{
+    QPainterPath shape;
+    for (const QPolygonF& points : polygons) {
+        if (points.size() < 2)
+            continue;
+        shape.addPolygon(points);
+        shape.closeSubpath();
+    }
+    closedShape(shape);
+}
+
+void Player::rectangle(const QRectF& box)
+{
+    QPainterPath shape;
+    shape.addRect(box.normalized());
+    closedShape(shape);
+}
+
+void Player::ellipse(const QRectF& box)
+{
+    QPainterPath shape;
+    shape.addEllipse(box.normalized());
+    closedShape(shape);
+}
+
+void Player::roundRect(const QRectF& box, const QSizeF& corner)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(box.normalized(), std::abs(corner.width()) / 2, std::abs(corner.height()) / 2,
+                         Qt::AbsoluteSize);
+    closedShape(shape);
+}
+
+void Player::polyline(const QPolygonF& points)
+{
+    if (points.size() < 2)
+        return;
+    if (pathOpen) {
+        path.moveTo(points.first());
+        for (qsizetype i = 1; i < points.size(); ++i)
+            path.lineTo(points.at(i));
+        return;
+    }
+    QPainterPath line;
+    line.addPolygon(points);
+    paintOutlined(line);
+}
+
+void Player::lineTo(const QPointF& q)
+{
+    if (pathOpen) {
+        if (path.elementCount() == 0)
+            path.moveTo(state.position);
+        path.lineTo(q);
+    } else {
+        QPainterPath line(state.position);
+        line.lineTo(q);
+        paintOutlined(line);
+    }
+    state.position = q;
+}
+
+void Player::polyBezier(const QPolygonF& points, bool to)
+{
+    if (!to && points.isEmpty())
+        return;
+    QPainterPath curve;
+    qsizetype i;
+    if (to) {
+        curve.moveTo(state.position);
+        i = 0;
+    } else {
+        curve.moveTo(points.first());
+        i = 1;
+    }
+    for (; i + 2 < points.size(); i += 3)
+        curve.cubicTo(points.at(i), points.at(i + 1), points.at(i + 2));
+    if (!points.isEmpty())
+        state.position = points.last();
+    if (pathOpen) {
+        if (to && path.elementCount() > 0)
+            path.connectPath(curve);
+        else
+            path.addPath(curve);
+    } else {
+        paintOutlined(curve);
+    }
+}
+
+void Player::arc(const QRectF& rawBox, const QPointF& start, const QPointF& end, int kind)
+{
+    const QRectF box = rawBox.normalized();
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    const QPointF c = box.center();
+    const double rx = box.width() / 2, ry = box.height() / 2;
+    const auto angle = [&](const QPointF& q) {
+        return std::atan2(-(q.y() - c.y()) / ry, (q.x() - c.x()) / rx) * 180.0 / M_PI;
+    };
+    const double a1 = angle(start);
+    double sweep = angle(end) - a1;
+    const bool neg = transform().determinant() < 0;
+    if (neg == state.clockwise) {
+        while (sweep <= 0)
+            sweep += 360;
+    } else {
+        while (sweep >= 0)
+            sweep -= 360;
+    }
+    QPainterPath shape;
+    if (kind == 2) {
+        shape.moveTo(c);
+        shape.arcTo(box, a1, sweep);
+        shape.closeSubpath();
+    } else {
+        shape.arcMoveTo(box, a1);
+        shape.arcTo(box, a1, sweep);
+        if (kind == 1)
+            shape.closeSubpath();
+    }
+    if (pathOpen)
+        path.addPath(shape);
+    else if (kind == 0)
+        paintOutlined(shape);
+    else
+        paintFilled(shape);
+}
+
+void Player::strokeAndFill(bool fill, bool stroke)
+{
+    path.setFillRule(state.fillRule);
+    const QTransform t = transform();
+    if (isFinite(t)) {
+        painter->setTransform(t);
+        painter->setPen(stroke ? state.pen : QPen(Qt::NoPen));
+        bool draw = true;
+        if (fill)
+            draw = useBrush(state.brush);
+        else
+            painter->setBrush(Qt::NoBrush);
+        if (draw)
+            painter->drawPath(path);
+    }
+    path = QPainterPath();
+}
+
+// Fills a rectangle given in logical units, in output space, as the
+// block transfers without a bitmap do.
+void Player::fillDestination(const QRectF& destination, const QBrush& brush)
+{
+    const QTransform t = transform();
+    if (!isFinite(t))
+        return;
+    const QRectF mapped = boundingOf(t, destination);
+    painter->resetTransform();
+    if (brush.style() == Qt::TexturePattern
+        && !chargePixels(qint64(brush.textureImage().width()) * brush.textureImage().height()))
+        return;
+    painter->fillRect(mapped, brush);
+}
+
+void Player::fillRegion(const QPainterPath& region, const QBrush& brush)
+{
+    painter->resetTransform();
+    if (brush.style() == Qt::TexturePattern
+        && !chargePixels(qint64(brush.textureImage().width()) * brush.textureImage().height()))
+        return;
+    painter->fillPath(region, brush);
+}
+
+void Player::text(const QPointF& reference, const QString& text, const QList<double>& dx, quint32 options,
+          const QRectF& rect)
+{
+    if (text.isEmpty())
+        return;
+    const QTransform t = transform();
+    if (!isFinite(t))
+        return;
+    const QPointF p = t.map(reference);
+    const double sy = std::hypot(t.m12(), t.m22());
+    const double sx = std::hypot(t.m11(), t.m21());
+    double h = std::abs(state.fontHeight) * sy;
+    if (h < 0.01)
+        h = 12 * sy;
+    QFont font(state.fontFace);
+    font.setPixelSize(fontPixelSize(h * 16));
+    font.setWeight(fontWeightFor(state.fontWeight));
+    font.setItalic(state.italic);
+    font.setUnderline(state.underline);
+    font.setStrikeOut(state.strikeOut);
+    if (state.fontHeight > 0) {
+        const QFontMetricsF cell(font);
+        const double a = cell.ascent() + cell.descent();
+        if (a > 0)
+            font.setPixelSize(fontPixelSize(h * 16 * (h * 16) / a));
+    }
+    const QFontMetricsF metrics(font);
+    double w;
+    if (!dx.isEmpty()) {
+        double sum = 0;
+        for (double d : dx)
+            sum += d;
+        w = sum * sx;
+    } else {
+        w = metrics.horizontalAdvance(text) / 16;
+    }
+    double x0 = 0;
+    if ((state.textAlign & 6) == 6)
+        x0 = -w / 2;
+    else if (state.textAlign & 2)
+        x0 = -w;
+    double y0;
+    if ((state.textAlign & 24) == 24)
+        y0 = 0;
+    else if (state.textAlign & 8)
+        y0 = -metrics.descent() / 16;
+    else
+        y0 = metrics.ascent() / 16;
+
+    const bool hasRect = rect.width() > 0 && rect.height() > 0;
+    const bool clipped = hasRect && (options & 4);
+    // Restoring the painter after a clipped text records the whole clip
+    // in the picture once more.
+    if (clipped && !chargeClip(5 + (state.clipping ? state.clipPath.elementCount() : 0)))
+        return;
+    painter->save();
+    painter->resetTransform();
+    if (hasRect && (options & 2))
+        painter->fillRect(t.mapRect(rect), state.backgroundColor);
+    if (clipped)
+        painter->setClipRect(t.mapRect(rect), Qt::IntersectClip);
+    painter->translate(p);
+    painter->rotate(-state.escapement);
+    painter->translate(x0, y0);
+    painter->scale(1.0 / 16, 1.0 / 16);
+    painter->setFont(font);
+    painter->setPen(QPen(state.textColor));
+    if (dx.size() == text.size()) {
+        double advance = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            painter->drawText(QPointF(16 * sx * advance, 0), QString(text.at(i)));
+            advance += dx.at(i);
+        }
+    } else {
+        painter->drawText(QPointF(0, 0), text);
+    }
+    painter->restore();
+    if (state.textAlign & 1)
+        state.position = t.inverted().map(QPointF(p.x() + w, p.y()));
+}
+
+void Player::image(const QImage& img, const QRectF& destination, const QRectF& source, quint32 rop)
+{
+    if (img.isNull())
+        return;
+    const QTransform t = transform();
+    if (!isFinite(t))
+        return;
+    painter->setTransform(t);
+    painter->save();
+    if (rop == SrcAnd)
+        painter->setCompositionMode(QPainter::CompositionMode_Multiply);
+    // A negative extent mirrors the bitmap into the normalised rectangle.
+    const QRectF target = destination.normalized();
+    if (destination.width() < 0 || destination.height() < 0) {
+        const double mx = destination.width() < 0 ? -1 : 1;
+        const double my = destination.height() < 0 ? -1 : 1;
+        const QPointF centre = target.center();
+        painter->translate(centre);
+        painter->scale(mx, my);
+        painter->translate(-centre);
+    }
+    const QRectF part = source.width() > 0 && source.height() > 0 ? source : QRectF(img.rect());
+    painter->drawImage(target, img, part);
+    painter->restore();
+}
+
+} // namespace marvolect::metafile

@@ -1,0 +1,45 @@
+#include "values/SqliteLibrary_p.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <dlfcn.h>
+
+namespace marvolect {
+
+namespace {
+
+// Whether the driver's plugin resolves SQLite to the library linked here.
+// Asked once: the plugin stays loaded for the rest of the process.
+bool sharesOurLibrary(const QSqlDriver* driver)
+{
+    static const bool shared = [driver] {
+        Dl_info info{};
+        if (!::dladdr(static_cast<const void*>(driver->metaObject()), &info) || !info.dli_fname)
+            return false;
+        void* plugin = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+        if (!plugin)
+            return false;
+        void* theirs = ::dlsym(plugin, "sqlite3_libversion_number");
+        ::dlclose(plugin);
+        return theirs == reinterpret_cast<void*>(&sqlite3_libversion_number);
+    }();
+    return shared;
+}
+
+} // namespace
+
+sqlite3* sqliteConnection(const QSqlDatabase& database)
+{
+    const QSqlDriver* driver = database.driver();
+    if (!driver || !database.isOpen())
+        return nullptr;
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    return connection && sharesOurLibrary(driver) ? connection : nullptr;
+}
+
+} // namespace marvolect
