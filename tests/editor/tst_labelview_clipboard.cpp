@@ -390,6 +390,32 @@ private slots:
         QCOMPARE(o.fillOpacity, 40);
         QCOMPARE(o.background, QColor(Qt::blue));
 
+        // Graphics take scaling and options, frames their outline and fill.
+        EtkObject picture = box(ObjectKind::Graphic, 60, 40, 10, 10);
+        picture.imageScaling = 2;
+        picture.imageOptions = 1 | 4;
+        EtkObject frameSource = box(ObjectKind::Frame, 75, 40, 10, 10);
+        frameSource.strokeMm = 1.5;
+        frameSource.filled = true;
+        frameSource.shapeFillPattern = 3;
+        QVERIFY(commitEdit(*view, [&](EtkDocument& d) {
+            d.objects << picture << box(ObjectKind::Graphic, 60, 52, 5, 5) << frameSource
+                      << box(ObjectKind::Frame, 75, 52, 5, 5);
+        }));
+        view->setSelection({6});
+        QVERIFY(view->copyFormat());
+        view->setSelection({7});
+        QVERIFY(view->pasteFormat());
+        QCOMPARE(view->document().objects.at(7).imageScaling, 2);
+        QCOMPARE(view->document().objects.at(7).imageOptions, 1 | 4);
+        view->setSelection({8});
+        QVERIFY(view->copyFormat());
+        view->setSelection({9});
+        QVERIFY(view->pasteFormat());
+        QCOMPARE(view->document().objects.at(9).strokeMm, 1.5);
+        QVERIFY(view->document().objects.at(9).filled);
+        QCOMPARE(view->document().objects.at(9).shapeFillPattern, 3);
+
         // Copying the format is allowed while editing is locked, pasting is not.
         view->setEditingLocked(true);
         view->setSelection({0});
