@@ -273,6 +273,7 @@ public:
 
     // ---- Object clipboard and format painter (LabelViewClipboard.cpp) ----
     Q_INVOKABLE bool copySelected();
+    Q_INVOKABLE bool cutSelected();
     Q_INVOKABLE bool duplicateSelected();
     // At the first label's origin.
     Q_INVOKABLE bool pasteObject();

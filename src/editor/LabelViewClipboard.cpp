@@ -173,6 +173,19 @@ bool LabelView::copySelected()
     return true;
 }
 
+bool LabelView::cutSelected()
+{
+    if (!m_renderer || m_currentState.selectedIndices.isEmpty())
+        return false;
+    if (m_editingLocked) {
+        setStatus(tx("Die Bearbeitung von Etiketten ist gesperrt."), true);
+        return false;
+    }
+    if (selectionLocked())
+        return false;
+    return copySelected() && removeSelected();
+}
+
 bool LabelView::duplicateSelected()
 {
     if (!m_renderer || m_currentState.selectedIndices.isEmpty())

@@ -291,6 +291,31 @@ private slots:
         QCOMPARE(view->document().objects.size(), 2);
     }
 
+    void cutting()
+    {
+        EtkObject fixed = rectangle(30, 10, 5, 5, Qt::red);
+        fixed.locked = true;
+        auto view = viewWith(withObjects({rectangle(10, 10, 5, 5, Qt::blue), fixed}));
+        auto other = viewWith(page());
+        view->setSelection({0, 1});
+        QVERIFY(!view->cutSelected());
+        QCOMPARE(view->document().objects.size(), 2);
+        QVERIFY(view->error());
+
+        view->setSelection({0});
+        QVERIFY(view->cutSelected());
+        QCOMPARE(view->document().objects.size(), 1);
+        QCOMPARE(view->undoCount(), 1);
+        QCOMPARE(view->undoAction(), QStringLiteral("Löschen"));
+        QVERIFY(other->pasteObject());
+        QCOMPARE(last(*other).background, QColor(Qt::blue));
+
+        view->setEditingLocked(true);
+        view->setSelection({0});
+        QVERIFY(!view->cutSelected());
+        QCOMPARE(view->document().objects.size(), 1);
+    }
+
     void duplicating()
     {
         EtkObject held = rectangle(96, 10, 3, 4, Qt::red);
@@ -364,6 +389,32 @@ private slots:
         QCOMPARE(o.cornerRadiusMm, 0.0);
         QCOMPARE(o.fillOpacity, 40);
         QCOMPARE(o.background, QColor(Qt::blue));
+
+        // Graphics take scaling and options, frames their outline and fill.
+        EtkObject picture = box(ObjectKind::Graphic, 60, 40, 10, 10);
+        picture.imageScaling = 2;
+        picture.imageOptions = 1 | 4;
+        EtkObject frameSource = box(ObjectKind::Frame, 75, 40, 10, 10);
+        frameSource.strokeMm = 1.5;
+        frameSource.filled = true;
+        frameSource.shapeFillPattern = 3;
+        QVERIFY(commitEdit(*view, [&](EtkDocument& d) {
+            d.objects << picture << box(ObjectKind::Graphic, 60, 52, 5, 5) << frameSource
+                      << box(ObjectKind::Frame, 75, 52, 5, 5);
+        }));
+        view->setSelection({6});
+        QVERIFY(view->copyFormat());
+        view->setSelection({7});
+        QVERIFY(view->pasteFormat());
+        QCOMPARE(view->document().objects.at(7).imageScaling, 2);
+        QCOMPARE(view->document().objects.at(7).imageOptions, 1 | 4);
+        view->setSelection({8});
+        QVERIFY(view->copyFormat());
+        view->setSelection({9});
+        QVERIFY(view->pasteFormat());
+        QCOMPARE(view->document().objects.at(9).strokeMm, 1.5);
+        QVERIFY(view->document().objects.at(9).filled);
+        QCOMPARE(view->document().objects.at(9).shapeFillPattern, 3);
 
         // Copying the format is allowed while editing is locked, pasting is not.
         view->setEditingLocked(true);
