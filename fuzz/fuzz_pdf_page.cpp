@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes as a PDF file to the PDF import: open, then read the
-// content of up to three pages. Nothing may crash, hang or leak; refusals are
-// the PdfFailure messages.
+// content of up to three pages, find vector barcodes and lay the page out.
+// Nothing may crash, hang or leak; refusals are the PdfFailure messages.
 
+#include "pdfimport/BarcodeRecognition.h"
 #include "pdfimport/PdfContent.h"
+#include "pdfimport/PdfLayout.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -32,7 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const marvolect::PdfFile pdf(path);
         for (int page = 0; page < std::min(pdf.pageCount(), 3); ++page) {
             try {
-                pdf.content(page);
+                // Recognition and layout as the editable import runs them
+                // (the gray rendering and its scan are too slow per input).
+                marvolect::PdfPage content = pdf.content(page);
+                const std::vector<marvolect::PdfBarcode> barcodes = marvolect::recognizeVectorBarcodes(content);
+                marvolect::EtkDocument document = marvolect::newEtkDocument();
+                marvolect::layoutObjects(document, content, barcodes);
             } catch (const marvolect::PdfFailure&) {
             }
         }

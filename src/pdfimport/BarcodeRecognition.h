@@ -18,6 +18,10 @@ inline constexpr const char* kCode128Stop = "2331112";
 // compared with a barcode's data).
 QString trimmedLow(const QString& text);
 
+// `line` becomes the human-readable text of `barcode`, shown below bars of
+// `barHeight` points.
+void takeCaption(PdfBarcode& barcode, const PdfText& line, double barHeight);
+
 // Code 128 symbols in code set C drawn as upright filled black rectangles:
 // the decoded symbols; their bars and human-readable lines leave the page.
 std::vector<PdfBarcode> recognizeVectorBarcodes(PdfPage& page);

@@ -399,12 +399,8 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& image, std::vector<P
                 if (!near || (plainRetail ? withoutSpaces(line.text) : trimmedLow(line.text)) != data)
                     continue;
                 textTaken[i] = true;
-                barcode.fontFamily = line.fontFamily;
-                barcode.textSize = line.fontSize;
-                barcode.bold = line.bold;
-                barcode.italic = line.italic;
-                barcode.showText = true;
-                barcode.height = V + line.fontSize + 0.85;
+                takeCaption(barcode, line, V);
+                // The guard bars reach into the text line.
                 if (plainRetail)
                     barcode.height += 2 * U / retailModules(type);
                 break;

@@ -107,6 +107,16 @@ QString trimmedLow(const QString& text)
     return text.mid(begin, end - begin);
 }
 
+void takeCaption(PdfBarcode& barcode, const PdfText& line, double barHeight)
+{
+    barcode.fontFamily = line.fontFamily;
+    barcode.textSize = line.fontSize;
+    barcode.bold = line.bold;
+    barcode.italic = line.italic;
+    barcode.showText = true;
+    barcode.height = barHeight + line.fontSize + 0.85;
+}
+
 std::vector<PdfBarcode> recognizeVectorBarcodes(PdfPage& page)
 {
     std::vector<Bar> candidates;
@@ -178,12 +188,7 @@ std::vector<PdfBarcode> recognizeVectorBarcodes(PdfPage& page)
                     !(text.fontSize > 0))
                     continue;
                 textTaken[t] = true;
-                barcode.fontFamily = text.fontFamily;
-                barcode.bold = text.bold;
-                barcode.italic = text.italic;
-                barcode.textSize = text.fontSize;
-                barcode.showText = true;
-                barcode.height += text.fontSize + 0.85;
+                takeCaption(barcode, text, barcode.height);
                 break;
             }
             for (size_t i = first; i <= to; ++i)
