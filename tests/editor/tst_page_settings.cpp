@@ -41,18 +41,6 @@ EtkDocument sheet()
     return document;
 }
 
-QRectF rectOf(const EtkObject& object)
-{
-    return QRectF(object.x, object.y, object.width, object.height);
-}
-
-bool near(const QRectF& a, const QRectF& b)
-{
-    const double e = 1e-9;
-    return std::abs(a.x() - b.x()) < e && std::abs(a.y() - b.y()) < e && std::abs(a.width() - b.width()) < e
-        && std::abs(a.height() - b.height()) < e;
-}
-
 // The update on a copy; the copy when it succeeds, else the error.
 bool updated(EtkDocument& document, const QVariantMap& map, QString& error, const PagePrinter& printer = {})
 {
