@@ -67,6 +67,9 @@ class LabelView : public QQuickPaintedItem
     // Object clipboard (LabelViewClipboard.cpp)
     Q_PROPERTY(bool canPaste READ canPaste NOTIFY clipboardChanged)
     Q_PROPERTY(bool canPasteFormat READ canPasteFormat NOTIFY clipboardChanged)
+    // Page settings (LabelViewPageSettings.cpp)
+    Q_PROPERTY(QVariantMap pageSettings READ pageSettings NOTIFY documentChanged)
+    Q_PROPERTY(QVariantMap printSettings READ printSettings NOTIFY documentChanged)
 
 public:
     // ---- Item and status (LabelView.cpp) ----
@@ -106,6 +109,8 @@ public:
     Q_INVOKABLE bool redo();
     // A renderer showing the document as the editor does; null with `error`.
     std::unique_ptr<LabelRenderer> preparePreview(const EtkDocument& document, QString& error) const;
+    // The document with its variables resolved as the editor shows them (no moment of printing).
+    EtkDocument resolvedForEditor(const EtkDocument& document) const;
 
     const EtkDocument& document() const { return m_currentState.document; }
     const QList<int>& selectedIndices() const { return m_currentState.selectedIndices; }
@@ -286,6 +291,33 @@ public:
     bool canPasteFormat() const { return m_formatClipboard.has_value(); }
     // Changes whenever the view gets another document.
     qint64 documentGeneration() const { return m_documentGeneration; }
+
+    // ---- Page settings (LabelViewPageSettings.cpp) ----
+    QVariantMap pageSettings() const;
+    QVariantMap printSettings() const;
+    Q_INVOKABLE bool setPageSettings(const QVariantMap& properties);
+    Q_INVOKABLE bool setLinkedLabels(const QString& links);
+    // Applies a page-settings map to `document`; false with the error status.
+    bool updatePageSettings(EtkDocument& document, const QVariantMap& map);
+
+    // ---- Printers and driver settings (LabelViewPrinters.cpp) ----
+    Q_INVOKABLE QStringList printerNames() const;
+    Q_INVOKABLE QString defaultPrinterName() const;
+    Q_INVOKABLE QVariantMap printerDetails(const QString& name, const QVariantMap& page = {}) const;
+    Q_INVOKABLE QVariantMap printerLimits(const QString& name) const;
+    Q_INVOKABLE QVariantList printerPaperSizes(const QString& name) const;
+    Q_INVOKABLE void setPrinterPrintWidth(const QString& name, double widthMm);
+    Q_INVOKABLE QVariantMap printerOffset(const QString& name) const;
+    Q_INVOKABLE void setPrinterOffset(const QString& name, double xMm, double yMm);
+    Q_INVOKABLE QVariantMap editPrinterSettings(const QString& name, const QVariantMap& page = {});
+    Q_INVOKABLE bool showPrinterProperties(const QString& name);
+    Q_INVOKABLE QVariantList printerFeatures(const QString& name, bool all = false) const;
+    Q_INVOKABLE QString setPrinterFeature(const QString& name, const QString& key, const QString& value);
+    Q_INVOKABLE bool storePrinterSettingsInLabel(bool store);
+    // The printer a name stands for: an empty one means the default printer.
+    static QString resolvedPrinterName(const QString& name);
+    // A printer's driver settings: this view's entry, else the program's stored ones.
+    QByteArray printerSettingsFor(const QString& printer) const;
 
 signals:
     void documentChanged();

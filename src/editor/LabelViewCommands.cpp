@@ -10,7 +10,6 @@
 #include "editor/EditorGeometry.h"
 #include "editor/ObjectKeys.h"
 #include "language/Translation.h"
-#include "values/LabelVariables.h"
 
 #include <QSet>
 
@@ -99,15 +98,9 @@ bool LabelView::removeSelected()
 {
     if (selectionLocked() || m_currentState.selectedIndices.isEmpty())
         return false;
-    const EtkDocument& current = m_currentState.document;
-    EtkDocument edit = current;
-    EtkDocument resolved = current;
-    LabelVariableOptions options;
-    if (m_variableDirectory.isLocalFile())
-        options.variableDirectory = m_variableDirectory.toLocalFile();
-    QString error;
-    resolveLabelVariables(resolved, error, options);
-
+    EtkDocument edit = m_currentState.document;
+    // The values the objects show right now.
+    const EtkDocument resolved = resolvedForEditor(edit);
     removeObjectsAt(edit.objects, m_currentState.selectedIndices);
     detachFromDeleted(edit, resolved);
     return commit(std::move(edit), {});

@@ -127,18 +127,14 @@ bool LabelView::saveDocument(const QUrl& destination)
     rebaseExternalReferences(copy, oldPath, newPath);
 
     // Fields that take their value from other fields are stored with it.
-    EtkDocument resolved = copy;
-    LabelVariableOptions options;
-    if (m_variableDirectory.isLocalFile())
-        options.variableDirectory = m_variableDirectory.toLocalFile();
-    QString error;
-    resolveLabelVariables(resolved, error, options);
+    const EtkDocument resolved = resolvedForEditor(copy);
     for (qsizetype i = 0; i < copy.objects.size() && i < resolved.objects.size(); ++i) {
         EtkObject& object = copy.objects[i];
         if (object.dataMode == 4 || object.dataMode == 6)
             object.text = resolved.objects.at(i).text;
     }
 
+    QString error;
     if (!saveEtk(newPath, copy, error)) {
         setStatus(error, true);
         return false;

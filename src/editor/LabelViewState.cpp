@@ -61,14 +61,20 @@ QString actionName(const EtkDocument& before, const EtkDocument& after)
 
 } // namespace
 
-std::unique_ptr<LabelRenderer> LabelView::preparePreview(const EtkDocument& document, QString& error) const
+EtkDocument LabelView::resolvedForEditor(const EtkDocument& document) const
 {
     EtkDocument resolved = document;
     LabelVariableOptions options;
     if (m_variableDirectory.isLocalFile())
         options.variableDirectory = m_variableDirectory.toLocalFile();
+    QString error;
     resolveLabelVariables(resolved, error, options);
-    auto renderer = std::make_unique<LabelRenderer>(std::move(resolved));
+    return resolved;
+}
+
+std::unique_ptr<LabelRenderer> LabelView::preparePreview(const EtkDocument& document, QString& error) const
+{
+    auto renderer = std::make_unique<LabelRenderer>(resolvedForEditor(document));
     if (renderer->prepare(error, LabelRenderer::Editor))
         return renderer;
 

@@ -9,6 +9,7 @@
 
 #include <cups/cups.h>
 
+#include <cmath>
 #include <memory>
 
 namespace marvolect::testing {
@@ -41,6 +42,20 @@ inline EtkDocument withObjects(QList<EtkObject> objects, double width = 100, dou
     EtkDocument document = page(width, height);
     document.objects = std::move(objects);
     return document;
+}
+
+// An object's stored rectangle.
+inline QRectF rectOf(const EtkObject& object)
+{
+    return QRectF(object.x, object.y, object.width, object.height);
+}
+
+// Rectangles equal up to rounding of the turns that made them.
+inline bool near(const QRectF& a, const QRectF& b)
+{
+    const double e = 1e-9;
+    return std::abs(a.x() - b.x()) < e && std::abs(a.y() - b.y()) < e && std::abs(a.width() - b.width()) < e
+        && std::abs(a.height() - b.height()) < e;
 }
 
 // A view of the given size with the document installed.

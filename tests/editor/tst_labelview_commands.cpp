@@ -46,18 +46,6 @@ EtkObject copyingText(int number, int source, int count, double x, double y)
     return object;
 }
 
-QRectF rectOf(const EtkObject& object)
-{
-    return QRectF(object.x, object.y, object.width, object.height);
-}
-
-bool near(const QRectF& a, const QRectF& b)
-{
-    const double e = 1e-9;
-    return std::abs(a.x() - b.x()) < e && std::abs(a.y() - b.y()) < e && std::abs(a.width() - b.width()) < e
-        && std::abs(a.height() - b.height()) < e;
-}
-
 void select(LabelView& view, const QList<int>& indices)
 {
     view.selectObject(-1, false);
