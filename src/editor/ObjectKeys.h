@@ -22,4 +22,8 @@ inline QString fieldKey(const EtkCopyField& field)
     return fieldKey(field.letter, field.number);
 }
 
+// The display name of an object kind ("Text" … "Formatierungsrahmen"); empty
+// for any other value. Names new and unlabelled objects.
+QString kindName(ObjectKind kind);
+
 } // namespace marvolect
