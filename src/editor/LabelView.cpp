@@ -3,6 +3,7 @@
 #include "editor/LabelView.h"
 
 #include "editor/EditorSettings.h"
+#include "editor/ObjectClipboard.h"
 #include "language/Translation.h"
 
 #include <QFileInfo>
@@ -31,6 +32,7 @@ LabelView::LabelView(QQuickItem* parent)
     setActiveFocusOnTab(true);
     m_variableDirectory = configuredVariableDirectory();
     readViewOptions();
+    connect(objectClipboard(), &LabelObjectClipboard::changed, this, &LabelView::clipboardChanged);
     connect(this, &LabelView::selectionChanged, this, &LabelView::updatePointerCursor);
     connect(this, &QQuickItem::enabledChanged, this, &LabelView::updatePointerCursor);
     connect(this, &QQuickItem::visibleChanged, this, &LabelView::updatePointerCursor);

@@ -68,6 +68,9 @@ class LabelView : public QQuickPaintedItem
     // Object property maps (ObjectProperties.cpp)
     Q_PROPERTY(QVariantMap selection READ selection NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList objects READ objects NOTIFY documentChanged)
+    // Object clipboard (LabelViewClipboard.cpp)
+    Q_PROPERTY(bool canPaste READ canPaste NOTIFY clipboardChanged)
+    Q_PROPERTY(bool canPasteFormat READ canPasteFormat NOTIFY clipboardChanged)
 
 public:
     // ---- Item and status (LabelView.cpp) ----
@@ -261,11 +264,46 @@ public:
     Q_INVOKABLE bool ungroupSelected();
     Q_INVOKABLE bool lockSelected(bool locked);
 
+    // ---- Object creation and graphics (LabelViewInsert.cpp) ----
+    Q_INVOKABLE bool addObject(int kind, const QUrl& image = QUrl());
+    // At a point of the item (pixels); false off the page.
+    Q_INVOKABLE bool addObjectAt(int kind, const QUrl& image, double x, double y);
+    Q_INVOKABLE bool replaceImage(const QUrl& source);
+    // The selected graphic as a "data:image/png;base64," URL fitting 440 x 300; empty otherwise.
+    Q_INVOKABLE QUrl selectedGraphicPreview() const;
+    // A new object of kind 0..4 with its defaults, at `position` (page mm) or near the label origin.
+    bool createObject(int kind, const QUrl& image, std::optional<QPointF> position = std::nullopt);
+    // The one insertion path: copies appended behind everything, their group
+    // box moved to `position` (kept on the page), renumbered, references
+    // rewired (outside ones kept only with `sameDocument`), and selected.
+    bool insertCopies(QList<EtkObject> objects, QPointF position, bool sameDocument);
+    // The picture of a local image or metafile into the graphic; false with a status.
+    bool readGraphic(const QUrl& source, EtkObject& graphic);
+    // The look of the last text and barcode the object dialog applied; never saved.
+    std::optional<EtkObject> lastTextTemplate;
+    std::optional<EtkObject> lastBarcodeTemplate;
+
+    // ---- Object clipboard and format painter (LabelViewClipboard.cpp) ----
+    Q_INVOKABLE bool copySelected();
+    Q_INVOKABLE bool duplicateSelected();
+    // At the first label's origin.
+    Q_INVOKABLE bool pasteObject();
+    // At a point of the item (pixels); off the page the copies are pulled onto it.
+    Q_INVOKABLE bool pasteObjectAt(double x, double y);
+    Q_INVOKABLE bool copyFormat();
+    Q_INVOKABLE bool pasteFormat();
+    bool pasteAtPosition(const QPointF& point);
+    bool canPaste() const;
+    bool canPasteFormat() const { return m_formatClipboard.has_value(); }
+    // Changes whenever the view gets another document.
+    qint64 documentGeneration() const { return m_documentGeneration; }
+
 signals:
     void documentChanged();
     void statusChanged();
     void selectionChanged();
     void historyChanged();
+    void clipboardChanged();
     void databaseChanged();
     void variableDirectoryChanged();
     void showFormatFramesChanged();
@@ -299,6 +337,7 @@ private:
     QList<State> m_undoList; // oldest first
     QList<State> m_redoList; // undone last at the end
     qint64 m_documentGeneration = 0;
+    std::optional<EtkObject> m_formatClipboard; // the format painter's source
     QUrl m_sourceUrl;
     QString m_pdfImportFolder;
     bool m_legacyImportPending = false;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cups/cups.h>
 #include <cups/ppd.h>
@@ -87,19 +88,27 @@ const PpdOption* PrinterPpd::option(const QString& keyword) const
 
 namespace {
 
-// Opens the PPD of a queue; null for an unknown or raw queue.
-PpdFile openPpd(const QString& printer)
+// The local copy of a queue's PPD when it is a file of a driver's size;
+// null for an unknown or raw queue.
+std::unique_ptr<TemporaryPpd> fetchPpd(const QString& printer)
 {
     const QByteArray queue = cupsQueueName(printer);
     if (queue.isEmpty())
         return nullptr;
-    const TemporaryPpd copy(cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.constData()));
-    if (copy.path.isEmpty())
+    auto copy = std::make_unique<TemporaryPpd>(cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.constData()));
+    if (copy->path.isEmpty())
         return nullptr;
-    const QFileInfo info(QFile::decodeName(copy.path));
+    const QFileInfo info(QFile::decodeName(copy->path));
     if (!info.isFile() || info.size() > kPpdFileLimit)
         return nullptr;
-    return PpdFile(ppdOpenFile(copy.path.constData()));
+    return copy;
+}
+
+// Opens the PPD of a queue; null for an unknown or raw queue.
+PpdFile openPpd(const QString& printer)
+{
+    const std::unique_ptr<TemporaryPpd> copy = fetchPpd(printer);
+    return copy ? PpdFile(ppdOpenFile(copy->path.constData())) : nullptr;
 }
 
 struct CupsOptions
@@ -126,6 +135,19 @@ bool readPrinterPpd(const QString& printer, PrinterPpd& ppd)
     if (const ppd_attr_t* resolution = ppdFindAttr(file.get(), "DefaultResolution", nullptr))
         ppd.defaultResolution = text(resolution->value);
     return true;
+}
+
+bool savePrinterPpd(const QString& printer, const QString& path)
+{
+    const std::unique_ptr<TemporaryPpd> copy = fetchPpd(printer);
+    QFile source(copy ? QFile::decodeName(copy->path) : QString());
+    if (!copy || !source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.read(kPpdFileLimit + 1);
+    if (bytes.isEmpty() || bytes.size() > kPpdFileLimit)
+        return false;
+    QSaveFile target(path);
+    return target.open(QIODevice::WriteOnly) && target.write(bytes) == bytes.size() && target.commit();
 }
 
 bool resolvePpdConflicts(const QString& printer, PrinterOptions& options, const PrinterOption& change)

@@ -1,10 +1,11 @@
 // Job segments as PDF files in a private folder, submitted with libcups.
 
-#include "PrintSpool.h"
+#include "PrintSpool_p.h"
 
 #include "PrinterDriver_p.h"
 #include "language/Translation.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPrintEngine>
 #include <QPrinter>
@@ -12,7 +13,7 @@
 
 #include <cups/cups.h>
 
-#include <vector>
+#include <memory>
 
 namespace marvolect {
 namespace {
@@ -24,23 +25,10 @@ struct CupsOptionsFree
     ~CupsOptionsFree() { cupsFreeOptions(count, options); }
 };
 
-class CupsSpool final : public PrintSpool
+class CupsSpool final : public SegmentFileSpool
 {
 public:
-    bool valid() const { return m_dir.isValid(); }
-
-    bool startSegment(QPrinter& printer, QString& error) override
-    {
-        QPrintEngine* engine = printer.printEngine();
-        if (!engine || printer.outputFormat() != QPrinter::NativeFormat) {
-            error = tx("Drucker „%1“ unterstützt keinen nativen Auftrag.").arg(printer.printerName());
-            return false;
-        }
-        m_file = m_dir.filePath(QStringLiteral("segment-%1.pdf").arg(++m_segments));
-        // With an output file the engine writes its PDF there and submits nothing.
-        engine->setProperty(QPrintEngine::PPK_OutputFileName, m_file);
-        return true;
-    }
+    explicit CupsSpool(std::unique_ptr<QTemporaryDir> dir) : SegmentFileSpool(dir->path()), m_dir(std::move(dir)) {}
 
     bool submitSegment(QPrinter& printer, const QString& title, QString& error) override
     {
@@ -52,14 +40,8 @@ public:
             return false;
         }
         CupsOptionsFree options;
-        const QStringList list = printer.printEngine()->property(kCupsOptionsProperty).toStringList();
-        for (qsizetype i = 0; i + 1 < list.size(); i += 2) {
-            options.count = cupsAddOption(list.at(i).toUtf8().constData(), list.at(i + 1).toUtf8().constData(),
-                                          options.count, &options.options);
-        }
-        // The PDF's pages already have the label's size.
-        options.count = cupsAddOption("print-scaling", "none", options.count, &options.options);
-        options.count = cupsAddOption("copies", "1", options.count, &options.options);
+        for (const auto& [name, value] : segmentOptions(printer))
+            options.count = cupsAddOption(name.constData(), value.constData(), options.count, &options.options);
         const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), QFile::encodeName(file).constData(),
                                        title.toUtf8().constData(), options.count, options.options);
         QFile::remove(file);
@@ -70,32 +52,57 @@ public:
         return true;
     }
 
-    void discardSegment(QPrinter& printer) override { QFile::remove(takeFile(printer)); }
-
 private:
-    // The open segment's file; the printer writes no file after this.
-    QString takeFile(QPrinter& printer)
-    {
-        if (QPrintEngine* engine = printer.printEngine())
-            engine->setProperty(QPrintEngine::PPK_OutputFileName, QString());
-        return std::exchange(m_file, QString());
-    }
-
-    QTemporaryDir m_dir;
-    QString m_file;
-    int m_segments = 0;
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 } // namespace
 
+bool SegmentFileSpool::startSegment(QPrinter& printer, QString& error)
+{
+    QPrintEngine* engine = printer.printEngine();
+    if (!engine || printer.outputFormat() != QPrinter::NativeFormat) {
+        error = tx("Drucker „%1“ unterstützt keinen nativen Auftrag.").arg(printer.printerName());
+        return false;
+    }
+    m_file = QDir(m_folder).filePath(QStringLiteral("segment-%1.pdf").arg(++m_segments));
+    // With an output file the engine writes its PDF there and submits nothing.
+    engine->setProperty(QPrintEngine::PPK_OutputFileName, m_file);
+    return true;
+}
+
+void SegmentFileSpool::discardSegment(QPrinter& printer)
+{
+    QFile::remove(takeFile(printer));
+}
+
+QString SegmentFileSpool::takeFile(QPrinter& printer)
+{
+    if (QPrintEngine* engine = printer.printEngine())
+        engine->setProperty(QPrintEngine::PPK_OutputFileName, QString());
+    return std::exchange(m_file, QString());
+}
+
+QList<std::pair<QByteArray, QByteArray>> SegmentFileSpool::segmentOptions(QPrinter& printer)
+{
+    QList<std::pair<QByteArray, QByteArray>> options;
+    const QStringList list = printer.printEngine() ? printer.printEngine()->property(kCupsOptionsProperty).toStringList()
+                                                   : QStringList();
+    for (qsizetype i = 0; i + 1 < list.size(); i += 2)
+        options.append({list.at(i).toUtf8(), list.at(i + 1).toUtf8()});
+    options.append({QByteArrayLiteral("print-scaling"), QByteArrayLiteral("none")});
+    options.append({QByteArrayLiteral("copies"), QByteArrayLiteral("1")});
+    return options;
+}
+
 std::unique_ptr<PrintSpool> makeCupsSpool(QString& error)
 {
-    auto spool = std::make_unique<CupsSpool>();
-    if (!spool->valid()) {
+    auto dir = std::make_unique<QTemporaryDir>();
+    if (!dir->isValid()) {
         error = tx("Der Druckauftrag konnte nicht gestartet werden.");
         return nullptr;
     }
-    return spool;
+    return std::make_unique<CupsSpool>(std::move(dir));
 }
 
 } // namespace marvolect

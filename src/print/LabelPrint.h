@@ -89,6 +89,8 @@ struct LabelPrintProgress
     int partTotal = 0;
     bool records = false; // the counts are database records
     QString partName;
+
+    bool operator==(const LabelPrintProgress&) const = default;
 };
 
 // Callbacks of a running preparation or output; empty ones are not called.
@@ -178,9 +180,10 @@ public:
 
     // Output (LabelPrintOutput.cpp, LabelPrintPrinter.cpp). `print` takes a
     // native-format printer with the driver settings applied; with
-    // `partPrinters` linked labels go to the printers stored in them.
+    // `partPrinters` linked labels go to the printers stored in them. The
+    // pages go through `spool`, or to the CUPS queues without one.
     bool print(QPrinter& printer, QString& error, QList<QString>* notes, const LabelPrintControl& control,
-               bool partPrinters) const;
+               bool partPrinters, PrintSpool* spool = nullptr) const;
     bool writePdf(const QString& path, QString& error, const LabelPrintControl& control = {}) const;
     // The page loop of both. With printers, every run of pages with one
     // printer and one paper goes through `spool` as a job of its own.

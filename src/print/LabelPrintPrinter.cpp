@@ -241,7 +241,7 @@ void LabelPrintJob::applyDriverSettings(QPrinter& printer) const
 }
 
 bool LabelPrintJob::print(QPrinter& printer, QString& error, QList<QString>* notes, const LabelPrintControl& control,
-                          bool partPrinters) const
+                          bool partPrinters, PrintSpool* spool) const
 {
     error.clear();
     if (notes)
@@ -268,13 +268,17 @@ bool LabelPrintJob::print(QPrinter& printer, QString& error, QList<QString>* not
         if (!target || !plan.choosePaper(*target, page, part.paperId, error))
             return false;
     }
-    std::unique_ptr<PrintSpool> spool = makeCupsSpool(error);
-    if (!spool)
-        return false;
+    std::unique_ptr<PrintSpool> queues;
+    if (!spool) {
+        queues = makeCupsSpool(error);
+        if (!queues)
+            return false;
+        spool = queues.get();
+    }
     GlobalVariableLocks locks;
     if (!lockGlobalValues(locks, error, control))
         return false;
-    if (!render(printer, error, control, &plan.printers, &plan.layouts, &locks, &plan.paperIds, spool.get()))
+    if (!render(printer, error, control, &plan.printers, &plan.layouts, &locks, &plan.paperIds, spool))
         return false;
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
         error = tx("Der Drucker meldet einen Fehler oder hat den Auftrag abgebrochen.");

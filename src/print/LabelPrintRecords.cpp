@@ -122,8 +122,12 @@ bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int
         stopped = stopped || cancelled(control, error);
         return stopped;
     };
+    // Nor are the rows before the first one kept: a long table printed in
+    // several jobs reads each job's rows only.
+    const qint64 skipped = sorted ? 0 : first - 1;
     QList<DatabaseRow> rows;
-    if (!readSqliteRows(part->document->database, labelPath, rows, error, nullptr, sorted ? 0 : last, cancel)) {
+    if (!readSqliteRows(part->document->database, labelPath, rows, error, nullptr, sorted ? 0 : count, cancel,
+                        skipped)) {
         if (stopped)
             error = tx("Der Druckauftrag wurde abgebrochen.");
         return false;
@@ -131,10 +135,11 @@ bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int
     if (sorted)
         sortRecords(rows, options.sortField, options.descending);
 
-    const qint64 end = last > 0 ? std::min<qint64>(rows.size(), last) : rows.size();
+    const qint64 end = last > 0 ? std::min<qint64>(skipped + rows.size(), last) : skipped + rows.size();
     for (qint64 i = first - 1; i < end; ++i) {
-        const int count = printQuantity(part->settings, rows.at(i), quantity, error);
-        if (!placeRecord(rows.at(i), i + 1, count))
+        const DatabaseRow& row = rows.at(i - skipped);
+        const int count = printQuantity(part->settings, row, quantity, error);
+        if (!placeRecord(row, i + 1, count))
             return false;
     }
     return true;

@@ -13,6 +13,8 @@ class QPrinter;
 
 namespace marvolect {
 
+struct LabelPrintControl;
+
 class PrintSpool
 {
 public:
@@ -30,5 +32,14 @@ public:
 // The spool to the CUPS server; its folder goes with it. Null with a
 // message when no private folder can be made.
 std::unique_ptr<PrintSpool> makeCupsSpool(QString& error);
+
+// The spool into a printer-driver output file: every segment runs through
+// the queue's own CUPS filters and their output is appended to
+// `outputFile`. Segments and the queue's PPD are kept in `folder`. A cancel
+// request of `control` stops a running filter. Null with a message when
+// the queue has no PPD or the machine no cupsfilter.
+std::unique_ptr<PrintSpool> makeDriverFileSpool(const QString& printer, const QString& folder,
+                                                const QString& outputFile, const LabelPrintControl& control,
+                                                QString& error);
 
 } // namespace marvolect

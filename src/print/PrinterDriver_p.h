@@ -48,6 +48,9 @@ struct PrinterPpd
 // queue, a raw queue without PPD, or a PPD that cannot be read.
 bool readPrinterPpd(const QString& printer, PrinterPpd& ppd);
 
+// Copies the PPD of a queue to `path`; false for an unknown or raw queue.
+bool savePrinterPpd(const QString& printer, const QString& path);
+
 // Sets `change` over `options` (the queue's defaults below them) and adds
 // the changes the PPD's constraints then need; the result is sorted by
 // keyword. False, leaving `options` unchanged, when the constraints cannot

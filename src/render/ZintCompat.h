@@ -18,9 +18,13 @@ namespace marvolect {
 #ifdef BARCODE_EAN13
 inline constexpr int kZintEan13 = BARCODE_EAN13;
 inline constexpr int kZintEan8 = BARCODE_EAN8;
+inline constexpr int kZintEan2AddOn = BARCODE_EAN_2ADDON;
+inline constexpr int kZintEan5AddOn = BARCODE_EAN_5ADDON;
 #else
 inline constexpr int kZintEan13 = 15;
 inline constexpr int kZintEan8 = 10;
+inline constexpr int kZintEan2AddOn = 11;
+inline constexpr int kZintEan5AddOn = 12;
 #endif
 
 // The symbology zint is given for a table symbology and a validated retail

@@ -3,7 +3,9 @@
 
 #include "document/EtkFile.h"
 #include "language/Translation.h"
+#include "print/LabelPrint.h"
 #include "print/PrinterFeatures.h"
+#include "print/PrinterPrint.h"
 #include "print/PrinterSettings.h"
 #include "render/LabelRenderer.h"
 #include "shell/QmlStart.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QPrinterInfo>
 #include <QQmlApplicationEngine>
 #include <QTextStream>
 #include <QUrl>
@@ -169,6 +172,52 @@ int runExport(const QString& labelPath, const QString& pdfPath, const QString& p
          << tx(" Objekte");
     line.flush();
     writeLine(stdout, summary);
+    return 0;
+}
+
+// Batch print: one label to a named printer (optionally into a driver
+// output file) or into a print PDF, synchronously and without a cancel poll.
+int runPrint(const QString& labelPath, const QString& printPdf, const QString& printerName,
+             const QString& driverOutput, marvolect::LabelPrintOptions options, const QStringList& inputs,
+             const QString& variableFolder)
+{
+    if (!printPdf.isEmpty() && QFileInfo(printPdf).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0) {
+        writeError(tx("Für das Druck-PDF wird ein Dateiname mit der Endung .pdf benötigt."));
+        return 1;
+    }
+    marvolect::EtkDocument document;
+    QString error;
+    if (!marvolect::loadEtk(labelPath, document, error)
+        || !configureVariables(document, inputs, variableFolder, options.variables, error)) {
+        writeError(error);
+        return 1;
+    }
+    marvolect::LabelPrintJob job;
+    if (!job.prepare(document, labelPath, options, error)) {
+        writeError(error);
+        return 1;
+    }
+    if (!printerName.isEmpty()) {
+        if (QPrinterInfo::printerInfo(printerName).isNull()) {
+            writeError(tx("Drucker nicht gefunden. %1").arg(printerName));
+            return 1;
+        }
+        marvolect::PrinterPrintTarget target;
+        target.printerName = printerName;
+        target.driverOutput = driverOutput;
+        target.documentName = QFileInfo(labelPath).fileName();
+        QList<QString> notes;
+        if (!marvolect::printOnPrinter(job, target, error, notes, {})) {
+            writeError(error.isEmpty() ? tx("Nativer Druck nicht verfügbar.") : error);
+            return 1;
+        }
+        for (const QString& note : std::as_const(notes))
+            writeError(note);
+    } else if (!job.writePdf(printPdf, error)) {
+        writeError(error);
+        return 1;
+    }
+    writeLine(stdout, QString::number(job.pageCount()) + tx(" Seite(n) ausgegeben."));
     return 0;
 }
 
@@ -331,8 +380,19 @@ int runMarvolect(int argc, char** argv)
         return 1;
     }
     if (printMode) {
-        writeError(tx("Das Drucken über die Befehlszeile ist in dieser Version noch nicht verfügbar."));
-        return 1;
+        const auto number = [&value](const char* name) { return value(name).toInt(nullptr, 10); };
+        marvolect::LabelPrintOptions options;
+        options.quantity = number("copies");
+        options.useDatabase = given("records");
+        options.includeLinkedLabels = given("linked");
+        options.firstRecord = number("first-record");
+        options.recordCount = number("record-count");
+        options.rotation = number("print-rotation");
+        options.startSlot = number("start-slot");
+        options.copiesPerLabel = number("copies-per-label");
+        options.labelSets = number("sets");
+        return runPrint(files.first(), value("print-pdf"), value("printer"), value("printer-output"), options,
+                        parser.values(QStringLiteral("input")), value("variables-dir"));
     }
     if (exportMode)
         return runExport(files.first(), value("pdf"), value("preview"), given("pdf"), given("preview"),

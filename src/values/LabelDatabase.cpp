@@ -231,7 +231,7 @@ bool readSqliteTableNames(const EtkDatabaseSettings& settings, const QString& la
 
 bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
                     QList<DatabaseRow>& rows, QString& error, QStringList* columns, qint64 maxRows,
-                    const std::function<bool()>& cancel)
+                    const std::function<bool()>& cancel, qint64 skipRows)
 {
     auto cancelled = [&] {
         if (cancel && cancel()) {
@@ -287,9 +287,14 @@ bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFil
             names.append(column);
         }
         qint64 bytes = 0;
+        qint64 skipped = 0;
         while (query.next()) {
             if (cancelled())
                 return false;
+            if (skipped < skipRows) {
+                ++skipped;
+                continue;
+            }
             if (collected.size() >= maxDatabaseRows) {
                 error = tx("Die Abfrage liefert mehr als %1 Datensätze. Bitte die Auswahl eingrenzen.")
                             .arg(maxDatabaseRows);

@@ -92,9 +92,11 @@ bool checkLabelQuery(const QString& query, const QString& driver, QString& error
 
 bool readSqliteTableNames(const EtkDatabaseSettings& settings, const QString& labelFilePath,
                           QStringList& names, QString& error);
+// At most `maxRows` rows (0 = all) after the first `skipRows`, which are
+// stepped over without being read.
 bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
                     QList<DatabaseRow>& rows, QString& error, QStringList* columns = nullptr,
-                    qint64 maxRows = 0, const std::function<bool()>& cancel = {});
+                    qint64 maxRows = 0, const std::function<bool()>& cancel = {}, qint64 skipRows = 0);
 
 bool sqliteField(const DatabaseRow& row, const QString& name, QVariant& value);
 bool bindSqliteRow(EtkDocument& document, const DatabaseRow& row, QString& error);

@@ -22,6 +22,19 @@ inline EtkObject barcode(int type, const QString& content, double x, double y, d
     return object;
 }
 
+// A text or barcode with its per-kind number.
+inline EtkObject numbered(EtkObject object, int number)
+{
+    object.number = number;
+    return object;
+}
+
+// The object inserted last.
+inline const EtkObject& last(const LabelView& view)
+{
+    return view.document().objects.last();
+}
+
 // A page of the given size holding the objects.
 inline EtkDocument withObjects(QList<EtkObject> objects, double width = 100, double height = 60)
 {

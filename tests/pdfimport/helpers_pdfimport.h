@@ -3,9 +3,12 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTransform>
 
 namespace marvolect::testing {
 
@@ -31,6 +34,19 @@ inline QByteArray qpdfEncrypted(const QByteArray& plain, const QString& user, co
         return {};
     QFile result(out);
     return result.open(QIODevice::ReadOnly) ? result.readAll() : QByteArray();
+}
+
+// `image` turned clockwise by `degrees` on a white ground, as 8-bit gray.
+inline QImage turned(const QImage& image, double degrees)
+{
+    const QImage out = image.convertToFormat(QImage::Format_ARGB32).transformed(QTransform().rotate(degrees),
+                                                                                Qt::SmoothTransformation);
+    QImage white(out.size(), QImage::Format_Grayscale8);
+    white.fill(255);
+    QPainter painter(&white);
+    painter.drawImage(0, 0, out);
+    painter.end();
+    return white;
 }
 
 } // namespace marvolect::testing

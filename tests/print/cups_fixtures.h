@@ -19,6 +19,8 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 namespace marvolect::testing {
@@ -100,6 +102,36 @@ inline QByteArray officePpd()
 *DefaultFont: Courier
 *Font Courier: Standard "(002.004S)" Standard ROM
 )ppd");
+}
+
+// The ids of the jobs of a queue (of every queue for an empty name), oldest first.
+inline QList<int> queueJobs(const QString& queue = {})
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.isEmpty() ? nullptr : queue.toUtf8().constData(),
+                                   0, CUPS_WHICHJOBS_ALL);
+    QList<int> ids;
+    for (int i = 0; i < count; ++i)
+        ids.append(jobs[i].id);
+    cupsFreeJobs(count > 0 ? count : 0, jobs);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// A job attribute (the options it was submitted with among them) as the
+// server keeps it; empty when the job has none of that name.
+inline QString jobAttribute(int id, const char* name)
+{
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
+                 QStringLiteral("ipp://localhost/jobs/%1").arg(id).toUtf8().constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_ZERO);
+    const QString value = attribute ? QString::fromUtf8(ippGetString(attribute, 0, nullptr)) : QString();
+    ippDelete(response);
+    return value;
 }
 
 class CupsServer

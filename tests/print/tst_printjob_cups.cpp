@@ -39,21 +39,6 @@ EtkDocument sizedLabel(double width, double height, const QString& printer = {},
     return document;
 }
 
-// A job's PageSize option as the server keeps it.
-QString jobPageSize(int id)
-{
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
-                 QStringLiteral("ipp://localhost/jobs/%1").arg(id).toUtf8().constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    ipp_attribute_t* attribute = ippFindAttribute(response, "PageSize", IPP_TAG_ZERO);
-    const QString value = attribute ? QString::fromUtf8(ippGetString(attribute, 0, nullptr)) : QString();
-    ippDelete(response);
-    return value;
-}
-
 using LinkedSizes = QList<QPair<QString, QSizeF>>; // printer, label size
 
 } // namespace
@@ -86,7 +71,7 @@ class TestPrintJobCups : public QObject
         QList<ReceivedJob> received;
         for (auto it = queues.cbegin(); it != queues.cend(); ++it) {
             const QString spool = m_server.folder() + QStringLiteral("/spool/");
-            received.append({it.value(), jobPageSize(it.key()),
+            received.append({it.value(), jobAttribute(it.key(), "PageSize"),
                              pdfSummary(spool + QStringLiteral("d%1-001").arg(it.key(), 5, 10, QLatin1Char('0')))});
             m_lastJob = it.key();
         }

@@ -469,12 +469,15 @@ private slots:
         QCOMPARE(written, QStringList());
     }
 
-    void batchPrintIsNotAvailableYet()
+    // The print PDF's name is checked before the label is read.
+    void printPdfNeedsPdfSuffix()
     {
-        const Run result = run({sample(), QStringLiteral("--print-pdf"), path("print.pdf")});
+        const Run result =
+            run({QStringLiteral("missing.etk"), QStringLiteral("--print-pdf"), path("print.txt")});
         QCOMPARE(result.exitCode, 1);
-        QCOMPARE(result.err,
-                 QStringLiteral("Das Drucken über die Befehlszeile ist in dieser Version noch nicht verfügbar.\n"));
+        QCOMPARE(result.err, QStringLiteral("Für das Druck-PDF wird ein Dateiname mit der Endung .pdf benötigt.\n"));
+        QCOMPARE(result.out, QString());
+        QVERIFY(!QFile::exists(path("print.txt")));
     }
 };
 

@@ -290,6 +290,24 @@ private slots:
         QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
     }
 
+    // Rows stepped over are neither kept nor counted against the row limit.
+    void skippedRows()
+    {
+        QList<DatabaseRow> rows;
+        QString error;
+        QVERIFY2(readSqliteRows(settings(QStringLiteral("SELECT * FROM zahlen")), labelPath, rows, error, nullptr, 3,
+                                {}, 99990),
+                 qPrintable(error));
+        QStringList values;
+        for (const DatabaseRow& row : std::as_const(rows))
+            values << row.value(QStringLiteral("wert")).toString();
+        QCOMPARE(values, (QStringList{QStringLiteral("W99991"), QStringLiteral("W99992"), QStringLiteral("W99993")}));
+        QVERIFY2(readSqliteRows(settings(QStringLiteral("SELECT * FROM zahlen")), labelPath, rows, error, nullptr, 0,
+                                {}, 99990),
+                 qPrintable(error));
+        QCOMPARE(rows.size(), 11);
+    }
+
     void rowValuesAndColumns()
     {
         QList<DatabaseRow> rows;

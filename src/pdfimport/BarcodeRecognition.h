@@ -1,0 +1,34 @@
+#pragma once
+// Barcodes on a PDF page: Code 128 symbols drawn as black rectangles, and
+// symbols of any kind found in a gray rendering of the page. Both turn the
+// pieces that drew a symbol into one PdfBarcode.
+
+#include "pdfimport/PdfContent.h"
+
+#include <vector>
+
+namespace marvolect {
+
+// Bar and space widths in modules of the Code 128 symbol values 0 to 105, six
+// digits each, bar first (as ISO/IEC 15417 tabulates them).
+extern const char* const kCode128Patterns[106];
+inline constexpr const char* kCode128Stop = "2331112";
+
+// `text` without the characters up to U+0020 at both ends (how a text line is
+// compared with a barcode's data).
+QString trimmedLow(const QString& text);
+
+// Code 128 symbols in code set C drawn as upright filled black rectangles:
+// the decoded symbols; their bars and human-readable lines leave the page.
+std::vector<PdfBarcode> recognizeVectorBarcodes(PdfPage& page);
+
+// Scans `image` (the page rendered gray) and appends the usable symbols to
+// `barcodes` (which holds those found so far); the rectangles and text lines
+// that drew them leave the page. Throws PdfFailure when the scan fails.
+void recognizeImageBarcodes(PdfPage& page, const GrayImage& image, std::vector<PdfBarcode>& barcodes);
+
+// For a linear type the quiet zones zint puts before and after the bars when
+// they span `width`; for other types only whether zint encodes the data.
+bool encodingMargins(int symbology, const PdfBarcode& barcode, double width, double& left, double& right);
+
+} // namespace marvolect

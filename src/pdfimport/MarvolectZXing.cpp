@@ -1,0 +1,308 @@
+// The scan engine behind the C interface: reads a gray image with zxing-cpp
+// in up to three passes (as given, mirrored, rotated for linear and PDF417
+// symbols) and folds repeated reads of one symbol into one detection. Every
+// exception stops at the interface functions.
+
+#include "pdfimport/MarvolectZXing.h"
+#include "pdfimport/ZXingCompat.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace marvolect;
+
+struct Detection
+{
+    std::array<float, 8> corners{};
+    int symbology = 0;
+    unsigned flags = 0;
+    std::string format;
+    std::string text;
+    std::vector<unsigned char> bytes;
+    std::string hri;
+    std::string eanAddOn;
+    std::string symbologyIdentifier;
+    std::string contentType;
+    int lineCount = 0;
+};
+
+constexpr std::size_t kMaxDetections = 200;
+constexpr long long kMaxPixels = 48'000'000;
+constexpr int kMaxSide = 32768;
+constexpr double kMaxRotatedPixels = 16'000'000;
+
+ZXing::ReaderOptions baseOptions()
+{
+    ZXing::ReaderOptions options;
+    options.setTryHarder(true);
+    options.setTryRotate(true);
+    options.setTryInvert(true);
+    options.setTryDownscale(true);
+    options.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Read);
+    options.setMaxNumberOfSymbols(kMaxDetections);
+    options.setFormats(ZXing::BarcodeFormat::Any);
+    return options;
+}
+
+Detection MakeDetection(const ZXing::Barcode& barcode)
+{
+    Detection detection;
+    const bool gs1 = barcode.contentType() == ZXing::ContentType::GS1;
+    detection.symbologyIdentifier = barcode.symbologyIdentifier();
+    detection.symbology = zxingcompat::zintSymbology(barcode.format(), detection.symbologyIdentifier, gs1);
+    detection.flags = (barcode.isInverted() ? 1u : 0u) | (barcode.isMirrored() ? 2u : 0u) | (gs1 ? 4u : 0u) |
+                      (zxingcompat::isLinear(barcode.format()) ? 8u : 0u) | (barcode.hasECI() ? 16u : 0u);
+    detection.format = zxingcompat::formatName(barcode.format());
+    detection.text = barcode.text(ZXing::TextMode::Plain);
+    detection.bytes.assign(barcode.bytes().begin(), barcode.bytes().end());
+    if (gs1)
+        detection.hri = barcode.text(ZXing::TextMode::HRI);
+    zxingcompat::splitAddOn(barcode.format(), detection.text, detection.eanAddOn, detection.symbologyIdentifier);
+    if (barcode.format() == ZXing::BarcodeFormat::UPCA && detection.text.size() == 13 && detection.text[0] == '0')
+        detection.text.erase(0, 1);
+    detection.contentType = ZXing::ToString(barcode.contentType());
+    detection.lineCount = barcode.lineCount();
+    return detection;
+}
+
+struct Box
+{
+    float left, top, right, bottom;
+};
+
+// The corners' bounds, each axis widened to at least 6 pixels.
+Box Extent(const Detection& detection)
+{
+    const auto& c = detection.corners;
+    Box box{std::min({c[0], c[2], c[4], c[6]}), std::min({c[1], c[3], c[5], c[7]}),
+            std::max({c[0], c[2], c[4], c[6]}), std::max({c[1], c[3], c[5], c[7]})};
+    const auto widen = [](float& low, float& high) {
+        const float pad = 3 - (high - low) / 2;
+        if (pad > 0) {
+            low -= pad;
+            high += pad;
+        }
+    };
+    widen(box.left, box.right);
+    widen(box.top, box.bottom);
+    return box;
+}
+
+bool SamePosition(const Detection& a, const Detection& b)
+{
+    const Box A = Extent(a);
+    const Box B = Extent(b);
+    const float overlapX = std::min(A.right, B.right) - std::max(A.left, B.left);
+    const float overlapY = std::min(A.bottom, B.bottom) - std::max(A.top, B.top);
+    return overlapX >= 0.65f * std::min(A.right - A.left, B.right - B.left) &&
+           overlapY >= 0.65f * std::min(A.bottom - A.top, B.bottom - B.top);
+}
+
+// How far the side edges of the corners lean from square to their top and
+// bottom edges, in degrees (a linear read may list its scan lines bottom
+// up); 90 when the read has no height to tell.
+float skew(const Detection& d)
+{
+    const auto& c = d.corners;
+    const float dx = (c[2] - c[0]) + (c[4] - c[6]);
+    const float dy = (c[3] - c[1]) + (c[5] - c[7]);
+    const float sx = (c[6] - c[0]) + (c[4] - c[2]);
+    const float sy = (c[7] - c[1]) + (c[5] - c[3]);
+    if (std::hypot(sx, sy) < 6 || std::hypot(dx, dy) == 0)
+        return 90;
+    const float lean = std::atan2(-sx, sy) - std::atan2(dy, dx);
+    return std::abs(std::remainder(lean * 57.295776f, 180.0f));
+}
+
+void MergeDetection(std::vector<Detection>& list, Detection detection)
+{
+
+    for (Detection& earlier : list) {
+        const bool oneAddOn = earlier.eanAddOn.empty() != detection.eanAddOn.empty();
+        if (earlier.format != detection.format || earlier.text != detection.text ||
+            !(earlier.bytes == detection.bytes || oneAddOn) || !SamePosition(earlier, detection))
+            continue;
+        const bool gainsAddOn = earlier.eanAddOn.empty() && !detection.eanAddOn.empty();
+        if (gainsAddOn || (earlier.eanAddOn == detection.eanAddOn && detection.lineCount > earlier.lineCount)) {
+            // The reader places a linear symbol along its scan lines, which
+            // cross a symbol that does not lie level at an angle: the
+            // corners of the read that found it level stay.
+            if (skew(earlier) < skew(detection))
+                detection.corners = earlier.corners;
+            earlier = std::move(detection);
+        }
+        return;
+    }
+    if (list.size() < kMaxDetections)
+        list.push_back(std::move(detection));
+}
+
+// Reads `view`, maps each result's corners with `map(x, y, corner)` and merges it.
+template<typename Map>
+void read(const ZXing::ImageView& view, const ZXing::ReaderOptions& options, int pass, Map&& map,
+          std::vector<Detection>& out)
+{
+    for (const ZXing::Barcode& barcode : ZXing::ReadBarcodes(view, options)) {
+        if (!barcode.isValid())
+            continue;
+        Detection detection = MakeDetection(barcode);
+        if (pass == 1)
+            detection.flags ^= 2u; // mirrored in the source when it reads normally in the copy
+        const ZXing::Position& position = barcode.position();
+        for (int i = 0; i < 4; ++i)
+            map(float(position[i].x), float(position[i].y), &detection.corners[2 * i]);
+        MergeDetection(out, std::move(detection));
+    }
+}
+
+void Scan(const unsigned char* pixels, int width, int height, int stride, unsigned flags, std::vector<Detection>& out)
+{
+    if (stride == 0)
+        stride = width;
+    const ZXing::ReaderOptions options = baseOptions();
+    read(ZXing::ImageView(pixels, width, height, ZXing::ImageFormat::Lum, stride), options, 0,
+         [](float x, float y, float* corner) {
+             corner[0] = x;
+             corner[1] = y;
+         },
+         out);
+
+    std::vector<unsigned char> copy;
+    if ((flags & MVZX_SCAN_MIRRORED) != 0 && out.size() < kMaxDetections) {
+        copy.resize(std::size_t(width) * std::size_t(height));
+        for (int y = 0; y < height; ++y) {
+            const unsigned char* row = pixels + std::size_t(y) * std::size_t(stride);
+            std::reverse_copy(row, row + width, copy.begin() + std::ptrdiff_t(y) * width);
+        }
+        read(ZXing::ImageView(copy.data(), width, height, ZXing::ImageFormat::Lum, width), options, 1,
+             [width](float x, float y, float* corner) {
+                 corner[0] = float(width - 1) - x;
+                 corner[1] = y;
+             },
+             out);
+    }
+
+    if ((flags & MVZX_SCAN_ROTATED) == 0)
+        return;
+    ZXing::ReaderOptions rotated = options;
+    rotated.setFormats(zxingcompat::rotationFormats());
+    for (const int angle : {15, 30, 45, 60, 75}) {
+        if (out.size() >= kMaxDetections)
+            return;
+        const double radians = angle * std::numbers::pi / 180;
+        const double c = std::cos(radians);
+        const double s = std::sin(radians);
+        double rw = std::abs(c) * width + std::abs(s) * height;
+        double rh = std::abs(s) * width + std::abs(c) * height;
+        double k = std::sqrt(kMaxRotatedPixels / (rw * rh));
+        if (k < 1) {
+            rw *= k;
+            rh *= k;
+        } else {
+            k = 1;
+        }
+        const int ow = int(std::ceil(rw)) + 4;
+        const int oh = int(std::ceil(rh)) + 4;
+        const double cx = (width - 1) / 2.0;
+        const double cy = (height - 1) / 2.0;
+        const double ocx = (ow - 1) / 2.0;
+        const double ocy = (oh - 1) / 2.0;
+        copy.assign(std::size_t(ow) * std::size_t(oh), 255);
+        for (int v = 0; v < oh; ++v) {
+            // Row start, then a constant step per pixel.
+            double x = cx + (c * (0 - ocx) + s * (v - ocy)) / k + 0.5;
+            double y = cy + (-s * (0 - ocx) + c * (v - ocy)) / k + 0.5;
+            const double stepX = c / k;
+            const double stepY = -s / k;
+            unsigned char* target = copy.data() + std::size_t(v) * std::size_t(ow);
+            for (int u = 0; u < ow; ++u, x += stepX, y += stepY) {
+                if (x >= 0 && y >= 0 && x < width && y < height)
+                    target[u] = pixels[std::size_t(int(y)) * std::size_t(stride) + std::size_t(int(x))];
+            }
+        }
+        read(ZXing::ImageView(copy.data(), ow, oh, ZXing::ImageFormat::Lum, ow), rotated, 2,
+             [=](float px, float py, float* corner) {
+                 corner[0] = float(cx + (c * (px - ocx) + s * (py - ocy)) / k);
+                 corner[1] = float(cy + (-s * (px - ocx) + c * (py - ocy)) / k);
+             },
+             out);
+    }
+}
+
+} // namespace
+
+struct MvzxResult
+{
+    std::vector<Detection> detections;
+};
+
+extern "C" {
+
+int MvzxVersion(void)
+{
+    return 1;
+}
+
+int MvzxScan(const unsigned char* pixels, int width, int height, int stride, unsigned flags, MvzxResult** result)
+{
+    if (result == nullptr)
+        return MVZX_INVALID_ARGUMENTS;
+    *result = nullptr;
+    if (pixels == nullptr || width <= 0 || height <= 0 || stride < width || width > kMaxSide || height > kMaxSide ||
+        static_cast<long long>(width) * height > kMaxPixels ||
+        static_cast<long long>(stride) * height > 2'147'483'647LL)
+        return MVZX_INVALID_ARGUMENTS;
+    try {
+        auto scanned = std::make_unique<MvzxResult>();
+        Scan(pixels, width, height, stride, flags, scanned->detections);
+        *result = scanned.release();
+        return MVZX_OK;
+    } catch (const std::bad_alloc&) {
+        return MVZX_OUT_OF_MEMORY;
+    } catch (...) {
+        return MVZX_FAILED;
+    }
+}
+
+int MvzxCount(const MvzxResult* result)
+{
+    return result == nullptr ? 0 : int(result->detections.size());
+}
+
+int MvzxGet(const MvzxResult* result, int index, MvzxBarcode* out)
+{
+    if (result == nullptr || out == nullptr || index < 0 || index >= MvzxCount(result))
+        return 0;
+    const Detection& d = result->detections[std::size_t(index)];
+    std::copy(d.corners.begin(), d.corners.end(), out->corners);
+    const float dx = (d.corners[2] + d.corners[4]) - (d.corners[0] + d.corners[6]);
+    const float dy = (d.corners[3] + d.corners[5]) - (d.corners[1] + d.corners[7]);
+    out->angle = std::atan2(dy, dx) * 57.295776f;
+    out->symbology = d.symbology;
+    out->flags = d.flags;
+    out->format = d.format.c_str();
+    out->text = d.text.c_str();
+    out->textLength = int(d.text.size());
+    out->bytes = d.bytes.empty() ? nullptr : d.bytes.data();
+    out->byteCount = int(d.bytes.size());
+    out->hri = d.hri.c_str();
+    out->eanAddOn = d.eanAddOn.c_str();
+    out->symbologyIdentifier = d.symbologyIdentifier.c_str();
+    out->contentType = d.contentType.c_str();
+    return 1;
+}
+
+void MvzxFree(MvzxResult* result)
+{
+    delete result;
+}
+
+} // extern "C"
