@@ -4,6 +4,7 @@
 #include "editor/LabelView.h"
 
 #include "document/EmfWriter.h"
+#include "document/EtkLayout.h"
 #include "document/RegularFile.h"
 #include "editor/EditorGeometry.h"
 #include "editor/ObjectGraphics.h"
