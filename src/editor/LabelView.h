@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QTransform>
 #include <QUrl>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <array>
@@ -64,6 +65,9 @@ class LabelView : public QQuickPaintedItem
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
     Q_PROPERTY(QVariantMap selectionArea READ selectionArea NOTIFY selectionChanged)
     Q_PROPERTY(bool freeRotationAvailable READ freeRotationAvailable NOTIFY selectionChanged)
+    // Object property maps (ObjectProperties.cpp)
+    Q_PROPERTY(QVariantMap selection READ selection NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantList objects READ objects NOTIFY documentChanged)
     // Object clipboard (LabelViewClipboard.cpp)
     Q_PROPERTY(bool canPaste READ canPaste NOTIFY clipboardChanged)
     Q_PROPERTY(bool canPasteFormat READ canPasteFormat NOTIFY clipboardChanged)
@@ -227,6 +231,14 @@ public:
     int objectAt(const QPointF& itemPoint) const;
     // The eight resize handles in item pixels, clockwise from top-left.
     std::array<QPointF, 8> selectionHandles(const QTransform& pageToItem) const;
+
+    // ---- Object property maps (ObjectProperties.cpp) ----
+    // The map of the object selected last; empty without one.
+    QVariantMap selection() const;
+    QVariantList objects() const;
+    // Writes an edited map into the object at `index` of `document`, a copy
+    // the caller drops on failure (the status then says why).
+    bool updateObjectProperties(EtkDocument& document, int index, const QVariantMap& properties);
 
     // ---- Pointer, drags and cursors (LabelViewPointer.cpp) ----
     Q_INVOKABLE bool beginViewportPan();
