@@ -45,11 +45,6 @@ EtkDocument holding(const EtkObject& object)
     return document;
 }
 
-QRectF rectOf(const EtkObject& object)
-{
-    return QRectF(object.x, object.y, object.width, object.height);
-}
-
 QVariantMap propertiesOf(const EtkDocument& document, int index = 0)
 {
     return objectProperties(document, index, QString());
