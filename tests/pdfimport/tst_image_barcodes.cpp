@@ -270,11 +270,11 @@ private slots:
         const QRect symbol = darkBounds(ean);
         ean = ean.copy(symbol.adjusted(-2, -2, 2, -symbol.height() / 12));
         const int image = addGrayImage(pdf, ean);
-        testing::PdfPage spec;
-        spec.content = "0 g\n" + bars + "q " + pdfReal(ean.width() * kPointsPerPixel) + " 0 0 " +
+        testing::PdfPage pageDescription;
+        pageDescription.content = "0 g\n" + bars + "q " + pdfReal(ean.width() * kPointsPerPixel) + " 0 0 " +
                        pdfReal(ean.height() * kPointsPerPixel) + " 40 500 cm /Im Do Q";
-        spec.resources = "/XObject << /Im " + pdfRef(image) + " >>";
-        pdf.addPage(spec);
+        pageDescription.resources = "/XObject << /Im " + pdfRef(image) + " >>";
+        pdf.addPage(pageDescription);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("page.pdf"));
         QVERIFY(writeBytes(path, pdf.finish()));

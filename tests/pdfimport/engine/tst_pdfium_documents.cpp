@@ -191,11 +191,11 @@ private slots:
         QFETCH(float, height);
         QFETCH(PdfBox, bounds);
         QFETCH(int, turns);
-        PdfPage spec;
-        spec.mediaBox = media;
-        spec.cropBox = crop;
-        spec.rotate = rotate;
-        const QByteArray bytes = pdfDocument({spec});
+        PdfPage pageDescription;
+        pageDescription.mediaBox = media;
+        pageDescription.cropBox = crop;
+        pageDescription.rotate = rotate;
+        const QByteArray bytes = pdfDocument({pageDescription});
         PdfDocument document = openPdf(bytes);
         PdfPageHandle page = loadPdfPage(document);
         QVERIFY(page);
