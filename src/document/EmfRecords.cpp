@@ -29,9 +29,9 @@ void referenceDevice(double unitsPerMm, qint32& device, qint32& millimetres)
 
 } // namespace
 
-Record::Record(quint32 type)
+Record::Record(metafile::EmfRecord type)
 {
-    u32(type);
+    u32(quint32(type));
     u32(0);
 }
 
@@ -78,7 +78,7 @@ Record header(const QRectF& bounds, const QSizeF& sizeMm)
     const auto device = [](double v) { return qint32(std::clamp(v, -2e9, 2e9)); };
     const QRect box(QPoint(device(std::floor(bounds.left())), device(std::floor(bounds.top()))),
                     QPoint(device(std::ceil(bounds.right()) - 1), device(std::ceil(bounds.bottom()) - 1)));
-    Record r(Header);
+    Record r(metafile::EmfRecord::Header);
     r.rect(box).rect(frame).u32(EmfSignature).u32(0x10000);
     r.u32(0).u32(0).u32(0);       // bytes, records, handles (patched)
     r.u32(0).u32(0).u32(0);       // no description, no palette

@@ -2,6 +2,8 @@
 // Encoding of the EMF records the writer emits (little-endian, each record a
 // multiple of four bytes). Internal to the metafile code.
 
+#include "document/MetafileRecordTypes_p.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>
@@ -10,34 +12,6 @@
 #include <QSizeF>
 
 namespace marvolect::emf {
-
-enum Type : quint32 {
-    Header = 1,
-    PolyBezierTo = 5,
-    PolyLineTo = 6,
-    SetWindowExtEx = 9,
-    SetViewportExtEx = 11,
-    Eof = 14,
-    SetMapMode = 17,
-    SetPolyFillMode = 19,
-    MoveToEx = 27,
-    SaveDc = 33,
-    RestoreDc = 34,
-    SelectObject = 37,
-    CreateBrushIndirect = 39,
-    DeleteObject = 40,
-    LineTo = 54,
-    BeginPath = 59,
-    EndPath = 60,
-    CloseFigure = 61,
-    FillPath = 62,
-    StrokeAndFillPath = 63,
-    StrokePath = 64,
-    SelectClipPath = 67,
-    ExtSelectClipRgn = 75,
-    StretchDiBits = 81,
-    ExtCreatePen = 95,
-};
 
 // Combination modes of the clip records.
 constexpr quint32 RgnAnd = 1;
@@ -49,7 +23,7 @@ constexpr quint32 SrcAnd = 0x008800C6;
 class Record
 {
 public:
-    explicit Record(quint32 type);
+    explicit Record(metafile::EmfRecord type);
     Record& u32(quint32 value);
     Record& i32(qint32 value) { return u32(quint32(value)); }
     Record& point(const QPoint& p) { return i32(p.x()).i32(p.y()); }

@@ -21,6 +21,8 @@ namespace marvolect {
 
 namespace {
 
+using metafile::EmfRecord;
+
 constexpr qint64 MaxFileBytes = qint64(128) * 1024 * 1024;
 // Logical units per device unit: curves keep sub-unit precision.
 constexpr double Logical = 16;
@@ -200,16 +202,16 @@ bool EmfPaintEngine::begin(QPaintDevice*)
     m_file.clear();
     m_records = 0;
     add(emf::header(m_bounds, m_sizeMm));
-    add(emf::Record(emf::SetMapMode).u32(8)); // MM_ANISOTROPIC
-    add(emf::Record(emf::SetWindowExtEx).i32(Logical).i32(Logical));
-    add(emf::Record(emf::SetViewportExtEx).i32(1).i32(1));
+    add(emf::Record(EmfRecord::SetMapMode).u32(8)); // MM_ANISOTROPIC
+    add(emf::Record(EmfRecord::SetWindowExtEx).i32(Logical).i32(Logical));
+    add(emf::Record(EmfRecord::SetViewportExtEx).i32(1).i32(1));
     setActive(true);
     return true;
 }
 
 bool EmfPaintEngine::end()
 {
-    add(emf::Record(emf::Eof).u32(0).u32(16).u32(20));
+    add(emf::Record(EmfRecord::Eof).u32(0).u32(16).u32(20));
     emf::patchHeader(m_file, m_records, Handles);
     m_finished = true;
     setActive(false);
@@ -267,19 +269,19 @@ void EmfPaintEngine::syncClip()
     if (wanted == m_fileClip)
         return;
     if (!wanted) {
-        add(emf::Record(emf::ExtSelectClipRgn).u32(0).u32(emf::RgnCopy));
+        add(emf::Record(EmfRecord::ExtSelectClipRgn).u32(0).u32(emf::RgnCopy));
     } else {
         emitPath(*wanted);
-        add(emf::Record(emf::SelectClipPath).u32(emf::RgnCopy));
+        add(emf::Record(EmfRecord::SelectClipPath).u32(emf::RgnCopy));
     }
     m_fileClip = wanted;
 }
 
 void EmfPaintEngine::emitPath(const QPainterPath& path)
 {
-    add(emf::Record(emf::BeginPath));
+    add(emf::Record(EmfRecord::BeginPath));
     QList<QPoint> run;
-    quint32 runType = 0;
+    EmfRecord runType{};
     const auto flush = [&] {
         if (run.isEmpty())
             return;
@@ -295,7 +297,7 @@ void EmfPaintEngine::emitPath(const QPainterPath& path)
     const auto closeIfReturned = [&](const QPointF& last) {
         if (subpathElements > 1 && last == start) {
             flush();
-            add(emf::Record(emf::CloseFigure));
+            add(emf::Record(EmfRecord::CloseFigure));
         }
     };
     QPointF last;
@@ -304,20 +306,20 @@ void EmfPaintEngine::emitPath(const QPainterPath& path)
         if (e.isMoveTo()) {
             closeIfReturned(last);
             flush();
-            add(emf::Record(emf::MoveToEx).point(logical(e)));
+            add(emf::Record(EmfRecord::MoveToEx).point(logical(e)));
             start = last = e;
             subpathElements = 1;
         } else if (e.isLineTo()) {
-            if (runType != emf::PolyLineTo)
+            if (runType != EmfRecord::PolyLineTo)
                 flush();
-            runType = emf::PolyLineTo;
+            runType = EmfRecord::PolyLineTo;
             run.append(logical(e));
             last = e;
             ++subpathElements;
         } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
-            if (runType != emf::PolyBezierTo)
+            if (runType != EmfRecord::PolyBezierTo)
                 flush();
-            runType = emf::PolyBezierTo;
+            runType = EmfRecord::PolyBezierTo;
             run.append(logical(e));
             run.append(logical(path.elementAt(i + 1)));
             run.append(logical(path.elementAt(i + 2)));
@@ -328,7 +330,7 @@ void EmfPaintEngine::emitPath(const QPainterPath& path)
     }
     closeIfReturned(last);
     flush();
-    add(emf::Record(emf::EndPath));
+    add(emf::Record(EmfRecord::EndPath));
 }
 
 void EmfPaintEngine::selectPen(const PenKey& key)
@@ -336,13 +338,13 @@ void EmfPaintEngine::selectPen(const PenKey& key)
     if (m_selectedPen == key)
         return;
     const quint32 slot = PenSlots[m_penSlot];
-    emf::Record r(emf::ExtCreatePen);
+    emf::Record r(EmfRecord::ExtCreatePen);
     r.u32(slot).u32(0).u32(0).u32(0).u32(0); // no brush bitmap
     r.u32(key.null ? 5 : key.style).u32(key.width).u32(key.null ? 1 : 0).color(QColor(key.color)).u32(0).u32(0);
     add(r);
-    add(emf::Record(emf::SelectObject).u32(slot));
+    add(emf::Record(EmfRecord::SelectObject).u32(slot));
     if (m_selectedPen)
-        add(emf::Record(emf::DeleteObject).u32(PenSlots[1 - m_penSlot]));
+        add(emf::Record(EmfRecord::DeleteObject).u32(PenSlots[1 - m_penSlot]));
     m_penSlot = 1 - m_penSlot;
     m_selectedPen = key;
 }
@@ -352,10 +354,10 @@ void EmfPaintEngine::selectBrush(const BrushKey& key)
     if (m_selectedBrush == key)
         return;
     const quint32 slot = BrushSlots[m_brushSlot];
-    add(emf::Record(emf::CreateBrushIndirect).u32(slot).u32(key.style).color(QColor(key.color)).u32(key.hatch));
-    add(emf::Record(emf::SelectObject).u32(slot));
+    add(emf::Record(EmfRecord::CreateBrushIndirect).u32(slot).u32(key.style).color(QColor(key.color)).u32(key.hatch));
+    add(emf::Record(EmfRecord::SelectObject).u32(slot));
     if (m_selectedBrush)
-        add(emf::Record(emf::DeleteObject).u32(BrushSlots[1 - m_brushSlot]));
+        add(emf::Record(EmfRecord::DeleteObject).u32(BrushSlots[1 - m_brushSlot]));
     m_brushSlot = 1 - m_brushSlot;
     m_selectedBrush = key;
 }
@@ -364,7 +366,7 @@ void EmfPaintEngine::setFillRule(Qt::FillRule rule)
 {
     if (m_fillRule == rule)
         return;
-    add(emf::Record(emf::SetPolyFillMode).u32(rule == Qt::WindingFill ? 2 : 1));
+    add(emf::Record(EmfRecord::SetPolyFillMode).u32(rule == Qt::WindingFill ? 2 : 1));
     m_fillRule = rule;
 }
 
@@ -403,7 +405,7 @@ void EmfPaintEngine::drawPath(const QPainterPath& path)
                 selectBrush(BrushKey{0, 0, m_pen.color().rgb()});
                 setFillRule(Qt::WindingFill);
                 emitPath(windingOutline);
-                add(emf::Record(emf::FillPath).u32(0).u32(0).u32(0).u32(0));
+                add(emf::Record(EmfRecord::FillPath).u32(0).u32(0).u32(0).u32(0));
             } else {
                 fillArea(windingOutline, m_pen.brush(), m_transform);
             }
@@ -418,7 +420,9 @@ void EmfPaintEngine::drawPath(const QPainterPath& path)
         setFillRule(path.fillRule());
     }
     emitPath(device);
-    const quint32 type = fill && !pen.null ? emf::StrokeAndFillPath : fill ? emf::FillPath : emf::StrokePath;
+    const EmfRecord type = fill && !pen.null ? EmfRecord::StrokeAndFillPath
+                           : fill                ? EmfRecord::FillPath
+                                                 : EmfRecord::StrokePath;
     add(emf::Record(type).u32(0).u32(0).u32(0).u32(0));
 }
 
@@ -521,11 +525,11 @@ void EmfPaintEngine::rasterUnder(const QPainterPath& devicePath, double density,
         QPainter painter(&image);
         paint(painter, deviceToImage);
     }
-    add(emf::Record(emf::SaveDc));
+    add(emf::Record(EmfRecord::SaveDc));
     emitPath(devicePath);
-    add(emf::Record(emf::SelectClipPath).u32(emf::RgnAnd));
+    add(emf::Record(EmfRecord::SelectClipPath).u32(emf::RgnAnd));
     stretchImage(image, cells.topLeft(), QPointF(cells.right() + 1, cells.bottom() + 1));
-    add(emf::Record(emf::RestoreDc).i32(-1));
+    add(emf::Record(EmfRecord::RestoreDc).i32(-1));
 }
 
 // The image over the device rectangle from `from` to `to`; a corner pair in
@@ -539,7 +543,7 @@ void EmfPaintEngine::stretchImage(const QImage& image, const QPointF& from, cons
     }
     const QPoint a = logical(from), b = logical(to);
     const QByteArray header = emf::dibHeader(image.size());
-    emf::Record r(emf::StretchDiBits);
+    emf::Record r(EmfRecord::StretchDiBits);
     const QRect box = QRect(a, b).normalized();
     r.rect(QRect(box.topLeft() / int(Logical), box.bottomRight() / int(Logical)));
     r.i32(a.x()).i32(a.y()).i32(0).i32(0).i32(image.width()).i32(image.height());
