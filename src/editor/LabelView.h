@@ -312,6 +312,14 @@ public:
     // Applies a page-settings map to `document`; false with the error status.
     bool updatePageSettings(EtkDocument& document, const QVariantMap& map);
 
+    // ---- Format templates (FormatTemplates.cpp) ----
+    Q_INVOKABLE QStringList formatTemplateNames() const;
+    Q_INVOKABLE QVariantMap loadFormatTemplate(const QUrl& source);
+    Q_INVOKABLE QVariantMap loadNamedFormatTemplate(const QString& name);
+    Q_INVOKABLE bool saveFormatTemplate(const QUrl& destination, const QVariantMap& properties);
+    Q_INVOKABLE bool saveNamedFormatTemplate(const QString& name, const QVariantMap& properties);
+    Q_INVOKABLE bool removeNamedFormatTemplate(const QString& name);
+
     // ---- Printers and driver settings (LabelViewPrinters.cpp) ----
     Q_INVOKABLE QStringList printerNames() const;
     Q_INVOKABLE QString defaultPrinterName() const;
