@@ -1,6 +1,9 @@
 #pragma once
 // Files for the PDF import tests: written into a folder of the test's making.
 
+#include "render/LabelRenderer.h"
+#include "values/LabelVariables.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -16,6 +19,16 @@ inline bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A label exported as the program prints it to PDF (variables resolved).
+inline bool writeLabelPdf(EtkDocument document, const QString& path, QString& error)
+{
+    LabelVariableOptions options;
+    if (!resolveLabelVariables(document, error, options))
+        return false;
+    LabelRenderer renderer(std::move(document));
+    return renderer.prepare(error, LabelRenderer::Print) && renderer.writePdf(path, error);
 }
 
 // `plain` encrypted by qpdf (AES-256) with the given passwords, or empty.

@@ -7,8 +7,6 @@
 #include "testmain.h"
 
 #include "document/EtkFile.h"
-#include "render/LabelRenderer.h"
-#include "values/LabelVariables.h"
 
 using namespace marvolect;
 
@@ -17,13 +15,9 @@ namespace {
 PdfPage exported(EtkDocument document)
 {
     QString error;
-    LabelVariableOptions options;
-    if (!resolveLabelVariables(document, error, options))
-        return {};
-    LabelRenderer renderer(std::move(document));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("label.pdf"));
-    if (!renderer.prepare(error, LabelRenderer::Print) || !renderer.writePdf(path, error))
+    if (!testing::writeLabelPdf(std::move(document), path, error))
         return {};
     const PdfFile file(path);
     return file.content(0);
