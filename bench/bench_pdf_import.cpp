@@ -78,6 +78,7 @@ bool vectorCode128(const QString& path)
     label.labelWidth = label.pageWidth = 210;
     label.labelHeight = label.pageHeight = 297;
     EtkObject code = fixtures::barcodeObject(21, QStringLiteral("1234567890"), 60, 20, 2);
+    code.barcodeRenderingMode = 1;
     code.x = code.y = 20;
     label.objects = {code};
     updateEtkLayout(label);
@@ -123,12 +124,13 @@ void measure(const char* name, const QString& path)
         timer.start();
         const bool ok = importPdfPage(path, 0, asGraphic, 300, result, error);
         const double ms = since(timer);
+        QString outcome = error;
+        if (ok && asGraphic)
+            outcome = QStringLiteral("PNG of %1 bytes").arg(result.document.objects.value(0).imageData.size());
+        else if (ok)
+            outcome = QStringLiteral("%1 placed, %2 skipped").arg(result.document.objects.size()).arg(result.skipped);
         std::printf("%-24s %-18s %8.1f ms: %s\n", name, asGraphic ? "graphic (300 dpi)" : "editable import", ms,
-                    ok ? qPrintable(QStringLiteral("%1 objects, %2 skipped, %3 bytes")
-                                        .arg(result.document.objects.size())
-                                        .arg(result.skipped)
-                                        .arg(result.document.objects.value(0).imageData.size()))
-                       : qPrintable(error));
+                    qPrintable(outcome));
     }
 }
 

@@ -21,6 +21,22 @@ inline bool writeBytes(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// A black filled rectangle without an outline, which a PDF draws as one
+// filled rectangle of the same box.
+inline EtkObject blackRectangle(double x, double y, double width, double height)
+{
+    EtkObject shape;
+    shape.kind = ObjectKind::Shape;
+    shape.x = x;
+    shape.y = y;
+    shape.width = shape.storedWidth = width;
+    shape.height = shape.storedHeight = height;
+    shape.filled = true;
+    shape.background = QColor(Qt::black);
+    shape.strokeStyle = 3;
+    return shape;
+}
+
 // A label exported as the program prints it to PDF (variables resolved).
 inline bool writeLabelPdf(EtkDocument document, const QString& path, QString& error)
 {

@@ -284,16 +284,7 @@ private slots:
         code.y = 5;
         code.width = code.storedWidth = 50;
         code.height = code.storedHeight = 20;
-        EtkObject shape;
-        shape.kind = ObjectKind::Shape;
-        shape.x = 10;
-        shape.y = 40;
-        shape.width = shape.storedWidth = 30;
-        shape.height = shape.storedHeight = 10;
-        shape.filled = true;
-        shape.background = QColor(Qt::black);
-        shape.strokeStyle = 3;
-        label.objects = {code, shape};
+        label.objects = {code, testing::blackRectangle(10, 40, 30, 10)};
         updateEtkLayout(label);
         const QString path = dir.filePath(QStringLiteral("code128.pdf"));
         QString error;

@@ -56,16 +56,7 @@ private slots:
     void filledRectangle()
     {
         EtkDocument document = newEtkDocument();
-        EtkObject shape;
-        shape.kind = ObjectKind::Shape;
-        shape.x = 10;
-        shape.y = 10;
-        shape.width = shape.storedWidth = 40;
-        shape.height = shape.storedHeight = 20;
-        shape.filled = true;
-        shape.background = QColor(Qt::black);
-        shape.strokeStyle = 3;
-        document.objects = {shape};
+        document.objects = {testing::blackRectangle(10, 10, 40, 20)};
         const PdfPage page = exported(std::move(document));
         QCOMPARE(page.rects.size(), size_t(1));
         const PdfRect& rect = page.rects.front();
