@@ -339,6 +339,17 @@ public:
     // A printer's driver settings: this view's entry, else the program's stored ones.
     QByteArray printerSettingsFor(const QString& printer) const;
 
+    // ---- Label export and PDF import (LabelViewExport.cpp) ----
+    Q_INVOKABLE bool exportPdf(const QUrl& destination);
+    Q_INVOKABLE QStringList graphicsExportNameFilters() const;
+    Q_INVOKABLE bool exportGraphic(const QUrl& destination, bool selectionOnly);
+    // The page count, or -1 with the error status.
+    Q_INVOKABLE int pdfPageCount(const QUrl& source);
+    // One page (0-based) as a new label without a file.
+    Q_INVOKABLE bool importPdf(const QUrl& source, int page, bool asGraphic, int dpi);
+    Q_INVOKABLE QString pdfImportName() const { return m_pdfImportName; }
+    Q_INVOKABLE int pdfImportSkipped() const { return m_pdfImportSkipped; }
+
 signals:
     void documentChanged();
     void statusChanged();
@@ -432,6 +443,10 @@ private:
     bool m_snapToGrid = false;
     bool m_showPrintableArea = true;
     bool m_rotateAroundCenter = false;
+
+    // PDF import (LabelViewExport.cpp): what the last import offers the window.
+    QString m_pdfImportName;
+    int m_pdfImportSkipped = 0;
 
     // Written by const look-ups.
     mutable QString m_printableAreaKey;

@@ -96,7 +96,8 @@ QObject* DialogHarness::create(const QString& name, const QVariantMap& propertie
         return nullptr;
     }
     QVariantMap initial = properties;
-    if (!initial.contains(QStringLiteral("editor")))
+    // Dialogs that need no label (a PDF page choice) have no `editor`.
+    if (!initial.contains(QStringLiteral("editor")) && dialog->metaObject()->indexOfProperty("editor") >= 0)
         initial.insert(QStringLiteral("editor"), QVariant::fromValue<QObject*>(view()));
     // A popup shows in the window of the item it is parented to; a window
     // keeps its own (its "parent" would embed it).

@@ -34,9 +34,9 @@ public:
     // Writes the label into the folder and opens it in the view.
     bool openLabel(const EtkDocument& document, const QString& fileName = QStringLiteral("Etikett.etk"));
 
-    // The dialog `name` ("DatabaseRecordsDialog") with `editor` and the given
-    // properties set at creation (required properties included); a Popup is
-    // placed in the host window. Null, with a failed check, on an error.
+    // The dialog `name` ("DatabaseRecordsDialog") with `editor` (when it has
+    // one) and the given properties set at creation (required properties
+    // included); a Popup is placed in the host window. Null, with a failed check, on an error.
     QObject* create(const QString& name, const QVariantMap& properties = {});
     // Opens a created dialog and waits until it is shown.
     bool open(QObject* dialog);

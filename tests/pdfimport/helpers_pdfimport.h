@@ -1,6 +1,9 @@
 #pragma once
 // Files for the PDF import tests: written into a folder of the test's making.
 
+#include "render/LabelRenderer.h"
+#include "values/LabelVariables.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -16,6 +19,32 @@ inline bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A black filled rectangle without an outline, which a PDF draws as one
+// filled rectangle of the same box.
+inline EtkObject blackRectangle(double x, double y, double width, double height)
+{
+    EtkObject shape;
+    shape.kind = ObjectKind::Shape;
+    shape.x = x;
+    shape.y = y;
+    shape.width = shape.storedWidth = width;
+    shape.height = shape.storedHeight = height;
+    shape.filled = true;
+    shape.background = QColor(Qt::black);
+    shape.strokeStyle = 3;
+    return shape;
+}
+
+// A label exported as the program prints it to PDF (variables resolved).
+inline bool writeLabelPdf(EtkDocument document, const QString& path, QString& error)
+{
+    LabelVariableOptions options;
+    if (!resolveLabelVariables(document, error, options))
+        return false;
+    LabelRenderer renderer(std::move(document));
+    return renderer.prepare(error, LabelRenderer::Print) && renderer.writePdf(path, error);
 }
 
 // `plain` encrypted by qpdf (AES-256) with the given passwords, or empty.

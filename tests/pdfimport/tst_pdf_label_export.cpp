@@ -7,8 +7,6 @@
 #include "testmain.h"
 
 #include "document/EtkFile.h"
-#include "render/LabelRenderer.h"
-#include "values/LabelVariables.h"
 
 using namespace marvolect;
 
@@ -17,13 +15,9 @@ namespace {
 PdfPage exported(EtkDocument document)
 {
     QString error;
-    LabelVariableOptions options;
-    if (!resolveLabelVariables(document, error, options))
-        return {};
-    LabelRenderer renderer(std::move(document));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("label.pdf"));
-    if (!renderer.prepare(error, LabelRenderer::Print) || !renderer.writePdf(path, error))
+    if (!testing::writeLabelPdf(std::move(document), path, error))
         return {};
     const PdfFile file(path);
     return file.content(0);
@@ -62,16 +56,7 @@ private slots:
     void filledRectangle()
     {
         EtkDocument document = newEtkDocument();
-        EtkObject shape;
-        shape.kind = ObjectKind::Shape;
-        shape.x = 10;
-        shape.y = 10;
-        shape.width = shape.storedWidth = 40;
-        shape.height = shape.storedHeight = 20;
-        shape.filled = true;
-        shape.background = QColor(Qt::black);
-        shape.strokeStyle = 3;
-        document.objects = {shape};
+        document.objects = {testing::blackRectangle(10, 10, 40, 20)};
         const PdfPage page = exported(std::move(document));
         QCOMPARE(page.rects.size(), size_t(1));
         const PdfRect& rect = page.rects.front();

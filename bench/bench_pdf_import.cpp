@@ -1,0 +1,156 @@
+// How long each stage of a PDF page import takes: content extraction, vector
+// barcode recognition, the gray rendering, its scan and the layout, then the
+// whole editable import and the graphic import at 300 dpi, on three A4 pages
+// (1,000 words and 1,000 rectangles; barcode images; a vector Code 128).
+// Figures are for an optimised build without sanitizers.
+
+#include "../tests/pdfimport/helpers_pdfimport.h"
+#include "../tests/pdfimport/pdf_fixtures.h"
+#include "../tests/render/barcode_fixtures.h"
+#include "document/EtkLayout.h"
+#include "pdfimport/BarcodeRecognition.h"
+#include "pdfimport/PdfImport.h"
+#include "pdfimport/PdfLayout.h"
+#include "pdfimport/PdfPageImages.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace marvolect;
+namespace fixtures = marvolect::testing;
+
+namespace {
+
+const QByteArray kHelvetica =
+    "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >>";
+
+// 40 rows of 25 words, each its own text object, and 1,000 small gray boxes.
+QByteArray wordsAndRectangles()
+{
+    fixtures::PdfPage page;
+    page.resources = kHelvetica;
+    QByteArray& content = page.content;
+    for (int i = 0; i < 1000; ++i) {
+        const double x = 20 + (i % 25) * 22.5;
+        const double y = 800 - (i / 25) * 19.5;
+        content += "BT /F1 6 Tf " + fixtures::pdfReal(x) + " " + fixtures::pdfReal(y) + " Td (W" +
+                   QByteArray::number(i) + ") Tj ET\n";
+        content += "0.6 g " + fixtures::pdfReal(x) + " " + fixtures::pdfReal(y - 8) + " 12 4 re f\n";
+    }
+    return fixtures::pdfDocument({page});
+}
+
+// A Code 128, an EAN-13 and a QR code as embedded gray pictures.
+QByteArray barcodeImages()
+{
+    fixtures::PdfBuilder pdf;
+    const EtkObject symbols[] = {
+        fixtures::barcodeObject(21, QStringLiteral("MV-2026-0001"), 60, 16, 2),
+        fixtures::barcodeObject(1, QStringLiteral("4006381333931"), 42, 19, 2),
+        fixtures::barcodeObject(26, QStringLiteral("https://example.org/label/0001"), 25, 25),
+    };
+    fixtures::PdfPage page;
+    QByteArray xobjects;
+    double top = 800;
+    int n = 0;
+    for (const EtkObject& symbol : symbols) {
+        const QImage image = fixtures::renderBarcodeLabel(symbol, 300);
+        const int object = fixtures::addGrayImage(pdf, image);
+        const double w = image.width() * 72.0 / 300;
+        const double h = image.height() * 72.0 / 300;
+        top -= h + 40;
+        page.content += "q " + fixtures::pdfReal(w) + " 0 0 " + fixtures::pdfReal(h) + " 60 " + fixtures::pdfReal(top) +
+                        " cm /Im" + QByteArray::number(n) + " Do Q\n";
+        xobjects += "/Im" + QByteArray::number(n++) + " " + fixtures::pdfRef(object) + " ";
+    }
+    page.resources = "/XObject << " + xobjects + ">>";
+    pdf.addPage(page);
+    return pdf.finish();
+}
+
+// A label with a Code 128 in code set C, printed to PDF as the program does.
+bool vectorCode128(const QString& path)
+{
+    EtkDocument label = newEtkDocument();
+    label.labelWidth = label.pageWidth = 210;
+    label.labelHeight = label.pageHeight = 297;
+    EtkObject code = fixtures::barcodeObject(21, QStringLiteral("1234567890"), 60, 20, 2);
+    code.barcodeRenderingMode = 1;
+    code.x = code.y = 20;
+    label.objects = {code};
+    updateEtkLayout(label);
+    QString error;
+    return fixtures::writeLabelPdf(std::move(label), path, error);
+}
+
+double since(QElapsedTimer& timer)
+{
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    return ms;
+}
+
+void measure(const char* name, const QString& path)
+{
+    QElapsedTimer timer;
+    try {
+        const PdfFile file(path);
+        timer.start();
+        PdfPage content = file.content(0);
+        const double contentMs = since(timer);
+        std::vector<PdfBarcode> barcodes = recognizeVectorBarcodes(content);
+        const double vectorMs = since(timer);
+        const size_t vectorFound = barcodes.size();
+        const GrayImage gray = renderGrayPage(file, 0);
+        const double grayMs = since(timer);
+        recognizeImageBarcodes(content, gray, barcodes);
+        const double scanMs = since(timer);
+        EtkDocument document = newEtkDocument();
+        const int skipped = layoutObjects(document, content, barcodes);
+        const double layoutMs = since(timer);
+        std::printf("%-24s content %7.1f ms, vector %6.1f ms (%zu found), gray %7.1f ms (%d x %d), scan %7.1f ms "
+                    "(%zu barcodes), layout %6.1f ms: %lld placed, %d skipped\n",
+                    name, contentMs, vectorMs, vectorFound, grayMs, gray.width, gray.height, scanMs,
+                    barcodes.size(), layoutMs, qlonglong(document.objects.size()), skipped);
+    } catch (const PdfFailure& failure) {
+        std::printf("%-24s stages failed: %s\n", name, qPrintable(failure.message));
+    }
+    for (const bool asGraphic : {false, true}) {
+        PdfImportResult result;
+        QString error;
+        timer.start();
+        const bool ok = importPdfPage(path, 0, asGraphic, 300, result, error);
+        const double ms = since(timer);
+        QString outcome = error;
+        if (ok && asGraphic)
+            outcome = QStringLiteral("PNG of %1 bytes").arg(result.document.objects.value(0).imageData.size());
+        else if (ok)
+            outcome = QStringLiteral("%1 placed, %2 skipped").arg(result.document.objects.size()).arg(result.skipped);
+        std::printf("%-24s %-18s %8.1f ms: %s\n", name, asGraphic ? "graphic (300 dpi)" : "editable import", ms,
+                    qPrintable(outcome));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString words = dir.filePath(QStringLiteral("words.pdf"));
+    const QString images = dir.filePath(QStringLiteral("images.pdf"));
+    const QString vector = dir.filePath(QStringLiteral("code128.pdf"));
+    if (!fixtures::writeBytes(words, wordsAndRectangles()) || !fixtures::writeBytes(images, barcodeImages()) ||
+        !vectorCode128(vector)) {
+        std::fprintf(stderr, "the pages could not be written\n");
+        return 1;
+    }
+    measure("1000 words, 1000 boxes", words);
+    measure("barcode images", images);
+    measure("vector Code 128", vector);
+    return 0;
+}

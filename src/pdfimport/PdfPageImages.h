@@ -1,0 +1,18 @@
+#pragma once
+// The two renderings of a page the import makes: a colour PNG for the
+// graphic variant and a gray image for the barcode scan. Both take the engine
+// mutex themselves and throw PdfFailure (std::bad_alloc when memory runs out).
+
+#include "pdfimport/PdfContent.h"
+
+#include <QByteArray>
+
+namespace marvolect {
+
+// The page at `dpi` (36..600) as PNG bytes carrying that resolution.
+QByteArray renderPagePng(const PdfFile& file, int page, int dpi);
+
+// The page at up to 300 dpi and about 16 million pixels, for the scan.
+GrayImage renderGrayPage(const PdfFile& file, int page);
+
+} // namespace marvolect

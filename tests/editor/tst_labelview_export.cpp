@@ -1,0 +1,168 @@
+// A view exporting its label and importing a PDF page: the refusals with
+// their messages, files written under any spelling of .pdf, and an import
+// that installs a label without a file, saved, with no history.
+
+#include "../pdfimport/pdf_fixtures.h"
+#include "editor_fixtures.h"
+#include "testmain.h"
+
+#include "language/Translation.h"
+#include "pdfimport/PdfRuntime.h"
+
+#include <QImageReader>
+
+using namespace marvolect;
+using namespace marvolect::testing;
+
+namespace {
+
+QString importFailure(const QString& detail)
+{
+    return tx("Die PDF-Datei konnte nicht importiert werden.") + QLatin1Char('\n') + detail;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Three A4 pages, the first with one line of text.
+QByteArray threePages()
+{
+    QList<testing::PdfPage> pages(3);
+    pages[0].content = "BT /F1 12 Tf 72 760 Td (Lieferschein) Tj ET";
+    pages[0].resources =
+        "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >>";
+    return pdfDocument(pages);
+}
+
+} // namespace
+
+class TestLabelViewExport : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QUrl url(const QString& name) const { return QUrl::fromLocalFile(dir.filePath(name)); }
+
+private slots:
+    void init() { withoutPrinters(); }
+
+    void exportPdf_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("pdf") << QStringLiteral("Etikett.pdf") << true;
+        QTest::newRow("PDF in capitals") << QStringLiteral("Etikett 2.PDF") << true;
+        QTest::newRow("no suffix") << QStringLiteral("Etikett") << false;
+        QTest::newRow("another suffix") << QStringLiteral("Etikett.png") << false;
+    }
+    void exportPdf()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, written);
+        const auto view = viewWith(withObjects({text(QStringLiteral("Alpha"), 10, 10, 30, 10, -1)}));
+        QCOMPARE(view->exportPdf(url(name)), written);
+        QCOMPARE(QFileInfo::exists(dir.filePath(name)), written);
+        QCOMPARE(view->error(), !written);
+        QCOMPARE(view->status(), written ? tx("PDF gespeichert. %1").arg(name)
+                                         : tx("Bitte einen lokalen Dateinamen mit der Endung .pdf wählen."));
+        if (written)
+            QVERIFY(PdfFile(dir.filePath(name)).pageCount() == 1);
+    }
+
+    void exportGraphic()
+    {
+        const auto view = viewWith(withObjects({box(ObjectKind::Shape, 10, 10, 20, 10)}));
+        QCOMPARE(view->graphicsExportNameFilters(), LabelRenderer::graphicNameFilters());
+        QVERIFY(!view->exportGraphic(QUrl(QStringLiteral("https://example.org/label.png")), false));
+        QCOMPARE(view->status(), tx("Bitte eine lokale Grafikdatei auswählen."));
+        QVERIFY(!view->exportPdf(QUrl(QStringLiteral("https://example.org/label.pdf"))));
+        QVERIFY(view->exportGraphic(url(QStringLiteral("Etikett.png")), false));
+        QCOMPARE(view->status(), tx("Grafik gespeichert. %1").arg(QStringLiteral("Etikett.png")));
+        QVERIFY(!view->error());
+        QVERIFY(!QImageReader(dir.filePath(QStringLiteral("Etikett.png"))).read().isNull());
+
+        LabelView empty;
+        QVERIFY(!empty.exportGraphic(url(QStringLiteral("leer.png")), false));
+        QVERIFY(!empty.exportPdf(url(QStringLiteral("leer.pdf"))));
+        QVERIFY(empty.status().isEmpty());
+    }
+
+    void pageCount()
+    {
+        LabelView view;
+        QCOMPARE(view.pdfPageCount(QUrl(QStringLiteral("https://example.org/a.pdf"))), -1);
+        QCOMPARE(view.status(), importFailure(tx("Bitte eine lokale PDF-Datei auswählen.")));
+        QCOMPARE(view.pdfPageCount(url(QStringLiteral("fehlt.pdf"))), -1);
+        QVERIFY(view.error());
+        QVERIFY2(view.status().startsWith(importFailure(QString())), qPrintable(view.status()));
+        view.setStatus(QStringLiteral("vorher"), false);
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("drei.pdf")), threePages()));
+        QCOMPARE(view.pdfPageCount(url(QStringLiteral("drei.pdf"))), 3);
+        QCOMPARE(view.status(), QStringLiteral("vorher"));
+    }
+
+    void importPdf()
+    {
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Eingang")));
+        const QString path = dir.filePath(QStringLiteral("Eingang/Lieferschein.pdf"));
+        QVERIFY(writeFile(path, threePages()));
+        LabelView view;
+        QVERIFY(view.importPdf(QUrl::fromLocalFile(path), 0, false, 300));
+        QVERIFY(view.documentOpen());
+        QCOMPARE(view.documentName(), QStringLiteral("Unbenannt.etk"));
+        QVERIFY(view.sourceUrl().isEmpty());
+        QVERIFY(!view.dirty());
+        QVERIFY(!view.canUndo());
+        QCOMPARE(view.pdfImportName(), QStringLiteral("Lieferschein - ") + tx("Seite") + QStringLiteral(" 1"));
+        QCOMPARE(view.pdfImportSkipped(), 0);
+        QCOMPARE(view.document().objects.size(), 1);
+        QCOMPARE(view.document().objects.front().text, QStringLiteral("Lieferschein"));
+        // Output files are proposed beside the PDF.
+        QCOMPARE(view.suggestedOutputFile(QStringLiteral("x.pdf")),
+                 QUrl::fromLocalFile(dir.filePath(QStringLiteral("Eingang/x.pdf"))));
+
+        // A failure keeps the label shown and forgets the last import's offer.
+        QVERIFY(!view.importPdf(QUrl::fromLocalFile(path), 1, false, 300));
+        QCOMPARE(view.status(),
+                 importFailure(tx("Diese Seite enthält keine unterstützten bearbeitbaren Objekte. Wählen Sie die Grafikvariante.")));
+        QVERIFY(view.pdfImportName().isEmpty());
+        QCOMPARE(view.document().objects.size(), 1);
+
+        view.setEditingLocked(true);
+        QVERIFY(!view.importPdf(QUrl::fromLocalFile(path), 0, true, 300));
+        QCOMPARE(view.status(), tx("Der Etikettenimport ist im Druckmodus gesperrt."));
+    }
+
+    // Nothing half-made reaches a fresh view.
+    void failedImport_data()
+    {
+        QTest::addColumn<QUrl>("source");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not local") << QUrl(QStringLiteral("https://example.org/a.pdf")) << 300
+                                   << importFailure(tx("Bitte eine lokale PDF-Datei auswählen."));
+        QTest::newRow("35 dpi") << url(QStringLiteral("drei.pdf")) << 35
+                                << importFailure(tx("Für den PDF-Import sind 36 bis 600 dpi zulässig."));
+    }
+    void failedImport()
+    {
+        QFETCH(QUrl, source);
+        QFETCH(int, dpi);
+        QFETCH(QString, message);
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("drei.pdf")), threePages()));
+        LabelView view;
+        QVERIFY(!view.importPdf(source, 0, true, dpi));
+        QVERIFY(!view.documentOpen());
+        QVERIFY(view.error());
+        QCOMPARE(view.status(), message);
+        QVERIFY(view.pdfImportName().isEmpty());
+        QCOMPARE(view.pdfImportSkipped(), 0);
+    }
+};
+
+MARVOLECT_TEST_MAIN(TestLabelViewExport)
+#include "tst_labelview_export.moc"

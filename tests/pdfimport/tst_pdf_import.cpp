@@ -1,0 +1,306 @@
+// A PDF page imported as a new label: names and sizes, the graphic variant's
+// picture, the gray rendering's budget, every failure leaving the default
+// result, and labels of ours read back as editable objects.
+
+#include "helpers_pdfimport.h"
+#include "pdf_fixtures.h"
+#include "pdfimport/PdfImport.h"
+#include "pdfimport/PdfPageImages.h"
+#include "testmain.h"
+
+#include "document/EtkFile.h"
+#include "document/EtkLayout.h"
+#include "language/Translation.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+using namespace marvolect;
+using testing::PdfBox;
+using testing::pdfDocument;
+using testing::pdfWithPageCount;
+using testing::writeBytes;
+
+namespace {
+
+constexpr double kPointsPerMm = 72 / 25.4;
+
+// `count` pages of the given box, the first with `content`.
+QByteArray pages(int count, const PdfBox& box = {}, const QByteArray& content = {},
+                 const QByteArray& resources = {})
+{
+    QList<testing::PdfPage> list(count);
+    for (testing::PdfPage& page : list)
+        page.mediaBox = box;
+    list[0].content = content;
+    list[0].resources = resources;
+    return pdfDocument(list);
+}
+
+PdfBox squareMm(double side)
+{
+    return {0, 0, side * kPointsPerMm, side * kPointsPerMm};
+}
+
+// One line of Helvetica text at the top left of an A4 page.
+QByteArray textPage()
+{
+    return pages(1, {}, "BT /F1 12 Tf 72 760 Td (Lieferschein) Tj ET",
+                 "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >>");
+}
+
+QImage pngOf(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer, "PNG");
+    return reader.read();
+}
+
+PdfImportResult spoiled()
+{
+    PdfImportResult result;
+    result.document = newEtkDocument();
+    result.name = QStringLiteral("alt");
+    result.skipped = 7;
+    return result;
+}
+
+} // namespace
+
+class TestPdfImport : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        return writeBytes(path, bytes) ? path : QString();
+    }
+
+private slots:
+    void nameAndSize_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSizeF>("sizeMm");
+        QDir(dir.path()).mkpath(QStringLiteral("one"));
+        QDir(dir.path()).mkpath(QStringLiteral("five"));
+        const QString lieferschein = QStringLiteral("Lieferschein");
+        QTest::newRow("one page") << file(QStringLiteral("one/Lieferschein.pdf"), pages(1)) << 0 << lieferschein
+                                  << QSizeF(210, 297);
+        QTest::newRow("page 3 of 5") << file(QStringLiteral("five/Lieferschein.pdf"), pages(5)) << 2
+                                     << lieferschein + QStringLiteral(" - ") + tx("Seite") + QStringLiteral(" 3")
+                                     << QSizeF(210, 297);
+        QTest::newRow("two dots") << file(QStringLiteral("a.b.pdf"), pages(1, {0, 0, 100, 50})) << 0
+                                  << QStringLiteral("a.b") << QSizeF(100 / kPointsPerMm, 50 / kPointsPerMm);
+        QTest::newRow("800 mm") << file(QStringLiteral("wide.pdf"), pages(1, {0, 0, 2267.716, 72})) << 0
+                                << QStringLiteral("wide") << QSizeF(800, 25.4);
+    }
+    void nameAndSize()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, page);
+        QFETCH(QString, name);
+        QFETCH(QSizeF, sizeMm);
+        QVERIFY(!path.isEmpty());
+        PdfImportResult result;
+        QString error;
+        QVERIFY2(importPdfPage(path, page, true, 36, result, error), qPrintable(error));
+        QVERIFY(error.isEmpty());
+        QCOMPARE(result.name, name);
+        QCOMPARE(result.skipped, 0);
+        const EtkDocument& label = result.document;
+        QVERIFY(qAbs(label.labelWidth - sizeMm.width()) < 0.01 && qAbs(label.labelHeight - sizeMm.height()) < 0.01);
+        QCOMPARE(label.pageWidth, label.labelWidth);
+        QCOMPARE(label.pageHeight, label.labelHeight);
+        QCOMPARE(label.spacingX, 0.0);
+        QCOMPARE(label.columns * label.rows, 1);
+        QVERIFY(!label.autoPageSize);
+        QCOMPARE(label.objects.size(), 1);
+        const EtkObject& graphic = label.objects.front();
+        QCOMPARE(graphic.kind, ObjectKind::Graphic);
+        QCOMPARE(graphic.label, name);
+        QCOMPARE(graphic.text, name);
+        QCOMPARE(QRectF(graphic.x, graphic.y, graphic.width, graphic.height),
+                 QRectF(0, 0, label.labelWidth, label.labelHeight));
+        QCOMPARE(QSizeF(graphic.storedWidth, graphic.storedHeight), QSizeF(label.labelWidth, label.labelHeight));
+        QCOMPARE(graphic.imageScaling, 0);
+        QCOMPARE(graphic.imageOptions, 4);
+    }
+
+    // A4 at 300 dpi: the PNG holds the whole page at its resolution, colours
+    // in their channels.
+    void graphicPicture()
+    {
+        const QString path = file(QStringLiteral("picture.pdf"),
+                                  pages(1, {}, "0 0 0 rg 0 741.89 100 100 re f 1 0 0 rg 200 641.89 100 100 re f"));
+        PdfImportResult result;
+        QString error;
+        QVERIFY2(importPdfPage(path, 0, true, 300, result, error), qPrintable(error));
+        const QImage image = pngOf(result.document.objects.front().imageData);
+        QCOMPARE(image.size(), QSize(2481, 3508));
+        QCOMPARE(image.dotsPerMeterX(), 11811);
+        QCOMPARE(image.dotsPerMeterY(), 11811);
+        QCOMPARE(image.pixelColor(200, 200), QColor(Qt::black));
+        QCOMPARE(image.pixelColor(1000, 600), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(2000, 3000), QColor(Qt::white));
+    }
+
+    // Too many pixels at 600 dpi, fine at 300.
+    void pixelCap()
+    {
+        const QString path = file(QStringLiteral("large.pdf"), pages(1, squareMm(300)));
+        PdfImportResult result;
+        QString error;
+        QVERIFY(!importPdfPage(path, 0, true, 600, result, error));
+        QCOMPARE(error, tx("Das PDF-Seitenbild ist zu groß. Bitte eine niedrigere Auflösung verwenden."));
+        QVERIFY2(importPdfPage(path, 0, true, 300, result, error), qPrintable(error));
+        QCOMPARE(pngOf(result.document.objects.front().imageData).size(), QSize(3544, 3544));
+    }
+
+    // The scan sees at most 300 dpi (floor, not ceil) and 16 million pixels.
+    void grayRendering()
+    {
+        const PdfFile a4(file(QStringLiteral("a4.pdf"), pages(1)));
+        const GrayImage gray = renderGrayPage(a4, 0);
+        QCOMPARE(QSize(gray.width, gray.height), QSize(2480, 3507));
+        QCOMPARE(gray.pixels.size(), size_t(2480 * 3507));
+        QCOMPARE(int(*std::min_element(gray.pixels.begin(), gray.pixels.end())), 255);
+        const PdfFile large(file(QStringLiteral("800.pdf"), pages(1, squareMm(800))));
+        const GrayImage capped = renderGrayPage(large, 0);
+        QVERIFY(capped.width == capped.height && capped.width >= 3999 && capped.width <= 4000);
+    }
+
+    // The editable variant ignores the resolution.
+    void editableText()
+    {
+        const QString path = file(QStringLiteral("text.pdf"), textPage());
+        PdfImportResult result;
+        QString error;
+        QVERIFY2(importPdfPage(path, 0, false, 0, result, error), qPrintable(error));
+        QCOMPARE(result.name, QStringLiteral("text"));
+        QCOMPARE(result.skipped, 0);
+        QCOMPARE(result.document.objects.size(), 1);
+        const EtkObject& text = result.document.objects.front();
+        QCOMPARE(text.kind, ObjectKind::Text);
+        QCOMPARE(text.text, QStringLiteral("Lieferschein"));
+        QVERIFY(qAbs(text.x - 25.4) < 0.5);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("asGraphic");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QString>("message");
+        const QString five = file(QStringLiteral("five.pdf"), pages(5));
+        const QString missingPage = tx("Diese PDF-Seite ist nicht vorhanden.");
+        QTest::newRow("page 6 of 5") << five << 5 << true << 300 << missingPage;
+        QTest::newRow("page -1") << five << -1 << false << 300 << missingPage;
+        const QString dpiRange = tx("Für den PDF-Import sind 36 bis 600 dpi zulässig.");
+        QTest::newRow("35 dpi") << five << 0 << true << 35 << dpiRange;
+        QTest::newRow("601 dpi") << five << 0 << true << 601 << dpiRange;
+        const QString size = tx("Die PDF-Seitengröße liegt außerhalb des unterstützten Etikettenformats.");
+        QTest::newRow("800.1 mm") << file(QStringLiteral("too-wide.pdf"), pages(1, {0, 0, 800.1 * kPointsPerMm, 72}))
+                                  << 0 << true << 36 << size;
+        QTest::newRow("0.005 mm") << file(QStringLiteral("tiny.pdf"), pages(1, squareMm(0.005))) << 0 << false << 0
+                                  << size;
+        QTest::newRow("empty page, editable")
+            << five << 0 << false << 300
+            << tx("Diese Seite enthält keine unterstützten bearbeitbaren Objekte. Wählen Sie die Grafikvariante.");
+        const QByteArray locked = testing::qpdfEncrypted(pages(1), QStringLiteral("u"), QStringLiteral("o"));
+        QTest::newRow("encrypted") << (locked.isEmpty() ? QString() : file(QStringLiteral("locked.pdf"), locked))
+                                   << 0 << true << 300 << tx("Die PDF-Datei ist kennwortgeschützt.");
+        QTest::newRow("2001 pages") << file(QStringLiteral("2001.pdf"), pdfWithPageCount(2001)) << 0 << true << 300
+                                    << tx("Das PDF muss zwischen 1 und 2000 Seiten enthalten.");
+        QTest::newRow("no PDF") << file(QStringLiteral("label.pdf"), "%PDF-1.7\nnothing here") << 0 << true << 300
+                                << tx("Die Datei enthält kein lesbares PDF-Dokument.");
+    }
+    void failures()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, page);
+        QFETCH(bool, asGraphic);
+        QFETCH(int, dpi);
+        QFETCH(QString, message);
+        QVERIFY(!path.isEmpty());
+        PdfImportResult result = spoiled();
+        QString error = QStringLiteral("alt");
+        QVERIFY(!importPdfPage(path, page, asGraphic, dpi, result, error));
+        QCOMPARE(error, message);
+        QCOMPARE(result.document, EtkDocument());
+        QVERIFY(result.name.isEmpty());
+        QCOMPARE(result.skipped, 0);
+    }
+
+    // The shipped sample printed to PDF comes back with its texts and its
+    // three barcodes; only the rounded frame is counted as left out.
+    void sampleRoundTrip()
+    {
+        EtkDocument sample;
+        QString error;
+        QVERIFY2(loadEtk(QStringLiteral(MARVOLECT_SOURCE_DIR "/examples/sample.etk"), sample, error), qPrintable(error));
+        const QString path = dir.filePath(QStringLiteral("sample.pdf"));
+        QVERIFY2(testing::writeLabelPdf(sample, path, error), qPrintable(error));
+        PdfImportResult result;
+        QVERIFY2(importPdfPage(path, 0, false, 300, result, error), qPrintable(error));
+        // Qt's PDF writer rounds the page to whole points.
+        QVERIFY2(qAbs(result.document.labelWidth - 100) < 0.36 && qAbs(result.document.labelHeight - 60) < 0.36,
+                 qPrintable(QStringLiteral("%1 x %2").arg(result.document.labelWidth).arg(result.document.labelHeight)));
+        QStringList texts;
+        QMap<int, QString> barcodes;
+        for (const EtkObject& object : result.document.objects) {
+            if (object.kind == ObjectKind::Text)
+                texts << object.text;
+            else if (object.kind == ObjectKind::Barcode)
+                barcodes.insert(object.barcodeType, object.text);
+        }
+        // The captions of the EAN-13 (three runs) and the QR code (two lines)
+        // are not recognised as captions and stay as texts.
+        QVERIFY(texts.contains(QStringLiteral("Marvolect Vyx Versand")));
+        QVERIFY(texts.contains(QStringLiteral("Nr. 0001")));
+        QCOMPARE(barcodes, (QMap<int, QString>{{21, QStringLiteral("MV-2026-0001")},
+                                              {1, QStringLiteral("4006381333931")},
+                                              {26, QStringLiteral("https://example.org/label/0001")}}));
+        QCOMPARE(result.skipped, 1);
+    }
+
+    // A Code 128 in code set C, drawn as bars, and a filled rectangle.
+    void vectorBarcodeRoundTrip()
+    {
+        EtkDocument label = newEtkDocument();
+        EtkObject code;
+        code.kind = ObjectKind::Barcode;
+        code.barcodeType = 21;
+        code.text = QStringLiteral("12345678");
+        code.barcodeDisplay = 2;
+        code.barcodeTextHeightMm = 3;
+        code.x = 10;
+        code.y = 5;
+        code.width = code.storedWidth = 50;
+        code.height = code.storedHeight = 20;
+        label.objects = {code, testing::blackRectangle(10, 40, 30, 10)};
+        updateEtkLayout(label);
+        const QString path = dir.filePath(QStringLiteral("code128.pdf"));
+        QString error;
+        QVERIFY2(testing::writeLabelPdf(label, path, error), qPrintable(error));
+        PdfImportResult result;
+        QVERIFY2(importPdfPage(path, 0, false, 300, result, error), qPrintable(error));
+        QCOMPARE(result.document.objects.size(), 2);
+        const EtkObject& barcode = result.document.objects[0];
+        QCOMPARE(barcode.kind, ObjectKind::Barcode);
+        QCOMPARE(barcode.barcodeType, 21);
+        QCOMPARE(barcode.text, QStringLiteral("12345678"));
+        QCOMPARE(barcode.barcodeDisplay, 2);
+        QCOMPARE(result.document.objects[1].kind, ObjectKind::Shape);
+        QCOMPARE(result.skipped, 0);
+    }
+};
+
+MARVOLECT_TEST_MAIN(TestPdfImport)
+#include "tst_pdf_import.moc"
