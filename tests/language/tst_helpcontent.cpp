@@ -3,6 +3,7 @@
 // pictures that resolve inside ":/Help/", both keyword indexes, and the help
 // window opening each topic of the main window in both languages.
 
+#include "help_window.h"
 #include "testmain.h"
 
 #include "language/ProgramHelp.h"
@@ -22,6 +23,8 @@
 #include <QTreeWidget>
 
 using namespace marvolect;
+using marvolect::testing::anchorScroll;
+using marvolect::testing::helpWindow;
 
 namespace {
 
@@ -235,15 +238,6 @@ QStringList pictureNames(const QString& folder)
 {
     QDir dir(folder);
     return dir.entryList(QDir::Files, QDir::Name);
-}
-
-QDialog* helpWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("programHelpWindow") && widget->isVisible())
-            return qobject_cast<QDialog*>(widget);
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -550,7 +544,10 @@ private slots:
         const QString page = language == QLatin1String("en") ? QStringLiteral("qrc:/Help/MarvolectVyx-Qt-en.html")
                                                              : QStringLiteral("qrc:/Help/MarvolectVyx-Qt.html");
         QCOMPARE(article->source(), QUrl(page + QLatin1Char('#') + topic));
-        QTRY_VERIFY(article->verticalScrollBar()->value() > 0);
+        const int expected = anchorScroll(article, topic);
+        QVERIFY(expected > 0);
+        QTRY_VERIFY2(qAbs(article->verticalScrollBar()->value() - expected) <= 2,
+                     qPrintable(QStringLiteral("%1 / %2").arg(article->verticalScrollBar()->value()).arg(expected)));
 
         // Headings are contents entries; the section "frei-drehen" is none.
         const bool heading = topic != QLatin1String("frei-drehen");
