@@ -2,12 +2,12 @@
 // topic, which links may go where, picture sizes, contents, index, search and
 // a language switch while the window is open.
 
+#include "help_window.h"
 #include "testmain.h"
 
 #include "language/ProgramHelp.h"
 #include "language/Translation.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QImage>
@@ -17,12 +17,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QWindow>
 
 using namespace marvolect;
+using marvolect::testing::anchorScroll;
+using marvolect::testing::helpWindow;
 
 namespace {
 
@@ -31,15 +32,6 @@ const QString kStart = QStringLiteral("qrc:/Help/MarvolectVyx-Qt.html");
 QString page(const QString& fragment = {})
 {
     return fragment.isEmpty() ? kStart : kStart + QLatin1Char('#') + fragment;
-}
-
-QDialog* helpWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("programHelpWindow") && widget->isVisible())
-            return qobject_cast<QDialog*>(widget);
-    }
-    return nullptr;
 }
 
 template<typename T>
@@ -70,22 +62,6 @@ QPushButton* button(const QString& text)
             return b;
     }
     return nullptr;
-}
-
-// Where the browser scrolls for an anchor: the top of the block holding it,
-// as far as the scroll range allows.
-int anchorScroll(QTextBrowser* browser, const QString& anchor)
-{
-    QTextDocument* document = browser->document();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().anchorNames().contains(anchor)) {
-                const int top = qRound(document->documentLayout()->blockBoundingRect(block).top());
-                return qMin(top, browser->verticalScrollBar()->maximum());
-            }
-        }
-    }
-    return -1;
 }
 
 // The contents tree as indented lines "title → URL", "+" marking expanded items.
