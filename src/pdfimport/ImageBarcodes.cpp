@@ -103,16 +103,6 @@ bool hasAddOn(const MvzxBarcode& record)
            std::all_of(record.eanAddOn, record.eanAddOn + length, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-QString withoutSpaces(const QString& text)
-{
-    QString result;
-    for (const QChar c : text) {
-        if (!c.isSpace())
-            result += c;
-    }
-    return result;
-}
-
 // The data the label editor expects for `type`; empty when the read is unusable.
 QString barcodeData(int& type, const MvzxBarcode& record, const QString& text)
 {
@@ -374,16 +364,22 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& image, std::vector<P
         bool firstRect = true;
         for (size_t i = 0; i < page.rects.size(); ++i) {
             const PdfRect& rect = page.rects[i];
-            if (rectTaken[i] || !rect.filled || rect.strokeWidth > 0 || !(rect.width * rect.height < 0.8 * U * V) ||
-                !insideBarcode(space, rect, 2 * M, below))
+            // An opaque white rectangle within the symbol is its own white
+            // area, which the barcode object paints itself.
+            const bool white = rect.color == 0xFFFFFFFF;
+            if (rectTaken[i] || !rect.filled || rect.strokeWidth > 0 ||
+                !(white || rect.width * rect.height < 0.8 * U * V) || !insideBarcode(space, rect, 2 * M, below))
                 continue;
             rectTaken[i] = true;
+            barcode.order = std::min(barcode.order, rect.order);
+            if (white)
+                continue;
             if (firstRect)
                 barcode.color = rect.color;
             firstRect = false;
-            barcode.order = std::min(barcode.order, rect.order);
         }
 
+        bool captionFound = false;
         if (linear) {
             for (size_t i = 0; i < page.texts.size(); ++i) {
                 const PdfText& line = page.texts[i];
@@ -403,9 +399,14 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& image, std::vector<P
                 // The guard bars reach into the text line.
                 if (plainRetail)
                     barcode.height += 2 * U / retailModules(type);
+                captionFound = true;
                 break;
             }
         }
+        // A single line that failed above stays apart; pieces make a caption.
+        if (!captionFound && takeSplitCaption(barcode, page.texts, textTaken, space, left + 2, right + 2, linear ? 2 : 1) &&
+            type >= 1 && type <= 4)
+            barcode.height += 2 * U / retailModules(type);
 
         // The image that drew the symbol is taken over as this barcode.
         const Vec corners[4] = {o, o + u * U, o + u * U + v * V, o + v * V};

@@ -181,6 +181,7 @@ std::vector<PdfBarcode> recognizeVectorBarcodes(PdfPage& page)
             barcode.fontFamily = QStringLiteral("Arial");
             barcode.textSize = 8;
             barcode.order = page.rects[row[first].index].order;
+            bool captionFound = false;
             for (size_t t = 0; t < page.texts.size(); ++t) {
                 const PdfText& text = page.texts[t];
                 if (textTaken[t] || trimmedLow(text.text) != digits || text.x < row[first].left - 1 ||
@@ -189,7 +190,12 @@ std::vector<PdfBarcode> recognizeVectorBarcodes(PdfPage& page)
                     continue;
                 textTaken[t] = true;
                 takeCaption(barcode, text, barcode.height);
+                captionFound = true;
                 break;
+            }
+            if (!captionFound) {
+                const Space bars{row[first].left, rowTop, 1, 0, 0, 1, row[to].right - row[first].left, barcode.height};
+                takeSplitCaption(barcode, page.texts, textTaken, bars, 1, 1, 2);
             }
             for (size_t i = first; i <= to; ++i)
                 rectTaken[row[i].index] = true;

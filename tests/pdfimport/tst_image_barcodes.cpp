@@ -188,6 +188,75 @@ private slots:
         }
     }
 
+    // Captions printed in pieces: an EAN-13 in three runs, with an unrelated
+    // text on the same line and one under the bars that stay; a QR code's
+    // caption wrapped over two lines, with its white area. A caption missing
+    // a piece is not taken at all.
+    void splitCaptions()
+    {
+        const double k = kPointsPerPixel;
+        const auto piece = [](const QString& text, double x, double y, double width) {
+            PdfText out = line(text, x, y, 6);
+            out.width = width;
+            return out;
+        };
+        for (const bool complete : {true, false}) {
+            const QImage image = rendered(1, QStringLiteral("400638133393"), 40, 20);
+            const QRectF bars = QRectF(darkBounds(image)).adjusted(0, 0, 1, 1);
+            PdfPage page = pageFor(image);
+            const double y = bars.bottom() * k + 1;
+            const double left = bars.left() * k;
+            page.texts.push_back(piece(QStringLiteral("4"), left - 6, y, 4));
+            page.texts.push_back(piece(QStringLiteral("0 0 6 3 8 1"), left + 8, y, 40));
+            if (complete)
+                page.texts.push_back(piece(QStringLiteral("3 3 3 9 3 1"), bars.center().x() * k + 2, y, 40));
+            page.texts.push_back(piece(QStringLiteral("Lager 7"), bars.right() * k + 20, y, 20));
+            page.texts.push_back(piece(QStringLiteral("Nr. 4"), left + 30, y + 7, 20));
+            const std::vector<PdfBarcode> barcodes = recognize(page, image);
+            QCOMPARE(barcodes.size(), size_t(1));
+            QCOMPARE(barcodes.front().showText, complete);
+            QStringList remaining;
+            for (const PdfText& text : page.texts)
+                remaining << text.text;
+            const QStringList stay = complete ? QStringList{"Lager 7", "Nr. 4"}
+                                              : QStringList{"4", "0 0 6 3 8 1", "Lager 7", "Nr. 4"};
+            QCOMPARE(remaining, stay);
+        }
+
+        const QString url = QStringLiteral("https://example.org/label/0001");
+        const QImage image = rendered(26, url, 25, 25);
+        const QRectF symbol = QRectF(darkBounds(image)).adjusted(0, 0, 1, 1);
+        PdfPage page = pageFor(image);
+        const double centre = symbol.center().x() * k;
+        const double y = symbol.bottom() * k + 1;
+        page.texts.push_back(piece(QStringLiteral("https://example.org/la"), centre - 34, y, 68));
+        page.texts.push_back(piece(QStringLiteral("bel/0001"), centre - 14, y + 7, 28));
+        page.texts.push_back(piece(QStringLiteral("Seite 2"), centre - 10, y + 14, 20));
+        PdfRect white;
+        white.x = symbol.left() * k;
+        white.y = symbol.top() * k;
+        white.width = symbol.width() * k;
+        white.height = symbol.height() * k;
+        white.filled = true;
+        white.color = 0xFFFFFFFF;
+        white.order = 1;
+        page.rects = {white, white};
+        page.rects.back().x += white.width / 2; // reaches beyond the symbol: a shape of its own
+        const std::vector<PdfBarcode> barcodes = recognize(page, image);
+        QCOMPARE(barcodes.size(), size_t(1));
+        const PdfBarcode& qr = barcodes.front();
+        QCOMPARE(qr.text, url);
+        QVERIFY(qr.showText);
+        QCOMPARE(qr.textSize, 6.0);
+        QCOMPARE(qr.color, 0xFF000000u);
+        QCOMPARE(qr.order, 1);
+        QVERIFY2(qAbs(qr.height - (symbol.height() * k + 7 + 6.85)) < 2, qPrintable(QString::number(qr.height)));
+        QCOMPARE(page.texts.size(), size_t(1));
+        QCOMPARE(page.texts.front().text, QStringLiteral("Seite 2"));
+        QCOMPARE(page.rects.size(), size_t(1));
+        QVERIFY(page.rects.front().x > white.x);
+    }
+
     // Rectangles inside the symbol's box leave the page, one outside stays;
     // an image box at the bars takes the image over (skipped lower by one,
     // once, though two boxes match).

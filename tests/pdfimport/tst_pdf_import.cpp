@@ -252,21 +252,26 @@ private slots:
         // Qt's PDF writer rounds the page to whole points.
         QVERIFY2(qAbs(result.document.labelWidth - 100) < 0.36 && qAbs(result.document.labelHeight - 60) < 0.36,
                  qPrintable(QStringLiteral("%1 x %2").arg(result.document.labelWidth).arg(result.document.labelHeight)));
+        // Every caption (the EAN-13's in three runs, the QR code's wrapped
+        // over two lines) goes with its barcode, the QR code's white area too.
         QStringList texts;
         QMap<int, QString> barcodes;
         for (const EtkObject& object : result.document.objects) {
-            if (object.kind == ObjectKind::Text)
+            QVERIFY2(object.kind == ObjectKind::Text || object.kind == ObjectKind::Barcode,
+                     qPrintable(QStringLiteral("kind %1: %2").arg(int(object.kind)).arg(object.text)));
+            if (object.kind == ObjectKind::Text) {
                 texts << object.text;
-            else if (object.kind == ObjectKind::Barcode)
+            } else {
                 barcodes.insert(object.barcodeType, object.text);
+                QCOMPARE(object.barcodeDisplay, 2);
+            }
         }
-        // The captions of the EAN-13 (three runs) and the QR code (two lines)
-        // are not recognised as captions and stay as texts.
-        QVERIFY(texts.contains(QStringLiteral("Marvolect Vyx Versand")));
-        QVERIFY(texts.contains(QStringLiteral("Nr. 0001")));
+        texts.sort();
+        QCOMPARE(texts, (QStringList{QStringLiteral("Marvolect Vyx Versand"), QStringLiteral("Nr. 0001")}));
         QCOMPARE(barcodes, (QMap<int, QString>{{21, QStringLiteral("MV-2026-0001")},
                                               {1, QStringLiteral("4006381333931")},
                                               {26, QStringLiteral("https://example.org/label/0001")}}));
+        QCOMPARE(result.document.objects.size(), 5);
         QCOMPARE(result.skipped, 1);
     }
 

@@ -184,6 +184,15 @@ private slots:
             page.texts.push_back(caption(QStringLiteral(" 12345678 "), 52, 70 + below));
             QTest::addRow("text %g pt below", below) << page << QStringList{"12345678"} << 0 << (below <= 12 ? 0 : 1);
         }
+        // A caption printed in two runs is taken whole; runs that do not spell
+        // the data in reading order stay.
+        for (const bool swapped : {false, true}) {
+            PdfPage page = symbolPage(eight);
+            page.texts.push_back(caption(QStringLiteral("1234"), swapped ? 90 : 52, 72));
+            page.texts.push_back(caption(QStringLiteral("5678"), swapped ? 52 : 90, 72));
+            QTest::addRow("caption in two runs%s", swapped ? ", swapped" : "")
+                << page << QStringList{"12345678"} << 0 << (swapped ? 2 : 0);
+        }
         PdfPage crowded = symbolPage(eight);
         for (int i = 0; crowded.rects.size() <= 12000; ++i) {
             PdfRect dot;
