@@ -327,7 +327,8 @@ RowLayout {
                 id: maskField
                 objectName: "dateMask"
                 visible: freeMaskBox.checked
-                placeholderText: qsTr("TT.MM.JJJJ")
+                // Mask syntax, the same in every language.
+                placeholderText: "TT.MM.JJJJ"
                 Layout.fillWidth: true
                 ToolTip.visible: hovered
                 ToolTip.text: qsTr("TT/T Tag, MM/M Monat, MMM/MMMM Monatsname, JJ/JJJJ Jahr, hh mm ss Uhrzeit, WW Kalenderwoche, W Wochentag, DDD Tag im Jahr, '…' Text")
