@@ -2,6 +2,7 @@
 // Variablen verwalten" on a real view, driven with mouse and keys.
 
 #include "helpers_dialogs.h"
+#include "../editor/data_source_fixtures.h"
 
 #include <QQuickItem>
 
@@ -10,23 +11,14 @@ using namespace marvolect::testing;
 
 namespace {
 
-// T1 "Artikel" takes ten parts of T2 and B1; B1 is a whole copy of T2 shown
-// as a number; a graphic ends the list.
+// The ten copy rows, and B1 a whole copy of T2 shown as a number.
 EtkDocument copyLabel()
 {
-    EtkObject t1 = numbered(text("ABC", 5, 5, 40, 8, -1), 1);
-    t1.label = QStringLiteral("Artikel");
-    t1.dataMode = 4;
-    for (int slot = 1; slot <= 10; ++slot)
-        t1.copyFields[slot] = EtkCopyField{slot % 2 ? 'T' : 'B', slot % 2 ? 2 : 1, slot, 2};
-    EtkObject t2 = numbered(text("12345678", 5, 15, 40, 8, -1), 2);
-    EtkObject b1 = numbered(barcode(21, "12345678", 5, 25, 40, 15), 1);
+    EtkDocument document = tenCopyRows();
+    EtkObject& b1 = document.objects[2];
     b1.dataMode = 6;
     b1.numberFormat = 3;
     b1.copyFields[11] = EtkCopyField{'T', 2, 0, 0};
-    EtkDocument document = withObjects({t1, t2, b1, box(ObjectKind::Graphic, 60, 5, 10, 10)});
-    document.lastTextNumber = 2;
-    document.lastBarcodeNumber = 1;
     return document;
 }
 

@@ -1,7 +1,7 @@
 // Data-source settings of texts and barcodes: the map the pane reads, the
 // copy-source list, and the checked write with its refusals and effects.
 
-#include "editor_fixtures.h"
+#include "data_source_fixtures.h"
 #include "testmain.h"
 
 #include "editor/DataSources.h"
@@ -27,23 +27,6 @@ QVariantMap row(const QString& source, const QVariant& from = 1, const QVariant&
     return {{"source", source}, {"from", from}, {"count", count}};
 }
 
-// T1 "Artikel" takes ten parts of T2 and B1; T2, B1 and a graphic follow.
-EtkDocument fourObjects()
-{
-    EtkObject t1 = numbered(text("ABC", 5, 5, 40, 8, -1), 1);
-    t1.label = QStringLiteral("Artikel");
-    t1.dataMode = 4;
-    for (int slot = 1; slot <= 10; ++slot)
-        t1.copyFields[slot] = EtkCopyField{slot % 2 ? 'T' : 'B', slot % 2 ? 2 : 1, slot, 1};
-    EtkObject t2 = numbered(text("ABCDEFGH", 5, 15, 40, 8, -1), 2);
-    EtkObject b1 = numbered(barcode(21, "4711", 5, 25, 40, 15), 1);
-    EtkObject graphic = box(ObjectKind::Graphic, 60, 5, 10, 10);
-    EtkDocument document = withObjects({t1, t2, b1, graphic});
-    document.lastTextNumber = 2;
-    document.lastBarcodeNumber = 1;
-    return document;
-}
-
 QStringList sourcesOf(const QVariantMap& settings)
 {
     QStringList sources;
@@ -67,7 +50,7 @@ private slots:
 
     void readSide()
     {
-        EtkDocument document = fourObjects();
+        EtkDocument document = tenCopyRows();
         document.objects[0].copyFields[4].from = 0;
         const auto view = viewWith(document);
 
@@ -169,7 +152,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(QVariantMap, settings);
         QFETCH(QString, message);
-        const auto view = viewWith(fourObjects());
+        const auto view = viewWith(tenCopyRows());
         view->setSelection({index});
         const EtkDocument before = view->document();
         QVERIFY(!view->applyVariableSettings(settings));
@@ -181,7 +164,7 @@ private slots:
 
     void writes()
     {
-        const auto view = viewWith(fourObjects());
+        const auto view = viewWith(tenCopyRows());
         view->setSelection({1});
 
         // Absent keys keep their fields; names are trimmed, masks are not.
@@ -231,7 +214,7 @@ private slots:
 
     void freeFunction()
     {
-        EtkDocument document = fourObjects();
+        EtkDocument document = tenCopyRows();
         QString error = QStringLiteral("stale");
         QVERIFY(!updateVariableSettings(document, 3, {{"mode", 0}}, QString(), error));
         QVERIFY(error.isEmpty());
