@@ -159,6 +159,14 @@ public:
     // copy the caller drops on failure (the status then says why).
     bool updateVariableSettings(EtkDocument& document, int index, const QVariantMap& settings);
 
+    // ---- Object dialog back end (ObjectDialog.cpp) ----
+    // The changed property keys, the data-source map and an image file for
+    // the selected object, committed as one step; true also with nothing to apply.
+    Q_INVOKABLE bool applyObjectDialog(const QVariantMap& properties, const QVariantMap& variables, const QUrl& image);
+    Q_INVOKABLE bool setObjectProperties(const QVariantMap& properties);
+    // {"valid", "text" (completed check digits), "error"}; sets no status.
+    Q_INVOKABLE QVariantMap checkBarcodeInput(int type, const QString& text, bool hasCheckDigit) const;
+
     // ---- Preferences and settings store (LabelViewPreferences.cpp) ----
     // Program-wide; none needs a document and the view keeps none of them.
     Q_INVOKABLE QVariantMap displayPreferences() const;

@@ -125,7 +125,7 @@ private slots:
         QVariantList eleven(11, row("T:2"));
         QTest::newRow("eleven rows") << 0 << QVariantMap{{"mode", 4}, {"rows", eleven}}
                                      << QStringLiteral("Es können bis zu zehn Kopierfelder angegeben werden.");
-        for (const QString& source : {"X:1", "t:1", "T:0", "T:1", "T:9", "B:x", "T1"}) {
+        for (const QString source : {"X:1", "t:1", "T:0", "T:1", "T:9", "B:x", "T1"}) {
             QTest::newRow(qPrintable("row source " + source))
                 << 0 << QVariantMap{{"mode", 4}, {"rows", QVariantList{row("T:2"), row(""), row(source)}}}
                 << rowMessage(3);
@@ -137,7 +137,7 @@ private slots:
         QTest::newRow("no row with a source")
             << 0 << QVariantMap{{"mode", 4}, {"rows", QVariantList{row(""), row("")}}}
             << QStringLiteral("Bitte mindestens ein Quellfeld zum Kopieren angeben.");
-        for (const QString& source : {"", "T:2", "B:7"}) {
+        for (const QString source : {"", "T:2", "B:7"}) {
             QTest::newRow(qPrintable("whole source '" + source + "'"))
                 << 1 << QVariantMap{{"mode", 6}, {"wholeSource", source}}
                 << QStringLiteral("Bitte ein gültiges Quellfeld für die Feldverknüpfung angeben.");
