@@ -2,27 +2,13 @@
 
 #include "editor/LabelView.h"
 
-#include "editor/EditorSettings.h"
+#include "editor/DataSources.h"
 #include "editor/ObjectClipboard.h"
 #include "language/Translation.h"
 
-#include <QFileInfo>
 #include <QLocale>
 
 namespace marvolect {
-
-namespace {
-
-// The folder the settings name, when it exists.
-QUrl configuredVariableDirectory()
-{
-    const QString path = applicationSettings().value(QStringLiteral("variables/directory")).toString();
-    if (path.isEmpty() || !QFileInfo(path).isDir())
-        return {};
-    return QUrl::fromLocalFile(path);
-}
-
-} // namespace
 
 LabelView::LabelView(QQuickItem* parent)
     : QQuickPaintedItem(parent)

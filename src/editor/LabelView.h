@@ -49,8 +49,10 @@ class LabelView : public QQuickPaintedItem
     Q_PROPERTY(QStringList databaseColumns READ databaseColumns NOTIFY databaseChanged)
     Q_PROPERTY(int databaseRecord READ databaseRecord NOTIFY databaseChanged)
     Q_PROPERTY(int databaseRecordCount READ databaseRecordCount NOTIFY databaseChanged)
-    // Global variable folder
+    // Global variable folder (LabelViewVariables.cpp) and data sources (DataSources.cpp)
     Q_PROPERTY(QUrl variableDirectory READ variableDirectory NOTIFY variableDirectoryChanged)
+    Q_PROPERTY(QVariantMap variableSettings READ variableSettings NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantList variableSources READ variableSources NOTIFY documentChanged)
     // View options (LabelViewOptions.cpp)
     Q_PROPERTY(bool showFormatFrames READ showFormatFrames WRITE setShowFormatFrames NOTIFY showFormatFramesChanged)
     Q_PROPERTY(bool editingLocked READ editingLocked WRITE setEditingLocked)
@@ -135,8 +137,35 @@ public:
     // Back to the document's own values; `clear` drops the loaded records.
     void resetDatabasePreview(bool clear);
 
-    // ---- Global variable folder ----
+    // ---- Global variable folder and files (LabelViewVariables.cpp) ----
     QUrl variableDirectory() const { return m_variableDirectory; }
+    // An empty URL clears the folder; prepares the preview again and stores the setting.
+    Q_INVOKABLE bool setVariableDirectory(const QUrl& directory);
+    // Takes over the configured folder when it differs from this view's.
+    Q_INVOKABLE void syncVariableDirectory();
+    Q_INVOKABLE QStringList variableFileNames() const;
+    // {"ok": true, "value": text} or {"ok": false} with the error status.
+    Q_INVOKABLE QVariantMap readVariableFile(const QString& name);
+    Q_INVOKABLE bool writeVariableFile(const QString& name, const QString& value);
+    // The folder's local path; empty without one.
+    QString variableFolderPath() const;
+
+    // ---- Data sources of texts and barcodes (DataSources.cpp) ----
+    // The data-source map of the object selected last; empty unless a text or barcode.
+    QVariantMap variableSettings() const;
+    QVariantList variableSources() const;
+    Q_INVOKABLE bool applyVariableSettings(const QVariantMap& settings);
+    // Writes a data-source map into the object at `index` of `document`, a
+    // copy the caller drops on failure (the status then says why).
+    bool updateVariableSettings(EtkDocument& document, int index, const QVariantMap& settings);
+
+    // ---- Object dialog back end (ObjectDialog.cpp) ----
+    // The changed property keys, the data-source map and an image file for
+    // the selected object, committed as one step; true also with nothing to apply.
+    Q_INVOKABLE bool applyObjectDialog(const QVariantMap& properties, const QVariantMap& variables, const QUrl& image);
+    Q_INVOKABLE bool setObjectProperties(const QVariantMap& properties);
+    // {"valid", "text" (completed check digits), "error"}; sets no status.
+    Q_INVOKABLE QVariantMap checkBarcodeInput(int type, const QString& text, bool hasCheckDigit) const;
 
     // ---- Preferences and settings store (LabelViewPreferences.cpp) ----
     // Program-wide; none needs a document and the view keeps none of them.

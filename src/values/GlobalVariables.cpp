@@ -204,6 +204,30 @@ QHash<QString, HeldLock>& heldLocks()
 
 enum class Attempt { Acquired, Busy, Failed };
 
+// The file `fileName` in `folder`; where it does not exist, the one entry
+// whose name equals it ignoring case. Labels and folders made on Windows
+// spell names freely, and there the spellings meet in one file. With
+// several such entries none is taken: reading then misses the variable.
+QString caseInsensitiveMatch(const QString& folder, const QString& fileName)
+{
+    const QDir dir(folder);
+    const QString exact = dir.absoluteFilePath(fileName);
+    const QFileInfo info(exact);
+    if (info.exists() || info.isSymLink())
+        return exact;
+    const QString folded = fileName.toCaseFolded();
+    QString found;
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry.size() != fileName.size() || entry.toCaseFolded() != folded)
+            continue;
+        if (!found.isEmpty())
+            return exact;
+        found = entry;
+    }
+    return found.isEmpty() ? exact : dir.absoluteFilePath(found);
+}
+
 } // namespace
 
 QString globalVariableLockKey(const QString& path)
@@ -223,7 +247,7 @@ QString globalVariablePath(const QString& folder, const QString& name, QString& 
         error = tx("Bitte einen vorhandenen VAR-Ordner auswählen.");
         return {};
     }
-    const QString path = QDir(QDir(folder).absolutePath()).absoluteFilePath(n + QStringLiteral(".VAR"));
+    const QString path = caseInsensitiveMatch(QDir(folder).absolutePath(), n + QStringLiteral(".VAR"));
     const QFileInfo info(path);
     if (info.isSymLink() || (info.exists() && !info.isFile())) {
         error = tx("Der Pfad verweist nicht auf eine reguläre Variablendatei. %1").arg(path);

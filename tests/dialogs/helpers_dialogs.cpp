@@ -51,6 +51,16 @@ QQuickItem* findVisible(QQuickItem* under, const QString& name)
     return nullptr;
 }
 
+// An editable combo or spin box takes typed text in its content item.
+QQuickItem* textTarget(QQuickItem* item)
+{
+    if ((item->inherits("QQuickComboBox") || item->inherits("QQuickSpinBox")) && item->property("editable").toBool()) {
+        if (auto* content = item->property("contentItem").value<QQuickItem*>())
+            return content;
+    }
+    return item;
+}
+
 } // namespace
 
 DialogHarness::DialogHarness()
@@ -143,6 +153,7 @@ bool DialogHarness::type(const QString& name, const QString& text)
     QQuickItem* item = control(name);
     if (!item)
         return false;
+    item = textTarget(item);
     item->forceActiveFocus(Qt::MouseFocusReason);
     QMetaObject::invokeMethod(item, "selectAll");
     // QtTest types strings only into widgets: one key event per character,

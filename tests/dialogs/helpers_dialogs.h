@@ -44,7 +44,8 @@ public:
     // The first visible-tree item whose objectName or Accessible.name is `name`.
     QQuickItem* control(const QString& name) const;
     bool click(const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    // Gives the control the focus, selects its text and types over it.
+    // Gives the control (an editable box: its text field) the focus, selects
+    // its text and types over it.
     bool type(const QString& name, const QString& text);
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Calls a QML function with the given arguments and returns its result.

@@ -26,10 +26,12 @@ class TestPrintJobCounters : public QObject
     {
         const QString folder = m_dir.filePath(QStringLiteral("var%1").arg(++m_serial));
         QDir().mkpath(folder);
+        // Written as files of their own: the value layer would write "nr"
+        // into an existing "Nr.VAR", which spells the same variable.
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
-            QString error;
-            if (!writeGlobalVariable(folder, it.key(), it.value(), error))
-                qFatal("variable: %s", qPrintable(error));
+            QFile file(QDir(folder).filePath(it.key() + QStringLiteral(".VAR")));
+            if (!file.open(QIODevice::WriteOnly) || file.write(it.value().toUtf8()) < 0)
+                qFatal("variable: %s", qPrintable(file.errorString()));
         }
         return folder;
     }

@@ -139,10 +139,36 @@ private slots:
         QVERIFY(QDir(folder()).mkdir("dir.VAR"));
         QVERIFY(QFile::link(folder() + "/target", folder() + "/link.VAR"));
         const QStringList names = globalVariableFileNames(folder());
-        QCOMPARE(names.size(), 4);
-        QCOMPARE(names.mid(0, 3), QStringList({".hidden", "A.B", "b"}));
+        QCOMPARE(names.size(), 5);
+        // "lower.var" is the variable "lower", as on Windows.
+        QCOMPARE(names.mid(0, 4), QStringList({".hidden", "A.B", "b", "lower"}));
         // One of the two spellings, never both.
-        QVERIFY(names.at(3) == "Zaehler" || names.at(3) == "zaehler");
+        QVERIFY(names.at(4) == "Zaehler" || names.at(4) == "zaehler");
+    }
+
+    // A name spelt otherwise than its file finds the one file that matches
+    // ignoring case; several such files leave the variable missing.
+    void nameCase()
+    {
+        writeBytes(folder() + "/Menge.VAR", "12");
+        QString value, error;
+        QVERIFY(readGlobalVariable(folder(), "menge", value, error));
+        QCOMPARE(value, QStringLiteral("12"));
+        QCOMPARE(globalVariablePath(folder(), "MENGE", error), folder() + "/Menge.VAR");
+        QVERIFY(writeGlobalVariable(folder(), "menge", "13", error));
+        QCOMPARE(fileBytes(folder() + "/Menge.VAR"), QByteArray("\xEF\xBB\xBF" "13"));
+        QVERIFY(!QFile::exists(folder() + "/menge.VAR"));
+        QCOMPARE(globalVariableLockKey(globalVariablePath(folder(), "menge", error)),
+                 globalVariableLockKey(folder() + "/Menge.VAR"));
+
+        // The exact spelling wins over another one.
+        writeBytes(folder() + "/menge.VAR", "7");
+        QVERIFY(readGlobalVariable(folder(), "menge", value, error));
+        QCOMPARE(value, QStringLiteral("7"));
+        // Two candidates and no exact file: none is taken.
+        QVERIFY(!readGlobalVariable(folder(), "MENGE", value, error));
+        QVERIFY(error.startsWith(QStringLiteral("Variablendatei konnte nicht gelesen werden.")));
+        QCOMPARE(globalVariablePath(folder(), "MENGE", error), folder() + "/MENGE.VAR");
     }
 
     void readForms_data()
