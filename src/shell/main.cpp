@@ -8,7 +8,7 @@
 #include "print/PrinterPrint.h"
 #include "print/PrinterSettings.h"
 #include "render/LabelRenderer.h"
-#include "shell/MainWindowStart.h"
+#include "shell/QmlStart.h"
 #include "values/LabelVariables.h"
 
 #include <QApplication>

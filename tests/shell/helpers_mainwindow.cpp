@@ -2,7 +2,7 @@
 
 #include "../editor/editor_fixtures.h"
 #include "document/EtkFile.h"
-#include "shell/MainWindowStart.h"
+#include "shell/QmlStart.h"
 
 #include <QMetaMethod>
 #include <QTest>
