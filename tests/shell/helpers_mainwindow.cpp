@@ -1,6 +1,5 @@
 #include "helpers_mainwindow.h"
 
-#include "../editor/editor_fixtures.h"
 #include "document/EtkFile.h"
 #include "shell/QmlStart.h"
 
@@ -11,6 +10,7 @@ namespace marvolect::testing {
 
 MainWindow::MainWindow()
 {
+    withoutPrinters();
     QObject::connect(&engine, &QQmlEngine::warnings, &engine, [this](const QList<QQmlError>& errors) {
         for (const QQmlError& error : errors) {
             seen.append(error.toString());

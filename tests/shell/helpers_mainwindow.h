@@ -1,10 +1,9 @@
 #pragma once
 // The main window started as the program starts it (loadMainWindow), on the
 // desktop screen, with label files the tests write. Any QML warning fails
-// the running test.
+// the running test. No printer of the host reaches the windows.
 
-#include "editor/LabelView.h"
-#include "testmain.h"
+#include "../editor/editor_fixtures.h"
 
 #include <QPointer>
 #include <QQmlApplicationEngine>
