@@ -137,8 +137,15 @@ Item {
         contentWidth: view.documentOpen ? before + 2 * centreX + itemWidth + after : width
         contentHeight: view.documentOpen ? before + 2 * centreY + itemHeight + after : height
 
-        ScrollBar.horizontal: ScrollBar { id: horizontalBar; policy: ScrollBar.AsNeeded }
-        ScrollBar.vertical: ScrollBar { id: verticalBar; policy: ScrollBar.AsNeeded }
+        // Shown whenever there is somewhere to scroll, as on the desktop.
+        ScrollBar.horizontal: ScrollBar {
+            id: horizontalBar
+            policy: viewport.contentWidth > viewport.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+        ScrollBar.vertical: ScrollBar {
+            id: verticalBar
+            policy: viewport.contentHeight > viewport.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
 
         LabelView {
             id: view
