@@ -101,7 +101,7 @@ Frame {
         onEditingFinished: inspector.commitEdits()
         onStepped: inspector.commitEdits()
         function showValue() {
-            text = shownText
+            text = formatNumber(value, decimals)
             editedFor = activeFocus ? inspector.editor.selectedIndex : -1
         }
     }
