@@ -105,8 +105,33 @@ private slots:
         QCOMPARE(main.documents().size(), 1);
         QCOMPARE(main.activeDocument()->property("title").toString(), QStringLiteral("Preis #1 100% Größe"));
         QCOMPARE(main.editor()->sourceUrl().toLocalFile(), path);
-        if (!qEnvironmentVariableIsEmpty("MARVOLECT_WINDOW_SHOTS"))
-            main.window()->grabWindow().save(qEnvironmentVariable("MARVOLECT_WINDOW_SHOTS") + QStringLiteral("/start.png"));
+    }
+
+    void sampleLabelOpens_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("de") << QStringLiteral("de") << QStringLiteral("Bereit");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Ready");
+    }
+    void sampleLabelOpens()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, status);
+        setProgramLanguage(language);
+        const auto german = qScopeGuard([] { setProgramLanguage(QStringLiteral("de")); });
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({QStringLiteral(MARVOLECT_SOURCE_DIR "/examples/sample.etk")}, error), qPrintable(error));
+        QCOMPARE(main.message(), QString());
+        QCOMPARE(main.documents().size(), 1);
+        QCOMPARE(main.window()->title(), QStringLiteral("sample — Marvolect Vyx – Qt"));
+        QCOMPARE(main.text(QStringLiteral("statusText")), status);
+        QVERIFY(main.editor()->width() > 400);
+        // For a person to look at.
+        const QString shots = qEnvironmentVariable("MARVOLECT_WINDOW_SHOTS");
+        if (!shots.isEmpty())
+            main.window()->grabWindow().save(shots + QStringLiteral("/sample-%1.png").arg(language));
     }
 };
 
