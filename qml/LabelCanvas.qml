@@ -158,7 +158,15 @@ Item {
             showFormatFrames: canvas.showFormatFrames
             editingLocked: canvas.editingLocked
             savingLocked: canvas.savingLocked
-            onDocumentChanged: Qt.callLater(canvas.scrollToOrigin)
+            // Every edit reports a changed document; only another label
+            // starts at its origin.
+            property string placedSource: "-"
+            onDocumentChanged: {
+                if (!documentOpen || String(sourceUrl) === placedSource)
+                    return
+                placedSource = String(sourceUrl)
+                Qt.callLater(canvas.scrollToOrigin)
+            }
 
             HoverHandler {
                 id: hover

@@ -3,11 +3,16 @@
 // status bar. A hidden LabelView (emptyView) answers the program-wide calls.
 //
 // objectNames the tests drive: emptyView, workspace, workspaceEmpty,
-// documentTabs, restoreWorkspaceButton, inspectorHost, objectList,
-// recordBar, recordText, previousRecord, nextRecord, savedValues,
-// statusBar, statusText, cursorText, selectionText, sizeText, zoomOut,
-// zoomIn, zoomSlider, zoomText, messageDialog, messageText, startupTimer;
-// per label window documentWindow, labelCanvas, labelView, objectInspector.
+// documentTabs, documentTab, restoreWorkspaceButton, inspectorHost,
+// objectList, recordBar, recordText, previousRecord, nextRecord,
+// savedValues, statusBar, statusText, cursorText, selectionText, sizeText,
+// zoomOut, zoomIn, zoomSlider, zoomText, messageDialog, messageText,
+// startupTimer; per label window documentWindow (titleBar, minimizeButton,
+// maximizeButton, closeButton, resizeGrip), labelCanvas (viewport,
+// labelView, horizontalRuler, verticalRuler, rulerCorner, placementArea,
+// panArea) and objectInspector (selectionName, inspectorX, inspectorY,
+// inspectorWidth, inspectorHeight, freeAngle, inspectorRotation,
+// inspectorSettings, inspectorGroupX, inspectorGroupY, inspectorPageSetup).
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

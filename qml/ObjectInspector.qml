@@ -149,13 +149,13 @@ Frame {
                 Accessible.name: "Y"
             }
             Label { text: qsTr("Größe (mm)"); Layout.columnSpan: 2; font.weight: Font.DemiBold }
-            Label { text: qsTr("B") }
+            Label { text: qsTr("B", "Breite") }
             MeasureField {
                 id: widthField
                 objectName: "inspectorWidth"
                 key: "width"
                 value: inspector.shown.width !== undefined ? inspector.shown.width : 0
-                Accessible.name: qsTr("B")
+                Accessible.name: qsTr("B", "Breite")
             }
             Label { text: qsTr("H") }
             MeasureField {

@@ -129,6 +129,11 @@ private slots:
         // With a button held the wheel does nothing.
         wheel(main.window(), inside, 120, Qt::LeftButton);
         QCOMPARE(c.canvas->property("zoomIndex").toInt(), 3);
+        // An edit keeps the scroll position.
+        c.view->selectObject(0, false);
+        QVERIFY(c.view->nudgeSelected(0.5, 0));
+        QTest::qWait(50);
+        QVERIFY((c.topLeftMm() - before).manhattanLength() < 1e-6);
     }
 
     void arrowKeys_data()

@@ -148,6 +148,24 @@ private slots:
         QTRY_COMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Bereit"));
     }
 
+    void highContrastTakesTheSystemPalette()
+    {
+        for (const bool high : {false, true}) {
+            if (high)
+                qputenv("MARVOLECT_HIGH_CONTRAST", "1");
+            const auto reset = qScopeGuard([] { qunsetenv("MARVOLECT_HIGH_CONTRAST"); });
+            testing::MainWindow main;
+            QString error;
+            QVERIFY2(main.start({}, error), qPrintable(error));
+            QCOMPARE(main.property("highContrast").toBool(), high);
+            const QPalette system = QGuiApplication::palette();
+            const QColor workspace = main.property("workspaceColor").value<QColor>();
+            const QColor ink = main.property("ink").value<QColor>();
+            QCOMPARE(workspace, high ? system.color(QPalette::Active, QPalette::Mid) : QColor(QStringLiteral("#e8eef6")));
+            QCOMPARE(ink, high ? system.color(QPalette::Active, QPalette::WindowText) : QColor(QStringLiteral("#17212b")));
+        }
+    }
+
     void helpKeys()
     {
         testing::MainWindow main;
