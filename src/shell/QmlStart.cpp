@@ -2,10 +2,15 @@
 
 #include "editor/LabelView.h"
 #include "shell/MenuSymbols.h"
+#include "shell/WindowLayout.h"
 
+#include <QFileInfo>
+#include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QtQml/qqml.h>
 #include <QQuickStyle>
+#include <QUrl>
+#include <QVariant>
 
 namespace marvolect {
 
@@ -18,10 +23,23 @@ void prepareQmlEngine(QQmlEngine& engine)
     static const bool prepared = [] {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         qmlRegisterType<LabelView>("MarvolectVyx", 1, 0, "LabelView");
+        qmlRegisterSingletonType<WindowLayout>("MarvolectVyx", 1, 0, "WindowLayout", &WindowLayout::create);
         return true;
     }();
     Q_UNUSED(prepared);
     engine.addImageProvider(QStringLiteral("menusymbols"), new MenuSymbols);
+}
+
+bool loadMainWindow(QQmlApplicationEngine& engine, const QStringList& files)
+{
+    prepareQmlEngine(engine);
+    // Absolute file URLs keep '#', '%', blanks and umlauts in names intact.
+    QVariantList startFiles;
+    for (const QString& file : files)
+        startFiles.append(QVariant(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())));
+    engine.setInitialProperties({{QStringLiteral("startFiles"), startFiles}});
+    engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+    return !engine.rootObjects().isEmpty();
 }
 
 } // namespace marvolect

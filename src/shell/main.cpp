@@ -20,8 +20,6 @@
 #include <QPrinterInfo>
 #include <QQmlApplicationEngine>
 #include <QTextStream>
-#include <QUrl>
-#include <QVariant>
 
 #include <cstdio>
 
@@ -268,16 +266,18 @@ QString firstUnrepresentable(const QStringList& names, const QStringList& unrepr
     return {};
 }
 
-int runInteractive(const QStringList& files)
+int runInteractive(const QStringList& files, bool displayMissing)
 {
-    QVariantList startFiles;
-    for (const QString& file : files)
-        startFiles.append(QVariant(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())));
+    // The offscreen fallback of the batch modes would run an invisible window
+    // that nobody can close.
+    if (displayMissing) {
+        writeError(tx("Kein Bildschirm gefunden (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt): Das Programmfenster "
+                      "kann nicht geöffnet werden. Ohne Bildschirm arbeiten nur --pdf, --preview, --print-pdf und "
+                      "--printer."));
+        return 1;
+    }
     QQmlApplicationEngine engine;
-    marvolect::prepareQmlEngine(engine);
-    engine.setInitialProperties({{QStringLiteral("startFiles"), startFiles}});
-    engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
-    if (engine.rootObjects().isEmpty())
+    if (!marvolect::loadMainWindow(engine, files))
         return 1;
     return QCoreApplication::exec();
 }
@@ -288,8 +288,9 @@ int runMarvolect(int argc, char** argv)
 {
     const QStringList unrepresentable = unrepresentableArguments(argc, argv);
     // Without a display the command-line modes still run: they never show a window.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    const bool displayMissing = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+        && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (displayMissing)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("MarvolectVyx-Qt"));
@@ -397,7 +398,7 @@ int runMarvolect(int argc, char** argv)
     if (exportMode)
         return runExport(files.first(), value("pdf"), value("preview"), given("pdf"), given("preview"),
                          parser.values(QStringLiteral("input")), value("variables-dir"));
-    return runInteractive(files);
+    return runInteractive(files, displayMissing);
 }
 
 int qMain(int argc, char** argv)

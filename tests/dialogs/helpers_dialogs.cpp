@@ -153,15 +153,7 @@ bool DialogHarness::type(const QString& name, const QString& text)
     QQuickItem* item = control(name);
     if (!item)
         return false;
-    item = textTarget(item);
-    item->forceActiveFocus(Qt::MouseFocusReason);
-    QMetaObject::invokeMethod(item, "selectAll");
-    // QtTest types strings only into widgets: one key event per character,
-    // with its text, so umlauts arrive as typed.
-    for (const QChar c : text) {
-        const Qt::Key code = c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, item->window(), code, QString(c), Qt::NoModifier);
-    }
+    typeText(textTarget(item), text);
     return true;
 }
 

@@ -21,6 +21,17 @@ void useDesktopScreen()
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toLocal8Bit());
 }
 
+void typeText(QQuickItem* item, const QString& text)
+{
+    item->forceActiveFocus(Qt::MouseFocusReason);
+    QMetaObject::invokeMethod(item, "selectAll");
+    // Umlauts arrive as typed.
+    for (const QChar c : text) {
+        const Qt::Key code = c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, item->window(), code, QString(c), Qt::NoModifier);
+    }
+}
+
 QuickWindow::QuickWindow()
 {
     prepareQmlEngine(qmlEngine);

@@ -51,6 +51,10 @@ private:
     QStringList seen;
 };
 
+// Gives the item the focus, selects its text and types over it, one key
+// event per character with its text (QtTest types strings only into widgets).
+void typeText(QQuickItem* item, const QString& text);
+
 // Before the application object exists: one offscreen screen of 1920 × 1040
 // without window frames (the default is 800 × 800), for tests that depend
 // on the desktop.

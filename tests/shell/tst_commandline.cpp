@@ -42,6 +42,7 @@ Run run(const QStringList& arguments, const QByteArray& locale = "de_DE.UTF-8", 
     env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
     env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
     env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program picks offscreen itself
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(MARVOLECT_EXECUTABLE), arguments);
@@ -177,6 +178,17 @@ private slots:
         QCOMPARE(result.exitCode, 1);
         QVERIFY2(result.out.contains(QStringLiteral("--printer-features")), qPrintable(result.out + result.err));
         QVERIFY(!QFile::exists(path("x.pdf")));
+    }
+
+    // The window would be invisible offscreen and never end.
+    void windowWithoutDisplayEndsWithAMessage()
+    {
+        for (const QStringList& arguments : {QStringList(), QStringList{sample()}}) {
+            const Run result = run(arguments, "en_US.UTF-8");
+            QCOMPARE(result.exitCode, 1);
+            QCOMPARE(result.out, QString());
+            QVERIFY2(result.err.startsWith(QStringLiteral("No display found")), qPrintable(result.err));
+        }
     }
 
     void negativeQuantityPassesTheRules()

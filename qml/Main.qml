@@ -1,0 +1,599 @@
+// The main window: a workspace of label windows, each a DocumentWindow with
+// a LabelCanvas, their inspectors in the side panel, the record bar and the
+// status bar. A hidden LabelView (emptyView) answers the program-wide calls.
+//
+// objectNames the tests drive: emptyView, workspace, workspaceEmpty,
+// documentTabs, documentTab, restoreWorkspaceButton, inspectorHost,
+// objectList, recordBar, recordText, previousRecord, nextRecord,
+// savedValues, statusBar, statusText, cursorText, selectionText, sizeText,
+// zoomOut, zoomIn, zoomSlider, zoomText, messageDialog, messageText,
+// startupTimer; per label window documentWindow (titleBar, minimizeButton,
+// maximizeButton, closeButton, resizeGrip), labelCanvas (viewport,
+// labelView, horizontalRuler, verticalRuler, rulerCorner, placementArea,
+// panArea) and objectInspector (selectionName, inspectorX, inspectorY,
+// inspectorWidth, inspectorHeight, freeAngle, inspectorRotation,
+// inspectorSettings, inspectorGroupX, inspectorGroupY, inspectorPageSetup).
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Window
+import MarvolectVyx
+
+ApplicationWindow {
+    id: window
+
+    property var startFiles: []
+    property var documents: []
+    property var activeDocument: null
+    property bool workspaceMaximized: true
+    property int nextStackOrder: 0
+    property int nextUntitled: 1
+    property string operationError: ""
+    property string pendingOperation: ""
+    property var pendingDocument: null
+    property var saveTarget: null
+    property var program: ({ editingLocked: false, savingLocked: false, startupEnabled: false, startupFile: "" })
+    property bool startupFilePresent: false
+    property bool startupFileMissing: false
+    property bool startupReady: false
+    property bool startupDocumentsOpened: false
+    property string hoverHint: ""
+    property string language: emptyView.language()
+    property var displaySettings: ({ rulers: true, formatFrames: true, standardToolbar: true, objectToolbar: true,
+                                     properties: true, objectList: false })
+    property bool highContrast: false
+    // Dialogs that block the document commands while visible, with their help
+    // topics ({dialog, topic}); the dialogs of the window register here.
+    property var modalDialogs: []
+
+    readonly property var view: activeDocument ? activeDocument.editor : emptyView
+    readonly property var propertiesPanel: activeDocument ? activeDocument.inspector : null
+    readonly property bool documentCommandsBlocked: !startupReady || pendingOperation !== "" || saveTarget !== null
+        || messageDialog.visible || modalDialogs.some((entry) => entry.dialog.visible)
+    readonly property bool editingText: activeFocusItem instanceof TextInput || activeFocusItem instanceof TextEdit
+    readonly property var zoomLevels: [
+        { name: qsTr("Seite einpassen"), value: 0 }, { name: "30 %", value: 30 }, { name: "50 %", value: 50 },
+        { name: "75 %", value: 75 }, { name: "100 %", value: 100 }, { name: "150 %", value: 150 },
+        { name: "200 %", value: 200 }, { name: "250 %", value: 250 }, { name: "300 %", value: 300 },
+        { name: "350 %", value: 350 }, { name: "400 %", value: 400 }]
+    readonly property var pageSettings: view.documentOpen ? view.pageSettings : ({})
+    readonly property string labelSize: view.documentOpen ? formatSize(pageSettings.labelWidth, pageSettings.labelHeight) : ""
+    readonly property string pageSize: view.documentOpen ? formatSize(pageSettings.pageWidth, pageSettings.pageHeight) : ""
+
+    readonly property color ink: highContrast ? systemPalette.windowText : "#17212b"
+    readonly property color muted: highContrast ? systemPalette.windowText : "#4a5a69"
+    readonly property color workspaceColor: highContrast ? systemPalette.mid : "#e8eef6"
+
+    signal objectPropertiesRequested(var document, bool newObject)
+    signal pageSetupRequested(var document)
+    signal objectMenuRequested(var document, point position)
+
+    title: (activeDocument ? activeDocument.title + (activeDocument.dirty ? " *" : "") + " \u2014 " : "")
+           + qsTr("Marvolect Vyx – Qt")
+    width: 1320
+    height: 820
+    minimumWidth: 840
+    minimumHeight: 500
+    visible: true
+    font.pixelSize: 13
+    palette.window: highContrast ? systemPalette.window : "#f0f0f0"
+    palette.base: highContrast ? systemPalette.base : "#ffffff"
+    palette.button: highContrast ? systemPalette.button : "#f4f4f4"
+    palette.buttonText: highContrast ? systemPalette.buttonText : "#17212b"
+    palette.windowText: ink
+    palette.text: highContrast ? systemPalette.text : "#17212b"
+    palette.highlight: highContrast ? systemPalette.highlight : "#a9d1f5"
+    palette.highlightedText: highContrast ? systemPalette.highlightedText : "#17212b"
+
+    SystemPalette {
+        id: systemPalette
+        colorGroup: SystemPalette.Active
+    }
+
+    LabelView {
+        id: emptyView
+        objectName: "emptyView"
+        visible: false
+    }
+
+    function symbol(name) {
+        return "image://menusymbols/" + name
+    }
+
+    function formatSize(width, height) {
+        return WindowLayout.formatNumber(width, 1, true) + " \u00D7 " + WindowLayout.formatNumber(height, 1, true)
+            + qsTr(" mm")
+    }
+
+    function kindName(kind) {
+        switch (kind) {
+        case 0: return qsTr("Text")
+        case 1: return qsTr("Barcode")
+        case 2: return qsTr("Grafik")
+        case 3: return qsTr("Zeichenobjekt")
+        case 4: return qsTr("Formatierungsrahmen")
+        }
+        return qsTr("Objekt")
+    }
+
+    // Every failure passes here, so the same text twice is shown twice.
+    function reportError(text) {
+        operationError = text
+        if (text.length > 0 && startupReady)
+            showMessage(text)
+    }
+
+    function showMessage(text) {
+        messageText.text = text
+        messageDialog.open()
+    }
+
+    function activateDocument(document) {
+        if (!document || documents.indexOf(document) < 0)
+            return false
+        if (activeDocument !== document) {
+            activeDocument = document
+            operationError = ""
+            if (typeof document.editor.syncVariableDirectory === "function")
+                document.editor.syncVariableDirectory()
+        }
+        document.z = ++nextStackOrder
+        document.editor.forceActiveFocus()
+        return true
+    }
+
+    function documentUsing(url) {
+        const identity = emptyView.documentFileIdentity(url)
+        if (identity.length === 0)
+            return null
+        for (const document of documents) {
+            if (document.fileIdentity === identity)
+                return document
+        }
+        return null
+    }
+
+    function cascadedRect(index) {
+        return WindowLayout.cascadedRect(index, workspace.width, workspace.height)
+    }
+
+    function switchDocument(step) {
+        if (documents.length < 2)
+            return
+        const index = documents.indexOf(activeDocument)
+        activateDocument(documents[((index + step) % documents.length + documents.length) % documents.length])
+    }
+
+    function arrangeDocuments(mode) {
+        if (documents.length === 0)
+            return
+        workspaceMaximized = false
+        const rects = WindowLayout.arrangedRects(mode, documents.length, workspace.width, workspace.height)
+        for (let i = 0; i < rects.length; ++i) {
+            documents[i].windowedRect = rects[i]
+            if (mode === "cascade")
+                documents[i].z = ++nextStackOrder
+        }
+        activateDocument(activeDocument)
+    }
+
+    function arrangeIcons() {
+        let slot = 0
+        for (const document of documents) {
+            if (document.minimized)
+                document.minimizedSlot = slot++
+        }
+    }
+
+    function removeDocument(document) {
+        const index = documents.indexOf(document)
+        if (index < 0)
+            return
+        const rest = documents.slice()
+        rest.splice(index, 1)
+        documents = rest
+        if (activeDocument === document) {
+            activeDocument = null
+            if (rest.length > 0)
+                activateDocument(rest[Math.min(index, rest.length - 1)])
+        }
+        if (rest.length === 0) {
+            workspaceMaximized = true
+            operationError = ""
+            nextStackOrder = 0
+        }
+        document.inspector.destroy()
+        document.destroy()
+    }
+
+    function applyDisplaySettings(values) {
+        const merged = Object.assign({}, displaySettings, values)
+        displaySettings = merged
+        emptyView.saveDisplayPreferences(merged)
+    }
+
+    function applyProgramSettings(values) {
+        if (values.startupEnabled !== program.startupEnabled || String(values.startupFile) !== String(program.startupFile)) {
+            startupFilePresent = false
+            startupFileMissing = false
+        }
+        program = values
+    }
+
+    function setLanguage(code) {
+        emptyView.setLanguage(code)
+        language = emptyView.language()
+    }
+
+    function setZoom(index) {
+        if (activeDocument)
+            activeDocument.setZoom(index)
+    }
+
+    function openHelp() {
+        const error = view.openProgramHelp(helpTopic())
+        if (error.length > 0)
+            reportError(error)
+    }
+
+    function helpTopic() {
+        for (const entry of modalDialogs) {
+            if (entry.dialog.visible)
+                return typeof entry.topic === "function" ? entry.topic() : entry.topic
+        }
+        return ""
+    }
+
+    // A label window in the workspace, its label read (or a new one); the
+    // window is destroyed again and the editor's status returned on failure.
+    function createDocument(url, importOnly) {
+        const document = documentComponent.createObject(workspace, { windowedRect: cascadedRect(documents.length) })
+        const editor = document.editor
+        const ok = !url || String(url).length === 0 ? editor.newDocument()
+            : importOnly ? editor.importLegacyDocument(url) : editor.openDocument(url)
+        if (!ok) {
+            const error = editor.status
+            document.inspector.destroy()
+            document.destroy()
+            return { document: null, error: error }
+        }
+        if (!url || String(url).length === 0)
+            document.untitledName = qsTr("NONAME ") + nextUntitled++
+        documents = documents.concat([document])
+        activateDocument(document)
+        return { document: document, error: "" }
+    }
+
+    function makeDocument(url, importOnly) {
+        if (!startupReady)
+            return false
+        const made = createDocument(url, importOnly === true)
+        if (!made.document)
+            reportError(made.error)
+        return made.document !== null
+    }
+
+    function openEtikett(url) {
+        const shown = documentUsing(url)
+        if (shown)
+            return activateDocument(shown)
+        return makeDocument(url, false)
+    }
+
+    // One message for all files that failed, each line naming its file.
+    function openEtiketten(urls) {
+        const errors = []
+        for (const url of urls) {
+            const shown = documentUsing(url)
+            if (shown) {
+                activateDocument(shown)
+                continue
+            }
+            if (!startupReady)
+                continue
+            const made = createDocument(url, false)
+            if (!made.document)
+                errors.push(qsTr("„%1“: ").arg(WindowLayout.fileName(url)) + made.error)
+        }
+        if (errors.length > 0)
+            reportError(errors.join("\n"))
+        else
+            operationError = ""
+        return errors.length === 0
+    }
+
+    function openStartupDocuments() {
+        if (startupDocumentsOpened)
+            return
+        startupDocumentsOpened = true
+        startupReady = true
+        if (startFiles.length > 0)
+            openEtiketten(startFiles)
+    }
+
+    function checkStartupFile() {
+        if (!program.startupEnabled || startFiles.length > 0)
+            return
+        if (!emptyView.startupFileExists(program.startupFile)) {
+            startupFilePresent = false
+            startupFileMissing = true
+            return
+        }
+        if (startupFilePresent || documentCommandsBlocked)
+            return
+        const document = startupFileMissing ? documentUsing(program.startupFile) : null
+        startupFilePresent = true
+        startupFileMissing = false
+        if (!document) {
+            openEtikett(program.startupFile)
+        } else if (document.dirty) {
+            activateDocument(document)
+            reportError(qsTr("Das Startetikett wurde neu angelegt. Dieses Fenster enthält ungespeicherte Änderungen."))
+        } else if (document.editor.openDocument(program.startupFile)) {
+            activateDocument(document)
+        } else {
+            reportError(document.editor.status)
+        }
+    }
+
+    function canvasContext(document, point) {
+        if (program.editingLocked || document !== activeDocument || !document.inspector.commitEdits())
+            return
+        if (!document.editor.selectionContainsPoint(point.x, point.y))
+            document.editor.selectedIndex = -1
+        objectMenuRequested(document, point)
+    }
+
+    function canvasEdit(document, point) {
+        if (!document.inspector.commitEdits())
+            return
+        document.editor.selectAt(point.x, point.y)
+        if (document.editor.selectedCount === 0)
+            pageSetupRequested(document)
+        else
+            objectPropertiesRequested(document, false)
+    }
+
+    function minimizeDocument(document) {
+        if (!document.minimized) {
+            workspaceMaximized = false
+            document.minimizedSlot = documents.filter((other) => other !== document && other.minimized).length
+        }
+        document.minimized = !document.minimized
+        activateDocument(document)
+    }
+
+    function maximizeDocument(document) {
+        activateDocument(document)
+        document.minimized = false
+        workspaceMaximized = !workspaceMaximized
+    }
+
+    onActiveChanged: if (active) highContrast = emptyView.highContrast()
+
+    Component.onCompleted: {
+        highContrast = emptyView.highContrast()
+        const geometry = WindowLayout.restoredGeometry(emptyView.windowGeometry(), Screen.desktopAvailableWidth,
+                                                       Screen.desktopAvailableHeight)
+        if (geometry.restored) {
+            x = geometry.x
+            y = geometry.y
+            width = geometry.width
+            height = geometry.height
+            if (geometry.maximized)
+                Qt.callLater(window.showMaximized)
+        }
+        displaySettings = Object.assign({}, displaySettings, emptyView.displayPreferences())
+        program = emptyView.programPreferences()
+        openStartupDocuments()
+    }
+
+    Timer {
+        id: startupTimer
+        objectName: "startupTimer"
+        interval: 3000
+        repeat: true
+        running: window.startupReady && window.program.startupEnabled && window.startFiles.length === 0
+        onTriggered: window.checkStartupFile()
+    }
+
+    Shortcut {
+        sequences: [StandardKey.HelpContents]
+        context: Qt.ApplicationShortcut
+        autoRepeat: false
+        onActivated: window.openHelp()
+    }
+
+    Shortcut {
+        sequence: "Ctrl+H"
+        context: Qt.ApplicationShortcut
+        enabled: !window.editingText
+        onActivated: window.openHelp()
+    }
+
+    Component {
+        id: documentComponent
+
+        DocumentWindow {
+            id: document
+            objectName: "documentWindow"
+            property alias editor: canvas.editor
+            property var inspector: null
+            property alias placementKind: canvas.placementKind
+            property alias zoomIndex: canvas.zoomIndex
+            property alias zoomInIndex: canvas.zoomInIndex
+            property alias zoomOutIndex: canvas.zoomOutIndex
+            property alias cursorMm: canvas.cursorMm
+            property alias hasCursor: canvas.hasCursor
+            property string untitledName: qsTr("Unbenannt.etk")
+            readonly property string fileIdentity: emptyView.documentFileIdentity(editor.sourceUrl)
+            readonly property string fileName: WindowLayout.fileName(editor.sourceUrl)
+
+            function beginPlacement(kind, image) { canvas.beginPlacement(kind, image) }
+            function setZoom(index) { canvas.setZoom(index) }
+            function pasteAtVisibleOrigin() { return canvas.pasteAtVisibleOrigin() }
+
+            title: fileName.length > 0
+                ? fileName.replace(/\.etk$/i, "") + (editor.legacyImportPending ? qsTr(" (importiert)") : "")
+                : untitledName
+            dirty: editor.dirty || (inspector !== null && inspector.hasPendingEdits)
+            active: window.activeDocument === document
+            maximized: window.workspaceMaximized
+            visible: active || !maximized
+
+            onActivationRequested: window.activateDocument(document)
+            onMaximizeRequested: window.maximizeDocument(document)
+            onMinimizeRequested: window.minimizeDocument(document)
+            // Closing with the question about unsaved changes comes with the file commands.
+            onCloseRequested: if (!document.dirty) window.removeDocument(document)
+
+            Component.onCompleted: inspector = inspectorComponent.createObject(inspectorHost, { editor: canvas.editor, document: document })
+
+            LabelCanvas {
+                id: canvas
+                objectName: "labelCanvas"
+                anchors.fill: parent
+                zoomLevels: window.zoomLevels
+                enabled: document.active
+                showRulers: window.displaySettings.rulers
+                showFormatFrames: window.displaySettings.formatFrames
+                editingLocked: window.program.editingLocked
+                savingLocked: window.program.savingLocked
+                onContextRequested: (point) => window.canvasContext(document, point)
+                onEditRequested: (point) => window.canvasEdit(document, point)
+                onObjectPlaced: (kind) => {
+                    if (kind !== 4)
+                        window.objectPropertiesRequested(document, true)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: inspectorComponent
+
+        ObjectInspector {
+            required property var document
+            objectName: "objectInspector"
+            anchors.fill: parent
+            visible: document.active
+            onPropertiesRequested: window.objectPropertiesRequested(document, false)
+            onPageSetupRequested: window.pageSetupRequested(document)
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            ObjectListPanel {
+                main: window
+                visible: window.view.documentOpen && window.displaySettings.objectList && !window.program.editingLocked
+                Layout.fillHeight: true
+                Layout.preferredWidth: 168
+                Layout.minimumWidth: 142
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+
+                DocumentTabBar {
+                    main: window
+                    visible: window.documents.length > 0
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 28
+                }
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    color: window.workspaceColor
+
+                    Item {
+                        id: workspace
+                        objectName: "workspace"
+                        anchors.fill: parent
+                        clip: true
+                    }
+
+                    Label {
+                        objectName: "workspaceEmpty"
+                        anchors.centerIn: parent
+                        visible: window.documents.length === 0
+                        text: qsTr("Etikett erstellen oder öffnen")
+                        font.pixelSize: 17
+                        color: window.ink
+                    }
+                }
+            }
+
+            Rectangle {
+                id: inspectorPanel
+                visible: window.displaySettings.properties && !window.program.editingLocked
+                Layout.fillHeight: true
+                Layout.preferredWidth: 242
+                Layout.minimumWidth: 218
+                color: "#ffffff"
+                border.color: "#d1d6db"
+
+                Item {
+                    id: inspectorHost
+                    objectName: "inspectorHost"
+                    anchors.fill: parent
+                }
+
+                Column {
+                    visible: window.activeDocument === null
+                    x: 10
+                    y: 10
+                    spacing: 8
+                    Label {
+                        text: qsTr("Eigenschaften")
+                        font.pixelSize: 16
+                        font.weight: Font.DemiBold
+                    }
+                    Label {
+                        text: qsTr("Kein Etikett geöffnet")
+                        color: window.muted
+                    }
+                }
+            }
+        }
+
+        RecordBar {
+            main: window
+            visible: window.view.databaseRecordCount > 0
+            Layout.fillWidth: true
+        }
+
+        MainStatusBar {
+            main: window
+            Layout.fillWidth: true
+            Layout.preferredHeight: 31
+        }
+    }
+
+    Dialog {
+        id: messageDialog
+        objectName: "messageDialog"
+        title: "Marvolect Vyx"
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(480, window.width - 40)
+        standardButtons: Dialog.Ok
+        Label {
+            id: messageText
+            objectName: "messageText"
+            width: parent.width
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+        }
+    }
+}

@@ -1,0 +1,158 @@
+#include "helpers_mainwindow.h"
+
+#include "document/EtkFile.h"
+#include "shell/QmlStart.h"
+
+#include <QMetaMethod>
+#include <QTest>
+
+namespace marvolect::testing {
+
+MainWindow::MainWindow()
+{
+    withoutPrinters();
+    QObject::connect(&engine, &QQmlEngine::warnings, &engine, [this](const QList<QQmlError>& errors) {
+        for (const QQmlError& error : errors) {
+            seen.append(error.toString());
+            QTest::qFail(qPrintable(QStringLiteral("QML warning: ") + error.toString()), __FILE__, __LINE__);
+        }
+    });
+}
+
+MainWindow::~MainWindow()
+{
+    // The window goes with the engine's root objects.
+}
+
+bool MainWindow::start(const QStringList& files, QString& error)
+{
+    if (!loadMainWindow(engine, files)) {
+        error = QStringLiteral("Main.qml did not load: ") + seen.join(u'\n');
+        return false;
+    }
+    quickWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (!quickWindow) {
+        error = QStringLiteral("the root is no window");
+        return false;
+    }
+    if (!QTest::qWaitForWindowExposed(quickWindow)) {
+        error = QStringLiteral("the window was not exposed");
+        return false;
+    }
+    return true;
+}
+
+QVariant MainWindow::call(const char* function, const QVariant& a, const QVariant& b, const QVariant& c) const
+{
+    QVariant result;
+    const QMetaObject* meta = quickWindow->metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.name() != function)
+            continue;
+        bool ok = false;
+        switch (method.parameterCount()) {
+        case 0: ok = method.invoke(quickWindow, Q_RETURN_ARG(QVariant, result)); break;
+        case 1: ok = method.invoke(quickWindow, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a)); break;
+        case 2:
+            ok = method.invoke(quickWindow, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a), Q_ARG(QVariant, b));
+            break;
+        default:
+            ok = method.invoke(quickWindow, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a), Q_ARG(QVariant, b),
+                               Q_ARG(QVariant, c));
+        }
+        if (!ok)
+            qWarning("calling %s failed", function);
+        return result;
+    }
+    qWarning("Main.qml has no function %s", function);
+    return result;
+}
+
+QList<QQuickItem*> MainWindow::documents() const
+{
+    QList<QQuickItem*> result;
+    for (const QVariant& document : quickWindow->property("documents").toList())
+        result.append(qvariant_cast<QQuickItem*>(document));
+    return result;
+}
+
+QQuickItem* MainWindow::activeDocument() const
+{
+    return qvariant_cast<QQuickItem*>(quickWindow->property("activeDocument"));
+}
+
+LabelView* MainWindow::editor(QQuickItem* document) const
+{
+    QQuickItem* shown = document ? document : activeDocument();
+    return shown ? qvariant_cast<LabelView*>(shown->property("editor")) : nullptr;
+}
+
+namespace {
+
+QQuickItem* findItem(QQuickItem* under, const QString& objectName)
+{
+    for (QQuickItem* child : under->childItems()) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem* found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem* MainWindow::item(const QString& objectName, QQuickItem* under) const
+{
+    QQuickItem* start = under ? under : quickWindow->contentItem();
+    if (start->objectName() == objectName)
+        return start;
+    if (QQuickItem* found = findItem(start, objectName))
+        return found;
+    // Popups live in the window's overlay.
+    return under ? nullptr : findItem(quickWindow->contentItem()->parentItem(), objectName);
+}
+
+QString MainWindow::text(const QString& objectName) const
+{
+    QQuickItem* found = item(objectName);
+    return found ? found->property("text").toString() : QString();
+}
+
+QString MainWindow::message() const
+{
+    QObject* dialog = quickWindow->findChild<QObject*>(QStringLiteral("messageDialog"));
+    if (!dialog || !dialog->property("visible").toBool())
+        return {};
+    return text(QStringLiteral("messageText"));
+}
+
+void MainWindow::closeMessage()
+{
+    if (QObject* dialog = quickWindow->findChild<QObject*>(QStringLiteral("messageDialog")))
+        QMetaObject::invokeMethod(dialog, "close");
+}
+
+void MainWindow::click(QQuickItem* target, Qt::MouseButton button)
+{
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(target->window(), button, Qt::NoModifier, centre.toPoint());
+}
+
+QString writeLabel(const QString& path, double width, double height, const QList<QRectF>& objects)
+{
+    EtkDocument document = page(width, height);
+    for (const QRectF& rect : objects) {
+        EtkObject text = box(ObjectKind::Text, rect.x(), rect.y(), rect.width(), rect.height());
+        text.text = QStringLiteral("Text");
+        text.fontFamily = testFontFamily();
+        document.objects.append(text);
+    }
+    QString error;
+    if (!saveEtk(path, document, error))
+        qWarning("saveEtk: %s", qPrintable(error));
+    return path;
+}
+
+} // namespace marvolect::testing

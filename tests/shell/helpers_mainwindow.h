@@ -1,0 +1,61 @@
+#pragma once
+// The main window started as the program starts it (loadMainWindow), on the
+// desktop screen, with label files the tests write. Any QML warning fails
+// the running test. No printer of the host reaches the windows.
+
+#include "../editor/editor_fixtures.h"
+
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <memory>
+
+namespace marvolect::testing {
+
+class MainWindow
+{
+public:
+    MainWindow();
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // Loads the window with the start files and waits until it is exposed.
+    bool start(const QStringList& files, QString& error);
+
+    QQuickWindow* window() const { return quickWindow; }
+    QObject* root() const { return quickWindow; }
+    // A function of Main.qml with up to three arguments.
+    QVariant call(const char* function, const QVariant& a = {}, const QVariant& b = {},
+                  const QVariant& c = {}) const;
+    QVariant property(const char* name) const { return quickWindow->property(name); }
+    QList<QQuickItem*> documents() const;
+    QQuickItem* activeDocument() const;
+    // The editor of a label window (the active one by default).
+    LabelView* editor(QQuickItem* document = nullptr) const;
+    QQuickItem* item(const QString& objectName, QQuickItem* under = nullptr) const;
+    // The text of a Label found by objectName.
+    QString text(const QString& objectName) const;
+    // The message dialog's text while it is open; empty when closed.
+    QString message() const;
+    void closeMessage();
+    QQuickItem* workspace() const { return item(QStringLiteral("workspace")); }
+    void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton);
+    QStringList warnings() const { return seen; }
+
+private:
+    QQmlApplicationEngine engine;
+    QPointer<QQuickWindow> quickWindow;
+    QStringList seen;
+};
+
+// A label of the given size with one text object per rectangle, written with
+// saveEtk to `path`; returns the path.
+QString writeLabel(const QString& path, double width = 100, double height = 60,
+                   const QList<QRectF>& objects = {});
+
+} // namespace marvolect::testing

@@ -1,0 +1,250 @@
+// The canvas of a label window in the real main window: zoom levels and the
+// view item's size, wheel zoom about the visible top-left page point, arrow
+// keys on the selection, the rulers' divisions, placing an object, the
+// context and edit requests and middle-button panning.
+
+#include "helpers_mainwindow.h"
+#include "helpers_quick.h"
+#include "language/Translation.h"
+
+#include <QSignalSpy>
+
+using namespace marvolect;
+
+namespace {
+
+struct Canvas
+{
+    QQuickItem* canvas = nullptr;
+    QQuickItem* viewport = nullptr;
+    LabelView* view = nullptr;
+
+    double scale() const { return canvas->property("pixelsPerMillimeter").toDouble(); }
+    // The page point in millimetres at the viewport's top-left corner.
+    QPointF topLeftMm() const
+    {
+        const double s = scale();
+        return QPointF((viewport->property("contentX").toDouble() - view->x() - 16) / s,
+                       (viewport->property("contentY").toDouble() - view->y() - 16) / s);
+    }
+};
+
+Canvas canvasOf(const testing::MainWindow& main)
+{
+    Canvas result;
+    result.canvas = main.item(QStringLiteral("labelCanvas"), main.activeDocument());
+    result.viewport = main.item(QStringLiteral("viewport"), result.canvas);
+    result.view = main.editor();
+    return result;
+}
+
+double selectedX(const LabelView& view)
+{
+    return view.selection().value(QStringLiteral("x")).toDouble();
+}
+
+void wheel(QQuickWindow* window, QPointF at, int delta, Qt::MouseButtons buttons = Qt::NoButton)
+{
+    QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, delta), buttons, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(window, &event);
+}
+
+} // namespace
+
+class MainWindowCanvasTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    QString label;
+
+private slots:
+    void initTestCase()
+    {
+        setProgramLanguage(QStringLiteral("de"));
+        label = testing::writeLabel(folder.filePath(QStringLiteral("zwei.etk")), 100, 60,
+                                    {QRectF(10, 10, 20, 10), QRectF(40, 10, 20, 10)});
+    }
+    void cleanup() { testing::clearSettings(); }
+
+    void zoomLevelsAndItemSize()
+    {
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({label}, error), qPrintable(error));
+        const Canvas c = canvasOf(main);
+        QCOMPARE(c.canvas->property("zoomIndex").toInt(), 0);
+        QCOMPARE(main.text(QStringLiteral("zoomText")), QStringLiteral("Einpassen"));
+        main.call("setZoom", 4);
+        QCOMPARE(main.text(QStringLiteral("zoomText")), QStringLiteral("100 %"));
+        QVERIFY(qAbs(c.view->width() - (100 * 96 / 25.4 + 32)) < 1e-6);
+        QVERIFY(qAbs(c.view->width() - 409.95) < 0.01);
+        QCOMPARE(c.canvas->property("zoomInIndex").toInt(), 5);
+        QCOMPARE(c.canvas->property("zoomOutIndex").toInt(), 3);
+        main.call("setZoom", 10);
+        QCOMPARE(c.canvas->property("zoomInIndex").toInt(), -1);
+        QVERIFY(!main.item(QStringLiteral("zoomIn"))->isEnabled());
+        // Out of range changes nothing.
+        main.call("setZoom", 11);
+        QCOMPARE(c.canvas->property("zoomIndex").toInt(), 10);
+    }
+
+    void rulerDivisions()
+    {
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({label}, error), qPrintable(error));
+        QQuickItem* ruler = main.item(QStringLiteral("horizontalRuler"), main.activeDocument());
+        QVERIFY(ruler && ruler->isVisible());
+        main.call("setZoom", 4);
+        QCOMPARE(ruler->property("majorStep").toDouble(), 10.0);
+        QCOMPARE(ruler->property("divisions").toInt(), 5);
+        main.call("setZoom", 10);
+        QCOMPARE(ruler->property("majorStep").toDouble(), 10.0);
+        QCOMPARE(ruler->property("divisions").toInt(), 10);
+        main.call("applyDisplaySettings", QVariantMap{{QStringLiteral("rulers"), false}});
+        QVERIFY(!ruler->isVisible());
+    }
+
+    void wheelZoomKeepsTheTopLeftPagePoint()
+    {
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({label}, error), qPrintable(error));
+        const Canvas c = canvasOf(main);
+        main.call("setZoom", 4);
+        c.viewport->setProperty("contentX", c.view->x() + 16 + 20 * c.scale());
+        c.viewport->setProperty("contentY", c.view->y() + 16 + 5 * c.scale());
+        const QPointF before = c.topLeftMm();
+        QVERIFY(qAbs(before.x() - 20) < 1e-6);
+        const QPointF inside = c.viewport->mapToScene(QPointF(200, 200));
+        wheel(main.window(), inside, 120);
+        QCOMPARE(c.canvas->property("zoomIndex").toInt(), 5);
+        QVERIFY2((c.topLeftMm() - before).manhattanLength() < 1e-6, qPrintable(QString::number(c.topLeftMm().x())));
+        wheel(main.window(), inside, -120);
+        wheel(main.window(), inside, -120);
+        QCOMPARE(c.canvas->property("zoomIndex").toInt(), 3);
+        QVERIFY((c.topLeftMm() - before).manhattanLength() < 1e-6);
+        // With a button held the wheel does nothing.
+        wheel(main.window(), inside, 120, Qt::LeftButton);
+        QCOMPARE(c.canvas->property("zoomIndex").toInt(), 3);
+        // An edit keeps the scroll position.
+        c.view->selectObject(0, false);
+        QVERIFY(c.view->nudgeSelected(0.5, 0));
+        QTest::qWait(50);
+        QVERIFY((c.topLeftMm() - before).manhattanLength() < 1e-6);
+    }
+
+    void arrowKeys_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<double>("moveInPixels"); // of one screen pixel
+        QTest::addColumn<double>("moveInMm");
+        QTest::addColumn<double>("widthInPixels");
+        QTest::newRow("plain") << 1 << int(Qt::NoModifier) << 0.0 << 0.1 << 0.0;
+        QTest::newRow("shift: one pixel") << 1 << int(Qt::ShiftModifier) << 1.0 << 0.0 << 0.0;
+        QTest::newRow("ctrl resizes one") << 1 << int(Qt::ControlModifier) << 0.0 << 0.0 << 1.0;
+        QTest::newRow("ctrl with two: nothing") << 2 << int(Qt::ControlModifier) << 0.0 << 0.0 << 0.0;
+        QTest::newRow("alt: nothing") << 1 << int(Qt::AltModifier) << 0.0 << 0.0 << 0.0;
+    }
+    void arrowKeys()
+    {
+        QFETCH(int, selected);
+        QFETCH(int, modifiers);
+        QFETCH(double, moveInPixels);
+        QFETCH(double, moveInMm);
+        QFETCH(double, widthInPixels);
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({label}, error), qPrintable(error));
+        const Canvas c = canvasOf(main);
+        c.view->selectObject(0, false);
+        if (selected == 2)
+            c.view->selectObject(1, true);
+        QTRY_VERIFY(c.view->hasActiveFocus());
+        const EtkObject first = c.view->document().objects.at(0);
+        const double pixel = 1 / c.scale();
+        QTest::keyClick(main.window(), Qt::Key_Right, Qt::KeyboardModifiers(modifiers));
+        const EtkObject moved = c.view->document().objects.at(0);
+        QVERIFY2(qAbs(moved.x - first.x - (moveInPixels * pixel + moveInMm)) < 1e-9, qPrintable(QString::number(moved.x)));
+        QVERIFY(qAbs(moved.width - first.width - widthInPixels * pixel) < 1e-9);
+        if (selected == 1 && moveInMm > 0)
+            QVERIFY(qAbs(selectedX(*c.view) - (first.x + 0.1)) < 1e-9);
+    }
+
+    void placingAnObjectAsksForItsProperties()
+    {
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({label}, error), qPrintable(error));
+        const Canvas c = canvasOf(main);
+        QSignalSpy asked(main.window(), SIGNAL(objectPropertiesRequested(QVariant,bool)));
+        QVERIFY(main.activeDocument()->metaObject()->invokeMethod(main.activeDocument(), "beginPlacement",
+                                                                 Q_ARG(QVariant, 3), Q_ARG(QVariant, QVariant())));
+        QVERIFY(main.text(QStringLiteral("statusText")).startsWith(QStringLiteral("Zeichenobjekt auf der Seite platzieren")));
+        const QPointF at = c.view->mapToScene(QPointF(16 + 70 * c.scale(), 16 + 40 * c.scale()));
+        QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        QCOMPARE(c.view->document().objects.size(), 3);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).at(1).toBool(), true);
+        QCOMPARE(main.activeDocument()->property("placementKind").toInt(), -1);
+        QCOMPARE(main.text(QStringLiteral("statusText")).contains(QStringLiteral("platzieren")), false);
+
+        // A formatting frame asks for nothing; Escape ends a placement.
+        main.activeDocument()->metaObject()->invokeMethod(main.activeDocument(), "beginPlacement",
+                                                          Q_ARG(QVariant, 4), Q_ARG(QVariant, QVariant()));
+        QTest::keyClick(main.window(), Qt::Key_Escape);
+        QCOMPARE(main.activeDocument()->property("placementKind").toInt(), -1);
+        QCOMPARE(c.view->document().objects.size(), 3);
+    }
+
+    void contextAndEditRequests()
+    {
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({label}, error), qPrintable(error));
+        const Canvas c = canvasOf(main);
+        QSignalSpy menu(main.window(), SIGNAL(objectMenuRequested(QVariant,QPointF)));
+        QSignalSpy pageSetup(main.window(), SIGNAL(pageSetupRequested(QVariant)));
+        QSignalSpy properties(main.window(), SIGNAL(objectPropertiesRequested(QVariant,bool)));
+        c.view->selectObject(0, false);
+        const auto at = [&](double x, double y) {
+            return c.view->mapToScene(QPointF(16 + x * c.scale(), 16 + y * c.scale())).toPoint();
+        };
+        // Right click inside the selection keeps it, outside clears it.
+        QTest::mouseClick(main.window(), Qt::RightButton, Qt::NoModifier, at(15, 15));
+        QCOMPARE(c.view->selectedCount(), 1);
+        QTest::mouseClick(main.window(), Qt::RightButton, Qt::NoModifier, at(80, 50));
+        QCOMPARE(c.view->selectedCount(), 0);
+        QCOMPARE(menu.size(), 2);
+        // A double click on an object edits it, on the empty page the format.
+        QTest::mouseDClick(main.window(), Qt::LeftButton, Qt::NoModifier, at(45, 15));
+        QCOMPARE(properties.size(), 1);
+        QCOMPARE(c.view->selectedIndex(), 1);
+        QTest::mouseDClick(main.window(), Qt::LeftButton, Qt::NoModifier, at(80, 50));
+        QCOMPARE(pageSetup.size(), 1);
+    }
+
+    void middleButtonPans()
+    {
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({label}, error), qPrintable(error));
+        const Canvas c = canvasOf(main);
+        main.call("setZoom", 8);
+        const double x = c.viewport->property("contentX").toDouble();
+        const QPointF from = c.viewport->mapToScene(QPointF(300, 300));
+        QTest::mousePress(main.window(), Qt::MiddleButton, Qt::NoModifier, from.toPoint());
+        QTest::mouseMove(main.window(), (from + QPointF(-50, 0)).toPoint());
+        QTest::mouseMove(main.window(), (from + QPointF(-100, 0)).toPoint());
+        QTest::mouseRelease(main.window(), Qt::MiddleButton, Qt::NoModifier, (from + QPointF(-100, 0)).toPoint());
+        QCOMPARE(c.viewport->property("contentX").toDouble(), x + 100);
+        if (!qEnvironmentVariableIsEmpty("MARVOLECT_WINDOW_SHOTS"))
+            main.window()->grabWindow().save(qEnvironmentVariable("MARVOLECT_WINDOW_SHOTS") + QStringLiteral("/canvas.png"));
+    }
+};
+
+MARVOLECT_DESKTOP_TEST_MAIN(MainWindowCanvasTest)
+#include "tst_mainwindow_canvas.moc"

@@ -1,0 +1,139 @@
+// The interactive start: the start files reach the main window as absolute
+// file URLs, each good label opens in its own window in the given order, and
+// the files that cannot be opened are named in one message.
+
+#include "helpers_mainwindow.h"
+#include "helpers_quick.h"
+#include "language/Translation.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+using namespace marvolect;
+
+class MainWindowStartTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setProgramLanguage(QStringLiteral("de")); }
+
+    void noArgumentsGiveNoStartFiles()
+    {
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({}, error), qPrintable(error));
+        QCOMPARE(main.property("startFiles").toList().size(), 0);
+        QVERIFY(main.property("startupReady").toBool());
+        QCOMPARE(main.documents().size(), 0);
+        QVERIFY(main.item(QStringLiteral("workspaceEmpty"))->isVisible());
+        QCOMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Bereit"));
+    }
+
+    void goodFilesOpenInOrderAndTheMissingOneIsNamed()
+    {
+        QTemporaryDir folder;
+        const QString first = testing::writeLabel(folder.filePath(QStringLiteral("erstes.etk")), 80, 40);
+        const QString missing = folder.filePath(QStringLiteral("fehlt.etk"));
+        const QString last = testing::writeLabel(folder.filePath(QStringLiteral("letztes.etk")), 60, 30);
+        testing::MainWindow main;
+        QString error;
+        // A relative name is taken from the current folder.
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        const bool started = main.start({first, QStringLiteral("fehlt.etk"), QStringLiteral("letztes.etk")}, error);
+        QDir::setCurrent(previous);
+        QVERIFY2(started, qPrintable(error));
+
+        const QVariantList startFiles = main.property("startFiles").toList();
+        QCOMPARE(startFiles.size(), 3);
+        QCOMPARE(startFiles.at(1).toUrl(), QUrl::fromLocalFile(missing));
+        QCOMPARE(startFiles.at(2).toUrl(), QUrl::fromLocalFile(last));
+
+        const QList<QQuickItem*> documents = main.documents();
+        QCOMPARE(documents.size(), 2);
+        QCOMPARE(documents.at(0)->property("title").toString(), QStringLiteral("erstes"));
+        QCOMPARE(documents.at(1)->property("title").toString(), QStringLiteral("letztes"));
+        QCOMPARE(main.activeDocument(), documents.at(1));
+        const QString message = main.message();
+        QVERIFY2(message.startsWith(QStringLiteral("„fehlt.etk“: ")), qPrintable(message));
+        QCOMPARE(message.count(u'\n'), 0);
+        QCOMPARE(main.property("operationError").toString(), message);
+    }
+
+    void unusableFilesGiveOneMessage()
+    {
+        QTemporaryDir folder;
+        const QString good = testing::writeLabel(folder.filePath(QStringLiteral("gut.etk")));
+        const QString subfolder = folder.filePath(QStringLiteral("ordner.etk"));
+        QVERIFY(QDir().mkpath(subfolder));
+        const QString fifo = folder.filePath(QStringLiteral("rohr.etk"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString text = folder.filePath(QStringLiteral("text.etk"));
+        QFile plain(text);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.write("kein Etikett");
+        plain.close();
+        const QString huge = folder.filePath(QStringLiteral("riesig.etk"));
+        QFile big(huge);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(129LL * 1024 * 1024)); // sparse, beyond the reader's limit
+        big.close();
+
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({subfolder, fifo, good, text, huge}, error), qPrintable(error));
+        QCOMPARE(main.documents().size(), 1);
+        const QStringList lines = main.message().split(u'\n');
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines.at(0).startsWith(QStringLiteral("„ordner.etk“: ")));
+        QVERIFY(lines.at(1).startsWith(QStringLiteral("„rohr.etk“: ")));
+        QVERIFY(lines.at(2).startsWith(QStringLiteral("„text.etk“: ")));
+        QVERIFY(lines.at(3).startsWith(QStringLiteral("„riesig.etk“: ")));
+    }
+
+    void namesWithHashBlankAndUmlautOpen()
+    {
+        QTemporaryDir folder;
+        const QString path = testing::writeLabel(folder.filePath(QStringLiteral("Preis #1 100% Größe.etk")));
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({path}, error), qPrintable(error));
+        QCOMPARE(main.message(), QString());
+        QCOMPARE(main.documents().size(), 1);
+        QCOMPARE(main.activeDocument()->property("title").toString(), QStringLiteral("Preis #1 100% Größe"));
+        QCOMPARE(main.editor()->sourceUrl().toLocalFile(), path);
+    }
+
+    void sampleLabelOpens_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("de") << QStringLiteral("de") << QStringLiteral("Bereit");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Ready");
+    }
+    void sampleLabelOpens()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, status);
+        setProgramLanguage(language);
+        const auto german = qScopeGuard([] { setProgramLanguage(QStringLiteral("de")); });
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({QStringLiteral(MARVOLECT_SOURCE_DIR "/examples/sample.etk")}, error), qPrintable(error));
+        QCOMPARE(main.message(), QString());
+        QCOMPARE(main.documents().size(), 1);
+        QCOMPARE(main.window()->title(), QStringLiteral("sample — Marvolect Vyx – Qt"));
+        QCOMPARE(main.text(QStringLiteral("statusText")), status);
+        QVERIFY(main.editor()->width() > 400);
+        // For a person to look at.
+        const QString shots = qEnvironmentVariable("MARVOLECT_WINDOW_SHOTS");
+        if (!shots.isEmpty())
+            main.window()->grabWindow().save(shots + QStringLiteral("/sample-%1.png").arg(language));
+    }
+};
+
+MARVOLECT_DESKTOP_TEST_MAIN(MainWindowStartTest)
+#include "tst_mainwindow_start.moc"

@@ -1,0 +1,214 @@
+// The status bar's text and colour, the record bar, the language switch, the
+// message dialog for every failure and the help keys of the main window
+// (over the help window's fixture pages linked in at ":/Help").
+
+#include "helpers_mainwindow.h"
+#include "helpers_quick.h"
+#include "language/Translation.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTextBrowser>
+
+using namespace marvolect;
+
+namespace {
+
+QDialog* helpWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("programHelpWindow") && widget->isVisible())
+            return qobject_cast<QDialog*>(widget);
+    }
+    return nullptr;
+}
+
+// The article the help window shows, after closing it; empty when none opened.
+QUrl closeHelp()
+{
+    QDialog* window = helpWindow();
+    if (!window)
+        return {};
+    const auto* article = window->findChild<QTextBrowser*>(QStringLiteral("helpArticle"));
+    const QUrl shown = article ? article->source() : QUrl(QStringLiteral("about:none"));
+    const QPointer<QDialog> closed(window);
+    window->close();
+    // Gone, not only hidden: the next request makes a new one.
+    QTest::qWaitFor([&] { return closed.isNull(); });
+    return shown;
+}
+
+} // namespace
+
+class MainWindowStatusTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    QString label;
+
+private slots:
+    void initTestCase()
+    {
+        setProgramLanguage(QStringLiteral("de"));
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        label = testing::writeLabel(folder.filePath(QStringLiteral("status.etk")), 100, 60, {QRectF(10, 10, 30, 10)});
+    }
+    void cleanup()
+    {
+        closeHelp();
+        testing::clearSettings();
+        setProgramLanguage(QStringLiteral("de"));
+    }
+
+    void statusTextPrecedence_data()
+    {
+        QTest::addColumn<QString>("hover");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("placing");
+        QTest::addColumn<QString>("viewStatus");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("nothing") << "" << "" << -1 << "" << "Bereit" << false;
+        QTest::newRow("view status") << "" << "" << -1 << "Geladen" << "Geladen" << false;
+        QTest::newRow("placing over status")
+            << "" << "" << 1 << "Geladen" << "Barcode auf der Seite platzieren · Esc zum Abbrechen" << false;
+        QTest::newRow("failure over placing") << "" << "Gescheitert" << 1 << "Geladen" << "Gescheitert" << true;
+        QTest::newRow("hover over all") << "Speichern (Strg+S)" << "Gescheitert" << 1 << "Geladen"
+                                        << "Speichern (Strg+S)" << true;
+    }
+    void statusTextPrecedence()
+    {
+        QFETCH(QString, hover);
+        QFETCH(QString, failure);
+        QFETCH(int, placing);
+        QFETCH(QString, viewStatus);
+        QFETCH(QString, expected);
+        QFETCH(bool, red);
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({label}, error), qPrintable(error));
+        main.editor()->setStatus(viewStatus, false);
+        if (placing >= 0)
+            QMetaObject::invokeMethod(main.activeDocument(), "beginPlacement", Q_ARG(QVariant, placing),
+                                      Q_ARG(QVariant, QVariant()));
+        main.window()->setProperty("operationError", failure);
+        main.window()->setProperty("hoverHint", hover);
+        QCOMPARE(main.text(QStringLiteral("statusText")), expected);
+        const QColor colour = main.item(QStringLiteral("statusText"))->property("color").value<QColor>();
+        QCOMPARE(colour == QColor(QStringLiteral("#9e242b")), red);
+    }
+
+    void failuresShowEachTime()
+    {
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({}, error), qPrintable(error));
+        const QString text = QStringLiteral("Speichern nicht möglich.");
+        for (int round = 0; round < 2; ++round) {
+            main.call("reportError", text);
+            QTRY_COMPARE(main.message(), text);
+            main.closeMessage();
+            QTRY_COMPARE(main.message(), QString());
+        }
+        QCOMPARE(main.text(QStringLiteral("statusText")), text);
+    }
+
+    void recordBarHiddenWithoutRecords()
+    {
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({label}, error), qPrintable(error));
+        QVERIFY(!main.item(QStringLiteral("recordBar"))->isVisible());
+    }
+
+    void statusGroupsOfAnOpenLabel()
+    {
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({label}, error), qPrintable(error));
+        QCOMPARE(main.text(QStringLiteral("sizeText")), QStringLiteral("Seite 100 × 60 mm   Etikett 100 × 60 mm"));
+        QVERIFY(!main.item(QStringLiteral("selectionText"))->isVisible());
+        main.editor()->selectObject(0, false);
+        QCOMPARE(main.text(QStringLiteral("selectionText")), QStringLiteral("Objekt: 30,0 × 10,0 mm"));
+        QCOMPARE(main.window()->title(), QStringLiteral("status — Marvolect Vyx – Qt"));
+    }
+
+    void languageSwitchRetranslates()
+    {
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({}, error), qPrintable(error));
+        QCOMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Bereit"));
+        main.call("setLanguage", QStringLiteral("en"));
+        QCOMPARE(main.property("language").toString(), QStringLiteral("en"));
+        QTRY_COMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Ready"));
+        QCOMPARE(main.text(QStringLiteral("workspaceEmpty")), QStringLiteral("Create or open a label"));
+        main.call("setLanguage", QStringLiteral("de"));
+        QTRY_COMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Bereit"));
+    }
+
+    void highContrastTakesTheSystemPalette()
+    {
+        for (const bool high : {false, true}) {
+            if (high)
+                qputenv("MARVOLECT_HIGH_CONTRAST", "1");
+            const auto reset = qScopeGuard([] { qunsetenv("MARVOLECT_HIGH_CONTRAST"); });
+            testing::MainWindow main;
+            QString error;
+            QVERIFY2(main.start({}, error), qPrintable(error));
+            QCOMPARE(main.property("highContrast").toBool(), high);
+            const QPalette system = QGuiApplication::palette();
+            const QColor workspace = main.property("workspaceColor").value<QColor>();
+            const QColor ink = main.property("ink").value<QColor>();
+            QCOMPARE(workspace, high ? system.color(QPalette::Active, QPalette::Mid) : QColor(QStringLiteral("#e8eef6")));
+            QCOMPARE(ink, high ? system.color(QPalette::Active, QPalette::WindowText) : QColor(QStringLiteral("#17212b")));
+        }
+    }
+
+    void helpKeys()
+    {
+        testing::MainWindow main;
+        QString error;
+        QVERIFY2(main.start({label}, error), qPrintable(error));
+        main.window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(main.window()));
+
+        QTest::keyClick(main.window(), Qt::Key_F1);
+        QTRY_VERIFY(helpWindow());
+        QCOMPARE(closeHelp().fragment(), QString());
+
+        QTest::keyClick(main.window(), Qt::Key_H, Qt::ControlModifier);
+        QTRY_VERIFY(helpWindow());
+        closeHelp();
+
+        // A modal dialog open: F1 still works and opens at the dialog's topic.
+        QObject* dialog = main.window()->findChild<QObject*>(QStringLiteral("messageDialog"));
+        main.window()->setProperty("modalDialogs",
+                                   QVariantList{QVariantMap{{QStringLiteral("dialog"), QVariant::fromValue(dialog)},
+                                                            {QStringLiteral("topic"), QStringLiteral("druck")}}});
+        main.call("reportError", QStringLiteral("Ein Fehler"));
+        QTRY_VERIFY(!main.message().isEmpty());
+        QCOMPARE(main.call("helpTopic").toString(), QStringLiteral("druck"));
+        QTest::keyClick(main.window(), Qt::Key_F1);
+        QTRY_VERIFY(helpWindow());
+        QCOMPARE(closeHelp().fragment(), QStringLiteral("druck"));
+        main.closeMessage();
+        QTRY_COMPARE(main.message(), QString());
+        main.window()->setProperty("modalDialogs", QVariantList());
+
+        // Ctrl+H belongs to a text field that has the focus.
+        main.editor()->selectObject(0, false);
+        QQuickItem* field = main.item(QStringLiteral("inspectorX"));
+        QVERIFY(field && field->isVisible());
+        main.click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QVERIFY(main.property("editingText").toBool());
+        QTest::keyClick(main.window(), Qt::Key_H, Qt::ControlModifier);
+        QTest::qWait(100);
+        QVERIFY(!helpWindow());
+    }
+};
+
+MARVOLECT_DESKTOP_TEST_MAIN(MainWindowStatusTest)
+#include "tst_mainwindow_status.moc"
