@@ -134,8 +134,7 @@ ApplicationWindow {
         if (activeDocument !== document) {
             activeDocument = document
             operationError = ""
-            if (typeof document.editor.syncVariableDirectory === "function")
-                document.editor.syncVariableDirectory()
+            document.editor.syncVariableDirectory()
         }
         document.z = ++nextStackOrder
         document.editor.forceActiveFocus()
