@@ -191,7 +191,12 @@ QVariantList LabelView::databaseRecordOrder(const QString& field, bool descendin
     m_recordSortDescending = descending;
     if (sorted) {
         // One sort key per record instead of collating inside the comparison.
-        QCollator collator;
+        // Qt's collator of the C locale compares code points and ignores the
+        // numeric mode; numbers must still sort by value there.
+        QLocale locale;
+        if (locale.language() == QLocale::C)
+            locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator collator(locale);
         collator.setNumericMode(true);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         std::vector<std::optional<QCollatorSortKey>> keys;

@@ -205,6 +205,16 @@ private slots:
         QVERIFY(!view->recordSortDescending());
     }
 
+    void numbersSortByValue()
+    {
+        auto view = connected(m_articles, QStringLiteral("SELECT Nr, Name FROM Artikel ORDER BY id"));
+        QCOMPARE(view->databaseColumns(), (QStringList{"Nr", "Name"}));
+        const QVariantList descending = view->databaseRecordOrder(QStringLiteral("Nr"), true);
+        QCOMPARE(descending.mid(0, 3), numbers({101, 100, 99}));
+        QCOMPARE(descending.last().toInt(), 1);
+        QCOMPARE(view->databaseRecordOrder(QStringLiteral("Name")).mid(0, 3), numbers({1, 2, 3}));
+    }
+
     void findingRecords_data()
     {
         QTest::addColumn<QString>("field");
