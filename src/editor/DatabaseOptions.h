@@ -14,4 +14,9 @@ namespace marvolect {
 // the settings may be partly changed, so callers work on a copy.
 bool applyDatabaseOptions(EtkDatabaseSettings& settings, const QVariantMap& options, QString& error);
 
+// With options["profile"] naming a saved profile of exactly this connection
+// (kind, database, server, port, user) and no typed password: its saved
+// password, opened now, into `settings`. True when one was put in.
+bool applyProfilePassword(EtkDatabaseSettings& settings, const QVariantMap& options);
+
 } // namespace marvolect

@@ -163,6 +163,29 @@ public:
     // Back to the document's own values; `clear` drops the loaded records.
     void resetDatabasePreview(bool clear);
 
+    // ---- SQLite files, CSV import and SQL files (LabelViewSqlite.cpp) ----
+    Q_INVOKABLE bool createSQLiteFile(const QUrl& database);
+    Q_INVOKABLE QStringList csvImportFields(const QUrl& csv);
+    Q_INVOKABLE bool importDatabaseCsv(const QUrl& database, const QUrl& csv, const QString& table,
+                                       const QStringList& fields);
+    Q_INVOKABLE bool deleteDatabaseTable(const QUrl& database, const QString& table);
+    Q_INVOKABLE bool executeDatabaseMaintenance(const QUrl& database, const QString& statement);
+    Q_INVOKABLE QStringList sqliteTables(const QString& fileName, const QVariantMap& options = {});
+    Q_INVOKABLE bool reloadCsvDatabase();
+    Q_INVOKABLE QVariantMap readDatabaseSql(const QUrl& file) const;
+    Q_INVOKABLE bool saveDatabaseSql(const QUrl& file, const QString& statement);
+    // A table's cells with their row ids for the database editor, and the edit of one cell.
+    Q_INVOKABLE QVariantMap sqliteTableContent(const QUrl& database, const QString& table) const;
+    Q_INVOKABLE bool updateSqliteCell(const QUrl& database, const QString& table, qint64 rowId,
+                                      const QString& column, const QString& value);
+
+    // ---- Connection profiles (DatabaseProfiles.cpp) ----
+    // No map holds a password: "passwordSaved", and "passwordUnreadable" for
+    // one that cannot be opened here.
+    Q_INVOKABLE QVariantMap databaseProfiles() const;
+    Q_INVOKABLE bool saveDatabaseProfile(const QString& name, const QVariantMap& profile);
+    Q_INVOKABLE bool deleteDatabaseProfile(const QString& name);
+
     // ---- Global variable folder ----
     QUrl variableDirectory() const { return m_variableDirectory; }
 

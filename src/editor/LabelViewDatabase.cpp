@@ -58,6 +58,7 @@ bool LabelView::configureDatabase(const QString& fileName, const QString& query,
         setStatus(error, true);
         return false;
     }
+    applyProfilePassword(settings, options);
     QList<DatabaseRow> rows;
     QStringList columns;
     if (active && !readSqliteRows(settings, labelFilePath(), rows, error, &columns)) {

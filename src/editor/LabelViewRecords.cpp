@@ -71,8 +71,10 @@ QVariantMap LabelView::previewDatabase(const QString& fileName, const QString& q
     QString error;
     QList<DatabaseRow> rows;
     QStringList columns;
-    if (!applyDatabaseOptions(settings, options, error)
-        || !readSqliteRows(settings, labelFilePath(), rows, error, &columns, previewRows + 1))
+    if (!applyDatabaseOptions(settings, options, error))
+        return {{QStringLiteral("error"), error}};
+    applyProfilePassword(settings, options);
+    if (!readSqliteRows(settings, labelFilePath(), rows, error, &columns, previewRows + 1))
         return {{QStringLiteral("error"), error}};
     rememberDatabasePassword(settings);
     QVariantList table;

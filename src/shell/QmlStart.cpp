@@ -2,6 +2,7 @@
 
 #include "editor/LabelView.h"
 #include "shell/MenuSymbols.h"
+#include "shell/SqlHighlighter.h"
 
 #include <QQmlEngine>
 #include <QtQml/qqml.h>
@@ -18,6 +19,7 @@ void prepareQmlEngine(QQmlEngine& engine)
     static const bool prepared = [] {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         qmlRegisterType<LabelView>("MarvolectVyx", 1, 0, "LabelView");
+        qmlRegisterType<SqlHighlighter>("MarvolectVyx", 1, 0, "SqlHighlighter");
         return true;
     }();
     Q_UNUSED(prepared);

@@ -89,7 +89,30 @@ private slots:
         mariadb.stop();
     }
 
-    // First, while this process has never been given the password.
+    // First, while this process has never been given the password: a saved
+    // profile connects without retyping, and only to its own server.
+    void savedProfileConnects()
+    {
+        auto saving = viewWith(page());
+        QVariantMap profile = postgresOptions(true);
+        profile.insert(QStringLiteral("fileName"), QStringLiteral("etiketten"));
+        QVERIFY(saving->saveDatabaseProfile(QStringLiteral("Server"), profile));
+        QVERIFY(!saving->databaseProfiles().value("Server").toMap().contains("password"));
+
+        auto view = viewWith(page());
+        QVariantMap options = postgresOptions(false);
+        options.insert(QStringLiteral("profile"), QStringLiteral("Server"));
+        const QVariantMap rows = view->previewDatabase(QStringLiteral("etiketten"),
+                                                       QStringLiteral("SELECT name FROM artikel ORDER BY nr"), options);
+        QVERIFY2(!rows.contains("error"), qPrintable(rows.value("error").toString()));
+        QCOMPARE(rows.value("rows").toList().size(), 3);
+
+        options.insert(QStringLiteral("server"), QStringLiteral("localhost"));
+        const QVariantMap other = view->previewDatabase(QStringLiteral("etiketten"), QStringLiteral("SELECT 1"), options);
+        QVERIFY2(other.value("error").toString().contains(QStringLiteral("no password supplied")),
+                 qPrintable(other.value("error").toString()));
+    }
+
     void passwordPrompt()
     {
         auto view = viewWith(postgresLabel(QStringLiteral("lager")));
