@@ -45,7 +45,8 @@ class LabelView : public QQuickPaintedItem
     Q_PROPERTY(QString undoAction READ undoAction NOTIFY historyChanged)
     Q_PROPERTY(double pageWidth READ pageWidth NOTIFY documentChanged)
     Q_PROPERTY(double pageHeight READ pageHeight NOTIFY documentChanged)
-    // Database preview (LabelViewState.cpp until the record browser comes)
+    // Database connection and records (LabelViewDatabase.cpp, LabelViewRecords.cpp)
+    Q_PROPERTY(QVariantMap databaseSettings READ databaseSettings NOTIFY documentChanged)
     Q_PROPERTY(QStringList databaseColumns READ databaseColumns NOTIFY databaseChanged)
     Q_PROPERTY(int databaseRecord READ databaseRecord NOTIFY databaseChanged)
     Q_PROPERTY(int databaseRecordCount READ databaseRecordCount NOTIFY databaseChanged)
@@ -130,12 +131,62 @@ public:
     double pageWidth() const;
     double pageHeight() const;
 
-    // ---- Database preview (LabelViewState.cpp) ----
+    // ---- Database connection (LabelViewDatabase.cpp) ----
+    QVariantMap databaseSettings() const;
+    Q_INVOKABLE bool configureDatabase(const QString& fileName, const QString& query, bool active,
+                                       const QVariantMap& options = {});
+    Q_INVOKABLE bool removeDatabaseConnection();
+    Q_INVOKABLE bool databaseNeedsPassword() const;
+    Q_INVOKABLE void setDatabasePassword(const QString& password);
+    Q_INVOKABLE QVariantList databaseDrivers() const;
+    Q_INVOKABLE QUrl databaseFileUrl() const;
+    Q_INVOKABLE QString sqliteQueryForTable(const QString& table) const;
+    Q_INVOKABLE QString databaseQueryForTable(const QString& table, const QString& driver) const;
+    // The label file's local path, against which relative SQLite files resolve.
+    QString labelFilePath() const;
+
+    // ---- Database preview and records (LabelViewRecords.cpp) ----
     QStringList databaseColumns() const { return m_databaseColumns; }
     int databaseRecord() const { return m_databaseRecord; }
     int databaseRecordCount() const { return int(m_databaseRecords.size()); }
+    const QList<QVariantMap>& databaseRecords() const { return m_databaseRecords; }
+    // The record order last asked for by the record dialog, which a print follows.
+    QString recordSortField() const { return m_recordSortField; }
+    bool recordSortDescending() const { return m_recordSortDescending; }
+    Q_INVOKABLE QVariantMap previewDatabase(const QString& fileName, const QString& query,
+                                            const QVariantMap& options = {}) const;
+    Q_INVOKABLE bool loadDatabaseRecords(bool selectFirst = true);
+    Q_INVOKABLE bool showDatabaseRecord(int number);
+    Q_INVOKABLE bool showSavedValues();
+    Q_INVOKABLE QStringList databaseRecordValues(int number, const QStringList& fields) const;
+    Q_INVOKABLE int findDatabaseRecord(const QString& field, const QString& prefix, const QVariantList& order) const;
+    Q_INVOKABLE QVariantList databaseRecordOrder(const QString& field = QString(), bool descending = false) const;
+    Q_INVOKABLE bool setDatabaseVisibleFields(const QStringList& fields);
     // Back to the document's own values; `clear` drops the loaded records.
     void resetDatabasePreview(bool clear);
+
+    // ---- SQLite files, CSV import and SQL files (LabelViewSqlite.cpp) ----
+    Q_INVOKABLE bool createSQLiteFile(const QUrl& database);
+    Q_INVOKABLE QStringList csvImportFields(const QUrl& csv);
+    Q_INVOKABLE bool importDatabaseCsv(const QUrl& database, const QUrl& csv, const QString& table,
+                                       const QStringList& fields);
+    Q_INVOKABLE bool deleteDatabaseTable(const QUrl& database, const QString& table);
+    Q_INVOKABLE bool executeDatabaseMaintenance(const QUrl& database, const QString& statement);
+    Q_INVOKABLE QStringList sqliteTables(const QString& fileName, const QVariantMap& options = {});
+    Q_INVOKABLE bool reloadCsvDatabase();
+    Q_INVOKABLE QVariantMap readDatabaseSql(const QUrl& file) const;
+    Q_INVOKABLE bool saveDatabaseSql(const QUrl& file, const QString& statement);
+    // A table's cells with their row ids for the database editor, and the edit of one cell.
+    Q_INVOKABLE QVariantMap sqliteTableContent(const QUrl& database, const QString& table) const;
+    Q_INVOKABLE bool updateSqliteCell(const QUrl& database, const QString& table, qint64 rowId,
+                                      const QString& column, const QString& value);
+
+    // ---- Connection profiles (DatabaseProfiles.cpp) ----
+    // No map holds a password: "passwordSaved", and "passwordUnreadable" for
+    // one that cannot be opened here.
+    Q_INVOKABLE QVariantMap databaseProfiles() const;
+    Q_INVOKABLE bool saveDatabaseProfile(const QString& name, const QVariantMap& profile);
+    Q_INVOKABLE bool deleteDatabaseProfile(const QString& name);
 
     // ---- Global variable folder and files (LabelViewVariables.cpp) ----
     QUrl variableDirectory() const { return m_variableDirectory; }
@@ -428,9 +479,18 @@ private:
     int m_documentVersion = 0;
     qint64 m_revisionCounter = 0;
     qint64 m_savedRevision = 0;
+
+    // Database records (LabelViewRecords.cpp)
+    // A renderer of the document with one loaded record bound; null with `error`.
+    std::unique_ptr<LabelRenderer> prepareRecordPreview(EtkDocument document, const QVariantMap& row,
+                                                        QString& error) const;
+    // Installs a record preview as the shown record `number`.
+    void showRecordPreview(std::unique_ptr<LabelRenderer> renderer, int number);
     QList<QVariantMap> m_databaseRecords;
     QStringList m_databaseColumns;
     int m_databaseRecord = 0;
+    mutable QString m_recordSortField;
+    mutable bool m_recordSortDescending = false;
 
     // Selection (LabelViewSelection.cpp): marquee, outline and handles.
     void paintSelection(QPainter& painter, const QTransform& t) const;

@@ -218,14 +218,4 @@ double LabelView::pageHeight() const
     return m_renderer ? m_currentState.document.pageHeight : 0;
 }
 
-void LabelView::resetDatabasePreview(bool clear)
-{
-    m_databaseRecord = 0;
-    if (clear) {
-        m_databaseRecords.clear();
-        m_databaseColumns.clear();
-    }
-    emit databaseChanged();
-}
-
 } // namespace marvolect

@@ -2,6 +2,7 @@
 
 #include "editor/LabelView.h"
 #include "shell/MenuSymbols.h"
+#include "shell/SqlHighlighter.h"
 #include "shell/WindowLayout.h"
 
 #include <QFileInfo>
@@ -24,6 +25,7 @@ void prepareQmlEngine(QQmlEngine& engine)
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         qmlRegisterType<LabelView>("MarvolectVyx", 1, 0, "LabelView");
         qmlRegisterSingletonType<WindowLayout>("MarvolectVyx", 1, 0, "WindowLayout", &WindowLayout::create);
+        qmlRegisterType<SqlHighlighter>("MarvolectVyx", 1, 0, "SqlHighlighter");
         return true;
     }();
     Q_UNUSED(prepared);

@@ -429,4 +429,34 @@ bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString
     });
 }
 
+bool updateSqliteCell(const QString& sqlitePath, const QString& table, qint64 rowId, const QString& column,
+                      const QString& value, QString& error)
+{
+    return changeInTransaction(sqlitePath, error, [&](const QSqlDatabase& database, QSqlQuery& query) {
+        QStringList columns;
+        QString alias;
+        if (!sqliteRowIdAlias(database, table, columns, alias, error))
+            return false;
+        if (alias.isEmpty()) {
+            error = tx("Diese Tabelle hat keine Zeilenkennung; ihre Zellen können hier nicht bearbeitet werden.");
+            return false;
+        }
+        if (!columns.contains(column, Qt::CaseInsensitive)) {
+            error = tx("Die Spalte „%1“ gibt es in der Tabelle nicht.").arg(column);
+            return false;
+        }
+        if (!executeBound(query,
+                          QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                              .arg(quoteIdentifier(table), quoteIdentifier(column), alias),
+                          {value, rowId}, error))
+            return false;
+        // A row deleted since the grid was read matches nothing.
+        if (query.numRowsAffected() != 1) {
+            error = tx("Der Datensatz ist nicht mehr vorhanden.");
+            return false;
+        }
+        return true;
+    });
+}
+
 } // namespace marvolect

@@ -21,4 +21,22 @@ bool reloadSqliteCsv(const EtkDatabaseSettings& settings, const QString& labelFi
 bool dropSqliteTable(const QString& sqlitePath, const QString& table, QString& error);
 bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString& error);
 
+// The cells of one table for the database editor, in row-id order, at most
+// `maxRows` rows (NULL as empty text), with each row's id. A table without a
+// usable row id (a view, a WITHOUT ROWID table, one whose columns hide
+// rowid, oid and _rowid_) is read in its natural order and not editable.
+struct SqliteTableCells
+{
+    QStringList columns;
+    QList<QStringList> rows;
+    QList<qint64> rowIds; // empty when not editable
+    bool editable = false;
+};
+bool readSqliteTableCells(const QString& sqlitePath, const QString& table, int maxRows, SqliteTableCells& cells,
+                          QString& error);
+// Sets one cell of the row with the given id, with bound values; refuses an
+// unknown column and changes nothing unless exactly one row matched.
+bool updateSqliteCell(const QString& sqlitePath, const QString& table, qint64 rowId, const QString& column,
+                      const QString& value, QString& error);
+
 } // namespace marvolect

@@ -17,4 +17,10 @@ bool insertCsvRows(const QSqlDatabase& database, const CsvTable& csv, const QStr
 // through QSqlQuery, the path of Qt builds whose driver hides SQLite.
 void useDirectSqliteInsert(bool enabled);
 
+// The table's columns and the first of rowid, oid and _rowid_ that none of
+// them hides; an empty alias for a table without a usable row id (a view,
+// a WITHOUT ROWID table). Fails for a table that is not there.
+bool sqliteRowIdAlias(const QSqlDatabase& database, const QString& table, QStringList& columns, QString& alias,
+                      QString& error);
+
 } // namespace marvolect

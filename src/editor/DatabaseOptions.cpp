@@ -1,0 +1,51 @@
+// The database dialogs' option map read into connection settings.
+
+#include "editor/DatabaseOptions.h"
+
+#include "editor/MapReaders.h"
+#include "language/Translation.h"
+#include "values/LabelDatabase.h"
+
+#include <QRegularExpression>
+
+namespace marvolect {
+
+bool applyDatabaseOptions(EtkDatabaseSettings& settings, const QVariantMap& options, QString& error)
+{
+    const auto driver = options.constFind(QStringLiteral("driver"));
+    settings.driver = driver == options.constEnd() ? QStringLiteral("SQLite")
+                                                   : canonicalDatabaseDriver(driver->toString());
+    if (!readNumber(options, QStringLiteral("busyTimeout"), settings.busyTimeout, 0, 30000)) {
+        error = tx("Die SQLite-Sperrwartezeit muss zwischen 0 und 30.000 ms liegen.");
+        return false;
+    }
+    readFlag(options, QStringLiteral("foreignKeys"), settings.foreignKeys);
+    readFlag(options, QStringLiteral("sqliteReadOnly"), settings.sqliteReadOnly);
+    readFlag(options, QStringLiteral("sqliteWal"), settings.sqliteWal);
+    settings.password.clear();
+    if (isSqliteDatabaseDriver(settings.driver)) {
+        settings.server.clear();
+        settings.user.clear();
+        settings.charset.clear();
+        settings.port = 0;
+        return true;
+    }
+    if (!readNumber(options, QStringLiteral("port"), settings.port, 0, 65535)
+        || !readNumber(options, QStringLiteral("loginTimeout"), settings.loginTimeout, 1, 300)) {
+        error = tx("Port und Anmeldezeitlimit liegen außerhalb ihres gültigen Bereichs.");
+        return false;
+    }
+    settings.server = options.value(QStringLiteral("server"), settings.server).toString().trimmed();
+    settings.user = options.value(QStringLiteral("user"), settings.user).toString().trimmed();
+    settings.password = options.value(QStringLiteral("password")).toString();
+    const QString charset = options.value(QStringLiteral("charset"), settings.charset).toString().trimmed();
+    static const QRegularExpression charsetPattern(QStringLiteral("^[A-Za-z0-9_\\-]*$"));
+    if (!charsetPattern.match(charset).hasMatch()) {
+        error = tx("Bitte einen gültigen Zeichensatznamen angeben.");
+        return false;
+    }
+    settings.charset = charset;
+    return true;
+}
+
+} // namespace marvolect

@@ -1,0 +1,250 @@
+// Browsing the records of the label's query: a trial run for the database
+// dialog, loading the rows, showing one record bound into a copy of the
+// label, and the values, order, search and visible fields of the record
+// dialog. The document itself never holds a record's values.
+
+#include "editor/LabelView.h"
+
+#include "document/EtkLayout.h"
+#include "editor/DatabaseOptions.h"
+#include "language/Translation.h"
+#include "values/LabelDatabase.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace marvolect {
+
+namespace {
+
+// A trial shows this many rows and reads one more to know whether there are more.
+constexpr int previewRows = 100;
+
+// A cell as text: NULL and missing values are empty.
+QString cellText(const QVariantMap& row, const QString& field)
+{
+    const QVariant value = row.value(field);
+    return value.isNull() ? QString() : value.toString();
+}
+
+} // namespace
+
+std::unique_ptr<LabelRenderer> LabelView::prepareRecordPreview(EtkDocument document, const QVariantMap& row,
+                                                               QString& error) const
+{
+    QString ignored;
+    bindSqliteRow(document, row, ignored); // never fails: an unformattable value reads "Fehler"
+    updateEtkLayout(document);
+    return preparePreview(document, error);
+}
+
+void LabelView::showRecordPreview(std::unique_ptr<LabelRenderer> renderer, int number)
+{
+    m_renderer = std::move(renderer);
+    m_databaseRecord = number;
+    emit databaseChanged();
+    emit selectionChanged();
+    update();
+}
+
+void LabelView::resetDatabasePreview(bool clear)
+{
+    m_databaseRecord = 0;
+    if (clear) {
+        m_databaseRecords.clear();
+        m_databaseColumns.clear();
+    }
+    emit databaseChanged();
+}
+
+QVariantMap LabelView::previewDatabase(const QString& fileName, const QString& query,
+                                       const QVariantMap& options) const
+{
+    EtkDatabaseSettings settings = m_currentState.document.database;
+    settings.active = true;
+    settings.fileName = fileName.trimmed();
+    settings.query = query.trimmed();
+    QString error;
+    QList<DatabaseRow> rows;
+    QStringList columns;
+    if (!applyDatabaseOptions(settings, options, error))
+        return {{QStringLiteral("error"), error}};
+    applyProfilePassword(settings, options);
+    if (!readSqliteRows(settings, labelFilePath(), rows, error, &columns, previewRows + 1))
+        return {{QStringLiteral("error"), error}};
+    rememberDatabasePassword(settings);
+    QVariantList table;
+    for (qsizetype i = 0; i < std::min<qsizetype>(rows.size(), previewRows); ++i) {
+        QStringList cells;
+        for (const QString& column : std::as_const(columns))
+            cells.append(cellText(rows.at(i), column));
+        table.append(cells);
+    }
+    return {{QStringLiteral("columns"), columns},
+            {QStringLiteral("rows"), table},
+            {QStringLiteral("limited"), rows.size() > previewRows}};
+}
+
+bool LabelView::loadDatabaseRecords(bool selectFirst)
+{
+    if (!m_renderer || !m_currentState.document.database.active) {
+        setStatus(tx("Für dieses Etikett ist keine Datenbankverbindung aktiv."), true);
+        return false;
+    }
+    QList<DatabaseRow> rows;
+    QStringList columns;
+    QString error;
+    if (!readSqliteRows(m_currentState.document.database, labelFilePath(), rows, error, &columns)) {
+        setStatus(error, true);
+        return false;
+    }
+    const int shown = m_databaseRecord;
+    if (!showSavedValues())
+        return false;
+    m_databaseRecords = std::move(rows);
+    m_databaseColumns = std::move(columns);
+    emit databaseChanged();
+    if (m_databaseRecords.isEmpty()) {
+        setStatus(tx("Die Datenbankabfrage liefert keine Datensätze."), false);
+        return true;
+    }
+    if (selectFirst)
+        return showDatabaseRecord(1);
+    if (shown != 0 && shown <= m_databaseRecords.size())
+        return showDatabaseRecord(shown);
+    return true;
+}
+
+bool LabelView::showDatabaseRecord(int number)
+{
+    if (!m_renderer || number < 1 || number > m_databaseRecords.size())
+        return false;
+    QString error;
+    std::unique_ptr<LabelRenderer> renderer =
+        prepareRecordPreview(m_currentState.document, m_databaseRecords.at(number - 1), error);
+    if (!renderer) {
+        setStatus(error, true);
+        return false;
+    }
+    showRecordPreview(std::move(renderer), number);
+    setStatus(tx("Datensatz %1 von %2.").arg(number).arg(m_databaseRecords.size()), false);
+    return true;
+}
+
+bool LabelView::showSavedValues()
+{
+    if (m_databaseRecord == 0)
+        return true;
+    QString error;
+    std::unique_ptr<LabelRenderer> renderer = preparePreview(m_currentState.document, error);
+    if (!renderer) {
+        setStatus(error, true);
+        return false;
+    }
+    m_renderer = std::move(renderer);
+    resetDatabasePreview(false);
+    emit selectionChanged();
+    update();
+    setStatus(m_renderer->warnings().join(QLatin1Char('\n')), false);
+    return true;
+}
+
+QStringList LabelView::databaseRecordValues(int number, const QStringList& fields) const
+{
+    if (number < 1 || number > m_databaseRecords.size())
+        return {};
+    const QVariantMap& row = m_databaseRecords.at(number - 1);
+    QStringList values;
+    values.reserve(fields.size());
+    for (const QString& field : fields)
+        values.append(cellText(row, field));
+    return values;
+}
+
+int LabelView::findDatabaseRecord(const QString& field, const QString& prefix, const QVariantList& order) const
+{
+    if (!m_databaseColumns.contains(field))
+        return 0;
+    for (const QVariant& entry : order) {
+        bool ok = false;
+        const int number = entry.toInt(&ok);
+        if (!ok || number < 1 || number > m_databaseRecords.size())
+            continue;
+        // A null text starts with nothing, so an empty value is compared as empty.
+        const QString value = cellText(m_databaseRecords.at(number - 1), field);
+        if (value.isEmpty() ? prefix.isEmpty() : value.startsWith(prefix, Qt::CaseInsensitive))
+            return number;
+    }
+    return 0;
+}
+
+QVariantList LabelView::databaseRecordOrder(const QString& field, bool descending) const
+{
+    const int count = int(m_databaseRecords.size());
+    std::vector<int> order(count);
+    for (int i = 0; i < count; ++i)
+        order[i] = i;
+    const bool sorted = m_databaseColumns.contains(field);
+    m_recordSortField = sorted ? field : QString();
+    m_recordSortDescending = descending;
+    if (sorted) {
+        // One sort key per record instead of collating inside the comparison.
+        // Qt's collator of the C locale compares code points and ignores the
+        // numeric mode; numbers must still sort by value there.
+        QLocale locale;
+        if (locale.language() == QLocale::C)
+            locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator collator(locale);
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<std::optional<QCollatorSortKey>> keys;
+        keys.reserve(count);
+        for (const QVariantMap& row : m_databaseRecords) {
+            const QVariant value = row.value(field);
+            keys.push_back(value.isNull() ? std::nullopt : std::optional(collator.sortKey(value.toString())));
+        }
+        // Nulls are the smallest values; equal records keep their numbering.
+        auto less = [&](int a, int b) {
+            const auto& ka = keys[a];
+            const auto& kb = keys[b];
+            if (!ka || !kb)
+                return descending ? (ka && !kb) : (!ka && kb);
+            const int result = ka->compare(*kb);
+            return descending ? result > 0 : result < 0;
+        };
+        std::stable_sort(order.begin(), order.end(), less);
+    }
+    QVariantList numbers;
+    numbers.reserve(count);
+    for (int index : order)
+        numbers.append(index + 1);
+    return numbers;
+}
+
+bool LabelView::setDatabaseVisibleFields(const QStringList& fields)
+{
+    if (!m_renderer || !m_currentState.document.database.active)
+        return false;
+    QStringList kept;
+    for (const QString& field : fields) {
+        if (m_databaseColumns.contains(field) && !kept.contains(field))
+            kept.append(field);
+    }
+    QString text;
+    for (const QString& field : std::as_const(kept))
+        text += field + QStringLiteral("\r\n");
+    if (text == m_currentState.document.database.visibleFields)
+        return true;
+    const int shown = m_databaseRecord;
+    EtkDocument document = m_currentState.document;
+    document.database.visibleFields = text;
+    if (!commit(std::move(document), m_currentState.selectedIndices))
+        return false;
+    return shown > 0 ? showDatabaseRecord(shown) : true;
+}
+
+} // namespace marvolect

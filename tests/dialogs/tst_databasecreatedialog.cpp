@@ -1,0 +1,262 @@
+// The SQLite database dialog: creating a database, importing chosen and
+// reordered CSV columns as a table, showing it, editing a cell (the row
+// shown is the row changed, also with an index on the table), dropping the
+// table, running a maintenance statement, and SQL files.
+
+#include "helpers_dialogs.h"
+
+#include "../editor/database_fixtures.h"
+
+#include "language/Translation.h"
+
+#include <QStyleHints>
+
+using namespace marvolect;
+using namespace marvolect::testing;
+
+class TestDatabaseCreateDialog : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DialogHarness> m_harness;
+    QObject* m_dialog = nullptr;
+
+    DialogHarness& h() const { return *m_harness; }
+    QUrl file(const QString& name) const { return QUrl::fromLocalFile(h().path(name)); }
+    QVariant property(const char* name) const { return m_dialog->property(name); }
+    QVariant call(const char* function, const QVariantList& arguments = {}) const
+    {
+        return DialogHarness::call(m_dialog, function, arguments);
+    }
+    bool enabled(const QString& name) const { return h().control(name) && h().control(name)->isEnabled(); }
+    QString text(const QString& name) const
+    {
+        return h().control(name) ? h().control(name)->property("text").toString() : QStringLiteral("<none>");
+    }
+
+    bool doubleClick(const QString& name)
+    {
+        QQuickItem* item = h().control(name);
+        if (!item)
+            return false;
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(h().window(), centre, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 10);
+        QTest::mouseDClick(h().window(), Qt::LeftButton, Qt::NoModifier, centre);
+        return true;
+    }
+
+    // A new database file with the statements' tables, opened in the dialog.
+    QUrl openDatabaseWith(const QString& name, const QStringList& statements)
+    {
+        const QUrl url = file(name);
+        QString error;
+        if (!createSqliteDatabase(url.toLocalFile(), error) || !sqliteExec(url.toLocalFile(), statements))
+            qWarning("database: %s", qPrintable(error));
+        call("useDatabase", {url});
+        return url;
+    }
+
+    // The table combo box by keyboard, as a user picks an entry.
+    void chooseTable(const QString& table)
+    {
+        QQuickItem* box = h().control(QStringLiteral("SQLite-Tabelle"));
+        QVERIFY(box);
+        const int wanted = property("tables").toStringList().indexOf(table);
+        QVERIFY(wanted >= 0);
+        box->forceActiveFocus(Qt::TabFocusReason);
+        for (int guard = 0; guard < 50 && box->property("currentIndex").toInt() != wanted; ++guard)
+            h().key(box->property("currentIndex").toInt() < wanted ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(box->property("currentText").toString(), table);
+    }
+
+    // The named confirmation accepted once it is open; true when it closed.
+    bool confirm(const char* name)
+    {
+        QObject* confirmation = m_dialog->findChild<QObject*>(QLatin1String(name));
+        if (!confirmation || !QTest::qWaitFor([&] { return confirmation->property("opened").toBool(); })
+            || !h().control(QStringLiteral("confirmOk")))
+            return false;
+        QMetaObject::invokeMethod(confirmation, "accept");
+        return QTest::qWaitFor([&] { return !confirmation->property("visible").toBool(); });
+    }
+
+    QString cell(int row, int column) const { return text(QStringLiteral("cell_%1_%2").arg(row).arg(column)); }
+
+private slots:
+    void initTestCase() { applyProgramLanguage(QStringLiteral("de")); }
+
+    void init()
+    {
+        m_harness = std::make_unique<DialogHarness>();
+        QVERIFY(h().ready());
+        QVERIFY(h().openLabel(page()));
+        m_dialog = h().create(QStringLiteral("DatabaseCreateDialog"));
+        QVERIFY(m_dialog);
+        call("load");
+        QVERIFY(h().open(m_dialog));
+    }
+
+    void cleanup()
+    {
+        m_dialog = nullptr;
+        m_harness.reset();
+    }
+
+    void tableNameProposals_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("two dots") << "Artikel.2024.csv" << "Artikel.2024";
+        QTest::newRow("percent-encoded") << "Über Liste.csv" << "Über Liste";
+        QTest::newRow("no extension") << "Daten" << "Daten";
+    }
+    void tableNameProposals()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, proposed);
+        const QUrl csv = file(fileName);
+        QVERIFY(writeBytes(csv.toLocalFile(), "A;B\n1;2\n"));
+        QVERIFY(csv.toString(QUrl::FullyEncoded).contains(QLatin1Char('%')) == fileName.contains(QLatin1Char(' ')));
+        call("useCsv", {csv});
+        QCOMPARE(text("tableName"), proposed);
+        QCOMPARE(property("csvFields").toStringList(), (QStringList{"A", "B"}));
+    }
+
+    void columnLists()
+    {
+        const QUrl csv = file(QStringLiteral("spalten.csv"));
+        QVERIFY(writeBytes(csv.toLocalFile(), "A;B;C;D\n1;2;3;4\n"));
+        call("useCsv", {csv});
+        QVERIFY(!enabled("Spalte übernehmen"));
+        QVERIFY(h().click("remainingFields_C"));
+        QVERIFY(h().click("Spalte übernehmen"));
+        QVERIFY(h().click("remainingFields_A"));
+        QVERIFY(h().click("Spalte übernehmen"));
+        QCOMPARE(property("chosenFields").toStringList(), (QStringList{"C", "A"}));
+        QCOMPARE(property("remainingFields").toStringList(), (QStringList{"B", "D"}));
+        QVERIFY(!enabled("Spalte übernehmen"));
+        QVERIFY(!enabled("Spalte entfernen"));
+        QVERIFY(h().click("chosenFields_A"));
+        QVERIFY(!enabled("Spalte nach unten"));
+        QVERIFY(h().click("Spalte nach oben"));
+        QCOMPARE(property("chosenFields").toStringList(), (QStringList{"A", "C"}));
+        QVERIFY(!enabled("Spalte nach oben"));
+        QVERIFY(h().click("Spalte nach unten"));
+        QCOMPARE(property("chosenFields").toStringList(), (QStringList{"C", "A"}));
+        QVERIFY(h().click("Spalte entfernen"));
+        QCOMPARE(property("chosenFields").toStringList(), QStringList{"C"});
+        QVERIFY(h().click("allColumns"));
+        QCOMPARE(property("chosenFields").toStringList(), (QStringList{"A", "B", "C", "D"}));
+        QVERIFY(!enabled("allColumns"));
+    }
+
+    void createImportShowEditDropAndChange()
+    {
+        const QUrl database = file(QStringLiteral("neu.db"));
+        call("createDatabase", {database});
+        QCOMPARE(text("message"), QStringLiteral("Neue SQLite-Datenbank wurde erstellt."));
+        QCOMPARE(property("databaseUrl").toUrl(), database);
+        QVERIFY(property("tables").toStringList().isEmpty());
+
+        const QUrl csv = file(QStringLiteral("Artikel.csv"));
+        QVERIFY(writeBytes(csv.toLocalFile(), "Nr;Name;Preis\n1;Zange;3\n2;Apfel;1\n"));
+        call("useCsv", {csv});
+        QVERIFY(!enabled("createTable"));
+        QVERIFY(h().click("remainingFields_Preis"));
+        QVERIFY(h().click("Spalte übernehmen"));
+        QVERIFY(h().click("remainingFields_Name"));
+        QVERIFY(h().click("Spalte übernehmen"));
+        QVERIFY(h().type("tableName", QStringLiteral("  Waren ")));
+        QVERIFY(h().click("createTable"));
+        QCOMPARE(text("message"), QStringLiteral("2 Datensätze in „Waren“ importiert."));
+        QCOMPARE(h().control("SQLite-Tabelle")->property("currentText").toString(), QStringLiteral("Waren"));
+        QCOMPARE(property("tables").toStringList(), QStringList{"Waren"});
+        QCOMPARE(text("statement"), QStringLiteral("SELECT * FROM \"Waren\""));
+        QCOMPARE(cell(0, 2), QStringLiteral("Zange"));
+        QCOMPARE(cell(1, 1), QStringLiteral("1"));
+        h().saveForLooking("create-dialog.png");
+
+        // The index answers an unordered subquery with Apfel's row; the edit
+        // must still reach Zange's.
+        QVERIFY(sqliteExec(database.toLocalFile(), {QStringLiteral("CREATE INDEX i ON Waren (Name)")}));
+        QVERIFY(doubleClick("cell_0_1"));
+        QVERIFY(QTest::qWaitFor([&] { return h().control("Zellwert") != nullptr; }));
+        QCOMPARE(text("Zellwert"), QStringLiteral("3"));
+        QVERIFY(h().type("Zellwert", QStringLiteral("4'5")));
+        h().key(Qt::Key_Return);
+        QCOMPARE(text("message"), QStringLiteral("SQL-Anweisung ausgeführt."));
+        QCOMPARE(sqliteRows(database.toLocalFile(), QStringLiteral("SELECT Name, Preis FROM Waren ORDER BY id")),
+                 (QList<QStringList>{{"Zange", "4'5"}, {"Apfel", "1"}}));
+        QCOMPARE(cell(0, 1), QStringLiteral("4'5"));
+
+        // After a free query, double taps do nothing.
+        QVERIFY(h().type("statement", QStringLiteral("SELECT Name FROM Waren")));
+        QVERIFY(h().click("runQuery"));
+        QCOMPARE(cell(0, 0), QStringLiteral("Apfel")); // read from the index
+        QCOMPARE(cell(1, 0), QStringLiteral("Zange"));
+        QVERIFY(property("editableTable").toString().isEmpty());
+        QVERIFY(doubleClick("cell_0_0"));
+        QCOMPARE(h().control("Zellwert"), nullptr);
+
+        // A maintenance statement after its confirmation.
+        QVERIFY(h().type("statement", QStringLiteral("CREATE TABLE z (a)")));
+        QVERIFY(h().click("executeChange"));
+        QVERIFY(confirm("changeConfirmation"));
+        QCOMPARE(text("message"), QStringLiteral("SQL-Anweisung ausgeführt."));
+        QCOMPARE(property("tables").toStringList(), (QStringList{"Waren", "z"}));
+
+        // Dropping after its confirmation.
+        chooseTable(QStringLiteral("Waren"));
+        QVERIFY(h().click("dropTable"));
+        QVERIFY(confirm("dropConfirmation"));
+        QCOMPARE(text("message"), QStringLiteral("Tabelle „Waren“ gelöscht."));
+        QCOMPARE(property("tables").toStringList(), QStringList{"z"});
+        QVERIFY(!h().control("cell_0_0"));
+        QVERIFY(sqliteRows(database.toLocalFile(), QStringLiteral("SELECT * FROM Waren")).first().first().startsWith(QStringLiteral("<error")));
+    }
+
+    void bookkeepingTableNeverListed()
+    {
+        openDatabaseWith(QStringLiteral("liste.db"), {QStringLiteral("CREATE TABLE b (x)"), QStringLiteral("CREATE TABLE a (x)")});
+        QCOMPARE(property("tables").toStringList(), (QStringList{"a", "b"}));
+        QVERIFY(!property("tables").toStringList().contains(QStringLiteral("CSV_DefTable"), Qt::CaseInsensitive));
+        QCOMPARE(h().control("SQLite-Tabelle")->property("displayText").toString(), QStringLiteral("Tabelle wählen"));
+        QVERIFY(!enabled("dropTable"));
+    }
+
+    void tablesWithoutRowIdsAreNotEdited()
+    {
+        openDatabaseWith(QStringLiteral("sicht.db"), {QStringLiteral("CREATE TABLE t (v TEXT)"),
+                                                      QStringLiteral("INSERT INTO t VALUES ('a')"),
+                                                      QStringLiteral("CREATE VIEW s AS SELECT v FROM t")});
+        chooseTable(QStringLiteral("s"));
+        QCOMPARE(cell(0, 0), QStringLiteral("a"));
+        QVERIFY(doubleClick("cell_0_0"));
+        QCOMPARE(h().control("Zellwert"), nullptr);
+        QCOMPARE(text("message"),
+                 QStringLiteral("Diese Tabelle hat keine Zeilenkennung; ihre Zellen können hier nicht bearbeitet werden."));
+    }
+
+    void sqlFiles()
+    {
+        const QUrl sql = file(QStringLiteral("abfrage.sql"));
+        QVERIFY(!enabled("saveSql"));
+        QVERIFY(h().type("statement", QStringLiteral("SELECT 1")));
+        QVERIFY(enabled("saveSql"));
+        call("saveSql", {sql});
+        QCOMPARE(text("message"), QStringLiteral("SQL-Datei gespeichert."));
+        QVERIFY(h().type("statement", QStringLiteral("x")));
+        call("loadSql", {sql});
+        QCOMPARE(text("statement"), QStringLiteral("SELECT 1"));
+        QCOMPARE(h().control("message"), nullptr);
+
+        const QUrl nul = file(QStringLiteral("nul.sql"));
+        QVERIFY(writeBytes(nul.toLocalFile(), QByteArray("SELECT\0", 7)));
+        call("loadSql", {nul});
+        QVERIFY(property("messageIsError").toBool());
+        QCOMPARE(text("statement"), QStringLiteral("SELECT 1"));
+    }
+};
+
+MARVOLECT_DESKTOP_TEST_MAIN(TestDatabaseCreateDialog)
+#include "tst_databasecreatedialog.moc"

@@ -1,0 +1,198 @@
+// The database connection dialog: kinds (also unknown and unavailable ones),
+// the SQLite options and parameter preview, profiles whose saved password
+// never reaches the dialog, listing tables, a trial run and "OK".
+
+#include "helpers_dialogs.h"
+
+#include "../editor/database_fixtures.h"
+
+#include "editor/SecretBox.h"
+#include "language/Translation.h"
+
+#include <sys/stat.h>
+
+using namespace marvolect;
+using namespace marvolect::testing;
+
+class TestDatabaseDialog : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DialogHarness> m_harness;
+    QObject* m_dialog = nullptr;
+
+    DialogHarness& h() const { return *m_harness; }
+    QVariant property(const char* name) const { return m_dialog->property(name); }
+    QVariant call(const char* function, const QVariantList& arguments = {}) const
+    {
+        return DialogHarness::call(m_dialog, function, arguments);
+    }
+    QString text(const QString& name) const
+    {
+        return h().control(name) ? h().control(name)->property("text").toString() : QStringLiteral("<none>");
+    }
+
+    bool openDialog(const EtkDocument& label)
+    {
+        if (!h().openLabel(label))
+            return false;
+        m_dialog = h().create(QStringLiteral("DatabaseDialog"));
+        if (!m_dialog)
+            return false;
+        call("load");
+        return h().open(m_dialog);
+    }
+
+    // The kind by keyboard, one step at a time as a user would.
+    void chooseKind(const QString& id)
+    {
+        QQuickItem* box = h().control(QStringLiteral("Datenbanktreiber"));
+        QVERIFY(box);
+        const QVariantList drivers = property("drivers").toList();
+        int wanted = -1;
+        for (int i = 0; i < drivers.size(); ++i) {
+            if (drivers.at(i).toMap().value("id").toString() == id)
+                wanted = i;
+        }
+        QVERIFY(wanted >= 0);
+        box->forceActiveFocus(Qt::TabFocusReason);
+        for (int guard = 0; guard < 20 && box->property("currentIndex").toInt() != wanted; ++guard)
+            h().key(box->property("currentIndex").toInt() < wanted ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(box->property("currentIndex").toInt(), wanted);
+    }
+
+private slots:
+    void initTestCase() { applyProgramLanguage(QStringLiteral("de")); }
+
+    void init()
+    {
+        clearSettings();
+        QFile::remove(secretKeyPath());
+        m_harness = std::make_unique<DialogHarness>();
+        QVERIFY(h().ready());
+    }
+
+    void cleanup()
+    {
+        m_dialog = nullptr;
+        m_harness.reset();
+    }
+
+    void unknownKindStaysVisible()
+    {
+        EtkDocument label = page();
+        label.database.driver = QStringLiteral("Exotisch");
+        QVERIFY(openDialog(label));
+        QCOMPARE(h().control("Datenbanktreiber")->property("currentText").toString(), QStringLiteral("Exotisch"));
+        const QVariantMap entry = property("drivers").toList().last().toMap();
+        QCOMPARE(entry.value("id").toString(), QStringLiteral("Exotisch"));
+        QCOMPARE(entry.value("available").toBool(), false);
+        QVERIFY(entry.value("plugin").toString().isEmpty());
+    }
+
+    void switchingKinds()
+    {
+        QVERIFY(openDialog(page()));
+        QCOMPARE(property("sqlite").toBool(), true);
+        QCOMPARE(h().control("Datenbankserver"), nullptr);
+        QCOMPARE(text("parameterPreview"), QStringLiteral("DriverID=SQLite;OpenMode=ReadOnly;BusyTimeout=5000;"
+                                                          "JournalMode=DELETE;ForeignKeys=True"));
+        QVERIFY(h().type("SQLite-Datei", QStringLiteral("daten.db")));
+        QCOMPARE(text("parameterPreview"), QStringLiteral("DriverID=SQLite;Database=daten.db;OpenMode=ReadOnly;"
+                                                          "BusyTimeout=5000;JournalMode=DELETE;ForeignKeys=True"));
+        // WAL is locked while the file opens read-only, and still goes into the options.
+        QVERIFY(!h().control("wal")->isEnabled());
+        QCOMPARE(call("options").toMap().value("sqliteWal").toBool(), false);
+        QVERIFY(h().click("readOnly"));
+        QVERIFY(h().click("wal"));
+        QVERIFY(h().click("readOnly"));
+        QVERIFY(!h().control("wal")->isEnabled());
+        QCOMPARE(call("options").toMap().value("sqliteWal").toBool(), true);
+
+        chooseKind(QStringLiteral("PG"));
+        QCOMPARE(h().control("Datenbankport")->property("value").toInt(), 5432);
+        QVERIFY(h().type("Datenbankpasswort", QStringLiteral("geheim")));
+        chooseKind(QStringLiteral("MySQL"));
+        QCOMPARE(h().control("Datenbankport")->property("value").toInt(), 3306);
+        QCOMPARE(text("Datenbankpasswort"), QString());
+        chooseKind(QStringLiteral("Ora"));
+        QVERIFY2(text("hint").contains(QStringLiteral("Qt-Plugin QOCI erforderlich.")), qPrintable(text("hint")));
+        chooseKind(QStringLiteral("SQLite"));
+        QCOMPARE(h().control("Datenbankserver"), nullptr);
+        QCOMPARE(h().control("Datenbankpasswort"), nullptr);
+    }
+
+    void profileLoadsWithoutItsPassword()
+    {
+        QVERIFY(openDialog(page()));
+        LabelView* view = h().view();
+        QVERIFY(view->saveDatabaseProfile(QStringLiteral("Lager"),
+                                          {{"driver", "PG"}, {"fileName", "etiketten"}, {"server", "db.example"},
+                                           {"port", 5433}, {"user", "anna"}, {"password", "geheim"}}));
+        call("refreshProfiles", {QString()});
+        QVERIFY(!h().control("activeBox")->property("checked").toBool());
+        h().control("Verbindungsprofil")->setProperty("editText", QStringLiteral("Lager "));
+        QVERIFY(h().click("loadProfile"));
+        QVERIFY(h().control("activeBox")->property("checked").toBool());
+        QCOMPARE(text("Datenbankserver"), QStringLiteral("db.example"));
+        QCOMPARE(text("Datenbankpasswort"), QString());
+        QCOMPARE(h().control("Datenbankpasswort")->property("placeholderText").toString(),
+                 QStringLiteral("Gespeichertes Passwort"));
+        const QVariantMap options = call("options").toMap();
+        QCOMPARE(options.value("profile").toString(), QStringLiteral("Lager"));
+        QVERIFY(options.value("password").toString().isEmpty());
+        for (const QVariant& profile : property("profiles").toMap())
+            QVERIFY(!profile.toMap().contains("password"));
+        h().saveForLooking("database-dialog.png");
+
+        // Saved again with the typed name: the notice follows the success.
+        QVERIFY(h().click("saveProfile"));
+        QCOMPARE(text("message"), QStringLiteral("Verbindungsprofil gespeichert."));
+
+        // A key that is not this one: the password cannot be opened here.
+        QFile::remove(secretKeyPath());
+        QVERIFY(writeBytes(secretKeyPath(), QByteArray(32, 'x')));
+        QVERIFY(::chmod(QFile::encodeName(secretKeyPath()).constData(), 0600) == 0);
+        call("refreshProfiles", {QStringLiteral("Lager")});
+        QVERIFY(h().click("loadProfile"));
+        QCOMPARE(text("message"), QStringLiteral("Das gespeicherte Passwort kann hier nicht entschlüsselt werden. "
+                                                 "Bitte neu eingeben."));
+        QCOMPARE(h().control("Datenbankpasswort")->property("placeholderText").toString(), QStringLiteral("Passwort"));
+    }
+
+    void tablesTrialAndOk()
+    {
+        QTemporaryDir dir;
+        const QString database = sqliteFromCsv(dir, QStringLiteral("artikel.db"), QStringLiteral("Artikel"),
+                                               numberedCsv(150));
+        QVERIFY(!database.isEmpty());
+        QVERIFY(openDialog(page()));
+        QVERIFY(h().type("SQLite-Datei", database));
+        QVERIFY(h().click("testConnection"));
+        QCOMPARE(text("message"), QStringLiteral("Verbindung erfolgreich."));
+        QCOMPARE(property("tables").toStringList(), (QStringList{"Artikel", "CSV_DefTable"}));
+
+        QVERIFY(h().click("sqlTab"));
+        QVERIFY(h().click("table_Artikel"));
+        QCOMPARE(text("SQL-Abfrage"), QStringLiteral("SELECT * FROM \"Artikel\""));
+        QCOMPARE(text("emptyResult"), QStringLiteral("Keine Abfrage ausgeführt"));
+        QVERIFY(h().click("runTrial"));
+        QCOMPARE(property("preview").toMap().value("rows").toList().size(), 100);
+        QCOMPARE(text("limitedNote"), QStringLiteral("Erste 100 Datensätze"));
+        h().saveForLooking("database-dialog-sql.png");
+
+        // OK with the box off stores an inactive connection without reading rows.
+        QVERIFY(!h().control("activeBox"));
+        QVERIFY(h().click("connectionTab"));
+        QVERIFY(!h().control("activeBox")->property("checked").toBool());
+        QVERIFY(h().click("okButton"));
+        QVERIFY(QTest::qWaitFor([&] { return !m_dialog->property("visible").toBool(); }));
+        QCOMPARE(h().view()->status(), QStringLiteral("Datenbankverbindung deaktiviert."));
+        QCOMPARE(h().view()->databaseSettings().value("fileName").toString(), database);
+        QCOMPARE(h().view()->databaseSettings().value("query").toString(), QStringLiteral("SELECT * FROM \"Artikel\""));
+        QCOMPARE(h().view()->databaseRecordCount(), 0);
+    }
+};
+
+MARVOLECT_DESKTOP_TEST_MAIN(TestDatabaseDialog)
+#include "tst_databasedialog.moc"

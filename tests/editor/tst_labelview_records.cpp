@@ -1,0 +1,277 @@
+// Browsing records: the trial run, loading, showing a record, the record
+// values, the sorted order, the prefix search and the visible fields.
+
+#include "database_fixtures.h"
+
+#include "language/Translation.h"
+
+using namespace marvolect;
+using namespace marvolect::testing;
+
+namespace {
+
+QVariantList numbers(std::initializer_list<int> list)
+{
+    QVariantList result;
+    for (int n : list)
+        result.append(n);
+    return result;
+}
+
+} // namespace
+
+class TestLabelViewRecords : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_articles; // 101 numbered rows
+    QString m_sorting;  // Art 2, art 10, Art 1, NULL, Art 1
+
+    std::unique_ptr<LabelView> connected(const QString& database, const QString& query)
+    {
+        auto view = viewWith(withObjects({numbered(fieldText(QStringLiteral("Name"), QStringLiteral("eigen"), 5), 1)}));
+        if (!view->configureDatabase(database, query, true))
+            qWarning("configure: %s", qPrintable(view->status()));
+        return view;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        applyProgramLanguage(QStringLiteral("de"));
+        withoutPrinters();
+        QVERIFY(m_dir.isValid());
+        m_articles = sqliteFromCsv(m_dir, QStringLiteral("artikel.db"), QStringLiteral("Artikel"), numberedCsv(101));
+        m_sorting = sqliteFromCsv(m_dir, QStringLiteral("sort.db"), QStringLiteral("T"),
+                                  "Name;Wert\nArt 2;a\nart 10;b\nArt 1;c\nleer;d\nArt 1;e\n");
+        QVERIFY(!m_articles.isEmpty() && !m_sorting.isEmpty());
+        QVERIFY(changeDatabase(m_sorting, QStringLiteral("UPDATE T SET Name = NULL WHERE Name = 'leer'")));
+    }
+
+    void trialRows_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("limited");
+        QTest::newRow("100") << 100 << 100 << false;
+        QTest::newRow("101") << 101 << 100 << true;
+        QTest::newRow("3") << 3 << 3 << false;
+    }
+    void trialRows()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, rows);
+        QFETCH(bool, limited);
+        auto view = viewWith(page());
+        view->setStatus(QStringLiteral("vorher"), false);
+        const QVariantMap result = view->previewDatabase(
+            m_articles, QStringLiteral("SELECT Nr, Name, NULL AS Leer FROM Artikel ORDER BY id LIMIT %1").arg(limit),
+            {{"driver", "SQLite"}});
+        QVERIFY2(!result.contains("error"), qPrintable(result.value("error").toString()));
+        QCOMPARE(result.value("columns").toStringList(), (QStringList{"Nr", "Name", "Leer"}));
+        QCOMPARE(result.value("rows").toList().size(), rows);
+        QCOMPARE(result.value("rows").toList().last().toStringList(),
+                 (QStringList{QString::number(rows), QStringLiteral("Name %1").arg(rows), QString()}));
+        QCOMPARE(result.value("limited").toBool(), limited);
+        QCOMPARE(view->status(), QStringLiteral("vorher"));
+        QCOMPARE(view->databaseRecordCount(), 0);
+    }
+
+    void trialFailures()
+    {
+        auto view = viewWith(page());
+        view->setStatus(QStringLiteral("vorher"), false);
+        const QVariantMap missing = view->previewDatabase(m_articles, QStringLiteral("SELECT * FROM Fehlt"));
+        QCOMPARE(missing.keys(), QStringList{"error"});
+        QVERIFY(!missing.value("error").toString().isEmpty());
+        const QVariantMap options = view->previewDatabase(m_articles, QStringLiteral("SELECT 1"), {{"busyTimeout", -1}});
+        QCOMPARE(options.value("error").toString(),
+                 QStringLiteral("Die SQLite-Sperrwartezeit muss zwischen 0 und 30.000 ms liegen."));
+        QCOMPARE(view->status(), QStringLiteral("vorher"));
+    }
+
+    void showingRecords()
+    {
+        auto view = connected(m_articles, QStringLiteral("SELECT Nr, Name FROM Artikel ORDER BY id LIMIT 8"));
+        QVERIFY(view->showDatabaseRecord(5));
+        QCOMPARE(view->status(), QStringLiteral("Datensatz 5 von 8."));
+        QSignalSpy changed(view.get(), &LabelView::databaseChanged);
+        for (int outside : {0, 9, -1}) {
+            QVERIFY(!view->showDatabaseRecord(outside));
+            QCOMPARE(view->databaseRecord(), 5);
+            QCOMPARE(view->status(), QStringLiteral("Datensatz 5 von 8."));
+        }
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(view->document().objects.first().text, QStringLiteral("eigen"));
+        QVERIFY(view->showSavedValues());
+        QCOMPARE(view->databaseRecord(), 0);
+        QCOMPARE(view->databaseRecordCount(), 8);
+        QVERIFY(view->showSavedValues());
+    }
+
+    void reloadingKeepsTheShownRecord_data()
+    {
+        QTest::addColumn<int>("remaining");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("6 rows") << 6 << 5;
+        QTest::newRow("4 rows") << 4 << 0;
+    }
+    void reloadingKeepsTheShownRecord()
+    {
+        QFETCH(int, remaining);
+        QFETCH(int, shown);
+        const QString database = sqliteFromCsv(m_dir, QStringLiteral("reload%1.db").arg(remaining),
+                                               QStringLiteral("Artikel"), numberedCsv(8));
+        auto view = connected(database, QStringLiteral("SELECT Nr, Name FROM Artikel ORDER BY id"));
+        QVERIFY(view->showDatabaseRecord(5));
+        QVERIFY(changeDatabase(database, QStringLiteral("DELETE FROM Artikel WHERE id > %1").arg(remaining)));
+        QVERIFY(view->loadDatabaseRecords(false));
+        QCOMPARE(view->databaseRecordCount(), remaining);
+        QCOMPARE(view->databaseRecord(), shown);
+        QVERIFY(view->loadDatabaseRecords());
+        QCOMPARE(view->databaseRecord(), 1);
+    }
+
+    void loadingFailures()
+    {
+        auto view = viewWith(page());
+        QVERIFY(!view->loadDatabaseRecords());
+        QCOMPARE(view->status(), QStringLiteral("Für dieses Etikett ist keine Datenbankverbindung aktiv."));
+        QVERIFY(view->error());
+
+        const QString database = sqliteFromCsv(m_dir, QStringLiteral("gone.db"), QStringLiteral("Artikel"),
+                                               numberedCsv(3));
+        view = connected(database, QStringLiteral("SELECT * FROM Artikel"));
+        QVERIFY(view->showDatabaseRecord(2));
+        QVERIFY(changeDatabase(database, QStringLiteral("DROP TABLE Artikel")));
+        QVERIFY(!view->loadDatabaseRecords());
+        QVERIFY(view->error());
+        QCOMPARE(view->databaseRecordCount(), 3);
+        QCOMPARE(view->databaseRecord(), 2);
+
+        QVERIFY(changeDatabase(database, QStringLiteral("CREATE TABLE Artikel (Name TEXT)")));
+        QVERIFY(view->loadDatabaseRecords());
+        QCOMPARE(view->status(), QStringLiteral("Die Datenbankabfrage liefert keine Datensätze."));
+        QVERIFY(!view->error());
+        QCOMPARE(view->databaseRecordCount(), 0);
+        QCOMPARE(view->databaseRecord(), 0);
+    }
+
+    void tooManyRowsKeepTheLoadedRecords()
+    {
+        auto view = connected(m_articles, QStringLiteral("SELECT Nr, Name FROM Artikel"));
+        EtkDocument document = view->document();
+        document.database.query = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                                 "WHERE x <= 100000) SELECT x AS Name FROM c");
+        QVERIFY(!view->configureDatabase(m_articles, document.database.query, true));
+        QCOMPARE(view->status(), QStringLiteral("Die Abfrage liefert mehr als 100000 Datensätze. Bitte die Auswahl eingrenzen."));
+        QCOMPARE(view->databaseRecordCount(), 101);
+    }
+
+    void recordValues()
+    {
+        auto view = connected(m_sorting, QStringLiteral("SELECT Name, Wert FROM T ORDER BY id"));
+        QCOMPARE(view->databaseRecordValues(4, {"Wert", "Name", "Fehlt", "name"}), (QStringList{"d", "", "", ""}));
+        QCOMPARE(view->databaseRecordValues(1, {"Name"}), QStringList{"Art 2"});
+        QVERIFY(view->databaseRecordValues(0, {"Name"}).isEmpty());
+        QVERIFY(view->databaseRecordValues(6, {"Name"}).isEmpty());
+    }
+
+    void recordOrder_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QVariantList>("order");
+        QTest::addColumn<QString>("remembered");
+        // Art 2, art 10, Art 1, NULL, Art 1
+        QTest::newRow("ascending") << "Name" << false << numbers({4, 3, 5, 1, 2}) << "Name";
+        QTest::newRow("descending") << "Name" << true << numbers({2, 1, 3, 5, 4}) << "Name";
+        QTest::newRow("no column") << "name" << true << numbers({1, 2, 3, 4, 5}) << "";
+        QTest::newRow("letters") << "Wert" << true << numbers({5, 4, 3, 2, 1}) << "Wert";
+    }
+    void recordOrder()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, descending);
+        QFETCH(QVariantList, order);
+        QFETCH(QString, remembered);
+        auto view = connected(m_sorting, QStringLiteral("SELECT Name, Wert FROM T ORDER BY id"));
+        QCOMPARE(view->databaseRecordOrder(field, descending), order);
+        QCOMPARE(view->recordSortField(), remembered);
+        QCOMPARE(view->recordSortDescending(), descending);
+        QCOMPARE(view->databaseRecordOrder(), numbers({1, 2, 3, 4, 5}));
+        QVERIFY(view->recordSortField().isEmpty());
+        QVERIFY(!view->recordSortDescending());
+    }
+
+    void numbersSortByValue()
+    {
+        auto view = connected(m_articles, QStringLiteral("SELECT Nr, Name FROM Artikel ORDER BY id"));
+        QCOMPARE(view->databaseColumns(), (QStringList{"Nr", "Name"}));
+        const QVariantList descending = view->databaseRecordOrder(QStringLiteral("Nr"), true);
+        QCOMPARE(descending.mid(0, 3), numbers({101, 100, 99}));
+        QCOMPARE(descending.last().toInt(), 1);
+        QCOMPARE(view->databaseRecordOrder(QStringLiteral("Name")).mid(0, 3), numbers({1, 2, 3}));
+    }
+
+    void findingRecords_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QVariantList>("order");
+        QTest::addColumn<int>("found");
+        const QVariantList natural = numbers({1, 2, 3, 4, 5});
+        QTest::newRow("first match") << "Name" << "art 1" << natural << 2;
+        QTest::newRow("in given order") << "Name" << "ART 1" << numbers({5, 3, 2}) << 5;
+        QTest::newRow("case of field") << "name" << "Art" << natural << 0;
+        QTest::newRow("empty prefix") << "Name" << "" << QVariantList{0, 9, "x", 4, 1} << 4;
+        QTest::newRow("none") << "Name" << "Birne" << natural << 0;
+        QTest::newRow("empty order") << "Name" << "" << QVariantList{} << 0;
+    }
+    void findingRecords()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, prefix);
+        QFETCH(QVariantList, order);
+        QFETCH(int, found);
+        auto view = connected(m_sorting, QStringLiteral("SELECT Name, Wert FROM T ORDER BY id"));
+        QCOMPARE(view->findDatabaseRecord(field, prefix, order), found);
+    }
+
+    void visibleFields()
+    {
+        auto view = connected(m_sorting, QStringLiteral("SELECT Name, Wert FROM T ORDER BY id"));
+        QVERIFY(view->showDatabaseRecord(3));
+        QVERIFY(view->setDatabaseVisibleFields({"Wert", "Fehlt", "Name", "Wert"}));
+        QCOMPARE(view->document().database.visibleFields, QStringLiteral("Wert\r\nName\r\n"));
+        QCOMPARE(view->undoCount(), 2);
+        QCOMPARE(view->databaseRecord(), 3);
+        QCOMPARE(view->databaseRecordCount(), 5);
+        // The same fields again add no step.
+        QVERIFY(view->setDatabaseVisibleFields({"Wert", "Name"}));
+        QCOMPARE(view->undoCount(), 2);
+        QVERIFY(view->setDatabaseVisibleFields({"wert"}));
+        QVERIFY(view->document().database.visibleFields.isEmpty());
+        QCOMPARE(view->undoCount(), 3);
+
+        auto inactive = viewWith(page());
+        QVERIFY(!inactive->setDatabaseVisibleFields({"Name"}));
+    }
+
+    void otherCommitsShowTheLabelsValues()
+    {
+        auto view = connected(m_sorting, QStringLiteral("SELECT Name, Wert FROM T ORDER BY id"));
+        QVERIFY(view->showDatabaseRecord(2));
+        QVERIFY(commitEdit(*view, [](EtkDocument& d) { d.objects.first().x += 1; }));
+        QCOMPARE(view->databaseRecord(), 0);
+        QCOMPARE(view->databaseRecordCount(), 5);
+        QVERIFY(view->showDatabaseRecord(2));
+        QVERIFY(commitEdit(*view, [](EtkDocument& d) { d.database.query += QStringLiteral(" LIMIT 2"); }));
+        QCOMPARE(view->databaseRecord(), 0);
+        QCOMPARE(view->databaseRecordCount(), 0);
+    }
+};
+
+MARVOLECT_TEST_MAIN(TestLabelViewRecords)
+#include "tst_labelview_records.moc"
