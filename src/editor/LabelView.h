@@ -4,6 +4,7 @@
 // one section here and one source file per component.
 
 #include "document/EtkDocument.h"
+#include "print/LabelPrint.h"
 #include "render/LabelRenderer.h"
 
 #include <QList>
@@ -25,6 +26,8 @@
 #include <optional>
 
 namespace marvolect {
+
+class LabelPrintTask;
 
 class LabelView : public QQuickPaintedItem
 {
@@ -74,6 +77,9 @@ class LabelView : public QQuickPaintedItem
     // Page settings (LabelViewPageSettings.cpp)
     Q_PROPERTY(QVariantMap pageSettings READ pageSettings NOTIFY documentChanged)
     Q_PROPERTY(QVariantMap printSettings READ printSettings NOTIFY documentChanged)
+    // Printing (PrintInputs.cpp, LabelViewPrint.cpp)
+    Q_PROPERTY(QVariantList variableInputs READ variableInputs NOTIFY documentChanged)
+    Q_PROPERTY(bool printing READ printing NOTIFY printingChanged)
 
 public:
     // ---- Item and status (LabelView.cpp) ----
@@ -331,6 +337,35 @@ public:
     // A printer's driver settings: this view's entry, else the program's stored ones.
     QByteArray printerSettingsFor(const QString& printer) const;
 
+    // ---- Print inputs and values files (PrintInputs.cpp) ----
+    // The input fields of the label in the order the print dialog shows them.
+    QVariantList variableInputs() const;
+    Q_INVOKABLE QVariantMap linkedVariableInputs() const;
+    Q_INVOKABLE QVariantMap validateInput(int objectIndex, const QString& value) const;
+    // {"values": name -> text} or {"error": message}; sets no status.
+    Q_INVOKABLE QVariantMap readValuesFile(const QUrl& file) const;
+
+    // ---- Print options and print start (LabelViewPrint.cpp) ----
+    // The started LabelPrintTask, or null with the status saying why.
+    Q_INVOKABLE QObject* startPrint(const QString& printerName, const QVariantMap& options);
+    Q_INVOKABLE QObject* startPrintPdf(const QUrl& destination, const QVariantMap& options);
+    Q_INVOKABLE bool exportPrintPdf(const QUrl& destination, const QVariantMap& options);
+    Q_INVOKABLE void cancelCurrentPrint();
+    bool printing() const;
+    // Reads a print-option map; may bind the record shown into `document`.
+    bool collectPrintOptions(EtkDocument& document, LabelPrintOptions& options, const QVariantMap& map);
+    // Prepares `job` from a copy of the open label, on this thread.
+    bool preparePrint(LabelPrintJob& job, const QVariantMap& map);
+    LabelPrintTask* startPrintTask(LabelPrintRequest request, const QVariantMap& map);
+
+    // ---- Print preview (LabelViewPreview.cpp) ----
+    // The page count of the prepared job; 0 when it could not be prepared.
+    Q_INVOKABLE int preparePrintPreview(const QVariantMap& options);
+    // PNG data URLs; empty for no image.
+    Q_INVOKABLE QUrl printPreviewPage(int page) const;
+    Q_INVOKABLE void clearPrintPreview();
+    Q_INVOKABLE QUrl printPreviewImage();
+
 signals:
     void documentChanged();
     void statusChanged();
@@ -341,6 +376,7 @@ signals:
     void variableDirectoryChanged();
     void showFormatFramesChanged();
     void gridChanged();
+    void printingChanged();
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -424,6 +460,12 @@ private:
     bool m_snapToGrid = false;
     bool m_showPrintableArea = true;
     bool m_rotateAroundCenter = false;
+
+    // Printing (LabelViewPrint.cpp, LabelViewPreview.cpp)
+    void finishPrint(const LabelPrintTask& task, qint64 generation);
+    void writeBackPrint(const LabelPrintTask& task);
+    QPointer<LabelPrintTask> m_printTask; // the task started last; owned by the application
+    std::unique_ptr<LabelPrintJob> m_printPreviewJob;
 
     // Written by const look-ups.
     mutable QString m_printableAreaKey;
