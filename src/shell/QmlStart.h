@@ -1,7 +1,7 @@
 #pragma once
 // What every QML engine of the program needs before it loads a file: the
-// Basic controls style and the menu symbols (the program and the GUI tests
-// start their engines through this one function).
+// Basic controls style, the menu symbols and the "MarvolectVyx" types (the
+// program and the GUI tests start their engines through this one function).
 
 class QQmlEngine;
 

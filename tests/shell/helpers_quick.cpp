@@ -43,6 +43,13 @@ bool QuickWindow::load(const QUrl& url, QString& error)
     return create(component, error);
 }
 
+bool QuickWindow::loadData(const QByteArray& qml, QString& error)
+{
+    QQmlComponent component(&qmlEngine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/tests/host.qml")));
+    return create(component, error);
+}
+
 bool QuickWindow::create(QQmlComponent& component, QString& error)
 {
     if (component.isError()) {

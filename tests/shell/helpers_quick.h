@@ -28,6 +28,8 @@ public:
 
     // The root is a Window or an Item (then shown in a window of its size).
     bool load(const QUrl& url, QString& error);
+    // The same from QML source text.
+    bool loadData(const QByteArray& qml, QString& error);
 
     QQmlEngine& engine() { return qmlEngine; }
     QQuickWindow* window() const { return quickWindow; }
