@@ -20,6 +20,11 @@ Dialog {
     property bool showError: false
     property int rotationDegrees: 0
     property string inputError: ""
+    property string scanStatus: ""
+    property QtObject scanTask: null
+    property bool closeAfterScan: false
+    readonly property bool scanning: scanTask !== null
+    readonly property bool scannerMode: scannerBox.checked && scannerBox.enabled
     readonly property string printerName: printerBox.currentIndex >= 0 ? printerBox.currentText : ""
     readonly property string linkedInputError: groupBox.checked && linkedInputResult
                                                ? String(linkedInputResult.error || "") : ""
@@ -40,6 +45,7 @@ Dialog {
 
     title: qsTr("Drucken")
     modal: true
+    closePolicy: scanning ? Popup.NoAutoClose : Popup.CloseOnEscape
     width: Math.min(610, (parent ? parent.width : 634) - 24)
     height: Math.min(760, (parent ? parent.height : 784) - 24)
     padding: 12
@@ -73,6 +79,9 @@ Dialog {
         groupBox.checked = withLinks === true && linkedLabels.length > 0
         showError = false
         inputError = ""
+        scannerBox.checked = false
+        scanStatus = ""
+        closeAfterScan = false
         flick.contentY = 0
     }
 
@@ -103,7 +112,9 @@ Dialog {
     function checkRow(row) {
         let value = row.value
         let error = ""
-        if (row.mainLabel) {
+        if (scannerMode && String(value).trim().length === 0)
+            error = qsTr("Bitte einen Wert eingeben.")
+        else if (row.mainLabel) {
             const result = editor.validateInput(row.modelData.index, value)
             if (!result.valid)
                 error = result.error
@@ -193,8 +204,12 @@ Dialog {
     }
 
     function startPrinting() {
-        if (printerName.length === 0 || linkedInputError.length > 0)
+        if (scanning || printerName.length === 0 || linkedInputError.length > 0)
             return
+        if (scannerMode) {
+            scanPrint()
+            return
+        }
         const map = options()
         if (map === null)
             return
@@ -203,6 +218,48 @@ Dialog {
         if (task && printerName !== stored && !editor.editingLocked)
             editor.setPageSettings({ printerName: printerName })
         finishStart(task)
+    }
+
+    function clearInputs() {
+        for (const row of allRows())
+            row.clearInput()
+        const rows = allRows()
+        if (rows.length > 0)
+            rows[0].focusEditor()
+    }
+
+    // One main label (and the chosen linked labels) per scan; the dialog
+    // stays open for the next one.
+    function scanPrint() {
+        const map = options()
+        if (map === null)
+            return
+        map.quantity = 1
+        map.startSlot = startField.currentValue()
+        const task = editor.startPrint(printerName, map)
+        if (!task) {
+            showError = true
+            return
+        }
+        scanTask = task
+        printStarted(task)
+        task.finished.connect(function() { Qt.callLater(scanFinished, task) })
+    }
+
+    function scanFinished(task) {
+        scanStatus = task.message
+        scanTask = null
+        if (closeAfterScan) {
+            closeAfterScan = false
+            close()
+        } else if (task.succeeded) {
+            clearInputs()
+        } else {
+            const rows = allRows()
+            if (rows.length > 0)
+                rows[0].focusEditor()
+        }
+        scanTaskReleased(task)
     }
 
     function printPdf() {
@@ -225,6 +282,8 @@ Dialog {
         const at = rows.indexOf(row)
         if (at >= 0 && at + 1 < rows.length)
             rows[at + 1].focusEditor()
+        else if (scannerMode)
+            scanPrint()
         else
             printButton.forceActiveFocus()
     }
@@ -264,6 +323,7 @@ Dialog {
 
                 GroupBox {
                     title: qsTr("Drucker")
+                    enabled: !dialog.scanning
                     Layout.fillWidth: true
                     ColumnLayout {
                         anchors.fill: parent
@@ -311,6 +371,7 @@ Dialog {
 
                 GroupBox {
                     title: qsTr("Startposition auf dem Blatt")
+                    enabled: !dialog.scanning
                     Layout.fillWidth: true
                     ColumnLayout {
                         anchors.fill: parent
@@ -349,6 +410,7 @@ Dialog {
 
                 GroupBox {
                     title: qsTr("Druckmenge")
+                    enabled: !dialog.scanning && !dialog.scannerMode
                     Layout.fillWidth: true
                     GridLayout {
                         anchors.fill: parent
@@ -407,6 +469,7 @@ Dialog {
 
                 GroupBox {
                     title: qsTr("Drehung des Ausdrucks")
+                    enabled: !dialog.scanning
                     Layout.fillWidth: true
                     RowLayout {
                         Repeater {
@@ -423,6 +486,7 @@ Dialog {
 
                 GroupBox {
                     title: qsTr("Datenbank und Etikettengruppe")
+                    enabled: !dialog.scanning
                     Layout.fillWidth: true
                     visible: dialog.databaseActive || dialog.linkedLabels.length > 0
                     ColumnLayout {
@@ -486,6 +550,20 @@ Dialog {
                     visible: dialog.inputFields.length > 0 || dialog.showLinkedInputs
                     ColumnLayout {
                         anchors.fill: parent
+                        CheckBox {
+                            id: scannerBox
+                            objectName: "scannerMode"
+                            text: qsTr("Eingabe wiederholen (Scanner)")
+                            enabled: dialog.printerName.length > 0 && !databaseBox.checked && !dialog.scanning
+                                     && (dialog.inputFields.length > 0 || dialog.showLinkedInputs)
+                            onToggled: if (checked) dialog.clearInputs()
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            visible: dialog.scannerMode
+                            wrapMode: Text.Wrap
+                            text: qsTr("Eingabe in der letzten Zeile druckt ein Hauptetikett und die ausgewählten Folgeetiketten.")
+                        }
                         Button {
                             objectName: "loadValues"
                             text: qsTr("Werte laden…")
@@ -504,6 +582,7 @@ Dialog {
                             model: dialog.inputFields
                             delegate: VariableInputRow {
                                 Layout.fillWidth: true
+                                enabled: !dialog.scanning
                                 onEntered: row => dialog.advanceFrom(row)
                             }
                         }
@@ -512,12 +591,34 @@ Dialog {
                             model: dialog.showLinkedInputs ? dialog.linkedInputResult.sections : []
                             delegate: LinkedInputSection {
                                 Layout.fillWidth: true
+                                enabled: !dialog.scanning
                                 onEntered: row => dialog.advanceFrom(row)
                             }
                         }
                     }
                 }
 
+            }
+        }
+
+        // The scanner print: its progress while it runs, afterwards its result.
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: dialog.scanning || dialog.scanStatus.length > 0
+            Label {
+                objectName: "scanStatus"
+                Layout.fillWidth: true
+                text: dialog.scanning ? dialog.scanTask.message : dialog.scanStatus
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+            }
+            ProgressBar {
+                Layout.fillWidth: true
+                visible: dialog.scanning
+                indeterminate: dialog.scanning && dialog.scanTask.total === 0
+                from: 0
+                to: dialog.scanning ? Math.max(1, dialog.scanTask.total) : 1
+                value: dialog.scanning ? dialog.scanTask.completed : 0
             }
         }
 
@@ -540,7 +641,7 @@ Dialog {
         Button {
             objectName: "printPreview"
             text: qsTr("Vorschau")
-            enabled: dialog.linkedInputError.length === 0
+            enabled: !dialog.scanning && dialog.linkedInputError.length === 0
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
             onClicked: {
                 const map = dialog.options()
@@ -553,7 +654,7 @@ Dialog {
             objectName: "printStart"
             text: qsTr("Drucken")
             highlighted: true
-            enabled: dialog.printerName.length > 0 && dialog.linkedInputError.length === 0
+            enabled: !dialog.scanning && dialog.printerName.length > 0 && dialog.linkedInputError.length === 0
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
             onClicked: dialog.startPrinting()
             Keys.onReturnPressed: dialog.startPrinting()
@@ -562,14 +663,23 @@ Dialog {
         Button {
             objectName: "printPdf"
             text: qsTr("Druck-PDF speichern…")
-            enabled: dialog.linkedInputError.length === 0
+            enabled: !dialog.scanning && !dialog.scannerMode && dialog.linkedInputError.length === 0
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
             onClicked: dialog.printPdf()
         }
         Button {
             objectName: "printCancel"
-            text: qsTr("Abbrechen")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            text: dialog.scanning ? qsTr("Druck abbrechen") : qsTr("Abbrechen")
+            enabled: !dialog.closeAfterScan
+            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            onClicked: {
+                if (dialog.scanning) {
+                    dialog.closeAfterScan = true
+                    dialog.scanTask.cancel()
+                } else {
+                    dialog.close()
+                }
+            }
         }
     }
 

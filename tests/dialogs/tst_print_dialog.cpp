@@ -6,6 +6,7 @@
 #include "../print/cups_fixtures.h"
 #include "helpers_dialogs.h"
 
+#include "document/EtkFile.h"
 #include "language/Translation.h"
 #include "print/LabelPrintTask.h"
 
@@ -197,6 +198,91 @@ private slots:
         QTRY_COMPARE(harness.control("printError")->property("text").toString(),
                      QStringLiteral("Der Druckertreiber stellt keine Eigenschaften bereit."));
         QVERIFY(dialog->property("opened").toBool());
+    }
+
+    // Scanner mode: the rows are cleared; Enter on the last row prints one
+    // label on `thermal` and clears them again; an empty value is refused.
+    void scannerCycle()
+    {
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, inputLabel(QStringLiteral("thermal")));
+        QVERIFY(dialog);
+        QSignalSpy started(dialog, SIGNAL(printStarted(QObject*)));
+        QSignalSpy released(dialog, SIGNAL(scanTaskReleased(QObject*)));
+        // The box lies below the visible part of the dialog: by keyboard.
+        harness.control("scannerMode")->forceActiveFocus(Qt::TabFocusReason);
+        harness.key(Qt::Key_Space);
+        QCOMPARE(harness.control("printInput:Name")->property("text").toString(), QString());
+        QTRY_VERIFY(harness.control("printInput:Name")->hasActiveFocus());
+        harness.key(Qt::Key_Return);
+        QCOMPARE(dialog->property("inputError").toString(), QStringLiteral("Name:\nBitte einen Wert eingeben."));
+        QCOMPARE(started.count(), 0);
+
+        const QList<int> before = queueJobs(QStringLiteral("thermal"));
+        QVERIFY(harness.type("printInput:Name", QStringLiteral("Otto")));
+        harness.key(Qt::Key_Return);
+        QVERIFY(harness.type("printInput:Menge", QStringLiteral("7")));
+        harness.key(Qt::Key_Return);
+        QCOMPARE(started.count(), 1);
+        QVERIFY(dialog->property("scanning").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(released.count(), 1, 60000);
+        QVERIFY(dialog->property("opened").toBool());
+        QCOMPARE(harness.control("printInput:Menge")->property("text").toString(), QString());
+        QTRY_VERIFY(harness.control("printInput:Name")->hasActiveFocus());
+        QCOMPARE(harness.control("scanStatus")->property("text").toString(),
+                 QStringLiteral("1 Seite(n) an „thermal“ übergeben."));
+        QString error;
+        QVERIFY2(m_server.waitIdle(QStringLiteral("thermal"), error), qPrintable(error));
+        QCOMPARE(queueJobs(QStringLiteral("thermal")).size(), before.size() + 1);
+        delete released.first().first().value<QObject*>();
+
+        // "Druck abbrechen" during a cycle closes the dialog once the task ends.
+        QVERIFY(harness.type("printInput:Name", QStringLiteral("Anna")));
+        harness.key(Qt::Key_Return);
+        QVERIFY(harness.type("printInput:Menge", QStringLiteral("8")));
+        harness.key(Qt::Key_Return);
+        QCOMPARE(started.count(), 2);
+        QCOMPARE(harness.control("printCancel")->property("text").toString(), QStringLiteral("Druck abbrechen"));
+        QVERIFY(harness.click("printCancel"));
+        QTRY_COMPARE_WITH_TIMEOUT(released.count(), 2, 60000);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        delete released.last().first().value<QObject*>();
+    }
+
+    // Linked sections: a quantity box where the link leaves it open, rows
+    // left alone send an empty map; a cycle blocks the print buttons.
+    void linkedSections()
+    {
+        DialogHarness harness;
+        EtkDocument linked = page(60, 40);
+        linked.objects = {input(QStringLiteral("Folgewert"), QStringLiteral("f"), 5)};
+        QString error;
+        QVERIFY(saveEtk(harness.path("Folge.etk"), linked, error));
+        EtkDocument top = inputLabel(QStringLiteral("thermal"));
+        top.printSettings = EtkPrintSettings();
+        top.printSettings->linkedLabels = QStringLiteral("Folge.etk=0");
+        m_server.use();
+        QVERIFY(harness.openLabel(top));
+        QObject* dialog = harness.create(QStringLiteral("PrintJobDialog"));
+        DialogHarness::call(dialog, "load", {false, true, QVariantList()});
+        QVERIFY(harness.open(dialog));
+        QVERIFY(dialog->property("showLinkedInputs").toBool());
+        QVERIFY(harness.control("linkedQuantity:1"));
+        QVERIFY(harness.type("linkedQuantity:1", QStringLiteral("3")));
+        harness.saveForLooking("print-dialog-linked.png");
+        QVariantMap map = DialogHarness::call(dialog, "options").toMap();
+        QCOMPARE(map.value("linkedInputValues").toMap(), (QVariantMap{{"1", QVariantMap()}}));
+        QCOMPARE(map.value("linkedQuantities").toMap(), (QVariantMap{{"1", 3}}));
+        QVERIFY(map.value("includeLinkedLabels").toBool());
+
+        linked.printSettings = EtkPrintSettings();
+        linked.printSettings->linkedLabels = QStringLiteral("Etikett.etk=1");
+        QVERIFY(saveEtk(harness.path("Folge.etk"), linked, error));
+        DialogHarness::call(dialog, "load", {false, true, QVariantList()});
+        QVERIFY(dialog->property("linkedInputError").toString().contains(QStringLiteral("Zyklische")));
+        QVERIFY(harness.control("printError")->isVisible());
+        for (const char* button : {"printStart", "printPreview", "printPdf"})
+            QVERIFY2(!harness.control(QLatin1String(button))->isEnabled(), button);
     }
 
     void valuesFileWithoutMatch()
