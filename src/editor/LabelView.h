@@ -4,6 +4,7 @@
 // one section here and one source file per component.
 
 #include "document/EtkDocument.h"
+#include "print/LabelPrint.h"
 #include "render/LabelRenderer.h"
 
 #include <QList>
@@ -25,6 +26,8 @@
 #include <optional>
 
 namespace marvolect {
+
+class LabelPrintTask;
 
 class LabelView : public QQuickPaintedItem
 {
@@ -77,6 +80,9 @@ class LabelView : public QQuickPaintedItem
     // Page settings (LabelViewPageSettings.cpp)
     Q_PROPERTY(QVariantMap pageSettings READ pageSettings NOTIFY documentChanged)
     Q_PROPERTY(QVariantMap printSettings READ printSettings NOTIFY documentChanged)
+    // Printing (PrintInputs.cpp, LabelViewPrint.cpp)
+    Q_PROPERTY(QVariantList variableInputs READ variableInputs NOTIFY documentChanged)
+    Q_PROPERTY(bool printing READ printing NOTIFY printingChanged)
 
 public:
     // ---- Item and status (LabelView.cpp) ----
@@ -430,6 +436,35 @@ public:
     Q_INVOKABLE QString pdfImportName() const { return m_pdfImportName; }
     Q_INVOKABLE int pdfImportSkipped() const { return m_pdfImportSkipped; }
 
+    // ---- Print inputs and values files (PrintInputs.cpp) ----
+    // The input fields of the label in the order the print dialog shows them.
+    QVariantList variableInputs() const;
+    Q_INVOKABLE QVariantMap linkedVariableInputs() const;
+    Q_INVOKABLE QVariantMap validateInput(int objectIndex, const QString& value) const;
+    // {"values": name -> text} or {"error": message}; sets no status.
+    Q_INVOKABLE QVariantMap readValuesFile(const QUrl& file) const;
+
+    // ---- Print options and print start (LabelViewPrint.cpp) ----
+    // The started LabelPrintTask, or null with the status saying why.
+    Q_INVOKABLE QObject* startPrint(const QString& printerName, const QVariantMap& options);
+    Q_INVOKABLE QObject* startPrintPdf(const QUrl& destination, const QVariantMap& options);
+    Q_INVOKABLE bool exportPrintPdf(const QUrl& destination, const QVariantMap& options);
+    Q_INVOKABLE void cancelCurrentPrint();
+    bool printing() const;
+    // Reads a print-option map; may bind the record shown into `document`.
+    bool collectPrintOptions(EtkDocument& document, LabelPrintOptions& options, const QVariantMap& map);
+    // Prepares `job` from a copy of the open label, on this thread.
+    bool preparePrint(LabelPrintJob& job, const QVariantMap& map);
+    LabelPrintTask* startPrintTask(LabelPrintRequest request, const QVariantMap& map);
+
+    // ---- Print preview (LabelViewPreview.cpp) ----
+    // The page count of the prepared job; 0 when it could not be prepared.
+    Q_INVOKABLE int preparePrintPreview(const QVariantMap& options);
+    // PNG data URLs; empty for no image.
+    Q_INVOKABLE QUrl printPreviewPage(int page) const;
+    Q_INVOKABLE void clearPrintPreview();
+    Q_INVOKABLE QUrl printPreviewImage();
+
 signals:
     void documentChanged();
     void statusChanged();
@@ -440,6 +475,7 @@ signals:
     void variableDirectoryChanged();
     void showFormatFramesChanged();
     void gridChanged();
+    void printingChanged();
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -536,6 +572,12 @@ private:
     // PDF import (LabelViewExport.cpp): what the last import offers the window.
     QString m_pdfImportName;
     int m_pdfImportSkipped = 0;
+
+    // Printing (LabelViewPrint.cpp, LabelViewPreview.cpp)
+    void finishPrint(const LabelPrintTask& task, qint64 generation);
+    void writeBackPrint(const LabelPrintTask& task);
+    QPointer<LabelPrintTask> m_printTask; // the task started last; owned by the application
+    std::unique_ptr<LabelPrintJob> m_printPreviewJob;
 
     // Written by const look-ups.
     mutable QString m_printableAreaKey;

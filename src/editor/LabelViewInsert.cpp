@@ -9,6 +9,7 @@
 #include "editor/EditorGeometry.h"
 #include "editor/ObjectGraphics.h"
 #include "editor/ObjectKeys.h"
+#include "editor/PreviewUrl.h"
 #include "language/Translation.h"
 #include "render/LabelImage.h"
 
@@ -346,12 +347,7 @@ QUrl LabelView::selectedGraphicPreview() const
     const QImage picture = decodeLabelImage(m_currentState.document.objects.at(index));
     if (picture.isNull())
         return {};
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly)
-        || !picture.scaled(440, 300, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(&buffer, "PNG"))
-        return {};
-    return QUrl(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+    return asPreviewUrl(picture.scaled(440, 300, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace marvolect

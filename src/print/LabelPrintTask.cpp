@@ -169,9 +169,23 @@ void LabelPrintTask::run(LabelPrintRequest request)
         return fail();
     notes = job.notes();
 
+    // The values the output advanced, for `handed` pages (-1: all of them).
+    const auto collectUpdates = [&](int handed) {
+        EtkDocument updated = request.document;
+        job.applyDocumentUpdates(updated, handed);
+        const QList<EtkObject>& base =
+            request.startObjects.isEmpty() ? request.document.objects : request.startObjects;
+        for (qsizetype i = 0; i < updated.objects.size() && i < base.size(); ++i) {
+            if (updated.objects.at(i).text != base.at(i).text)
+                m_updates.append({base.at(i), updated.objects.at(i).text});
+        }
+    };
+
     if (!request.pdfFile.isEmpty()) {
         if (!job.writePdf(request.pdfFile.toLocalFile(), error, control))
             return fail();
+        // The PDF holds every page, so the label goes on as after a print.
+        collectUpdates(-1);
         m_succeeded = true;
         notes.prepend(tx("Druck-PDF mit %1 Seite(n) gespeichert.").arg(job.pageCount()));
         m_resultMessage = notes.join(u'\n');
@@ -198,16 +212,8 @@ void LabelPrintTask::run(LabelPrintRequest request)
 
     // A driver output file that is not in place holds none of the pages.
     const int written = printed ? -1 : (toQueue ? handedOver : 0);
-    if (written != 0) {
-        EtkDocument updated = request.document;
-        job.applyDocumentUpdates(updated, written);
-        const QList<EtkObject>& base =
-            request.startObjects.isEmpty() ? request.document.objects : request.startObjects;
-        for (qsizetype i = 0; i < updated.objects.size() && i < base.size(); ++i) {
-            if (updated.objects.at(i).text != base.at(i).text)
-                m_updates.append({base.at(i), updated.objects.at(i).text});
-        }
-    }
+    if (written != 0)
+        collectUpdates(written);
     if (!printed)
         return fail();
     m_succeeded = true;

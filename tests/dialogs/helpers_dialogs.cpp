@@ -6,6 +6,7 @@
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <array>
 
@@ -106,12 +107,14 @@ QObject* DialogHarness::create(const QString& name, const QVariantMap& propertie
         return nullptr;
     }
     QVariantMap initial = properties;
-    // Dialogs that need no label (a PDF page choice) have no `editor`.
+    // Dialogs that need no label (a PDF page choice) and panels that work on
+    // a task or a list have no `editor`.
     if (!initial.contains(QStringLiteral("editor")) && dialog->metaObject()->indexOfProperty("editor") >= 0)
         initial.insert(QStringLiteral("editor"), QVariant::fromValue<QObject*>(view()));
-    // A popup shows in the window of the item it is parented to; a window
-    // keeps its own (its "parent" would embed it).
-    if (dialog->inherits("QQuickPopup") && !initial.contains(QStringLiteral("parent")))
+    // A popup shows in the window of the item it is parented to, and so does
+    // a panel (an item); a window keeps its own (its "parent" would embed it).
+    if ((dialog->inherits("QQuickPopup") || dialog->inherits("QQuickItem"))
+        && !initial.contains(QStringLiteral("parent")))
         initial.insert(QStringLiteral("parent"), QVariant::fromValue<QObject*>(window()->contentItem()));
     component.setInitialProperties(dialog, initial);
     component.completeCreate();
@@ -143,6 +146,10 @@ bool DialogHarness::click(const QString& name, Qt::KeyboardModifiers modifiers)
     QQuickItem* item = control(name);
     if (!item)
         return false;
+    // Layouts place their items when the window polishes; a click before that
+    // would land where the item was.
+    if (!QQuickTest::qWaitForPolish(item->window()))
+        return false;
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(item->window(), Qt::LeftButton, modifiers, centre.toPoint());
     return true;
@@ -151,7 +158,7 @@ bool DialogHarness::click(const QString& name, Qt::KeyboardModifiers modifiers)
 bool DialogHarness::type(const QString& name, const QString& text)
 {
     QQuickItem* item = control(name);
-    if (!item)
+    if (!item || !QQuickTest::qWaitForPolish(item->window()))
         return false;
     typeText(textTarget(item), text);
     return true;

@@ -226,6 +226,15 @@ public:
             && runProgram({QStringLiteral("lpadmin"), QStringLiteral("-d"), QStringLiteral("thermal")}, error);
     }
 
+    // Points this process's CUPS calls at the server again (after a test
+    // fixture sent them elsewhere).
+    void use() const
+    {
+        const QByteArray socket = QFile::encodeName(dir.path() + QStringLiteral("/cups.sock"));
+        qputenv("CUPS_SERVER", socket);
+        cupsSetServer(socket.constData());
+    }
+
     void stop()
     {
         if (daemon.state() == QProcess::NotRunning)

@@ -158,7 +158,8 @@ private slots:
         QCOMPARE(outcome.message, QStringLiteral("Druck-PDF mit 3 Seite(n) gespeichert.\n")
                                       + tx("Verknüpftes Etikett konnte nicht geöffnet werden. %1")
                                             .arg(m_dir.filePath(QStringLiteral("pdf/Fehlt.etk"))));
-        QVERIFY(outcome.updates.isEmpty());
+        // The PDF holds every page: the counter goes on as after a print.
+        QCOMPARE(texts(outcome.updates), QStringList{QStringLiteral("0001→0004")});
         QVERIFY(pdfSummary(pdf).startsWith(QStringLiteral("3 × ")));
     }
 

@@ -1,0 +1,342 @@
+// The print dialog on a real view and the private cupsd: the option map of
+// a sheet (whole sheets, start cell), the row checks that block printing,
+// the Enter flow that ends in a print on `thermal`, values files that match
+// no field, and the printer stored in the label after a print.
+
+#include "../print/cups_fixtures.h"
+#include "helpers_dialogs.h"
+
+#include "document/EtkFile.h"
+#include "language/Translation.h"
+#include "print/LabelPrintTask.h"
+
+#include <QSignalSpy>
+
+using namespace marvolect;
+using namespace marvolect::testing;
+
+namespace {
+
+EtkObject input(const QString& label, const QString& value, double y)
+{
+    EtkObject object = text(value, 5, y, 50, 8, -1);
+    object.dataMode = 2;
+    object.label = label;
+    return object;
+}
+
+// A 3 x 8 sheet of 40 x 20 mm cells; `repeat` marks a shape to repeat.
+EtkDocument sheet(bool repeat)
+{
+    EtkDocument document = page(120, 160);
+    document.labelWidth = 40;
+    document.labelHeight = 20;
+    document.columns = 3;
+    document.rows = 8;
+    document.objects = {text(QStringLiteral("A"), 2, 2, 30, 8, -1)};
+    if (repeat) {
+        EtkObject shape = rectangle(1, 1, 3, 3, Qt::black);
+        shape.repeatOnSheet = true;
+        document.objects.append(shape);
+    }
+    return document;
+}
+
+// Two inputs, the second checked to digits; printed on `printer` when named.
+EtkDocument inputLabel(const QString& printer = {})
+{
+    EtkDocument document = page(60, 40);
+    EtkObject digits = input(QStringLiteral("Menge"), QStringLiteral("1"), 20);
+    digits.inputRules = EtkInputRules();
+    digits.inputRules->chars = QStringLiteral("digits");
+    document.objects = {input(QStringLiteral("Name"), QStringLiteral("Muster"), 5), digits};
+    document.printerName = printer;
+    return document;
+}
+
+} // namespace
+
+class TestPrintDialog : public QObject
+{
+    Q_OBJECT
+
+    CupsServer m_server;
+
+    QObject* openDialog(DialogHarness& harness, const EtkDocument& label)
+    {
+        m_server.use();
+        if (!harness.openLabel(label))
+            return nullptr;
+        QObject* dialog = harness.create(QStringLiteral("PrintJobDialog"));
+        DialogHarness::call(dialog, "load", {false, false, QVariantList()});
+        return harness.open(dialog) ? dialog : nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        applyProgramLanguage(QStringLiteral("de"));
+        QString error;
+        QVERIFY2(m_server.start(error), qPrintable(error));
+    }
+
+    // 24 cells with a repeated object: two whole sheets are 48 labels from
+    // cell 1, and the box allows 416 sheets; without one no cell applies.
+    void sheetOptions()
+    {
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, sheet(true));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("capacity").toInt(), 24);
+        QVERIFY(harness.type("startCell", QStringLiteral("5")));
+        QCOMPARE(DialogHarness::call(dialog, "options").toMap().value("startSlot").toInt(), 5);
+        QVERIFY(harness.click("wholeSheets"));
+        QVERIFY(harness.type("quantity", QStringLiteral("2")));
+        const QVariantMap map = DialogHarness::call(dialog, "options").toMap();
+        QCOMPARE(map.value("quantity").toInt(), 48);
+        QCOMPARE(map.value("startSlot").toInt(), 1);
+        QCOMPARE(map.value("driverResolution").toInt(), -1);
+        QCOMPARE(map.value("recordNumbers").toList(), QVariantList());
+        QCOMPARE(harness.control("quantity")->property("maximumValue").toInt(), 416);
+        harness.saveForLooking("print-dialog-sheet.png");
+
+        DialogHarness plain;
+        QObject* single = openDialog(plain, sheet(false));
+        QVERIFY(single);
+        QCOMPARE(single->property("capacity").toInt(), 1);
+        QVERIFY(!plain.control("startCell")->isEnabled());
+        QVERIFY(!plain.control("wholeSheets")->isEnabled());
+    }
+
+    // An invalid row blocks printing with its caption and message and takes
+    // the focus; nothing reaches the queue.
+    void invalidRowBlocks()
+    {
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, inputLabel());
+        QVERIFY(dialog);
+        const QList<int> before = queueJobs(QStringLiteral("thermal"));
+        QVERIFY(harness.type("printInput:Menge", QStringLiteral("1x")));
+        QVERIFY(harness.click("printStart"));
+        QVERIFY(dialog->property("opened").toBool());
+        QVERIFY(dialog->property("inputError").toString().startsWith(QStringLiteral("Menge:\n")));
+        QVERIFY(harness.control("printInput:Menge")->hasActiveFocus());
+        QCOMPARE(queueJobs(QStringLiteral("thermal")), before);
+        harness.saveForLooking("print-dialog-error.png");
+    }
+
+    // Enter moves through the rows and then to "Drucken"; Enter there
+    // prints the typed values on `thermal`.
+    void enterFlowPrints()
+    {
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, inputLabel(QStringLiteral("thermal")));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("printerName").toString(), QStringLiteral("thermal"));
+        QSignalSpy started(dialog, SIGNAL(printStarted(QObject*)));
+        const QList<int> before = queueJobs(QStringLiteral("thermal"));
+        QTRY_VERIFY(harness.control("printInput:Name")->hasActiveFocus());
+        QVERIFY(harness.type("printInput:Name", QStringLiteral("Otto")));
+        harness.key(Qt::Key_Return);
+        QTRY_VERIFY(harness.control("printInput:Menge")->hasActiveFocus());
+        QVERIFY(harness.type("printInput:Menge", QStringLiteral("42")));
+        harness.key(Qt::Key_Return);
+        QTRY_VERIFY(harness.control("printStart")->hasActiveFocus());
+        harness.key(Qt::Key_Return);
+        QCOMPARE(started.count(), 1);
+        auto* task = qobject_cast<LabelPrintTask*>(started.first().first().value<QObject*>());
+        QVERIFY(task);
+        QSignalSpy finished(task, &LabelPrintTask::finished);
+        QVERIFY(!task->running() || finished.wait(60000));
+        QVERIFY2(task->succeeded(), qPrintable(task->message()));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QString error;
+        QVERIFY2(m_server.waitIdle(QStringLiteral("thermal"), error), qPrintable(error));
+        QCOMPARE(queueJobs(QStringLiteral("thermal")).size(), before.size() + 1);
+        delete task;
+    }
+
+    // "Druckoptionen…" lists what the queue offers; a choice goes into the
+    // options until another printer is chosen. "Eigenschaften…" answers in
+    // the error line that the driver has no dialog.
+    void driverOptions()
+    {
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, inputLabel(QStringLiteral("thermal")));
+        QVERIFY(dialog);
+        QVERIFY(harness.click("printerOptions"));
+        QObject* driver = dialog->findChild<QObject*>(QStringLiteral("driverOptionsDialog"));
+        QVERIFY(driver);
+        QTRY_VERIFY(driver->property("opened").toBool());
+        QQuickItem* resolution = harness.control("driverResolution");
+        QStringList texts;
+        for (const QVariant& entry : resolution->property("model").toList())
+            texts.append(entry.toMap().value("text").toString());
+        QCOMPARE(texts, (QStringList{"Treibervorgabe", "203 dpi", "300 dpi", "600 dpi"}));
+        harness.saveForLooking("print-dialog-driver.png");
+        resolution->forceActiveFocus();
+        harness.key(Qt::Key_Space);
+        QTRY_VERIFY(resolution->property("popup").value<QObject*>()->property("opened").toBool());
+        harness.key(Qt::Key_Down);
+        harness.key(Qt::Key_Down);
+        harness.key(Qt::Key_Return);
+        QTRY_COMPARE(resolution->property("currentText").toString(), QStringLiteral("300 dpi"));
+        QVERIFY(harness.click("driverOptionsOk"));
+        QTRY_VERIFY(!driver->property("visible").toBool());
+        QVariantMap map = DialogHarness::call(dialog, "options").toMap();
+        QCOMPARE(map.value("driverResolution").toInt(), 300);
+        QCOMPARE(map.value("driverDuplex").toInt(), -1);
+
+        QQuickItem* printers = harness.control("printerChoice");
+        printers->forceActiveFocus();
+        const bool last = printers->property("currentIndex").toInt() + 1 == printers->property("count").toInt();
+        harness.key(last ? Qt::Key_Up : Qt::Key_Down);
+        QTRY_VERIFY(dialog->property("printerName").toString() != QStringLiteral("thermal"));
+        QCOMPARE(DialogHarness::call(dialog, "options").toMap().value("driverResolution").toInt(), -1);
+
+        QVERIFY(harness.click("printerProperties"));
+        QTRY_COMPARE(harness.control("printError")->property("text").toString(),
+                     QStringLiteral("Der Druckertreiber stellt keine Eigenschaften bereit."));
+        QVERIFY(dialog->property("opened").toBool());
+    }
+
+    // Scanner mode: the rows are cleared; Enter on the last row prints one
+    // label on `thermal` and clears them again; an empty value is refused.
+    void scannerCycle()
+    {
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, inputLabel(QStringLiteral("thermal")));
+        QVERIFY(dialog);
+        QSignalSpy started(dialog, SIGNAL(printStarted(QObject*)));
+        QSignalSpy released(dialog, SIGNAL(scanTaskReleased(QObject*)));
+        // The box lies below the visible part of the dialog: by keyboard.
+        harness.control("scannerMode")->forceActiveFocus(Qt::TabFocusReason);
+        harness.key(Qt::Key_Space);
+        QCOMPARE(harness.control("printInput:Name")->property("text").toString(), QString());
+        QTRY_VERIFY(harness.control("printInput:Name")->hasActiveFocus());
+        harness.key(Qt::Key_Return);
+        QCOMPARE(dialog->property("inputError").toString(), QStringLiteral("Name:\nBitte einen Wert eingeben."));
+        QCOMPARE(started.count(), 0);
+
+        const QList<int> before = queueJobs(QStringLiteral("thermal"));
+        QVERIFY(harness.type("printInput:Name", QStringLiteral("Otto")));
+        harness.key(Qt::Key_Return);
+        QVERIFY(harness.type("printInput:Menge", QStringLiteral("7")));
+        harness.key(Qt::Key_Return);
+        QCOMPARE(started.count(), 1);
+        QVERIFY(dialog->property("scanning").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(released.count(), 1, 60000);
+        QVERIFY(dialog->property("opened").toBool());
+        QCOMPARE(harness.control("printInput:Menge")->property("text").toString(), QString());
+        QTRY_VERIFY(harness.control("printInput:Name")->hasActiveFocus());
+        QCOMPARE(harness.control("scanStatus")->property("text").toString(),
+                 QStringLiteral("1 Seite(n) an „thermal“ übergeben."));
+        QString error;
+        QVERIFY2(m_server.waitIdle(QStringLiteral("thermal"), error), qPrintable(error));
+        QCOMPARE(queueJobs(QStringLiteral("thermal")).size(), before.size() + 1);
+        delete released.first().first().value<QObject*>();
+
+        // "Druck abbrechen" during a cycle closes the dialog once the task ends.
+        QVERIFY(harness.type("printInput:Name", QStringLiteral("Anna")));
+        harness.key(Qt::Key_Return);
+        QVERIFY(harness.type("printInput:Menge", QStringLiteral("8")));
+        harness.key(Qt::Key_Return);
+        QCOMPARE(started.count(), 2);
+        QCOMPARE(harness.control("printCancel")->property("text").toString(), QStringLiteral("Druck abbrechen"));
+        QVERIFY(harness.click("printCancel"));
+        QTRY_COMPARE_WITH_TIMEOUT(released.count(), 2, 60000);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        delete released.last().first().value<QObject*>();
+    }
+
+    // Linked sections: a quantity box where the link leaves it open, rows
+    // left alone send an empty map; a cycle blocks the print buttons.
+    void linkedSections()
+    {
+        DialogHarness harness;
+        EtkDocument linked = page(60, 40);
+        linked.objects = {input(QStringLiteral("Folgewert"), QStringLiteral("f"), 5)};
+        QString error;
+        QVERIFY(saveEtk(harness.path("Folge.etk"), linked, error));
+        EtkDocument top = inputLabel(QStringLiteral("thermal"));
+        top.printSettings = EtkPrintSettings();
+        top.printSettings->linkedLabels = QStringLiteral("Folge.etk=0");
+        m_server.use();
+        QVERIFY(harness.openLabel(top));
+        QObject* dialog = harness.create(QStringLiteral("PrintJobDialog"));
+        DialogHarness::call(dialog, "load", {false, true, QVariantList()});
+        QVERIFY(harness.open(dialog));
+        QVERIFY(dialog->property("showLinkedInputs").toBool());
+        QVERIFY(harness.control("linkedQuantity:1"));
+        QVERIFY(harness.type("linkedQuantity:1", QStringLiteral("3")));
+        harness.saveForLooking("print-dialog-linked.png");
+        QVariantMap map = DialogHarness::call(dialog, "options").toMap();
+        QCOMPARE(map.value("linkedInputValues").toMap(), (QVariantMap{{"1", QVariantMap()}}));
+        QCOMPARE(map.value("linkedQuantities").toMap(), (QVariantMap{{"1", 3}}));
+        QVERIFY(map.value("includeLinkedLabels").toBool());
+
+        linked.printSettings = EtkPrintSettings();
+        linked.printSettings->linkedLabels = QStringLiteral("Etikett.etk=1");
+        QVERIFY(saveEtk(harness.path("Folge.etk"), linked, error));
+        DialogHarness::call(dialog, "load", {false, true, QVariantList()});
+        QVERIFY(dialog->property("linkedInputError").toString().contains(QStringLiteral("Zyklische")));
+        QVERIFY(harness.control("printError")->isVisible());
+        for (const char* button : {"printStart", "printPreview", "printPdf"})
+            QVERIFY2(!harness.control(QLatin1String(button))->isEnabled(), button);
+    }
+
+    void valuesFileWithoutMatch()
+    {
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, inputLabel());
+        QVERIFY(dialog);
+        QFile file(harness.path("werte.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Anderes=1\n");
+        file.close();
+        DialogHarness::call(dialog, "applyValuesFile", {QUrl::fromLocalFile(file.fileName())});
+        QCOMPARE(dialog->property("inputError").toString(),
+                 QStringLiteral("Die Datei enthält keine Werte für die Felder dieses Etiketts."));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Name=Erika\n");
+        file.close();
+        DialogHarness::call(dialog, "applyValuesFile", {QUrl::fromLocalFile(file.fileName())});
+        QCOMPARE(dialog->property("inputError").toString(), QString());
+        QCOMPARE(harness.control("printInput:Name")->property("text").toString(), QStringLiteral("Erika"));
+    }
+
+    // A print on `office` stores `office` in a label that names `thermal`,
+    // unless editing is locked.
+    void printerStored_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("editable") << false;
+        QTest::newRow("locked") << true;
+    }
+
+    void printerStored()
+    {
+        QFETCH(bool, locked);
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, inputLabel(QStringLiteral("thermal")));
+        QVERIFY(dialog);
+        harness.view()->setEditingLocked(locked);
+        QQuickItem* printers = harness.control("printerChoice");
+        const int office = printers->property("model").toStringList().indexOf(QStringLiteral("office"));
+        QVERIFY(office >= 0);
+        printers->setProperty("currentIndex", office);
+        QSignalSpy started(dialog, SIGNAL(printStarted(QObject*)));
+        QVERIFY(harness.click("printStart"));
+        QCOMPARE(started.count(), 1);
+        auto* task = qobject_cast<LabelPrintTask*>(started.first().first().value<QObject*>());
+        QSignalSpy finished(task, &LabelPrintTask::finished);
+        QVERIFY(!task->running() || finished.wait(60000));
+        QCOMPARE(harness.view()->printSettings().value("printerName").toString(),
+                 locked ? QStringLiteral("thermal") : QStringLiteral("office"));
+        delete task;
+    }
+};
+
+MARVOLECT_TEST_MAIN(TestPrintDialog)
+
+#include "tst_print_dialog.moc"
