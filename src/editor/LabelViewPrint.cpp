@@ -84,6 +84,9 @@ bool LabelView::collectPrintOptions(EtkDocument& document, LabelPrintOptions& op
         return false;
     }
     options.variables.variableDirectory = m_variableDirectory.toLocalFile();
+    // The records print in the order the record dialog shows them.
+    options.sortField = m_recordSortField;
+    options.descending = m_recordSortDescending;
 
     if (options.useDatabase) {
         QSet<int> chosen;
