@@ -69,6 +69,17 @@ class TestPageSetupDialog : public QObject
         return harness.open(dialog) ? dialog : nullptr;
     }
 
+    // The window in German and English, for looking at.
+    static void look(DialogHarness& harness, const char* name)
+    {
+        harness.saveForLooking(qPrintable(QLatin1String(name) + QStringLiteral("-de.png")));
+        applyProgramLanguage(QStringLiteral("en"));
+        harness.engine().retranslate();
+        harness.saveForLooking(qPrintable(QLatin1String(name) + QStringLiteral("-en.png")));
+        applyProgramLanguage(QStringLiteral("de"));
+        harness.engine().retranslate();
+    }
+
     static QVariantMap allValues(QObject* dialog)
     {
         return DialogHarness::call(dialog, "allValues").toMap();
@@ -140,12 +151,7 @@ private slots:
         QCOMPARE(values.value(QStringLiteral("rotation")).toInt(), 90);
         QCOMPARE(values.value(QStringLiteral("labelWidth")).toDouble(), 100.0);
         QCOMPARE(values.value(QStringLiteral("pageWidth")).toDouble(), 100.0);
-        harness.saveForLooking("pagesetupdialog-de.png");
-        applyProgramLanguage(QStringLiteral("en"));
-        harness.engine().retranslate();
-        harness.saveForLooking("pagesetupdialog-en.png");
-        applyProgramLanguage(QStringLiteral("de"));
-        harness.engine().retranslate();
+        look(harness, "pagesetup-page");
 
         // An invalid measure empties the preview texts and blocks OK.
         QVERIFY(harness.click(QStringLiteral("tabLabel")));
@@ -175,6 +181,7 @@ private slots:
         QVERIFY(harness.click(QStringLiteral("tabPrint")));
         QCOMPARE(harness.control(QStringLiteral("backgroundText"))->property("text").toString(),
                  tx("Hintergrundbild gespeichert"));
+        look(harness, "pagesetup-print");
         QVERIFY(harness.click(QStringLiteral("removeBackground")));
         QCOMPARE(harness.control(QStringLiteral("backgroundText"))->property("text").toString(),
                  tx("Kein Hintergrundbild"));
@@ -212,6 +219,7 @@ private slots:
         QVERIFY(harness.click(QStringLiteral("printerInfoButton")));
         QTRY_VERIFY(harness.control(QStringLiteral("printerInfoWidth")));
         QCOMPARE(fieldValue(harness, "printerInfoWidth"), 104.0);
+        look(harness, "pagesetup-printerinfo");
         QVERIFY(harness.control(QStringLiteral("printerInfoText"))
                     ->property("text").toString().startsWith(QStringLiteral("thermal\n")));
         QVERIFY(harness.control(QStringLiteral("printerInfoDetected"))->isEnabled());
@@ -261,6 +269,7 @@ private slots:
         QTRY_VERIFY(harness.control(QStringLiteral("templateQuestion")));
         QCOMPARE(harness.control(QStringLiteral("templateQuestion"))->property("text").toString(),
                  tx("„%1“ %2?").arg(QStringLiteral("Standard"), tx("überschreiben")));
+        look(harness, "pagesetup-templates");
         QVERIFY(harness.click(QStringLiteral("templateConfirmNo")));
         QTRY_VERIFY(!harness.control(QStringLiteral("templateQuestion")));
         QCOMPARE(harness.view()->loadNamedFormatTemplate(QStringLiteral("Standard")).value(QStringLiteral("labelWidth")).toDouble(),
@@ -290,6 +299,7 @@ private slots:
         const EtkDocument before = harness.view()->document();
         QVERIFY(harness.click(QStringLiteral("tabLabel")));
         QVERIFY(harness.type(QStringLiteral("columnsField"), QStringLiteral("3")));
+        look(harness, "pagesetup-label");
         QVERIFY(harness.click(QStringLiteral("tabPage")));
         QVERIFY(harness.click(QStringLiteral("autoPageBox")));
         QSignalSpy requested(dialog, SIGNAL(applyRequested(QVariant)));
