@@ -71,7 +71,6 @@ Dialog {
     width: Math.min(520, (parent ? parent.width : 544) - 24)
     padding: 12
     anchors.centerIn: parent
-    standardButtons: Dialog.Close
 
     onAboutToShow: refresh()
 
@@ -116,12 +115,21 @@ Dialog {
                 enabled: widthField.acceptableInput && widthField.numericValue > 0
                 onClicked: info.applyWidth(widthField.numericValue)
             }
-            Button {
-                objectName: "printerInfoDetected"
-                text: qsTr("Erkannten Wert verwenden")
-                enabled: !!info.details.userPrintWidth
-                onClicked: info.applyWidth(0)
-            }
+        }
+        Button {
+            objectName: "printerInfoDetected"
+            visible: info.details.name !== undefined
+            text: qsTr("Erkannten Wert verwenden")
+            enabled: !!info.details.userPrintWidth
+            onClicked: info.applyWidth(0)
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "printerInfoClose"
+            text: qsTr("Schließen")
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
     }
 }
