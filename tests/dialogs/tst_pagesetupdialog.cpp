@@ -1,0 +1,320 @@
+// The page setup dialog over a real label view and a private CUPS server:
+// margins of reversed grids, the turn in preview and map, what the map
+// carries (database keys, background), the printer limits that block OK,
+// templates stored by name, and the map applied as one undo step.
+
+#include "helpers_dialogs.h"
+
+#include "../print/cups_fixtures.h"
+#include "language/Translation.h"
+
+#include <QBuffer>
+#include <QSignalSpy>
+
+using namespace marvolect;
+using namespace marvolect::testing;
+
+namespace {
+
+// A sheet of `columns` labels 30 × 20 mm, 2 mm apart, on a 110 × 50 mm page.
+EtkDocument strip(int rotation, int columns)
+{
+    EtkDocument document = page(110, 50);
+    document.labelWidth = 30;
+    document.labelHeight = 20;
+    document.columns = columns;
+    document.spacingX = 2;
+    document.spacingY = 0;
+    document.rotation = rotation;
+    return document;
+}
+
+QByteArray pngBytes()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestPageSetupDialog : public QObject
+{
+    Q_OBJECT
+
+    CupsServer server;
+
+    // The harness points CUPS at no server; these cases use the private one.
+    void useServer()
+    {
+        const QByteArray socket = QFile::encodeName(server.folder() + QStringLiteral("/cups.sock"));
+        qputenv("CUPS_SERVER", socket);
+        cupsSetServer(socket.constData());
+    }
+
+    // The dialog loaded with the view's label and opened.
+    QObject* openDialog(DialogHarness& harness, const EtkDocument& document)
+    {
+        useServer();
+        if (!harness.openLabel(document))
+            return nullptr;
+        QObject* dialog = harness.create(QStringLiteral("PageSetupDialog"));
+        if (!dialog)
+            return nullptr;
+        DialogHarness::call(dialog, "load", {harness.view()->pageSettings()});
+        return harness.open(dialog) ? dialog : nullptr;
+    }
+
+    // The window in German and English, for looking at.
+    static void look(DialogHarness& harness, const char* name)
+    {
+        harness.saveForLooking(qPrintable(QLatin1String(name) + QStringLiteral("-de.png")));
+        applyProgramLanguage(QStringLiteral("en"));
+        harness.engine().retranslate();
+        harness.saveForLooking(qPrintable(QLatin1String(name) + QStringLiteral("-en.png")));
+        applyProgramLanguage(QStringLiteral("de"));
+        harness.engine().retranslate();
+    }
+
+    static QVariantMap allValues(QObject* dialog)
+    {
+        return DialogHarness::call(dialog, "allValues").toMap();
+    }
+
+    static double fieldValue(DialogHarness& harness, const char* name)
+    {
+        return harness.control(QLatin1String(name))->property("numericValue").toDouble();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(error), qPrintable(error));
+    }
+
+    // At 180° the stored first label is the right one: the dialog shows the
+    // physical left margin and sends the stored position back.
+    void reversedGridMargins()
+    {
+        DialogHarness harness;
+        EtkDocument document = strip(180, 3);
+        document.firstX = 69; // left margin 5 plus two pitches of 32
+        document.firstY = 5;
+        document.marginRight = 5;
+        document.marginBottom = 5;
+        QObject* dialog = openDialog(harness, document);
+        QVERIFY(dialog);
+        QCOMPARE(fieldValue(harness, "marginLeftField"), 5.0);
+        QCOMPARE(fieldValue(harness, "marginRightField"), 11.0);
+        QCOMPARE(fieldValue(harness, "marginBottomField"), 25.0);
+
+        QSignalSpy requested(dialog, SIGNAL(applyRequested(QVariant)));
+        QVERIFY(harness.click(QStringLiteral("pageSetupOk")));
+        QCOMPARE(requested.size(), 1);
+        const QVariantMap values = requested.first().first().toMap();
+        QCOMPARE(values.value(QStringLiteral("firstX")).toDouble(), 69.0);
+        QCOMPARE(values.value(QStringLiteral("marginRight")).toDouble(), 5.0);
+        QCOMPARE(values.value(QStringLiteral("firstY")).toDouble(), 5.0);
+        QCOMPARE(values.value(QStringLiteral("marginBottom")).toDouble(), 5.0);
+
+        // A typed right margin moves the left one; the stored position follows.
+        QVERIFY(harness.type(QStringLiteral("marginRightField"), QStringLiteral("13")));
+        QTRY_COMPARE(fieldValue(harness, "marginLeftField"), 3.0);
+        QCOMPARE(allValues(dialog).value(QStringLiteral("firstX")).toDouble(), 67.0);
+    }
+
+    // "90° links" on a 0° label: the preview turns, the map keeps the
+    // unturned sizes.
+    void quarterTurn()
+    {
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, page(100, 60));
+        QVERIFY(dialog);
+        QCOMPARE(harness.control(QStringLiteral("previewSheet"))->property("text").toString(),
+                 tx("Seite") + QStringLiteral(": 100 × 60 mm"));
+        QQuickItem* rotation = harness.control(QStringLiteral("rotationList"));
+        QVERIFY(rotation);
+        rotation->forceActiveFocus(Qt::TabFocusReason);
+        harness.key(Qt::Key_Down);
+        QCOMPARE(rotation->property("currentIndex").toInt(), 1);
+        QCOMPARE(DialogHarness::call(dialog, "turn").toInt(), 90);
+        QCOMPARE(harness.control(QStringLiteral("previewSheet"))->property("text").toString(),
+                 tx("Seite") + QStringLiteral(": 60 × 100 mm"));
+        QCOMPARE(harness.control(QStringLiteral("previewLabel"))->property("text").toString(),
+                 tx("Etikett") + QStringLiteral(": 60 × 100 mm"));
+        const QVariantMap values = allValues(dialog);
+        QCOMPARE(values.value(QStringLiteral("rotation")).toInt(), 90);
+        QCOMPARE(values.value(QStringLiteral("labelWidth")).toDouble(), 100.0);
+        QCOMPARE(values.value(QStringLiteral("pageWidth")).toDouble(), 100.0);
+        look(harness, "pagesetup-page");
+
+        // An invalid measure empties the preview texts and blocks OK.
+        QVERIFY(harness.click(QStringLiteral("tabLabel")));
+        QVERIFY(harness.type(QStringLiteral("labelWidthField"), QStringLiteral("0")));
+        QCOMPARE(harness.control(QStringLiteral("previewLabel"))->property("text").toString(),
+                 tx("Etikett") + QStringLiteral(": –"));
+        QVERIFY(!harness.control(QStringLiteral("pageSetupOk"))->isEnabled());
+        QCOMPARE(harness.control(QStringLiteral("pageSetupMessage"))->property("text").toString(),
+                 tx("Bitte gültige Seiten- und Etikettenmaße eingeben."));
+    }
+
+    // Without a database connection the tab is off and the stored print
+    // settings stay out of the map; no background key unless removed.
+    void databaseAndBackground()
+    {
+        DialogHarness harness;
+        EtkDocument document = page(100, 60);
+        document.background = pngBytes();
+        QObject* dialog = openDialog(harness, document);
+        QVERIFY(dialog);
+        QVERIFY(!harness.control(QStringLiteral("tabDatabase"))->isEnabled());
+        QVariantMap values = allValues(dialog);
+        QVERIFY(!values.contains(QStringLiteral("databasePrintMode")));
+        QVERIFY(!values.contains(QStringLiteral("quantityField")));
+        QVERIFY(!values.contains(QStringLiteral("background")));
+
+        QVERIFY(harness.click(QStringLiteral("tabPrint")));
+        QCOMPARE(harness.control(QStringLiteral("backgroundText"))->property("text").toString(),
+                 tx("Hintergrundbild gespeichert"));
+        look(harness, "pagesetup-print");
+        QVERIFY(harness.click(QStringLiteral("removeBackground")));
+        QCOMPARE(harness.control(QStringLiteral("backgroundText"))->property("text").toString(),
+                 tx("Kein Hintergrundbild"));
+        QVERIFY(!harness.control(QStringLiteral("removeBackground"))->isEnabled());
+        values = allValues(dialog);
+        QCOMPARE(values.value(QStringLiteral("background")), QVariant(QString()));
+
+        // Applied, the image is gone in one undo step.
+        QVERIFY(harness.view()->setPageSettings(values));
+        QVERIFY(harness.view()->document().background.isEmpty());
+        QVERIFY(harness.view()->undo());
+        QCOMPARE(harness.view()->document().background, pngBytes());
+        QVERIFY(!harness.view()->canUndo());
+    }
+
+    // A print width of 104 mm blocks a 105 mm sheet; set to 104.96 mm in
+    // "Druckerinfo" the same sheet passes.
+    void printWidthBlocksOk()
+    {
+        DialogHarness harness;
+        EtkDocument document = page(105, 50);
+        document.printerName = QStringLiteral("thermal");
+        useServer();
+        harness.view()->setPrinterPrintWidth(QStringLiteral("thermal"), 104);
+        QObject* dialog = openDialog(harness, document);
+        QVERIFY(dialog);
+        QCOMPARE(harness.control(QStringLiteral("printerList"))->property("currentText").toString(),
+                 QStringLiteral("thermal"));
+        QVERIFY(!harness.control(QStringLiteral("pageSetupOk"))->isEnabled());
+        QCOMPARE(harness.control(QStringLiteral("pageSetupMessage"))->property("text").toString(),
+                 tx("„%1“ druckt höchstens %2 mm breit, die Seite ist %3 mm breit. Seite schmaler wählen oder die "
+                    "Druckbreite unter „Druckerinfo“ ändern.")
+                     .arg(QStringLiteral("thermal"), QStringLiteral("104"), QStringLiteral("105")));
+
+        QVERIFY(harness.click(QStringLiteral("printerInfoButton")));
+        QTRY_VERIFY(harness.control(QStringLiteral("printerInfoWidth")));
+        QCOMPARE(fieldValue(harness, "printerInfoWidth"), 104.0);
+        look(harness, "pagesetup-printerinfo");
+        QVERIFY(harness.control(QStringLiteral("printerInfoText"))
+                    ->property("text").toString().startsWith(QStringLiteral("thermal\n")));
+        QVERIFY(harness.control(QStringLiteral("printerInfoDetected"))->isEnabled());
+        QVERIFY(harness.type(QStringLiteral("printerInfoWidth"), QStringLiteral("106")));
+        QVERIFY(harness.click(QStringLiteral("printerInfoApply")));
+        QVERIFY(harness.control(QStringLiteral("pageSetupOk"))->isEnabled());
+        QVERIFY(!harness.control(QStringLiteral("pageSetupMessage")));
+
+        // The tolerance is 0.05 mm beyond the print width.
+        for (const auto& [width, accepted] : {std::pair{104.96, true}, std::pair{104.94, false}}) {
+            harness.view()->setPrinterPrintWidth(QStringLiteral("thermal"), width);
+            DialogHarness::call(dialog, "refreshLimits");
+            QCOMPARE(harness.control(QStringLiteral("pageSetupOk"))->isEnabled(), accepted);
+        }
+    }
+
+    // "Drucker…" names what the driver offers in the message line and
+    // changes nothing.
+    void printerSettingsMessage()
+    {
+        DialogHarness harness;
+        EtkDocument document = page(100, 60);
+        document.printerName = QStringLiteral("office");
+        QObject* dialog = openDialog(harness, document);
+        QVERIFY(dialog);
+        const QVariantMap before = allValues(dialog);
+        QVERIFY(harness.click(QStringLiteral("printerSettingsButton")));
+        QCOMPARE(harness.control(QStringLiteral("pageSetupMessage"))->property("text").toString(),
+                 tx("Der Druckertreiber stellt keine Eigenschaften bereit."));
+        QCOMPARE(allValues(dialog), before);
+    }
+
+    // "In Vorlagen speichern" over a stored name (in any letter case) asks
+    // first; "Nein" writes nothing, "Ja" overwrites the stored template.
+    void templateOverwriteAsks()
+    {
+        DialogHarness harness;
+        useServer();
+        EtkDocument stored = page(100, 60);
+        QVERIFY(harness.openLabel(stored));
+        QVERIFY(harness.view()->saveNamedFormatTemplate(QStringLiteral("Standard"), harness.view()->pageSettings()));
+        QObject* dialog = openDialog(harness, page(80, 40));
+        QVERIFY(dialog);
+        QVERIFY(harness.click(QStringLiteral("tabTemplates")));
+        QVERIFY(harness.type(QStringLiteral("templateName"), QStringLiteral("standard")));
+        QVERIFY(harness.click(QStringLiteral("saveNamedTemplate")));
+        QTRY_VERIFY(harness.control(QStringLiteral("templateQuestion")));
+        QCOMPARE(harness.control(QStringLiteral("templateQuestion"))->property("text").toString(),
+                 tx("„%1“ %2?").arg(QStringLiteral("Standard"), tx("überschreiben")));
+        look(harness, "pagesetup-templates");
+        QVERIFY(harness.click(QStringLiteral("templateConfirmNo")));
+        QTRY_VERIFY(!harness.control(QStringLiteral("templateQuestion")));
+        QCOMPARE(harness.view()->loadNamedFormatTemplate(QStringLiteral("Standard")).value(QStringLiteral("labelWidth")).toDouble(),
+                 100.0);
+
+        QVERIFY(harness.click(QStringLiteral("saveNamedTemplate")));
+        QTRY_VERIFY(harness.control(QStringLiteral("templateConfirmYes")));
+        QVERIFY(harness.click(QStringLiteral("templateConfirmYes")));
+        QTRY_COMPARE(harness.view()
+                         ->loadNamedFormatTemplate(QStringLiteral("Standard"))
+                         .value(QStringLiteral("labelWidth"))
+                         .toDouble(),
+                     80.0);
+        QCOMPARE(harness.view()->formatTemplateNames(), QStringList{QStringLiteral("Standard")});
+        QCOMPARE(harness.control(QStringLiteral("templateList"))->property("currentText").toString(),
+                 QStringLiteral("Standard"));
+    }
+
+    // OK's map applied with setPageSettings is one undo step.
+    void appliedMapIsOneUndoStep()
+    {
+        DialogHarness harness;
+        EtkDocument document = strip(0, 1);
+        document.printerName = QStringLiteral("office");
+        QObject* dialog = openDialog(harness, document);
+        QVERIFY(dialog);
+        const EtkDocument before = harness.view()->document();
+        QVERIFY(harness.click(QStringLiteral("tabLabel")));
+        QVERIFY(harness.type(QStringLiteral("columnsField"), QStringLiteral("3")));
+        look(harness, "pagesetup-label");
+        QVERIFY(harness.click(QStringLiteral("tabPage")));
+        QVERIFY(harness.click(QStringLiteral("autoPageBox")));
+        QSignalSpy requested(dialog, SIGNAL(applyRequested(QVariant)));
+        QVERIFY(harness.click(QStringLiteral("pageSetupOk")));
+        QCOMPARE(requested.size(), 1);
+        QVERIFY2(harness.view()->setPageSettings(requested.first().first().toMap()),
+                 qPrintable(harness.view()->status()));
+        QCOMPARE(harness.view()->document().columns, 3);
+        QVERIFY(harness.view()->document().autoPageSize);
+        QCOMPARE(harness.view()->document().pageWidth, 110.0);
+        QVERIFY(harness.view()->undo());
+        QVERIFY(harness.view()->document() == before);
+        QVERIFY(!harness.view()->canUndo());
+    }
+};
+
+MARVOLECT_TEST_MAIN(TestPageSetupDialog)
+#include "tst_pagesetupdialog.moc"
