@@ -34,7 +34,8 @@ QUrl closeHelp()
     const QPointer<QDialog> closed(window);
     window->close();
     // Gone, not only hidden: the next request makes a new one.
-    QTest::qWaitFor([&] { return closed.isNull(); });
+    if (!QTest::qWaitFor([&] { return closed.isNull(); }))
+        return QUrl(QStringLiteral("about:still-open"));
     return shown;
 }
 
