@@ -45,11 +45,17 @@ ApplicationWindow {
     // Dialogs that block the document commands while visible, with their help
     // topics ({dialog, topic}); the dialogs of the window register here.
     property var modalDialogs: []
+    // Print tasks shown as progress panels, in the order they started; a
+    // task stays until its panel is dismissed or the print dialog releases it.
+    property var printTasks: []
+    // Set while the program waits for the running prints before it closes.
+    property bool quitAfterPrinting: false
 
     readonly property var view: activeDocument ? activeDocument.editor : emptyView
     readonly property var propertiesPanel: activeDocument ? activeDocument.inspector : null
     readonly property bool documentCommandsBlocked: !startupReady || pendingOperation !== "" || saveTarget !== null
         || messageDialog.visible || modalDialogs.some((entry) => entry.dialog.visible)
+    readonly property bool hasActivePrintTasks: printTasks.some((task) => task.running)
     readonly property bool editingText: activeFocusItem instanceof TextInput || activeFocusItem instanceof TextEdit
     readonly property var zoomLevels: [
         { name: qsTr("Seite einpassen"), value: 0 }, { name: "30 %", value: 30 }, { name: "50 %", value: 50 },
