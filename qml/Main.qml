@@ -387,9 +387,7 @@ ApplicationWindow {
     function showObjectProperties(creating) {
         if (program.editingLocked || view.selectedCount !== 1 || (propertiesPanel && !propertiesPanel.commitEdits()))
             return false
-        objectPropertiesDialog.load(creating)
-        objectPropertiesDialog.open()
-        return true
+        return mainDialogs.openObjectProperties(creating)
     }
 
     function withDatabaseLogin(action) {

@@ -61,21 +61,21 @@ Item {
         icon.source: main.symbol("open")
         shortcut: StandardKey.Open
         enabled: actions.free
-        onTriggered: main.showFileDialog("open")
+        onTriggered: main.showOpenDialog()
     }
     property Action importLegacy: Action {
         objectName: "importLegacyAction"
         text: qsTr("Altes Etikett importieren…")
         icon.source: main.symbol("import")
         enabled: actions.notLocked && actions.free
-        onTriggered: main.showFileDialog("import")
+        onTriggered: main.showImportDialog()
     }
     property Action importPdf: Action {
         objectName: "importPdfAction"
         text: qsTr("PDF importieren…")
         icon.source: main.symbol("import")
         enabled: actions.notLocked && actions.free
-        onTriggered: main.showFileDialog("pdf")
+        onTriggered: main.showPdfFileDialog()
     }
     property Action save: Action {
         objectName: "saveAction"
@@ -98,7 +98,7 @@ Item {
         text: qsTr("PDF exportieren…")
         icon.source: main.symbol("export")
         enabled: actions.open
-        onTriggered: main.showFileDialog("pdfExport")
+        onTriggered: main.showPdfExportDialog()
     }
     property Action exportGraphic: Action {
         objectName: "exportGraphicAction"
@@ -106,7 +106,7 @@ Item {
         icon.source: main.symbol("export")
         shortcut: "F3"
         enabled: actions.open && actions.free
-        onTriggered: if (actions.committed()) main.showFileDialog("graphicExport")
+        onTriggered: main.showGraphicExportDialog()
     }
     property Action preview: Action {
         objectName: "previewAction"

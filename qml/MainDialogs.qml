@@ -28,6 +28,11 @@ Item {
         settingsDialog.open()
     }
 
+    // The object properties dialog joins with its own change.
+    function openObjectProperties(creating) {
+        return false
+    }
+
     function openPageSetup() {
         pageSetupDialog.load(view.pageSettings)
         pageSetupDialog.open()
@@ -239,12 +244,12 @@ Item {
             Button {
                 objectName: "databaseConfirmationYes"
                 text: qsTr("Ja")
-                DialogButtonBox.buttonRole: DialogButtonBox.YesRole
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
             Button {
                 objectName: "databaseConfirmationNo"
                 text: qsTr("Nein")
-                DialogButtonBox.buttonRole: DialogButtonBox.NoRole
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
         }
     }

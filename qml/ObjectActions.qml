@@ -67,7 +67,7 @@ Item {
         icon.source: main.symbol("graphic")
         shortcut: actions.outsideText("Ctrl+G")
         enabled: actions.canInsert
-        onTriggered: main.showFileDialog("graphic")
+        onTriggered: main.showGraphicFileDialog()
     }
     property Action shapeTool: Action {
         objectName: "shapeToolAction"

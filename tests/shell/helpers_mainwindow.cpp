@@ -5,6 +5,7 @@
 
 #include <QMetaMethod>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 namespace marvolect::testing {
 
@@ -136,6 +137,9 @@ void MainWindow::closeMessage()
 
 void MainWindow::click(QQuickItem* target, Qt::MouseButton button)
 {
+    // Layouts place their items when the window polishes (a popup's footer
+    // too); a click before that lands where the item was.
+    QQuickTest::qWaitForPolish(target->window());
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(target->window(), button, Qt::NoModifier, centre.toPoint());
 }

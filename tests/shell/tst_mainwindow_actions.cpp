@@ -225,7 +225,9 @@ private slots:
         LabelView* view = w.editor();
         const EtkObject& second = view->document().objects.at(1);
         const QPointF centre = view->pageTransform().map(QRectF(second.x, second.y, second.width, second.height).center());
-        QTest::mouseClick(w.window(), Qt::RightButton, Qt::NoModifier, view->mapToScene(centre).toPoint());
+        const QPoint at = view->mapToScene(centre).toPoint();
+        QTest::mouseClick(w.window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseClick(w.window(), Qt::RightButton, Qt::NoModifier, at);
         QObject* menu = w.window()->findChild<QObject*>(QStringLiteral("canvasContextMenu"));
         QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
@@ -247,6 +249,26 @@ private slots:
         w.click(align);
         QCOMPARE(view->document().objects.at(2).x, view->document().objects.at(0).x);
         QVERIFY(!w.item(QStringLiteral("toolAlign6"))->isEnabled());
+    }
+
+    void deletingAnObjectOthersCopyAsksFirst()
+    {
+        EtkDocument document = sixObjects();
+        document.objects[3].dataMode = 6;
+        document.objects[3].copyFields[11] = EtkCopyField{'T', 1, 0, 0};
+        MainWindow w;
+        QVERIFY(start(w, {label("kopie.etk", document)}));
+        LabelView* view = w.editor();
+        view->forceActiveFocus();
+        view->setSelection({0});
+        QVERIFY(view->selectionHasDependents());
+        press(w.window(), QKeySequence::Delete);
+        QObject* confirmation = w.window()->findChild<QObject*>(QStringLiteral("deleteConfirmation"));
+        QTRY_VERIFY(confirmation->property("opened").toBool());
+        QCOMPARE(view->document().objects.size(), 6);
+        w.click(w.item(QStringLiteral("deleteConfirmationOk")));
+        QTRY_VERIFY(!confirmation->property("visible").toBool());
+        QVERIFY(view->document().objects.size() < 6);
     }
 
     void frameToolShowsFormattingFrames()

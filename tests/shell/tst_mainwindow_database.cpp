@@ -166,6 +166,16 @@ private slots:
         QVERIFY(!dialog(w, "databaseLoginDialog")->property("visible").toBool());
         QCOMPARE(w.editor()->databaseRecordCount(), 3);
         QVERIFY(w.action("reloadCsv")->property("enabled").toBool());
+
+        // Removing the connection asks first.
+        trigger(w, "removeConnection");
+        QObject* confirmation = dialog(w, "databaseConfirmation");
+        QTRY_VERIFY(confirmation->property("opened").toBool());
+        QCOMPARE(confirmation->property("title").toString(), QStringLiteral("Verbindung entfernen"));
+        w.click(w.item(QStringLiteral("databaseConfirmationYes")));
+        QTRY_VERIFY(!confirmation->property("visible").toBool());
+        QVERIFY(!w.editor()->databaseSettings().value("active").toBool());
+        QVERIFY(!w.action("records")->property("enabled").toBool());
     }
 };
 
