@@ -75,5 +75,12 @@ Rectangle {
             ToolTip.delay: 600
             onClicked: bar.main.workspaceMaximized = false
         }
+        VclToolButton {
+            objectName: "closeTabButton"
+            visible: bar.main.workspaceMaximized
+            implicitWidth: 28
+            height: bar.height
+            action: bar.main.actions.closeLabel
+        }
     }
 }

@@ -13,6 +13,10 @@
 // panArea) and objectInspector (selectionName, inspectorX, inspectorY,
 // inspectorWidth, inspectorHeight, freeAngle, inspectorRotation,
 // inspectorSettings, inspectorGroupX, inspectorGroupY, inspectorPageSetup).
+// The commands are the actions of MainActions and ObjectActions (properties
+// `actions` and `objectActions`), shown by the menu bar, the tool bars
+// (toolNew, toolAlign0…, toolSelect…) and the canvas context menu; the
+// dialogs they open are in MainDialogs (property `dialogs`).
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -69,6 +73,10 @@ ApplicationWindow {
     readonly property color ink: highContrast ? systemPalette.windowText : "#17212b"
     readonly property color muted: highContrast ? systemPalette.windowText : "#4a5a69"
     readonly property color workspaceColor: highContrast ? systemPalette.mid : "#e8eef6"
+    // The commands of menus, tool bars and context menus, and the dialogs they open.
+    readonly property alias actions: mainActions
+    readonly property alias objectActions: objectCommands
+    readonly property alias dialogs: mainDialogs
 
     signal objectPropertiesRequested(var document, bool newObject)
     signal pageSetupRequested(var document)
@@ -374,7 +382,47 @@ ApplicationWindow {
         workspaceMaximized = !workspaceMaximized
     }
 
+    // The object properties dialog, only for one selected object whose
+    // panel edits could be committed; `creating` right after placing it.
+    function showObjectProperties(creating) {
+        if (program.editingLocked || view.selectedCount !== 1 || (propertiesPanel && !propertiesPanel.commitEdits()))
+            return false
+        return mainDialogs.openObjectProperties(creating)
+    }
+
+    function withDatabaseLogin(action) {
+        mainDialogs.withDatabaseLogin(action)
+    }
+
+    // A view option of every label window's view; each setter stores it too.
+    function setGridOption(option, value) {
+        const views = documents.length > 0 ? documents.map((document) => document.editor) : [emptyView]
+        for (const target of views)
+            target[option] = value
+    }
+
     onActiveChanged: if (active) highContrast = emptyView.highContrast()
+    onObjectPropertiesRequested: (document, newObject) => showObjectProperties(newObject)
+    onPageSetupRequested: (document) => mainDialogs.openPageSetup()
+    onObjectMenuRequested: (document, position) => canvasMenu.openAt(document, position)
+
+    menuBar: MainMenuBar {
+        main: window
+        actions: mainActions
+        objectActions: objectCommands
+    }
+
+    MainActions {
+        id: mainActions
+        main: window
+        dialogs: mainDialogs
+    }
+
+    ObjectActions {
+        id: objectCommands
+        main: window
+        dialogs: mainDialogs
+    }
 
     Component.onCompleted: {
         highContrast = emptyView.highContrast()
@@ -491,10 +539,26 @@ ApplicationWindow {
         anchors.fill: parent
         spacing: 0
 
+        StandardToolBar {
+            actions: mainActions
+            objectActions: objectCommands
+            visible: window.displaySettings.standardToolbar
+            Layout.fillWidth: true
+            Layout.preferredHeight: 40
+        }
+
         RowLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 0
+
+            ObjectToolBar {
+                main: window
+                objectActions: objectCommands
+                visible: window.displaySettings.objectToolbar && !window.program.editingLocked
+                Layout.fillHeight: true
+                Layout.preferredWidth: 43
+            }
 
             ObjectListPanel {
                 main: window
@@ -528,13 +592,31 @@ ApplicationWindow {
                         clip: true
                     }
 
-                    Label {
-                        objectName: "workspaceEmpty"
+                    Column {
                         anchors.centerIn: parent
                         visible: window.documents.length === 0
-                        text: qsTr("Etikett erstellen oder öffnen")
-                        font.pixelSize: 17
-                        color: window.ink
+                        spacing: 14
+                        Label {
+                            objectName: "workspaceEmpty"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: qsTr("Etikett erstellen oder öffnen")
+                            font.pixelSize: 17
+                            color: window.ink
+                        }
+                        Row {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            spacing: 8
+                            Button {
+                                objectName: "workspaceNew"
+                                action: mainActions.newLabel
+                                highlighted: true
+                                visible: !window.program.editingLocked
+                            }
+                            Button {
+                                objectName: "workspaceOpen"
+                                action: mainActions.openLabel
+                            }
+                        }
                     }
                 }
             }
@@ -583,6 +665,17 @@ ApplicationWindow {
             Layout.fillWidth: true
             Layout.preferredHeight: 31
         }
+    }
+
+    MainDialogs {
+        id: mainDialogs
+        main: window
+    }
+
+    CanvasContextMenu {
+        id: canvasMenu
+        actions: mainActions
+        objectActions: objectCommands
     }
 
     Dialog {

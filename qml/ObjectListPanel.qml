@@ -1,5 +1,5 @@
 // The objects of the active label, one row each; a click selects, with Ctrl
-// or Shift it extends the selection.
+// or Shift it extends the selection; below them duplicate and delete.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -53,6 +53,11 @@ Rectangle {
                     }
                 }
             }
+        }
+        Row {
+            spacing: 3
+            VclToolButton { objectName: "objectListDuplicate"; action: panel.main.actions.duplicate }
+            VclToolButton { objectName: "objectListDelete"; action: panel.main.actions.remove }
         }
     }
 }

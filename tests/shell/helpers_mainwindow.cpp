@@ -5,6 +5,7 @@
 
 #include <QMetaMethod>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 namespace marvolect::testing {
 
@@ -136,8 +137,70 @@ void MainWindow::closeMessage()
 
 void MainWindow::click(QQuickItem* target, Qt::MouseButton button)
 {
+    // Layouts place their items when the window polishes (a popup's footer
+    // too); a click before that lands where the item was.
+    QQuickTest::qWaitForPolish(target->window());
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(target->window(), button, Qt::NoModifier, centre.toPoint());
+}
+
+QObject* MainWindow::action(const char* name) const
+{
+    for (const char* holder : {"actions", "objectActions"}) {
+        if (auto* actions = qvariant_cast<QObject*>(quickWindow->property(holder))) {
+            if (auto* found = qvariant_cast<QObject*>(actions->property(name)))
+                return found;
+        }
+    }
+    QTest::qFail(qPrintable(QStringLiteral("no action ") + QLatin1String(name)), __FILE__, __LINE__);
+    return nullptr;
+}
+
+QObject* MainWindow::openMenu(const QString& menuName)
+{
+    auto* bar = qvariant_cast<QQuickItem*>(quickWindow->property("menuBar"));
+    const int count = bar ? bar->property("count").toInt() : 0;
+    for (int i = 0; i < count; ++i) {
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+        auto* menu = entry ? qvariant_cast<QObject*>(entry->property("menu")) : nullptr;
+        if (!menu || menu->objectName() != menuName)
+            continue;
+        click(entry);
+        return QTest::qWaitFor([&] { return menu->property("opened").toBool(); }) ? menu : nullptr;
+    }
+    return nullptr;
+}
+
+QList<QQuickItem*> MainWindow::menuEntries(QObject* menu) const
+{
+    QList<QQuickItem*> result;
+    const int count = menu ? menu->property("count").toInt() : 0;
+    for (int i = 0; i < count; ++i) {
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+        if (entry && entry->inherits("QQuickMenuItem"))
+            result.append(entry);
+    }
+    return result;
+}
+
+QObject* MainWindow::openSubmenu(QObject* menu, const QString& submenuName)
+{
+    for (QQuickItem* entry : menuEntries(menu)) {
+        auto* sub = qvariant_cast<QObject*>(entry->property("subMenu"));
+        if (!sub || sub->objectName() != submenuName)
+            continue;
+        click(entry);
+        return QTest::qWaitFor([&] { return sub->property("opened").toBool(); }) ? sub : nullptr;
+    }
+    return nullptr;
+}
+
+void MainWindow::closeMenus()
+{
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(quickWindow, Qt::Key_Escape);
 }
 
 QString writeLabel(const QString& path, double width, double height, const QList<QRectF>& objects)

@@ -45,6 +45,16 @@ public:
     void closeMessage();
     QQuickItem* workspace() const { return item(QStringLiteral("workspace")); }
     void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton);
+    // An action of the window (MainActions or ObjectActions) by its property name.
+    QObject* action(const char* name) const;
+    // Opens the menu bar's menu of that objectName with a click on its title.
+    QObject* openMenu(const QString& menuName);
+    // Opens a submenu of an open menu with a click on its entry.
+    QObject* openSubmenu(QObject* menu, const QString& submenuName);
+    // The entries of a menu (MenuItems; separators left out).
+    QList<QQuickItem*> menuEntries(QObject* menu) const;
+    // Closes every open menu with Escape presses.
+    void closeMenus();
     QStringList warnings() const { return seen; }
 
 private:

@@ -1,0 +1,442 @@
+// The main window's actions: when each is enabled, which keys reach them
+// and which stay with a text field or a dialog, the menus built from them,
+// free rotation and grid spacing.
+
+#include "document/EtkFile.h"
+#include "helpers_mainwindow.h"
+#include "helpers_quick.h"
+#include "language/Translation.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QtQuickTest/quicktest.h>
+
+using namespace marvolect;
+using namespace marvolect::testing;
+
+namespace {
+
+// Four texts in a row (0 to 3), a formatting frame (4) and a text bound to it (5).
+EtkDocument sixObjects()
+{
+    EtkDocument document = page(120, 60);
+    for (int i = 0; i < 4; ++i) {
+        EtkObject text = box(ObjectKind::Text, 5 + 20 * i, 5, 15, 8);
+        text.text = QStringLiteral("T%1").arg(i);
+        text.fontFamily = testFontFamily();
+        document.objects.append(numbered(text, i + 1));
+    }
+    EtkObject frame = box(ObjectKind::Frame, 5, 25, 60, 30);
+    frame.frameNumber = 1;
+    document.objects.append(frame);
+    EtkObject bound = box(ObjectKind::Text, 10, 30, 20, 8);
+    bound.text = QStringLiteral("R");
+    bound.fontFamily = testFontFamily();
+    bound.frameIndex = 1;
+    document.objects.append(numbered(bound, 5));
+    return document;
+}
+
+void press(QQuickWindow* window, QKeySequence::StandardKey key)
+{
+    const QKeyCombination combination = QKeySequence::keyBindings(key).constFirst()[0];
+    QTest::keyClick(window, combination.key(), combination.keyboardModifiers());
+}
+
+QStringList texts(const QList<QQuickItem*>& items)
+{
+    QStringList result;
+    for (QQuickItem* item : items)
+        result << item->property("text").toString();
+    return result;
+}
+
+} // namespace
+
+class MainWindowActionsTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+    QString label(const QString& name, const EtkDocument& document = sixObjects())
+    {
+        const QString path = m_folder.filePath(name);
+        QString error;
+        if (!saveEtk(path, document, error))
+            qWarning("saveEtk: %s", qPrintable(error));
+        return path;
+    }
+
+    bool start(MainWindow& w, const QStringList& files)
+    {
+        QString error;
+        if (!w.start(files, error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        return QQuickTest::qWaitForPolish(w.window());
+    }
+
+    bool enabled(MainWindow& w, const char* name) { return w.action(name)->property("enabled").toBool(); }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    void init()
+    {
+        clearSettings();
+        setProgramLanguage(QStringLiteral("de"));
+    }
+
+    void actionStates_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QList<int>>("selection");
+        QTest::addColumn<QVariantMap>("expected");
+        const QList<int> none;
+        QTest::newRow("no label") << "none" << none
+            << QVariantMap{{"newLabel", true}, {"openLabel", true}, {"save", false}, {"printLabel", false},
+                           {"selectAll", false}, {"closeLabel", false}, {"paste", false}, {"labelFormat", false},
+                           {"textTool", false}, {"about", true}, {"quit", true}, {"settings", true},
+                           {"databaseConnection", false}, {"createDatabase", true}};
+        QTest::newRow("label") << "label" << none
+            << QVariantMap{{"save", true}, {"printLabel", true}, {"selectAll", true}, {"closeLabel", true},
+                           {"copy", false}, {"remove", false}, {"textTool", true}, {"labelFormat", true},
+                           {"alignLeft", false}, {"group", false}, {"turnLabel", true}, {"undo", false},
+                           {"databaseConnection", true}, {"removeConnection", false}, {"records", false}};
+        QTest::newRow("editing locked") << "locked" << QList<int>{1}
+            << QVariantMap{{"newLabel", false}, {"save", false}, {"saveAs", false}, {"textTool", false},
+                           {"labelFormat", false}, {"openLabel", true}, {"printLabel", true}, {"copy", true},
+                           {"cut", false}, {"remove", false}, {"objectSettings", false}, {"freeRotation", false},
+                           {"databaseConnection", false}};
+        QTest::newRow("one selected") << "label" << QList<int>{1}
+            << QVariantMap{{"copy", true}, {"cut", true}, {"remove", true}, {"duplicate", true},
+                           {"objectSettings", true}, {"dataSource", true}, {"toFront", true}, {"toBack", true},
+                           {"forward", true}, {"backward", true}, {"group", false}, {"alignLeft", false},
+                           {"copyFormat", true}, {"freeRotation", true}, {"rotateLeft", true}};
+        QTest::newRow("first object") << "label" << QList<int>{0}
+            << QVariantMap{{"toFront", false}, {"forward", false}, {"toBack", true}, {"backward", true}};
+        QTest::newRow("last object") << "label" << QList<int>{5}
+            << QVariantMap{{"toBack", false}, {"backward", false}, {"toFront", true}, {"forward", true}};
+        QTest::newRow("frame selected") << "label" << QList<int>{4}
+            << QVariantMap{{"dataSource", false}, {"freeRotation", false}, {"objectSettings", true}};
+        QTest::newRow("two selected") << "label" << QList<int>{0, 1}
+            << QVariantMap{{"alignLeft", true}, {"alignBottom", true}, {"distributeHorizontal", false},
+                           {"distributeVertical", false}, {"group", true}, {"objectSettings", false},
+                           {"toFront", false}, {"copyFormat", false}, {"dataSource", false}};
+        QTest::newRow("three selected") << "label" << QList<int>{0, 1, 2}
+            << QVariantMap{{"distributeHorizontal", true}, {"distributeVertical", true}, {"alignLeft", true}};
+        QTest::newRow("one bound to a frame") << "label" << QList<int>{0, 1, 5}
+            << QVariantMap{{"distributeHorizontal", false}, {"alignLeft", false}, {"group", true}};
+        QTest::newRow("modal dialog open") << "dialog" << QList<int>{1}
+            << QVariantMap{{"newLabel", false}, {"openLabel", false}, {"save", false}, {"printLabel", false},
+                           {"labelFormat", false}, {"settings", false}, {"closeLabel", false},
+                           {"objectSettings", false}, {"copy", true}, {"quit", true}};
+    }
+
+    void actionStates()
+    {
+        QFETCH(QString, state);
+        QFETCH(QList<int>, selection);
+        QFETCH(QVariantMap, expected);
+        MainWindow w;
+        QVERIFY(start(w, state == "none" ? QStringList() : QStringList{label("sechs.etk")}));
+        if (state == "locked") {
+            w.call("applyProgramSettings", QVariantMap{{"editingLocked", true}, {"savingLocked", false},
+                                                      {"startupEnabled", false}, {"startupFile", QUrl()}});
+        }
+        if (!selection.isEmpty())
+            w.editor()->setSelection(selection);
+        if (state == "dialog") {
+            QMetaObject::invokeMethod(w.action("settings"), "trigger");
+            QTRY_VERIFY(w.property("documentCommandsBlocked").toBool());
+        }
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(enabled(w, qPrintable(it.key())) == it.value().toBool(), qPrintable(it.key()));
+    }
+
+    // In a text field the editing keys stay with the field.
+    void editingKeysStayInATextField()
+    {
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        LabelView* view = w.editor();
+        view->setSelection({1});
+        QQuickItem* field = w.item(QStringLiteral("inspectorX"));
+        QVERIFY(field);
+        const QString before = field->property("text").toString();
+        typeText(field, QStringLiteral("42"));
+        QVERIFY(w.property("editingText").toBool());
+        QVERIFY(!w.action("undo")->property("shortcut").toString().size());
+
+        press(w.window(), QKeySequence::Undo);
+        QCOMPARE(field->property("text").toString(), before);
+        // The field's own copy and paste (its validator takes "1" + the copy).
+        press(w.window(), QKeySequence::SelectAll);
+        press(w.window(), QKeySequence::Copy);
+        QTest::keyClick(w.window(), Qt::Key_1);
+        QTest::keyClick(w.window(), Qt::Key_End);
+        press(w.window(), QKeySequence::Paste);
+        QCOMPARE(field->property("text").toString(), "1" + before);
+        QTest::keyClick(w.window(), Qt::Key_Home);
+        press(w.window(), QKeySequence::Delete);
+        QCOMPARE(field->property("text").toString(), before);
+        QCOMPARE(view->document().objects.size(), 6);
+        QCOMPARE(view->selectedCount(), 1);
+        QCOMPARE(QGuiApplication::clipboard()->text(), before);
+        QCOMPARE(view->undoCount(), 0);
+    }
+
+    // The same keys on the canvas act on the label, and a modal dialog keeps
+    // them off it.
+    void editingKeysOnTheCanvas()
+    {
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        LabelView* view = w.editor();
+        view->forceActiveFocus();
+        view->setSelection({1});
+        QVERIFY(!w.property("editingText").toBool());
+        press(w.window(), QKeySequence::Copy);
+        QVERIFY(view->canPaste());
+        press(w.window(), QKeySequence::Delete);
+        QCOMPARE(view->document().objects.size(), 5);
+        press(w.window(), QKeySequence::Undo);
+        QCOMPARE(view->document().objects.size(), 6);
+        press(w.window(), QKeySequence::Redo);
+        QCOMPARE(view->document().objects.size(), 5);
+
+        // Ctrl+F opens the label format; under it Ctrl+Z changes nothing.
+        QTest::keyClick(w.window(), Qt::Key_F, Qt::ControlModifier);
+        QObject* pageSetup = qvariant_cast<QObject*>(qvariant_cast<QObject*>(w.property("dialogs"))->property("pageSetup"));
+        QTRY_VERIFY(pageSetup->property("opened").toBool());
+        press(w.window(), QKeySequence::Undo);
+        QTest::keyClick(w.window(), Qt::Key_Delete);
+        QCOMPARE(view->document().objects.size(), 5);
+        QCOMPARE(view->redoCount(), 0);
+    }
+
+    // The canvas menu at an object and a tool bar button run the same actions.
+    void contextMenuAndToolBar()
+    {
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        LabelView* view = w.editor();
+        const EtkObject& second = view->document().objects.at(1);
+        const QPointF centre = view->pageTransform().map(QRectF(second.x, second.y, second.width, second.height).center());
+        const QPoint at = view->mapToScene(centre).toPoint();
+        QTest::mouseClick(w.window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseClick(w.window(), Qt::RightButton, Qt::NoModifier, at);
+        QObject* menu = w.window()->findChild<QObject*>(QStringLiteral("canvasContextMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(view->selectedIndices(), QList<int>{1});
+        QStringList entries = texts(w.menuEntries(menu));
+        QCOMPARE(entries, QStringList({"Objekteinstellungen…", "Variablen und Kopierfelder…", "Ausschneiden", "Kopieren",
+                                       "Hier einfügen", "Duplizieren", "Nach links drehen", "Nach rechts drehen",
+                                       "Nach vorne setzen", "Nach hinten setzen", "Löschen", "Etikettenformat…"}));
+        w.click(w.menuEntries(menu).at(7));
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QCOMPARE(view->undoCount(), 1);
+        QVERIFY(!view->undoAction().isEmpty());
+        QCOMPARE(w.action("undo")->property("text").toString(), QStringLiteral("Rückgängig ") + view->undoAction());
+
+        // Two selected: the first alignment button of the tool bar.
+        view->setSelection({0, 2});
+        QQuickItem* align = w.item(QStringLiteral("toolAlign0"));
+        QVERIFY(align->isEnabled());
+        w.click(align);
+        QCOMPARE(view->document().objects.at(2).x, view->document().objects.at(0).x);
+        QVERIFY(!w.item(QStringLiteral("toolAlign6"))->isEnabled());
+    }
+
+    void deletingAnObjectOthersCopyAsksFirst()
+    {
+        EtkDocument document = sixObjects();
+        document.objects[3].dataMode = 6;
+        document.objects[3].copyFields[11] = EtkCopyField{'T', 1, 0, 0};
+        MainWindow w;
+        QVERIFY(start(w, {label("kopie.etk", document)}));
+        LabelView* view = w.editor();
+        view->forceActiveFocus();
+        view->setSelection({0});
+        QVERIFY(view->selectionHasDependents());
+        press(w.window(), QKeySequence::Delete);
+        QObject* confirmation = w.window()->findChild<QObject*>(QStringLiteral("deleteConfirmation"));
+        QTRY_VERIFY(confirmation->property("opened").toBool());
+        QCOMPARE(view->document().objects.size(), 6);
+        w.click(w.item(QStringLiteral("deleteConfirmationOk")));
+        QTRY_VERIFY(!confirmation->property("visible").toBool());
+        QVERIFY(view->document().objects.size() < 6);
+    }
+
+    void frameToolShowsFormattingFrames()
+    {
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        w.call("applyDisplaySettings", QVariantMap{{"formatFrames", false}});
+        w.editor()->forceActiveFocus();
+        QTest::keyClick(w.window(), Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(w.property("displaySettings").toMap().value("formatFrames").toBool());
+        QCOMPARE(w.activeDocument()->property("placementKind").toInt(), 4);
+        // Marked in the object tool bar until placed.
+        QVERIFY(w.item(QStringLiteral("toolFrame"))->property("marksActiveTool").toBool());
+        QVERIFY(!w.item(QStringLiteral("toolSelect"))->property("marksActiveTool").toBool());
+    }
+
+    void gridSpacingMenu()
+    {
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk"), label("zwei.etk")}));
+        w.call("setGridOption", QStringLiteral("gridMm"), 2.5);
+        QObject* grid = w.openSubmenu(w.openMenu(QStringLiteral("viewMenu")), QStringLiteral("gridMenu"));
+        QVERIFY(grid);
+        QList<QQuickItem*> entries = w.menuEntries(grid);
+        QCOMPARE(texts(entries),
+                 QStringList({"0,5 mm", "1 mm", "2 mm", "2,5 mm", "5 mm", "10 mm", "Andere Rasterweite…"}));
+        QList<bool> checked;
+        for (QQuickItem* entry : entries)
+            checked << entry->property("checked").toBool();
+        QCOMPARE(checked, QList<bool>({false, false, false, true, false, false, false}));
+
+        // Choosing one sets it in every label window.
+        w.click(entries.at(4));
+        for (QQuickItem* document : w.documents())
+            QCOMPARE(w.editor(document)->gridMm(), 5.0);
+        w.closeMenus();
+
+        w.call("setGridOption", QStringLiteral("gridMm"), 0.3);
+        grid = w.openSubmenu(w.openMenu(QStringLiteral("viewMenu")), QStringLiteral("gridMenu"));
+        entries = w.menuEntries(grid);
+        QVERIFY(entries.last()->property("checked").toBool());
+        QVERIFY(!entries.at(4)->property("checked").toBool());
+        w.closeMenus();
+    }
+
+    void languageMenuRetranslates()
+    {
+        MainWindow w;
+        QVERIFY(start(w, {}));
+        QObject* languages = w.openSubmenu(w.openMenu(QStringLiteral("viewMenu")), QStringLiteral("languageMenu"));
+        QVERIFY(languages);
+        const QList<QQuickItem*> entries = w.menuEntries(languages);
+        QCOMPARE(texts(entries), QStringList({"Deutsch", "English"}));
+        QVERIFY(entries.at(0)->property("checked").toBool());
+        w.click(entries.at(1));
+        QCOMPARE(w.property("language").toString(), QStringLiteral("en"));
+        QObject* file = w.openMenu(QStringLiteral("fileMenu"));
+        QVERIFY(file);
+        QCOMPARE(file->property("title").toString(), QStringLiteral("&File"));
+        QCOMPARE(w.menuEntries(file).constFirst()->property("text").toString(), QStringLiteral("New"));
+        w.closeMenus();
+        w.call("setLanguage", QStringLiteral("de"));
+        QCOMPARE(w.action("newLabel")->property("text").toString(), QStringLiteral("Neu"));
+    }
+
+    void windowMenuListsTheLabelsInOpeningOrder()
+    {
+        MainWindow w;
+        QVERIFY(start(w, {label("b.etk"), label("a.etk"), label("c.etk")}));
+        const QList<QQuickItem*> documents = w.documents();
+        w.editor(documents.at(1))->setSelection({0});
+        QVERIFY(w.editor(documents.at(1))->nudgeSelected(1, 0));
+        QVERIFY(w.call("activateDocument", QVariant::fromValue<QObject*>(documents.at(0))).toBool());
+
+        QObject* menu = w.openMenu(QStringLiteral("windowMenu"));
+        QVERIFY(menu);
+        QList<QQuickItem*> entries;
+        for (QQuickItem* entry : w.menuEntries(menu)) {
+            if (entry->objectName() == QLatin1String("windowEntry"))
+                entries << entry;
+        }
+        QCOMPARE(texts(entries), QStringList({"b", "a *", "c"}));
+        QVERIFY(entries.at(0)->property("checked").toBool());
+        QVERIFY(!entries.at(2)->property("checked").toBool());
+        w.click(entries.at(2));
+        QCOMPARE(w.activeDocument(), documents.at(2));
+    }
+
+    void freeRotation_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("angle"); // NaN: refused
+        const double refused = qQNaN();
+        QTest::newRow("12,5") << "12,5" << 12.5;
+        QTest::newRow("+7") << "+7" << 7.0;
+        QTest::newRow(".5") << ".5" << 0.5;
+        QTest::newRow("-360") << "-360" << 0.0;
+        QTest::newRow("blanks") << " 30 " << 30.0;
+        QTest::newRow("361") << "361" << refused;
+        QTest::newRow("1e2") << "1e2" << refused;
+        QTest::newRow("12,5,1") << "12,5,1" << refused;
+        QTest::newRow("empty") << "" << refused;
+    }
+
+    void freeRotation()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, angle);
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        LabelView* view = w.editor();
+        view->setSelection({1});
+        QVERIFY(view->rotateSelectedFree(33.25));
+        QMetaObject::invokeMethod(w.action("freeRotation"), "trigger");
+        QObject* dialog = w.window()->findChild<QObject*>(QStringLiteral("freeRotationDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QQuickItem* field = w.item(QStringLiteral("freeRotationAngle"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("33,25"));
+        if (typed.isEmpty()) {
+            QMetaObject::invokeMethod(field, "clear");
+            field->forceActiveFocus();
+        } else {
+            typeText(field, typed);
+        }
+        QTest::keyClick(w.window(), Qt::Key_Return);
+        if (qIsNaN(angle)) {
+            QVERIFY(dialog->property("visible").toBool());
+            QCOMPARE(w.text(QStringLiteral("freeRotationMessage")),
+                     QStringLiteral("Bitte einen Winkel zwischen -360 und 360 Grad eingeben."));
+            QCOMPARE(view->freeRotationAngle(), 33.25);
+            QTest::keyClick(w.window(), Qt::Key_1);
+            QCOMPARE(dialog->property("message").toString(), QString());
+            return;
+        }
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        const double turned = std::fmod(view->freeRotationAngle() + 360, 360);
+        QVERIFY2(qAbs(turned - angle) < 0.01, qPrintable(QString::number(turned)));
+    }
+
+    void gridSpacingDialog()
+    {
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk"), label("zwei.etk")}));
+        w.call("setGridOption", QStringLiteral("showGrid"), false);
+        QMetaObject::invokeMethod(w.action("otherGrid"), "trigger");
+        QObject* dialog = w.window()->findChild<QObject*>(QStringLiteral("gridSpacingDialog"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QQuickItem* field = w.item(QStringLiteral("gridSpacingField"));
+        QQuickItem* ok = w.item(QStringLiteral("gridSpacingOk"));
+        QVERIFY(field->hasActiveFocus());
+        for (const char* refused : {"0,05", "50,5", "0"}) {
+            typeText(field, QLatin1String(refused));
+            QVERIFY2(!ok->isEnabled(), refused);
+        }
+        for (const char* accepted : {"50", "0,1"}) {
+            typeText(field, QLatin1String(accepted));
+            QVERIFY2(ok->isEnabled(), accepted);
+        }
+        typeText(field, QStringLiteral("7,25"));
+        QTest::keyClick(w.window(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        for (QQuickItem* document : w.documents()) {
+            QCOMPARE(w.editor(document)->gridMm(), 7.25);
+            QVERIFY(w.editor(document)->showGrid());
+        }
+    }
+};
+
+MARVOLECT_DESKTOP_TEST_MAIN(MainWindowActionsTest)
+#include "tst_mainwindow_actions.moc"
