@@ -475,10 +475,11 @@ Dialog {
                         }
                     }
                     // The driver features make this tab the longest: it scrolls
-                    // within the height of the "Seite" tab.
+                    // within the height the measures tabs need.
                     ScrollView {
                         id: sheetScroll
-                        implicitHeight: Math.min(sheetPage.implicitHeight, paperPage.implicitHeight)
+                        implicitHeight: Math.min(sheetPage.implicitHeight,
+                                                 Math.max(labelTab.implicitHeight, paperPage.implicitHeight))
                         contentWidth: availableWidth
                         clip: true
 
