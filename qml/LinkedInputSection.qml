@@ -18,6 +18,7 @@ ColumnLayout {
     readonly property int quantity: quantityField.acceptableInput ? quantityField.currentValue() : 0
 
     signal entered(var row)
+    signal refused(string message)
 
     spacing: 4
 
@@ -55,6 +56,7 @@ ColumnLayout {
             Layout.fillWidth: true
             mainLabel: false
             onEntered: row => section.entered(row)
+            onRefused: message => section.refused(message)
         }
     }
 }

@@ -273,7 +273,7 @@ Dialog {
         backgroundFile = ""
         backgroundRemoved = false
         settingsInLabelBox.checked = !!values.printerSettingsInLabel
-        // PRINTER FEATURE PANEL (issue 47): reload it here for chosenPrinter().
+        sheetPage.featurePanel.reload()
         tabs.currentIndex = 2
         message = ""
     }
@@ -468,14 +468,26 @@ Dialog {
                         Button {
                             objectName: "editLinkedLabels"
                             text: qsTr("Etikettengruppe bearbeiten…")
-                            // LINKED LABELS DIALOG (issue 47): open it with draftOnly and
-                            // take its accepted text as linksDraft.
-                            enabled: false
+                            onClicked: {
+                                linkedLabelsDialog.load(dialog.linksDraft)
+                                linkedLabelsDialog.open()
+                            }
                         }
                     }
-                    PageSetupSheet {
-                        id: sheetPage
-                        page: dialog
+                    // The driver features make this tab the longest: it scrolls
+                    // within the height the measures tabs need.
+                    ScrollView {
+                        id: sheetScroll
+                        implicitHeight: Math.min(sheetPage.implicitHeight,
+                                                 Math.max(labelTab.implicitHeight, paperPage.implicitHeight))
+                        contentWidth: availableWidth
+                        clip: true
+
+                        PageSetupSheet {
+                            id: sheetPage
+                            page: dialog
+                            width: sheetScroll.availableWidth - 14
+                        }
                     }
                 }
 
@@ -586,6 +598,15 @@ Dialog {
             text: qsTr("Abbrechen")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
+    }
+
+    // The edited list becomes the draft; OK applies it with the rest.
+    LinkedLabelsDialog {
+        id: linkedLabelsDialog
+        parent: dialog.parent
+        editor: dialog.editor
+        draftOnly: true
+        onDraftAccepted: links => dialog.linksDraft = links
     }
 
     PageSetupPrinterInfo {

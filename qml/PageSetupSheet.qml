@@ -11,6 +11,7 @@ ColumnLayout {
     required property var page
     property bool storedBackground: false
     property alias settingsInLabelBox: settingsInLabelBox
+    property alias featurePanel: featurePanel
 
     function load(values) {
         storedBackground = !!values.hasBackground
@@ -110,7 +111,13 @@ ColumnLayout {
         ToolTip.delay: 600
         ToolTip.text: qsTr("Druckhitze, Geschwindigkeit und weitere Treibereinstellungen reisen mit der Datei. Sie gelten nur für den gespeicherten Drucker.")
     }
-    // PRINTER FEATURE PANEL (issue 47): PrinterFeaturePanel for page.chosenPrinter() goes here.
+    // Without a chosen printer the label prints on the default one.
+    PrinterFeaturePanel {
+        id: featurePanel
+        Layout.fillWidth: true
+        editor: tab.page.editor
+        printerName: tab.page.chosenPrinter().length > 0 ? tab.page.chosenPrinter() : tab.page.editor.defaultPrinterName()
+    }
 
     FileDialog {
         id: backgroundDialog

@@ -121,7 +121,7 @@ Dialog {
             else if (result.formatted !== undefined)
                 value = result.formatted
         }
-        if (error.length === 0 && row.barcodeType > 0 && typeof editor.checkBarcodeInput === "function") {
+        if (error.length === 0 && row.barcodeType > 0) {
             const code = editor.checkBarcodeInput(row.barcodeType, value, row.modelData.barcodeCheckDigit === true)
             if (!code.valid)
                 error = code.error
@@ -130,7 +130,7 @@ Dialog {
         }
         if (error.length > 0) {
             inputError = row.modelData.label + ":\n" + error
-            row.focusEditor()
+            row.focusCorrection()
             Qt.callLater(scrollTo, row) // after the error line took its room
             return null
         }
@@ -584,6 +584,7 @@ Dialog {
                                 Layout.fillWidth: true
                                 enabled: !dialog.scanning
                                 onEntered: row => dialog.advanceFrom(row)
+                                onRefused: message => dialog.inputError = message
                             }
                         }
                         Repeater {
@@ -593,6 +594,7 @@ Dialog {
                                 Layout.fillWidth: true
                                 enabled: !dialog.scanning
                                 onEntered: row => dialog.advanceFrom(row)
+                                onRefused: message => dialog.inputError = message
                             }
                         }
                     }

@@ -1,7 +1,8 @@
 // The page setup dialog over a real label view and a private CUPS server:
 // margins of reversed grids, the turn in preview and map, what the map
 // carries (database keys, background), the printer limits that block OK,
-// templates stored by name, and the map applied as one undo step.
+// templates stored by name, the driver features of the chosen printer, the
+// linked-label draft, and the map applied as one undo step.
 
 #include "helpers_dialogs.h"
 
@@ -286,6 +287,79 @@ private slots:
         QCOMPARE(harness.view()->formatTemplateNames(), QStringList{QStringLiteral("Standard")});
         QCOMPARE(harness.control(QStringLiteral("templateList"))->property("currentText").toString(),
                  QStringLiteral("Standard"));
+    }
+
+    // The "Druck" tab shows the driver features of the default printer
+    // while none is chosen, and follows the printer list.
+    void featurePanelFollowsPrinter()
+    {
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, page(100, 60));
+        QVERIFY(dialog);
+        QVERIFY(harness.click(QStringLiteral("tabPrint")));
+        QQuickItem* panel = harness.control(QStringLiteral("printerFeaturePanel"));
+        QVERIFY(panel);
+        QCOMPARE(panel->property("printerName").toString(), QStringLiteral("thermal"));
+        QVERIFY(harness.control(QStringLiteral("printerFeature:Darkness")));
+        look(harness, "pagesetup-features");
+
+        QQuickItem* printers = harness.control(QStringLiteral("printerList"));
+        printers->forceActiveFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 5 && printers->property("currentText").toString() != QStringLiteral("office"); ++i)
+            harness.key(Qt::Key_Down);
+        QCOMPARE(printers->property("currentText").toString(), QStringLiteral("office"));
+        QCOMPARE(panel->property("printerName").toString(), QStringLiteral("office"));
+        QVERIFY(!harness.control(QStringLiteral("printerFeature:Darkness")));
+        QCOMPARE(allValues(dialog).value(QStringLiteral("printerName")).toString(), QStringLiteral("office"));
+    }
+
+    // "Etikettengruppe bearbeiten…" edits the draft, not the label: OK of
+    // the editor changes the draft, "Abbrechen" keeps it, and the label's
+    // list changes only when the map is applied.
+    void linkedLabelsDraft()
+    {
+        DialogHarness harness;
+        EtkDocument document = page(100, 60);
+        document.printSettings = EtkPrintSettings();
+        document.printSettings->linkedLabels = QStringLiteral("Folge.etk=2");
+        QObject* dialog = openDialog(harness, document);
+        QVERIFY(dialog);
+        QVERIFY(harness.click(QStringLiteral("tabLinks")));
+        QCOMPARE(harness.control(QStringLiteral("linksDraftText"))->property("text").toString(),
+                 QStringLiteral("Folge.etk=2"));
+        auto* editor = dialog->findChild<QObject*>(QStringLiteral("linkedLabelsDialog"));
+        QVERIFY(editor);
+
+        QVERIFY(harness.click(QStringLiteral("editLinkedLabels")));
+        QTRY_VERIFY(editor->property("opened").toBool());
+        QCOMPARE(harness.control(QStringLiteral("linkedLabelPath0"))->property("text").toString(),
+                 QStringLiteral("Folge.etk"));
+        QVERIFY(harness.type(QStringLiteral("linkedLabelQuantity0"), QStringLiteral("5")));
+        QVERIFY(harness.click(QStringLiteral("linkedLabelInsert")));
+        QVERIFY(harness.type(QStringLiteral("linkedLabelPath1"), QStringLiteral("Zweit.etk")));
+        look(harness, "pagesetup-links");
+        QVERIFY(harness.click(QStringLiteral("linkedLabelsOk")));
+        QTRY_VERIFY(!editor->property("visible").toBool());
+        const QString draft = QStringLiteral("Folge.etk=5\nZweit.etk=1");
+        QCOMPARE(harness.control(QStringLiteral("linksDraftText"))->property("text").toString(), draft);
+        QCOMPARE(harness.view()->printSettings().value(QStringLiteral("linkedLabels")).toString(),
+                 QStringLiteral("Folge.etk=2"));
+
+        // Reopened, the editor shows the draft; cancelled, the draft stays.
+        QVERIFY(harness.click(QStringLiteral("editLinkedLabels")));
+        QTRY_VERIFY(editor->property("opened").toBool());
+        QCOMPARE(harness.control(QStringLiteral("linkedLabelQuantity0"))->property("text").toString(),
+                 QStringLiteral("5"));
+        QVERIFY(harness.type(QStringLiteral("linkedLabelQuantity0"), QStringLiteral("7")));
+        QVERIFY(harness.click(QStringLiteral("linkedLabelsCancel")));
+        QTRY_VERIFY(!editor->property("visible").toBool());
+        QCOMPARE(allValues(dialog).value(QStringLiteral("linkedLabels")).toString(), draft);
+
+        QVERIFY(harness.view()->setPageSettings(allValues(dialog)));
+        QCOMPARE(harness.view()->printSettings().value(QStringLiteral("linkedLabels")).toString(), draft);
+        QVERIFY(harness.view()->undo());
+        QCOMPARE(harness.view()->printSettings().value(QStringLiteral("linkedLabels")).toString(),
+                 QStringLiteral("Folge.etk=2"));
     }
 
     // OK's map applied with setPageSettings is one undo step.

@@ -1,7 +1,8 @@
 // The print dialog on a real view and the private cupsd: the option map of
 // a sheet (whole sheets, start cell), the row checks that block printing,
-// the Enter flow that ends in a print on `thermal`, values files that match
-// no field, and the printer stored in the label after a print.
+// the Enter flow that ends in a print on `thermal`, the detail editors of
+// add-on and GS1 barcodes, values files that match no field, and the
+// printer stored in the label after a print.
 
 #include "../print/cups_fixtures.h"
 #include "helpers_dialogs.h"
@@ -52,6 +53,40 @@ EtkDocument inputLabel(const QString& printer = {})
     document.objects = {input(QStringLiteral("Name"), QStringLiteral("Muster"), 5), digits};
     document.printerName = printer;
     return document;
+}
+
+// A barcode input "Code" of `type` holding `value`, then a text input "Name".
+EtkDocument barcodeLabel(int type, const QString& value)
+{
+    EtkDocument document = page(80, 50);
+    EtkObject code = barcode(type, value, 5, 5, 60, 20);
+    code.dataMode = 2;
+    code.label = QStringLiteral("Code");
+    document.objects = {code, input(QStringLiteral("Name"), QStringLiteral("Muster"), 30)};
+    return document;
+}
+
+QString shown(DialogHarness& harness, const QString& name)
+{
+    QQuickItem* item = harness.control(name);
+    return item ? item->property("text").toString() : QStringLiteral("<%1 missing>").arg(name);
+}
+
+// The rows lie below the visible part of the dialog: buttons by keyboard.
+bool press(DialogHarness& harness, const QString& name)
+{
+    QQuickItem* item = harness.control(name);
+    if (!item)
+        return false;
+    item->forceActiveFocus(Qt::TabFocusReason);
+    harness.key(Qt::Key_Space);
+    return true;
+}
+
+bool focused(DialogHarness& harness, const QString& name)
+{
+    QQuickItem* item = harness.control(name);
+    return item && item->hasActiveFocus();
 }
 
 } // namespace
@@ -247,6 +282,120 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(released.count(), 2, 60000);
         QTRY_VERIFY(!dialog->property("visible").toBool());
         delete released.last().first().value<QObject*>();
+    }
+
+    // EAN-13 with a 2-digit add-on: the detail splits the text at a plus
+    // sign, else by its length; the check completes the main number.
+    void addOnDetail_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("main");
+        QTest::addColumn<QString>("addon");
+        QTest::newRow("15 digits") << "400638133393112" << "4006381333931" << "12";
+        QTest::newRow("14 digits") << "40063813339312" << "400638133393" << "12";
+        QTest::newRow("plus") << "4006381333931+12" << "4006381333931" << "12";
+    }
+
+    void addOnDetail()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, main);
+        QFETCH(QString, addon);
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, barcodeLabel(9, value));
+        QVERIFY(dialog);
+        QCOMPARE(shown(harness, "printDetail:Code"), QStringLiteral("Barcode und Zusatz…"));
+        QVERIFY(press(harness, "printDetail:Code"));
+        QCOMPARE(shown(harness, "printMain:Code"), main);
+        QCOMPARE(shown(harness, "printAddon:Code"), addon);
+        QCOMPARE(shown(harness, "printDetail:Code"), QStringLiteral("Unterzeilen schließen"));
+        const QVariantMap inputs = DialogHarness::call(dialog, "options").toMap().value("inputValues").toMap();
+        QCOMPARE(inputs.value("0").toString(), QStringLiteral("400638133393112"));
+        QCOMPARE(shown(harness, "printMain:Code"), QStringLiteral("4006381333931"));
+        QVERIFY(press(harness, "printDetail:Code"));
+        QCOMPARE(shown(harness, "printInput:Code"), QStringLiteral("4006381333931+12"));
+    }
+
+    // Enter goes from main number to add-on to the next row; a failed check
+    // focuses the part to correct.
+    void addOnFlow()
+    {
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, barcodeLabel(9, QStringLiteral("4006381333931+12")));
+        QVERIFY(dialog);
+        QVERIFY(press(harness, "printDetail:Code"));
+        QTRY_VERIFY(focused(harness, "printMain:Code"));
+        harness.key(Qt::Key_Return);
+        QVERIFY(focused(harness, "printAddon:Code"));
+        QVERIFY(harness.type("printAddon:Code", QStringLiteral("1")));
+        harness.key(Qt::Key_Return);
+        QCOMPARE(dialog->property("inputError").toString(),
+                 QStringLiteral("Code:\nDie Zusatzdaten müssen genau 2 Ziffern enthalten."));
+        QVERIFY(focused(harness, "printAddon:Code"));
+        QVERIFY(harness.type("printAddon:Code", QStringLiteral("12x")));
+        QCOMPARE(shown(harness, "printAddon:Code"), QStringLiteral("12"));
+        DialogHarness::call(dialog, "scrollTo", {QVariant::fromValue<QObject*>(harness.control("printAddon:Code"))});
+        harness.saveForLooking("print-dialog-addon.png");
+        harness.key(Qt::Key_Return);
+        QCOMPARE(dialog->property("inputError").toString(), QString());
+        QVERIFY(focused(harness, "printInput:Name"));
+
+        QVERIFY(harness.type("printMain:Code", QStringLiteral("400638")));
+        QVERIFY(harness.click("printStart"));
+        QVERIFY(dialog->property("inputError").toString().startsWith(QStringLiteral("Code:\n")));
+        QVERIFY(focused(harness, "printMain:Code"));
+        QVERIFY(dialog->property("opened").toBool());
+    }
+
+    // GS1-128: bracketed groups open as group rows; identifiers already
+    // given are passed over by Enter; plain data stays in the common field.
+    void gs1Detail()
+    {
+        DialogHarness harness;
+        const QString stored = QStringLiteral("(01)04006381333931(17)251231");
+        QObject* dialog = openDialog(harness, barcodeLabel(17, stored));
+        QVERIFY(dialog);
+        QCOMPARE(shown(harness, "printDetail:Code"), QStringLiteral("GS1-Gruppen…"));
+        QVERIFY(press(harness, "printDetail:Code"));
+        QCOMPARE(shown(harness, "gs1Identifier:Code:0"), QStringLiteral("01"));
+        QCOMPARE(shown(harness, "gs1Data:Code:0"), QStringLiteral("04006381333931"));
+        QCOMPARE(shown(harness, "gs1Identifier:Code:1"), QStringLiteral("17"));
+        QCOMPARE(shown(harness, "gs1Data:Code:1"), QStringLiteral("251231"));
+        QVERIFY(!harness.control("gs1Identifier:Code:2"));
+        QTRY_VERIFY(focused(harness, "gs1Data:Code:0"));
+        harness.key(Qt::Key_Return);
+        QVERIFY(focused(harness, "gs1Data:Code:1"));
+
+        QVERIFY(press(harness, "gs1Add:Code"));
+        QVERIFY(harness.type("gs1Identifier:Code:2", QStringLiteral("10")));
+        harness.key(Qt::Key_Return);
+        QVERIFY(focused(harness, "gs1Data:Code:2"));
+        QVERIFY(harness.type("gs1Data:Code:2", QStringLiteral("A1")));
+        DialogHarness::call(dialog, "scrollTo", {QVariant::fromValue<QObject*>(harness.control("gs1Data:Code:2"))});
+        harness.saveForLooking("print-dialog-gs1.png");
+        harness.key(Qt::Key_Return);
+        QVERIFY(focused(harness, "printInput:Name"));
+        QCOMPARE(DialogHarness::call(dialog, "options").toMap().value("inputValues").toMap().value("0").toString(),
+                 stored + QStringLiteral("(10)A1"));
+        QVERIFY(press(harness, "gs1Remove:Code:0"));
+        QVERIFY(press(harness, "printDetail:Code"));
+        QCOMPARE(shown(harness, "printInput:Code"), QStringLiteral("(17)251231(10)A1"));
+
+        // Not made of bracketed groups: the hint, and the detail stays shut.
+        QVERIFY(harness.type("printInput:Code", QStringLiteral("0104006381333931")));
+        QVERIFY(press(harness, "printDetail:Code"));
+        QCOMPARE(dialog->property("inputError").toString(),
+                 QStringLiteral("Diese GS1-Daten können im gemeinsamen Feld bearbeitet oder gescannt werden. Für die "
+                                "Unterzeilen Datenbezeichner in Klammern eingeben."));
+        QCOMPARE(shown(harness, "printDetail:Code"), QStringLiteral("GS1-Gruppen…"));
+
+        // Empty: the identifiers of the field's default, without data.
+        QVERIFY(harness.type("printInput:Code", QString()));
+        harness.key(Qt::Key_Delete);
+        QVERIFY(press(harness, "printDetail:Code"));
+        QCOMPARE(shown(harness, "gs1Identifier:Code:1"), QStringLiteral("17"));
+        QCOMPARE(shown(harness, "gs1Data:Code:1"), QString());
+        QTRY_VERIFY(focused(harness, "gs1Data:Code:0"));
     }
 
     // Linked sections: a quantity box where the link leaves it open, rows

@@ -1,4 +1,5 @@
-// Printing from a view: the print-option map and its refusals, print PDFs
+// Printing from a view: the print-option map and its refusals, the records
+// a print takes from the view's SQLite records, print PDFs
 // through the task with the values written back into the label (undo,
 // edits made meanwhile, another label opened meanwhile, locked labels),
 // and prints on the private cupsd's `thermal` queue while another process
@@ -6,6 +7,7 @@
 
 #include "../print/cups_fixtures.h"
 #include "../print/link_fixtures.h"
+#include "database_fixtures.h"
 #include "editor/ProgramPreferences_p.h"
 #include "editor_fixtures.h"
 #include "lock_holder.h"
@@ -148,6 +150,41 @@ private slots:
                  numbers);
         QVERIFY(options.records.isEmpty());
         QVERIFY(!options.useDatabase);
+    }
+
+    // Chosen records print in the order given; without "useDatabase" the
+    // record shown in the editor prints; a range follows the order the
+    // record dialog last showed.
+    void records()
+    {
+        const QString database =
+            sqliteFromCsv(m_dir, QStringLiteral("artikel.db"), QStringLiteral("Artikel"), numberedCsv(5));
+        QVERIFY(!database.isEmpty());
+        auto view = viewWith(withObjects({numbered(fieldText(QStringLiteral("Name"), QStringLiteral("eigen"), 5), 1)}));
+        QVERIFY2(view->configureDatabase(database, QStringLiteral("SELECT Nr, Name FROM Artikel ORDER BY id"), true),
+                 qPrintable(view->status()));
+        QCOMPARE(view->databaseRecordCount(), 5);
+        // The names on the prepared pages, or the refusal.
+        const auto printed = [&view](const QVariantMap& map) {
+            LabelPrintJob job;
+            return view->preparePrint(job, map) ? cellTexts(job, 0) : QStringList{view->status()};
+        };
+        const QString unavailable = QStringLiteral("Der ausgewählte Datensatz ist nicht mehr verfügbar.");
+
+        QCOMPARE(printed({{"useDatabase", true}, {"recordNumbers", QVariantList{3, 1}}}),
+                 (QStringList{"Name 3", "Name 1"}));
+        for (const QVariantList& numbers : {QVariantList{2, 2}, QVariantList{6}, QVariantList{1.5}})
+            QCOMPARE(printed({{"useDatabase", true}, {"recordNumbers", numbers}}), QStringList{unavailable});
+
+        QVERIFY(view->showDatabaseRecord(4));
+        QCOMPARE(printed({{"quantity", 2}}), (QStringList{"Name 4", "Name 4"}));
+        QCOMPARE(view->document().objects.first().text, QStringLiteral("eigen"));
+
+        const QVariantMap range{{"useDatabase", true}, {"firstRecord", 1}, {"recordCount", 3}};
+        view->databaseRecordOrder(QStringLiteral("Name"), true);
+        QCOMPARE(printed(range), (QStringList{"Name 5", "Name 4", "Name 3"}));
+        view->databaseRecordOrder();
+        QCOMPARE(printed(range), (QStringList{"Name 1", "Name 2", "Name 3"}));
     }
 
     // Inputs, linked quantities and inputs by their keys; the driver
