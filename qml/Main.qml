@@ -401,6 +401,124 @@ ApplicationWindow {
             target[option] = value
     }
 
+    // ---- Printing: the print dialog (after the running print of the same
+    // label when there is one), all records at once, the print tasks with
+    // their progress panels, and the print preview.
+
+    // The preview's "PDF exportieren…": the PDF export dialog of the active label.
+    signal pdfExportRequested()
+
+    function openPrint(withRecords, withLinks, recordNumbers) {
+        if (!activeDocument || quitAfterPrinting || !propertiesPanel.commitEdits())
+            return false
+        const numbers = recordNumbers ? recordNumbers : []
+        if (view.printing)
+            printWaitDialog.wait(activeDocument, withRecords === true, withLinks === true, numbers)
+        else {
+            printDialog.load(withRecords === true, withLinks === true, numbers)
+            printDialog.open()
+        }
+        return true
+    }
+
+    // Only while the requesting label is still the one in front.
+    function printAfterWaiting(request) {
+        if (request && request.document === activeDocument && !quitAfterPrinting)
+            openPrint(request.withRecords, request.withLinks, request.recordNumbers)
+    }
+
+    // Every record once, from the start of the sheet, on the label's own
+    // printer when it is installed, else on the default printer.
+    function printRecordsDirectly() {
+        if (!activeDocument || quitAfterPrinting || !propertiesPanel.commitEdits())
+            return false
+        if (view.printing)
+            return openPrint(true, false)
+        const stored = String(view.pageSettings.printerName || "")
+        const printer = stored.length > 0 && view.printerNames().indexOf(stored) >= 0 ? stored : view.defaultPrinterName()
+        if (printer.length === 0) {
+            reportError(qsTr("Kein Drucker verfügbar."))
+            return false
+        }
+        const task = view.startPrint(printer, {
+            quantity: 1, startSlot: 1, firstRecord: 0, recordCount: -1, recordNumbers: [], useDatabase: true,
+            includeLinkedLabels: false, rotation: 0, driverResolution: -1, driverDuplex: -1, driverColor: -1,
+            inputValues: {}, linkedInputValues: {}, linkedQuantities: {}
+        })
+        if (!task) {
+            reportError(view.status)
+            return false
+        }
+        addPrintTask(task)
+        return true
+    }
+
+    function addPrintTask(task) {
+        printTasks = printTasks.concat([task])
+    }
+
+    function dismissPrintTask(task) {
+        printTasks = printTasks.filter((entry) => entry !== task)
+        task.dismiss()
+    }
+
+    // The pages of a job prepared with the print dialog's options.
+    function previewPrint(options) {
+        const editor = view
+        const pages = editor.preparePrintPreview(options)
+        if (pages > 0)
+            printPreviewDialog.showJob(editor, pages)
+        else
+            printDialog.showError = true
+    }
+
+    // The open label as it prints (the preview action).
+    function openLabelPreview() {
+        if (!activeDocument || !propertiesPanel.commitEdits())
+            return false
+        const url = view.printPreviewImage()
+        if (String(url).length === 0)
+            return false
+        printPreviewDialog.showLabel(url)
+        return true
+    }
+
+    PrintJobDialog {
+        id: printDialog
+        editor: window.view
+        onPrintStarted: (task) => window.addPrintTask(task)
+        onScanTaskReleased: (task) => window.dismissPrintTask(task)
+        onPreviewRequested: (options) => window.previewPrint(options)
+        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: printDialog, topic: "druck" }])
+    }
+
+    PrintWaitDialog {
+        id: printWaitDialog
+        width: Math.min(560, window.width - 24)
+        onPrintFinished: (request) => window.printAfterWaiting(request)
+        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: printWaitDialog, topic: "" }])
+    }
+
+    PrintPreviewDialog {
+        id: printPreviewDialog
+        width: Math.min(880, window.width - 40)
+        height: Math.min(690, window.height - 52)
+        documentTitle: window.activeDocument ? window.activeDocument.title : ""
+        onPrintRequested: window.openPrint(false, false)
+        onPdfExportRequested: window.pdfExportRequested()
+        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: printPreviewDialog, topic: "druck" }])
+    }
+
+    PrintProgressColumn {
+        z: 50
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 12
+        width: Math.min(350, window.width - 24)
+        tasks: window.printTasks
+        onDismissed: (task) => window.dismissPrintTask(task)
+    }
+
     onActiveChanged: if (active) highContrast = emptyView.highContrast()
     onObjectPropertiesRequested: (document, newObject) => showObjectProperties(newObject)
     onPageSetupRequested: (document) => mainDialogs.openPageSetup()

@@ -113,7 +113,7 @@ Item {
         text: qsTr("Druckvorschau")
         icon.source: main.symbol("preview")
         enabled: actions.open && actions.free
-        onTriggered: if (actions.committed()) main.openPreview()
+        onTriggered: if (actions.committed()) main.openLabelPreview()
     }
     property Action printLabel: Action {
         objectName: "printAction"

@@ -112,7 +112,8 @@ QQuickItem* MainWindow::item(const QString& objectName, QQuickItem* under) const
     if (QQuickItem* found = findItem(start, objectName))
         return found;
     // Popups live in the window's overlay.
-    return under ? nullptr : findItem(quickWindow->contentItem()->parentItem(), objectName);
+    QQuickItem* outer = under ? nullptr : quickWindow->contentItem()->parentItem();
+    return outer ? findItem(outer, objectName) : nullptr;
 }
 
 QString MainWindow::text(const QString& objectName) const
