@@ -13,18 +13,18 @@ ColumnLayout {
     readonly property int type: dialog.barcodeType
     readonly property bool retail: dialog.retailLength > 0
     readonly property var barcodeKinds: [
-        qsTr("EAN-13"), qsTr("EAN-8"), qsTr("UPC-A"), qsTr("UPC-E"), qsTr("Codabar"), qsTr("Code 39"),
+        "EAN-13", "EAN-8", "UPC-A", "UPC-E", "Codabar", "Code 39",
         qsTr("2 aus 5 Industrie"), qsTr("2 aus 5 Interleaved"), qsTr("EAN-13 mit 2-stelligem Zusatz"),
         qsTr("EAN-13 mit 5-stelligem Zusatz"), qsTr("EAN-8 mit 2-stelligem Zusatz"),
         qsTr("EAN-8 mit 5-stelligem Zusatz"), qsTr("UPC-A mit 2-stelligem Zusatz"),
         qsTr("UPC-A mit 5-stelligem Zusatz"), qsTr("UPC-E mit 2-stelligem Zusatz"),
-        qsTr("UPC-E mit 5-stelligem Zusatz"), qsTr("GS1-128"), qsTr("Code 93"), qsTr("POSTNET"),
-        qsTr("Code 128"), qsTr("Code 128 A"), qsTr("Code 128 B"), qsTr("Code 128 C"), qsTr("Data Matrix"),
-        qsTr("QR-Code"), qsTr("Micro QR"), qsTr("PDF417"), qsTr("Micro PDF417"), qsTr("Aztec"),
-        qsTr("GS1 DataMatrix"), qsTr("GS1 QR-Code"), qsTr("GS1 DataBar Omnidirectional"),
-        qsTr("GS1 DataBar Limited"), qsTr("GS1 DataBar Expanded"), qsTr("GS1 DataBar Expanded Stacked"),
-        qsTr("GS1 DataBar Stacked Omni"), qsTr("Code 11"), qsTr("MSI Plessey"), qsTr("Pharmacode"),
-        qsTr("DotCode"), qsTr("MaxiCode"), qsTr("Han Xin")]
+        qsTr("UPC-E mit 5-stelligem Zusatz"), "GS1-128", "Code 93", "POSTNET",
+        "Code 128", "Code 128 A", "Code 128 B", "Code 128 C", "Data Matrix",
+        qsTr("QR-Code"), "Micro QR", "PDF417", "Micro PDF417", "Aztec",
+        "GS1 DataMatrix", qsTr("GS1 QR-Code"), "GS1 DataBar Omnidirectional",
+        "GS1 DataBar Limited", "GS1 DataBar Expanded", "GS1 DataBar Expanded Stacked",
+        "GS1 DataBar Stacked Omni", "Code 11", "MSI Plessey", "Pharmacode",
+        "DotCode", "MaxiCode", "Han Xin"]
     // Type numbers of the list: 20 is not assigned.
     readonly property var barcodeTypes: barcodeKinds.map((name, i) => i < 19 ? i + 1 : i + 2)
     readonly property string gs1Hint: qsTr("Datenbezeichner in Klammern eingeben, zum Beispiel (01)04006381333931(17)271231(10)CHARGE. Die Trennzeichen setzt Marvolect.")
@@ -194,15 +194,14 @@ ColumnLayout {
         }
     }
 
-    RowLayout {
+    Flow {
         spacing: 10
         Layout.fillWidth: true
 
-        ObjectDialogControls.SizeGroup { dialog: pane.dialog; Layout.alignment: Qt.AlignTop }
-        ObjectDialogControls.PositionGroup { dialog: pane.dialog; Layout.alignment: Qt.AlignTop }
+        ObjectDialogControls.SizeGroup { dialog: pane.dialog }
+        ObjectDialogControls.PositionGroup { dialog: pane.dialog }
         GroupBox {
             title: qsTr("Rahmenanpassung")
-            Layout.alignment: Qt.AlignTop
             ObjectDialogControls.Choice {
                 dialog: pane.dialog; key: "barcodeRenderingMode"
                 caption: pane.dialog.twoDimensional ? qsTr("Modulgröße") : qsTr("Balkenbreite")
@@ -210,7 +209,6 @@ ColumnLayout {
                                                   : [qsTr("Mindestbreite"), qsTr("Frei im Rahmen")]
             }
         }
-        Item { Layout.fillWidth: true }
     }
 
     GroupBox {

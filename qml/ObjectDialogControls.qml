@@ -19,7 +19,7 @@ QtObject {
         property int decimals: 2
         property real step: 1
         property real scale: 1
-        property int fieldWidth: 120
+        property int fieldWidth: 110
         readonly property var stored: dialog.draft[key]
 
         spacing: 2

@@ -32,7 +32,7 @@ ColumnLayout {
     readonly property var operators: ["notEmpty", "empty", "equals", "notEquals", "contains"]
     readonly property var eccNames: {
         if (type === 26 || type === 27 || type === 32)
-            return [qsTr("wie bisher"), qsTr("L (7 %)"), qsTr("M (15 %)"), qsTr("Q (25 %)"), qsTr("H (30 %)")]
+            return [qsTr("wie bisher"), "L (7 %)", "M (15 %)", "Q (25 %)", "H (30 %)"]
         if (type === 28) {
             const levels = [qsTr("wie bisher")]
             for (let level = 0; level <= 8; ++level)

@@ -133,12 +133,11 @@ ColumnLayout {
         }
     }
 
-    RowLayout {
+    Flow {
         spacing: 10
         Layout.fillWidth: true
 
-        ObjectDialogControls.PositionGroup { dialog: pane.dialog; Layout.alignment: Qt.AlignTop }
-        ObjectDialogControls.SizeGroup { dialog: pane.dialog; Layout.alignment: Qt.AlignTop }
-        Item { Layout.fillWidth: true }
+        ObjectDialogControls.PositionGroup { dialog: pane.dialog }
+        ObjectDialogControls.SizeGroup { dialog: pane.dialog }
     }
 }

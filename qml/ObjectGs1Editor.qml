@@ -85,6 +85,7 @@ Dialog {
         for (let i = 0; i < rowCount; ++i)
             rows.itemAt(i).setGroup(i < groups.length ? groups[i] : ["", ""])
         error = ""
+        dialog.validationError = ""
         open()
         return true
     }

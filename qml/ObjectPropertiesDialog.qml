@@ -338,7 +338,11 @@ Dialog {
             Layout.fillHeight: true
             clip: true
             contentWidth: availableWidth
+            rightPadding: 14
             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+            // Shown whenever the pane is longer than the dialog, so that the
+            // controls below the fold are not overlooked.
+            ScrollBar.vertical.policy: contentHeight > height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
             ColumnLayout {
                 width: scroller.availableWidth

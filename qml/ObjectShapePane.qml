@@ -36,13 +36,12 @@ ColumnLayout {
         }
     }
 
-    RowLayout {
+    Flow {
         spacing: 10
         Layout.fillWidth: true
 
-        ObjectDialogControls.PositionGroup { dialog: pane.dialog; Layout.alignment: Qt.AlignTop }
-        ObjectDialogControls.SizeGroup { dialog: pane.dialog; Layout.alignment: Qt.AlignTop }
-        Item { Layout.fillWidth: true }
+        ObjectDialogControls.PositionGroup { dialog: pane.dialog }
+        ObjectDialogControls.SizeGroup { dialog: pane.dialog }
     }
 
     GroupBox {
@@ -94,7 +93,7 @@ ColumnLayout {
             ObjectDialogControls.Choice {
                 enabled: pane.filled
                 dialog: pane.dialog; key: "fillOpacity"; caption: qsTr("Deckkraft")
-                names: [qsTr("100 %"), qsTr("75 %"), qsTr("50 %"), qsTr("25 %")]; values: [100, 75, 50, 25]
+                names: ["100 %", "75 %", "50 %", "25 %"]; values: [100, 75, 50, 25]
                 boxWidth: 110
             }
             ObjectDialogControls.ColourButton {

@@ -436,6 +436,63 @@ private slots:
         QCOMPARE(harness.view()->document().objects.last().text, QStringLiteral("Neu"));
     }
 
+    // The extension pane and the data source go back with the properties
+    // as one undo step.
+    void extensionAndDataSource()
+    {
+        DialogHarness harness;
+        const EtkDocument document
+            = withObjects({numbered(text(QStringLiteral("Hallo"), 5, 5, 40, 8, 0), 1),
+                           numbered(barcode(21, QStringLiteral("ABC"), 5, 20, 40, 15), 1)});
+        QObject* dialog = openFor(harness, document, 0);
+        QVERIFY(dialog);
+        QVERIFY(harness.click(QStringLiteral("objectDialogTab_extension")));
+        QVERIFY(harness.click(QStringLiteral("objectDialogCondition")));
+        const QVariantMap condition
+            = draft(dialog).value("extension").toMap().value("condition").toMap();
+        QCOMPARE(condition.value("source").toString(), QStringLiteral("B:1"));
+        QCOMPARE(condition.value("op").toString(), QStringLiteral("notEmpty"));
+        QVERIFY(!harness.control(QStringLiteral("objectDialogConditionValue"))->isEnabled());
+        stepCombo(harness, QStringLiteral("objectDialogConditionOp"), 2);
+        QVERIFY(harness.type(QStringLiteral("objectDialogConditionValue"), QStringLiteral("42")));
+        QVERIFY(harness.click(QStringLiteral("objectDialogFitLimits")));
+        QVERIFY(harness.type(QStringLiteral("objectDialogFitMin"), QStringLiteral("2.5")));
+        harness.saveForLooking("object-text-extension.png");
+
+        QVERIFY(harness.click(QStringLiteral("objectDialogTab_source")));
+        QVERIFY(harness.click(QStringLiteral("dataMode2")));
+        QVERIFY(harness.click(QStringLiteral("objectDialogOk")));
+        QTRY_VERIFY2(!dialog->property("visible").toBool(), qPrintable(error(harness)));
+        const EtkObject& applied = harness.view()->document().objects.at(0);
+        QVERIFY(applied.condition && applied.fit);
+        QCOMPARE(applied.condition->source.letter, 'B');
+        QCOMPARE(applied.condition->op, QStringLiteral("equals"));
+        QCOMPARE(applied.condition->value, QStringLiteral("42"));
+        QCOMPARE(applied.fit->minMm, 2.5);
+        QCOMPARE(applied.fit->overflowError, true);
+        QCOMPARE(applied.dataMode, 2);
+
+        QVERIFY(harness.view()->undo());
+        QVERIFY(!harness.view()->document().objects.at(0).condition);
+        QCOMPARE(harness.view()->document().objects.at(0).dataMode, 0);
+        QVERIFY(!harness.view()->canUndo());
+    }
+
+    // A computed content is shown, not edited.
+    void derivedContentReadOnly()
+    {
+        DialogHarness harness;
+        EtkObject date = text(QStringLiteral("x"), 5, 5, 40, 8, 0);
+        date.dataMode = 5;
+        QObject* dialog = openFor(harness, withObjects({date}), 0);
+        QVERIFY(dialog);
+        QVERIFY(dialog->property("derivedData").toBool());
+        QVERIFY(harness.click(QStringLiteral("objectDialogTab_content")));
+        QQuickItem* content = harness.control(QStringLiteral("labelTextContent"));
+        QVERIFY(content->property("readOnly").toBool());
+        QCOMPARE(content->property("text").toString(), harness.view()->selection().value("resolvedText").toString());
+    }
+
     // The colour dialog writes an opaque colour; the font dialog a text's
     // weight only when it is neither normal nor bold.
     void colourAndFont()
