@@ -362,6 +362,9 @@ public:
     Q_INVOKABLE bool replaceImage(const QUrl& source);
     // The selected graphic as a "data:image/png;base64," URL fitting 440 x 300; empty otherwise.
     Q_INVOKABLE QUrl selectedGraphicPreview() const;
+    // An image file read as a graphic would be (readGraphic, its message in
+    // the status on failure), as the same kind of preview; empty on failure.
+    Q_INVOKABLE QUrl graphicFilePreview(const QUrl& source);
     // A new object of kind 0..4 with its defaults, at `position` (page mm) or near the label origin.
     bool createObject(int kind, const QUrl& image, std::optional<QPointF> position = std::nullopt);
     // The one insertion path: copies appended behind everything, their group

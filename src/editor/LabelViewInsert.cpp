@@ -82,6 +82,16 @@ void detachFromFrames(EtkObject& object)
     object.number = 0;
 }
 
+// A graphic's picture as a PNG data URL fitting 440 x 300; empty when it
+// cannot be drawn.
+QUrl graphicPreview(const EtkObject& graphic)
+{
+    const QImage picture = decodeLabelImage(graphic);
+    if (picture.isNull())
+        return {};
+    return asPreviewUrl(picture.scaled(440, 300, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 } // namespace
 
 QString kindName(ObjectKind kind)
@@ -344,10 +354,16 @@ QUrl LabelView::selectedGraphicPreview() const
     const int index = selectedIndex();
     if (!m_renderer || index < 0 || m_currentState.document.objects.at(index).kind != ObjectKind::Graphic)
         return {};
-    const QImage picture = decodeLabelImage(m_currentState.document.objects.at(index));
-    if (picture.isNull())
+    return graphicPreview(m_currentState.document.objects.at(index));
+}
+
+QUrl LabelView::graphicFilePreview(const QUrl& source)
+{
+    EtkObject probe;
+    probe.kind = ObjectKind::Graphic;
+    if (!readGraphic(source, probe))
         return {};
-    return asPreviewUrl(picture.scaled(440, 300, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return graphicPreview(probe);
 }
 
 } // namespace marvolect

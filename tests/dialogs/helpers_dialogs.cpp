@@ -155,6 +155,26 @@ bool DialogHarness::click(const QString& name, Qt::KeyboardModifiers modifiers)
     return true;
 }
 
+bool DialogHarness::reveal(const QString& name)
+{
+    QQuickItem* item = control(name);
+    if (!item || !QQuickTest::qWaitForPolish(item->window()))
+        return false;
+    for (QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+        if (!up->inherits("QQuickFlickable"))
+            continue;
+        const auto* content = up->property("contentItem").value<QQuickItem*>();
+        const QRectF box = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+        const qreal top = up->property("contentY").toReal();
+        const qreal bottom = top + up->height();
+        if (box.top() < top)
+            up->setProperty("contentY", box.top());
+        else if (box.bottom() > bottom)
+            up->setProperty("contentY", std::min(box.top(), box.bottom() - up->height()));
+    }
+    return QQuickTest::qWaitForPolish(item->window());
+}
+
 bool DialogHarness::type(const QString& name, const QString& text)
 {
     QQuickItem* item = control(name);

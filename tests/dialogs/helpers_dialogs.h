@@ -44,6 +44,9 @@ public:
     // The first visible-tree item whose objectName or Accessible.name is `name`.
     QQuickItem* control(const QString& name) const;
     bool click(const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Scrolls the flickables around the control until it is in their view,
+    // so that a click lands on it.
+    bool reveal(const QString& name);
     // Gives the control (an editable box: its text field) the focus, selects
     // its text and types over it.
     bool type(const QString& name, const QString& text);

@@ -55,7 +55,7 @@ bool clickAt(QPoint global)
                     QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
-bool clickItem(QQuickItem* item)
+[[maybe_unused]] bool clickItem(QQuickItem* item)
 {
     return item && clickAt(item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
