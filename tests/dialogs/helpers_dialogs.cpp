@@ -5,6 +5,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlProperty>
+#include <QStyleHints>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -152,6 +153,17 @@ bool DialogHarness::click(const QString& name, Qt::KeyboardModifiers modifiers)
         return false;
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(item->window(), Qt::LeftButton, modifiers, centre.toPoint());
+    return true;
+}
+
+bool DialogHarness::doubleClick(const QString& name)
+{
+    QQuickItem* item = control(name);
+    if (!item || !QQuickTest::qWaitForPolish(item->window()))
+        return false;
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseMove(item->window(), centre, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 10);
+    QTest::mouseDClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre);
     return true;
 }
 

@@ -44,6 +44,9 @@ public:
     // The first visible-tree item whose objectName or Accessible.name is `name`.
     QQuickItem* control(const QString& name) const;
     bool click(const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // A double click, after a pause longer than the double-click interval so
+    // that two double clicks stay two.
+    bool doubleClick(const QString& name);
     // Gives the control (an editable box: its text field) the focus, selects
     // its text and types over it.
     bool type(const QString& name, const QString& text);
