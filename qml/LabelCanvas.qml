@@ -18,6 +18,8 @@ Item {
     property alias editor: view
     property point cursorMm: Qt.point(0, 0)
     property bool hasCursor: false
+    // The zoom in percent, also for the fitted page.
+    readonly property real zoomPercent: pixelsPerMillimeter * 25.4 / 0.96
     readonly property int zoomInIndex: nextZoomIndex(1)
     readonly property int zoomOutIndex: nextZoomIndex(-1)
     readonly property real pixelsPerMillimeter: {
@@ -38,7 +40,7 @@ Item {
 
     function nextZoomIndex(direction) {
         const level = zoomLevels[zoomIndex]
-        const current = level && level.value > 0 ? level.value : pixelsPerMillimeter * 25.4 / 0.96
+        const current = level && level.value > 0 ? level.value : zoomPercent
         return WindowLayout.nextZoomIndex(zoomLevels, current, direction)
     }
 
@@ -137,14 +139,17 @@ Item {
         contentWidth: view.documentOpen ? before + 2 * centreX + itemWidth + after : width
         contentHeight: view.documentOpen ? before + 2 * centreY + itemHeight + after : height
 
-        // Shown whenever there is somewhere to scroll, as on the desktop.
+        // The room to pan is always there; a scroll bar is shown only while
+        // the page does not lie wholly in view in its direction.
+        readonly property bool pageCutX: view.x < contentX - 0.5 || view.x + view.width > contentX + width + 0.5
+        readonly property bool pageCutY: view.y < contentY - 0.5 || view.y + view.height > contentY + height + 0.5
         ScrollBar.horizontal: ScrollBar {
             id: horizontalBar
-            policy: viewport.contentWidth > viewport.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            policy: viewport.pageCutX ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
         ScrollBar.vertical: ScrollBar {
             id: verticalBar
-            policy: viewport.contentHeight > viewport.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            policy: viewport.pageCutY ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
         LabelView {

@@ -594,6 +594,7 @@ ApplicationWindow {
             property alias zoomIndex: canvas.zoomIndex
             property alias zoomInIndex: canvas.zoomInIndex
             property alias zoomOutIndex: canvas.zoomOutIndex
+            property alias zoomPercent: canvas.zoomPercent
             property alias cursorMm: canvas.cursorMm
             property alias hasCursor: canvas.hasCursor
             property string untitledName: qsTr("Unbenannt.etk")

@@ -10,12 +10,7 @@
 #include "language/Translation.h"
 #include "values/LabelDatabase.h"
 
-#include <QCollator>
-#include <QCollatorSortKey>
-
 #include <algorithm>
-#include <optional>
-#include <vector>
 
 namespace marvolect {
 
@@ -184,43 +179,18 @@ int LabelView::findDatabaseRecord(const QString& field, const QString& prefix, c
 
 QVariantList LabelView::databaseRecordOrder(const QString& field, bool descending) const
 {
-    const int count = int(m_databaseRecords.size());
-    std::vector<int> order(count);
-    for (int i = 0; i < count; ++i)
-        order[i] = i;
     const bool sorted = m_databaseColumns.contains(field);
     m_recordSortField = sorted ? field : QString();
     m_recordSortDescending = descending;
-    if (sorted) {
-        // One sort key per record instead of collating inside the comparison.
-        // Qt's collator of the C locale compares code points and ignores the
-        // numeric mode; numbers must still sort by value there.
-        QLocale locale;
-        if (locale.language() == QLocale::C)
-            locale = QLocale(QLocale::English, QLocale::UnitedStates);
-        QCollator collator(locale);
-        collator.setNumericMode(true);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::vector<std::optional<QCollatorSortKey>> keys;
-        keys.reserve(count);
-        for (const QVariantMap& row : m_databaseRecords) {
-            const QVariant value = row.value(field);
-            keys.push_back(value.isNull() ? std::nullopt : std::optional(collator.sortKey(value.toString())));
-        }
-        // Nulls are the smallest values; equal records keep their numbering.
-        auto less = [&](int a, int b) {
-            const auto& ka = keys[a];
-            const auto& kb = keys[b];
-            if (!ka || !kb)
-                return descending ? (ka && !kb) : (!ka && kb);
-            const int result = ka->compare(*kb);
-            return descending ? result > 0 : result < 0;
-        };
-        std::stable_sort(order.begin(), order.end(), less);
-    }
     QVariantList numbers;
-    numbers.reserve(count);
-    for (int index : order)
+    numbers.reserve(m_databaseRecords.size());
+    if (!sorted) {
+        for (int number = 1; number <= m_databaseRecords.size(); ++number)
+            numbers.append(number);
+        return numbers;
+    }
+    // The order the print follows for the same field.
+    for (int index : sortedRecordOrder(m_databaseRecords, field, descending))
         numbers.append(index + 1);
     return numbers;
 }

@@ -109,6 +109,12 @@ struct LabelPrintCounterUpdate
     QString value;
 };
 
+// The order in which records are listed and printed when sorted by `field`
+// (its name in any letter case): numeric runs by value, letter case ignored,
+// records without a value first (last when descending); equal records keep
+// their order. Indices into `rows`.
+QList<int> sortedRecordOrder(const QList<DatabaseRow>& rows, const QString& field, bool descending);
+
 // The calling thread's notes on linked labels that were left out.
 QStringList& skippedLinkedLabels();
 

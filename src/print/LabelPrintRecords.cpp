@@ -6,9 +6,13 @@
 #include "language/Translation.h"
 
 #include <QCollator>
+#include <QCollatorSortKey>
 #include <QLocale>
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
+#include <vector>
 
 namespace marvolect {
 
@@ -51,32 +55,6 @@ int printQuantity(const EtkPrintSettings& settings, const DatabaseRow& record, i
     return number;
 }
 
-// The rows in the options' record order: numeric runs by value, letter case
-// ignored, rows without a value first (ascending); equal rows keep their
-// database order.
-void sortRecords(QList<DatabaseRow>& rows, const QString& field, bool descending)
-{
-    // One collator for the whole sort. Qt's collator for the C locale
-    // compares code points and ignores numeric mode; English collates like
-    // the root order and keeps it.
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    auto text = [&](const DatabaseRow& row) {
-        QVariant value;
-        if (!sqliteField(row, field, value) || value.isNull())
-            return QString();
-        return value.toString();
-    };
-    std::stable_sort(rows.begin(), rows.end(), [&](const DatabaseRow& a, const DatabaseRow& b) {
-        const int c = collator.compare(text(a), text(b));
-        return descending ? c > 0 : c < 0;
-    });
-}
-
 // A stored decimal number, or `fallback` when it does not parse.
 int storedNumber(const QString& text, int fallback)
 {
@@ -86,6 +64,37 @@ int storedNumber(const QString& text, int fallback)
 }
 
 } // namespace
+
+QList<int> sortedRecordOrder(const QList<DatabaseRow>& rows, const QString& field, bool descending)
+{
+    // One sort key per record instead of collating inside the comparison.
+    // Qt's collator of the C locale compares code points and ignores the
+    // numeric mode; English collates like the root order and keeps it.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::optional<QCollatorSortKey>> keys;
+    keys.reserve(rows.size());
+    for (const DatabaseRow& row : rows) {
+        QVariant value;
+        const bool present = sqliteField(row, field, value) && !value.isNull();
+        keys.push_back(present ? std::optional(collator.sortKey(value.toString())) : std::nullopt);
+    }
+    QList<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const auto& ka = keys[a];
+        const auto& kb = keys[b];
+        if (!ka || !kb)
+            return descending ? (ka && !kb) : (!ka && kb);
+        const int result = ka->compare(*kb);
+        return descending ? result > 0 : result < 0;
+    });
+    return order;
+}
 
 bool LabelPrintJob::Preparation::placeChosenRecords(int quantity)
 {
@@ -132,8 +141,13 @@ bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int
             error = tx("Der Druckauftrag wurde abgebrochen.");
         return false;
     }
-    if (sorted)
-        sortRecords(rows, options.sortField, options.descending);
+    if (sorted) {
+        QList<DatabaseRow> ordered;
+        ordered.reserve(rows.size());
+        for (int index : sortedRecordOrder(rows, options.sortField, options.descending))
+            ordered.append(std::move(rows[index]));
+        rows = std::move(ordered);
+    }
 
     const qint64 end = last > 0 ? std::min<qint64>(skipped + rows.size(), last) : skipped + rows.size();
     for (qint64 i = first - 1; i < end; ++i) {

@@ -5,6 +5,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlProperty>
+#include <QStyleHints>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -173,6 +174,17 @@ bool DialogHarness::reveal(const QString& name)
             up->setProperty("contentY", std::min(box.top(), box.bottom() - up->height()));
     }
     return QQuickTest::qWaitForPolish(item->window());
+}
+
+bool DialogHarness::doubleClick(const QString& name)
+{
+    QQuickItem* item = control(name);
+    if (!item || !QQuickTest::qWaitForPolish(item->window()))
+        return false;
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseMove(item->window(), centre, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 10);
+    QTest::mouseDClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre);
+    return true;
 }
 
 bool DialogHarness::type(const QString& name, const QString& text)

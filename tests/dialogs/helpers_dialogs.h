@@ -47,6 +47,9 @@ public:
     // Scrolls the flickables around the control until it is in their view,
     // so that a click lands on it.
     bool reveal(const QString& name);
+    // A double click, after a pause longer than the double-click interval so
+    // that two double clicks stay two.
+    bool doubleClick(const QString& name);
     // Gives the control (an editable box: its text field) the focus, selects
     // its text and types over it.
     bool type(const QString& name, const QString& text);

@@ -9,8 +9,6 @@
 
 #include "language/Translation.h"
 
-#include <QStyleHints>
-
 using namespace marvolect;
 using namespace marvolect::testing;
 
@@ -34,24 +32,11 @@ class TestDatabaseCreateDialog : public QObject
         return h().control(name) ? h().control(name)->property("text").toString() : QStringLiteral("<none>");
     }
 
-    bool doubleClick(const QString& name)
-    {
-        QQuickItem* item = h().control(name);
-        if (!item)
-            return false;
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mouseMove(h().window(), centre, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 10);
-        QTest::mouseDClick(h().window(), Qt::LeftButton, Qt::NoModifier, centre);
-        return true;
-    }
-
     // A new database file with the statements' tables, opened in the dialog.
     QUrl openDatabaseWith(const QString& name, const QStringList& statements)
     {
         const QUrl url = file(name);
-        QString error;
-        if (!createSqliteDatabase(url.toLocalFile(), error) || !sqliteExec(url.toLocalFile(), statements))
-            qWarning("database: %s", qPrintable(error));
+        sqliteWith(url.toLocalFile(), statements);
         call("useDatabase", {url});
         return url;
     }
@@ -179,7 +164,7 @@ private slots:
         // The index answers an unordered subquery with Apfel's row; the edit
         // must still reach Zange's.
         QVERIFY(sqliteExec(database.toLocalFile(), {QStringLiteral("CREATE INDEX i ON Waren (Name)")}));
-        QVERIFY(doubleClick("cell_0_1"));
+        QVERIFY(h().doubleClick("cell_0_1"));
         QVERIFY(QTest::qWaitFor([&] { return h().control("Zellwert") != nullptr; }));
         QCOMPARE(text("Zellwert"), QStringLiteral("3"));
         QVERIFY(h().type("Zellwert", QStringLiteral("4'5")));
@@ -195,7 +180,7 @@ private slots:
         QCOMPARE(cell(0, 0), QStringLiteral("Apfel")); // read from the index
         QCOMPARE(cell(1, 0), QStringLiteral("Zange"));
         QVERIFY(property("editableTable").toString().isEmpty());
-        QVERIFY(doubleClick("cell_0_0"));
+        QVERIFY(h().doubleClick("cell_0_0"));
         QCOMPARE(h().control("Zellwert"), nullptr);
 
         // A maintenance statement after its confirmation.
@@ -231,7 +216,7 @@ private slots:
                                                       QStringLiteral("CREATE VIEW s AS SELECT v FROM t")});
         chooseTable(QStringLiteral("s"));
         QCOMPARE(cell(0, 0), QStringLiteral("a"));
-        QVERIFY(doubleClick("cell_0_0"));
+        QVERIFY(h().doubleClick("cell_0_0"));
         QCOMPARE(h().control("Zellwert"), nullptr);
         QCOMPARE(text("message"),
                  QStringLiteral("Diese Tabelle hat keine Zeilenkennung; ihre Zellen können hier nicht bearbeitet werden."));

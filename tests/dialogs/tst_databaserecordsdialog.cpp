@@ -9,20 +9,11 @@
 #include "language/Translation.h"
 
 #include <QSignalSpy>
-#include <QStyleHints>
 
 using namespace marvolect;
 using namespace marvolect::testing;
 
 namespace {
-
-QVariantList numbers(std::initializer_list<int> list)
-{
-    QVariantList result;
-    for (int n : list)
-        result.append(n);
-    return result;
-}
 
 // Names 1..40; groups cycle through "b", "A", "c".
 QByteArray articlesCsv()
@@ -47,15 +38,7 @@ class TestDatabaseRecordsDialog : public QObject
 
     DialogHarness& h() const { return *m_harness; }
 
-    EtkDocument label(const QString& query) const
-    {
-        EtkDocument document = withObjects({numbered(fieldText(QStringLiteral("Name"), QStringLiteral("x"), 5), 1)});
-        document.database.active = true;
-        document.database.driver = QStringLiteral("SQLite");
-        document.database.fileName = m_database;
-        document.database.query = query;
-        return document;
-    }
+    EtkDocument label(const QString& query) const { return sqliteLabel(m_database, query, QStringLiteral("x")); }
 
     // The dialog loaded and opened on the label of `query`.
     bool openDialog(const QString& query = QStringLiteral("SELECT Nr, Name, Gruppe FROM Artikel ORDER BY id"))
@@ -69,18 +52,6 @@ class TestDatabaseRecordsDialog : public QObject
     QVariant property(const char* name) const { return m_dialog->property(name); }
     int currentRecord() const { return DialogHarness::call(m_dialog, "currentRecord").toInt(); }
     bool enabled(const QString& name) const { return h().control(name) && h().control(name)->isEnabled(); }
-
-    bool doubleClick(const QString& name)
-    {
-        QQuickItem* item = h().control(name);
-        if (!item)
-            return false;
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        // Past the double-click interval, so that two double clicks stay two.
-        QTest::mouseMove(h().window(), centre, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 10);
-        QTest::mouseDClick(h().window(), Qt::LeftButton, Qt::NoModifier, centre);
-        return true;
-    }
 
     // The search field by keyboard, as a user picks it without opening the list.
     void chooseSearchField(int index)
@@ -150,11 +121,11 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QVERIFY(h().click("Nächster Datensatz"));
         QCOMPARE(currentRecord(), 6);
-        QVERIFY(doubleClick("header_Gruppe"));
+        QVERIFY(h().doubleClick("header_Gruppe"));
         QCOMPARE(headerText("Gruppe"), QStringLiteral("Gruppe ▲"));
         QCOMPARE(currentRecord(), 6);
         QCOMPARE(property("ordered").toList().first().toInt(), 2); // "A" first, ignoring case
-        QVERIFY(doubleClick("header_Gruppe"));
+        QVERIFY(h().doubleClick("header_Gruppe"));
         QCOMPARE(headerText("Gruppe"), QStringLiteral("Gruppe ▼"));
         QCOMPARE(currentRecord(), 6);
         QCOMPARE(property("ordered").toList().first().toInt(), 3);
@@ -164,9 +135,9 @@ private slots:
         chooseSearchField(1);
         QVERIFY(h().type("Suchwert", QStringLiteral("name 1")));
         QCOMPARE(currentRecord(), 12);
-        QVERIFY(doubleClick("header_Name"));
+        QVERIFY(h().doubleClick("header_Name"));
         QCOMPARE(currentRecord(), 1);
-        QVERIFY(doubleClick("header_Name"));
+        QVERIFY(h().doubleClick("header_Name"));
         QCOMPARE(currentRecord(), 19);
     }
 
@@ -244,8 +215,8 @@ private slots:
     {
         QVERIFY(openDialog());
         QSignalSpy print(m_dialog, SIGNAL(printRequested(QVariant)));
-        QVERIFY(doubleClick("header_Nr"));
-        QVERIFY(doubleClick("header_Nr"));
+        QVERIFY(h().doubleClick("header_Nr"));
+        QVERIFY(h().doubleClick("header_Nr"));
         QCOMPARE(property("ordered").toList().first().toInt(), 40);
         QVERIFY(h().click("Erster Datensatz"));
         QVERIFY(h().click("row_5"));

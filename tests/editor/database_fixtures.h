@@ -59,4 +59,47 @@ inline EtkObject fieldText(const QString& field, const QString& stored, double y
     return object;
 }
 
+// A label whose one text shows the field "Name" (its own value `stored`),
+// reading its records from the SQLite file with `query`.
+inline EtkDocument sqliteLabel(const QString& database, const QString& query,
+                               const QString& stored = QStringLiteral("eigen"))
+{
+    EtkDocument document = withObjects({numbered(fieldText(QStringLiteral("Name"), stored, 5), 1)});
+    document.database.active = true;
+    document.database.driver = QStringLiteral("SQLite");
+    document.database.fileName = database;
+    document.database.query = query;
+    return document;
+}
+
+// A view on a label whose one text shows "Name", connected to the database
+// through the view as the database dialog connects it.
+inline std::unique_ptr<LabelView> connectedView(const QString& database, const QString& query,
+                                                const QString& stored = QStringLiteral("eigen"))
+{
+    auto view = viewWith(withObjects({numbered(fieldText(QStringLiteral("Name"), stored, 5), 1)}));
+    if (!view->configureDatabase(database, query, true))
+        qWarning("configure: %s", qPrintable(view->status()));
+    return view;
+}
+
+// A new SQLite file at `path` holding the statements' tables; false on failure.
+inline bool sqliteWith(const QString& path, const QStringList& statements)
+{
+    QString error;
+    if (createSqliteDatabase(path, error) && sqliteExec(path, statements))
+        return true;
+    qWarning("database %s: %s", qPrintable(path), qPrintable(error));
+    return false;
+}
+
+// Record numbers as QML hands them over.
+inline QVariantList numbers(std::initializer_list<int> list)
+{
+    QVariantList result;
+    for (int n : list)
+        result.append(n);
+    return result;
+}
+
 } // namespace marvolect::testing

@@ -21,10 +21,7 @@ class TestLabelViewDatabase : public QObject
     // A label with one text showing "Name", connected to the 8-row table.
     std::unique_ptr<LabelView> connectedView()
     {
-        auto view = viewWith(withObjects({numbered(fieldText(QStringLiteral("Name"), QStringLiteral("gespeichert"), 5), 1)}));
-        if (!view->configureDatabase(m_database, m_query, true))
-            qWarning("configure: %s", qPrintable(view->status()));
-        return view;
+        return testing::connectedView(m_database, m_query, QStringLiteral("gespeichert"));
     }
 
 private slots:

@@ -3,6 +3,7 @@
 // focus window when the item has none.
 
 #include "testmain.h"
+#include "../language/help_window.h"
 
 #include "editor/LabelView.h"
 #include "language/Translation.h"
@@ -14,17 +15,9 @@
 #include <QWindow>
 
 using namespace marvolect;
+using marvolect::testing::helpWindow;
 
 namespace {
-
-QDialog* helpWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("programHelpWindow") && widget->isVisible())
-            return qobject_cast<QDialog*>(widget);
-    }
-    return nullptr;
-}
 
 // The window the help window was made transient for; closes the help window
 // so the next case creates it anew.

@@ -8,18 +8,6 @@
 using namespace marvolect;
 using namespace marvolect::testing;
 
-namespace {
-
-QVariantList numbers(std::initializer_list<int> list)
-{
-    QVariantList result;
-    for (int n : list)
-        result.append(n);
-    return result;
-}
-
-} // namespace
-
 class TestLabelViewRecords : public QObject
 {
     Q_OBJECT
@@ -27,14 +15,6 @@ class TestLabelViewRecords : public QObject
     QTemporaryDir m_dir;
     QString m_articles; // 101 numbered rows
     QString m_sorting;  // Art 2, art 10, Art 1, NULL, Art 1
-
-    std::unique_ptr<LabelView> connected(const QString& database, const QString& query)
-    {
-        auto view = viewWith(withObjects({numbered(fieldText(QStringLiteral("Name"), QStringLiteral("eigen"), 5), 1)}));
-        if (!view->configureDatabase(database, query, true))
-            qWarning("configure: %s", qPrintable(view->status()));
-        return view;
-    }
 
 private slots:
     void initTestCase()
@@ -93,7 +73,7 @@ private slots:
 
     void showingRecords()
     {
-        auto view = connected(m_articles, QStringLiteral("SELECT Nr, Name FROM Artikel ORDER BY id LIMIT 8"));
+        auto view = connectedView(m_articles, QStringLiteral("SELECT Nr, Name FROM Artikel ORDER BY id LIMIT 8"));
         QVERIFY(view->showDatabaseRecord(5));
         QCOMPARE(view->status(), QStringLiteral("Datensatz 5 von 8."));
         QSignalSpy changed(view.get(), &LabelView::databaseChanged);
@@ -123,7 +103,7 @@ private slots:
         QFETCH(int, shown);
         const QString database = sqliteFromCsv(m_dir, QStringLiteral("reload%1.db").arg(remaining),
                                                QStringLiteral("Artikel"), numberedCsv(8));
-        auto view = connected(database, QStringLiteral("SELECT Nr, Name FROM Artikel ORDER BY id"));
+        auto view = connectedView(database, QStringLiteral("SELECT Nr, Name FROM Artikel ORDER BY id"));
         QVERIFY(view->showDatabaseRecord(5));
         QVERIFY(changeDatabase(database, QStringLiteral("DELETE FROM Artikel WHERE id > %1").arg(remaining)));
         QVERIFY(view->loadDatabaseRecords(false));
@@ -142,7 +122,7 @@ private slots:
 
         const QString database = sqliteFromCsv(m_dir, QStringLiteral("gone.db"), QStringLiteral("Artikel"),
                                                numberedCsv(3));
-        view = connected(database, QStringLiteral("SELECT * FROM Artikel"));
+        view = connectedView(database, QStringLiteral("SELECT * FROM Artikel"));
         QVERIFY(view->showDatabaseRecord(2));
         QVERIFY(changeDatabase(database, QStringLiteral("DROP TABLE Artikel")));
         QVERIFY(!view->loadDatabaseRecords());
@@ -160,7 +140,7 @@ private slots:
 
     void tooManyRowsKeepTheLoadedRecords()
     {
-        auto view = connected(m_articles, QStringLiteral("SELECT Nr, Name FROM Artikel"));
+        auto view = connectedView(m_articles, QStringLiteral("SELECT Nr, Name FROM Artikel"));
         EtkDocument document = view->document();
         document.database.query = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
                                                  "WHERE x <= 100000) SELECT x AS Name FROM c");
@@ -171,7 +151,7 @@ private slots:
 
     void recordValues()
     {
-        auto view = connected(m_sorting, QStringLiteral("SELECT Name, Wert FROM T ORDER BY id"));
+        auto view = connectedView(m_sorting, QStringLiteral("SELECT Name, Wert FROM T ORDER BY id"));
         QCOMPARE(view->databaseRecordValues(4, {"Wert", "Name", "Fehlt", "name"}), (QStringList{"d", "", "", ""}));
         QCOMPARE(view->databaseRecordValues(1, {"Name"}), QStringList{"Art 2"});
         QVERIFY(view->databaseRecordValues(0, {"Name"}).isEmpty());
@@ -196,7 +176,7 @@ private slots:
         QFETCH(bool, descending);
         QFETCH(QVariantList, order);
         QFETCH(QString, remembered);
-        auto view = connected(m_sorting, QStringLiteral("SELECT Name, Wert FROM T ORDER BY id"));
+        auto view = connectedView(m_sorting, QStringLiteral("SELECT Name, Wert FROM T ORDER BY id"));
         QCOMPARE(view->databaseRecordOrder(field, descending), order);
         QCOMPARE(view->recordSortField(), remembered);
         QCOMPARE(view->recordSortDescending(), descending);
@@ -207,7 +187,7 @@ private slots:
 
     void numbersSortByValue()
     {
-        auto view = connected(m_articles, QStringLiteral("SELECT Nr, Name FROM Artikel ORDER BY id"));
+        auto view = connectedView(m_articles, QStringLiteral("SELECT Nr, Name FROM Artikel ORDER BY id"));
         QCOMPARE(view->databaseColumns(), (QStringList{"Nr", "Name"}));
         const QVariantList descending = view->databaseRecordOrder(QStringLiteral("Nr"), true);
         QCOMPARE(descending.mid(0, 3), numbers({101, 100, 99}));
@@ -235,13 +215,13 @@ private slots:
         QFETCH(QString, prefix);
         QFETCH(QVariantList, order);
         QFETCH(int, found);
-        auto view = connected(m_sorting, QStringLiteral("SELECT Name, Wert FROM T ORDER BY id"));
+        auto view = connectedView(m_sorting, QStringLiteral("SELECT Name, Wert FROM T ORDER BY id"));
         QCOMPARE(view->findDatabaseRecord(field, prefix, order), found);
     }
 
     void visibleFields()
     {
-        auto view = connected(m_sorting, QStringLiteral("SELECT Name, Wert FROM T ORDER BY id"));
+        auto view = connectedView(m_sorting, QStringLiteral("SELECT Name, Wert FROM T ORDER BY id"));
         QVERIFY(view->showDatabaseRecord(3));
         QVERIFY(view->setDatabaseVisibleFields({"Wert", "Fehlt", "Name", "Wert"}));
         QCOMPARE(view->document().database.visibleFields, QStringLiteral("Wert\r\nName\r\n"));
@@ -261,7 +241,7 @@ private slots:
 
     void otherCommitsShowTheLabelsValues()
     {
-        auto view = connected(m_sorting, QStringLiteral("SELECT Name, Wert FROM T ORDER BY id"));
+        auto view = connectedView(m_sorting, QStringLiteral("SELECT Name, Wert FROM T ORDER BY id"));
         QVERIFY(view->showDatabaseRecord(2));
         QVERIFY(commitEdit(*view, [](EtkDocument& d) { d.objects.first().x += 1; }));
         QCOMPARE(view->databaseRecord(), 0);

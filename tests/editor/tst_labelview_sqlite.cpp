@@ -22,9 +22,7 @@ class TestLabelViewSqlite : public QObject
     QUrl databaseWith(const QStringList& statements)
     {
         const QUrl url = file(QStringLiteral("zellen%1.db").arg(++m_serial));
-        QString error;
-        if (!createSqliteDatabase(url.toLocalFile(), error) || !sqliteExec(url.toLocalFile(), statements))
-            qWarning("database: %s", qPrintable(error));
+        sqliteWith(url.toLocalFile(), statements);
         return url;
     }
 

@@ -1,4 +1,5 @@
 #include "helpers_mainwindow.h"
+#include "helpers_quick.h"
 
 #include "document/EtkFile.h"
 #include "shell/QmlStart.h"
@@ -41,6 +42,22 @@ bool MainWindow::start(const QStringList& files, QString& error)
         return false;
     }
     return true;
+}
+
+bool MainWindow::start(const QStringList& files)
+{
+    QString error;
+    if (start(files, error))
+        return true;
+    qWarning("%s", qPrintable(error));
+    return false;
+}
+
+void MainWindow::saveForLooking(const QString& name) const
+{
+    const QString folder = qEnvironmentVariable("MARVOLECT_WINDOW_SHOTS");
+    if (!folder.isEmpty() && quickWindow)
+        quickWindow->grabWindow().save(folder + u'/' + name + QStringLiteral(".png"));
 }
 
 QVariant MainWindow::call(const char* function, const QVariant& a, const QVariant& b, const QVariant& c) const
@@ -89,21 +106,6 @@ LabelView* MainWindow::editor(QQuickItem* document) const
     return shown ? qvariant_cast<LabelView*>(shown->property("editor")) : nullptr;
 }
 
-namespace {
-
-QQuickItem* findItem(QQuickItem* under, const QString& objectName)
-{
-    for (QQuickItem* child : under->childItems()) {
-        if (child->objectName() == objectName)
-            return child;
-        if (QQuickItem* found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 QQuickItem* MainWindow::item(const QString& objectName, QQuickItem* under) const
 {
     QQuickItem* start = under ? under : quickWindow->contentItem();
@@ -138,9 +140,10 @@ void MainWindow::closeMessage()
 
 void MainWindow::click(QQuickItem* target, Qt::MouseButton button)
 {
-    // Layouts place their items when the window polishes (a popup's footer
-    // too); a click before that lands where the item was.
-    QQuickTest::qWaitForPolish(target->window());
+    // Layouts place their items when the window polishes; a click before that
+    // would land where the item was.
+    if (!QQuickTest::qWaitForPolish(target->window()))
+        qWarning("the window was not polished");
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(target->window(), button, Qt::NoModifier, centre.toPoint());
 }
@@ -213,6 +216,11 @@ QString writeLabel(const QString& path, double width, double height, const QList
         text.fontFamily = testFontFamily();
         document.objects.append(text);
     }
+    return writeLabel(path, document);
+}
+
+QString writeLabel(const QString& path, const EtkDocument& document)
+{
     QString error;
     if (!saveEtk(path, document, error))
         qWarning("saveEtk: %s", qPrintable(error));

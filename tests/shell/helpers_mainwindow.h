@@ -26,6 +26,11 @@ public:
 
     // Loads the window with the start files and waits until it is exposed.
     bool start(const QStringList& files, QString& error);
+    // The same, the error written to the test log.
+    bool start(const QStringList& files);
+    // The window saved as `name`.png under MARVOLECT_WINDOW_SHOTS, when set,
+    // for a person to look at.
+    void saveForLooking(const QString& name) const;
 
     QQuickWindow* window() const { return quickWindow; }
     QObject* root() const { return quickWindow; }
@@ -67,5 +72,6 @@ private:
 // saveEtk to `path`; returns the path.
 QString writeLabel(const QString& path, double width = 100, double height = 60,
                    const QList<QRectF>& objects = {});
+QString writeLabel(const QString& path, const EtkDocument& document);
 
 } // namespace marvolect::testing

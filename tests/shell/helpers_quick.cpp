@@ -92,10 +92,6 @@ bool QuickWindow::create(QQmlComponent& component, QString& error)
     return true;
 }
 
-namespace {
-
-// Depth first over the visual tree, which also holds what repeaters and
-// loaders made (their QObject parent is not the item they show in).
 QQuickItem* findItem(QQuickItem* under, const QString& objectName)
 {
     for (QQuickItem* child : under->childItems()) {
@@ -106,8 +102,6 @@ QQuickItem* findItem(QQuickItem* under, const QString& objectName)
     }
     return nullptr;
 }
-
-} // namespace
 
 QQuickItem* QuickWindow::item(const QString& objectName) const
 {

@@ -51,6 +51,11 @@ private:
     QStringList seen;
 };
 
+// The first item named `objectName` below `under`, depth first over the
+// visual tree, which also holds what repeaters and loaders made (their
+// QObject parent is not the item they show in).
+QQuickItem* findItem(QQuickItem* under, const QString& objectName);
+
 // Gives the item the focus, selects its text and types over it, one key
 // event per character with its text (QtTest types strings only into widgets).
 void typeText(QQuickItem* item, const QString& text);

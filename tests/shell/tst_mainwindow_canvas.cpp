@@ -38,6 +38,15 @@ Canvas canvasOf(const testing::MainWindow& main)
     return result;
 }
 
+// The viewport's scroll bars that are shown.
+int shownScrollBars(const Canvas& c)
+{
+    int shown = 0;
+    for (QQuickItem* child : c.viewport->childItems())
+        shown += child->inherits("QQuickScrollBar") && child->isVisible();
+    return shown;
+}
+
 double selectedX(const LabelView& view)
 {
     return view.selection().value(QStringLiteral("x")).toDouble();
@@ -71,13 +80,22 @@ private slots:
     void zoomLevelsAndItemSize()
     {
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({label}, error), qPrintable(error));
+        QVERIFY(main.start({label}));
         const Canvas c = canvasOf(main);
         QCOMPARE(c.canvas->property("zoomIndex").toInt(), 0);
         QCOMPARE(main.text(QStringLiteral("zoomText")), QStringLiteral("Einpassen"));
+        // The fitted page needs no scroll bars; the room to pan is no reason.
+        QTRY_COMPARE(shownScrollBars(c), 0);
+        // The zoom knob stands where the fitted percentage lies between the levels.
+        const QList<double> levels = {0, 30, 50, 75, 100, 150, 200, 250, 300, 350, 400};
+        const double fitted = c.scale() * 25.4 / 0.96;
+        const double knob = main.item(QStringLiteral("zoomSlider"))->property("value").toDouble();
+        QVERIFY2(knob > 1 && knob < 10, qPrintable(QString::number(knob)));
+        QVERIFY2(levels.at(int(knob)) <= fitted && fitted <= levels.at(int(knob) + 1),
+                 qPrintable(QStringLiteral("%1 at %2").arg(fitted).arg(knob)));
         main.call("setZoom", 4);
         QCOMPARE(main.text(QStringLiteral("zoomText")), QStringLiteral("100 %"));
+        QCOMPARE(main.item(QStringLiteral("zoomSlider"))->property("value").toDouble(), 4.0);
         QVERIFY(qAbs(c.view->width() - (100 * 96 / 25.4 + 32)) < 1e-6);
         QVERIFY(qAbs(c.view->width() - 409.95) < 0.01);
         QCOMPARE(c.canvas->property("zoomInIndex").toInt(), 5);
@@ -85,16 +103,18 @@ private slots:
         main.call("setZoom", 10);
         QCOMPARE(c.canvas->property("zoomInIndex").toInt(), -1);
         QVERIFY(!main.item(QStringLiteral("zoomIn"))->isEnabled());
+        QTRY_COMPARE(shownScrollBars(c), 2);
         // Out of range changes nothing.
         main.call("setZoom", 11);
         QCOMPARE(c.canvas->property("zoomIndex").toInt(), 10);
+        main.call("setZoom", 0);
+        QTRY_COMPARE(shownScrollBars(c), 0);
     }
 
     void rulerDivisions()
     {
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({label}, error), qPrintable(error));
+        QVERIFY(main.start({label}));
         QQuickItem* ruler = main.item(QStringLiteral("horizontalRuler"), main.activeDocument());
         QVERIFY(ruler && ruler->isVisible());
         main.call("setZoom", 4);
@@ -110,8 +130,7 @@ private slots:
     void wheelZoomKeepsTheTopLeftPagePoint()
     {
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({label}, error), qPrintable(error));
+        QVERIFY(main.start({label}));
         const Canvas c = canvasOf(main);
         main.call("setZoom", 4);
         c.viewport->setProperty("contentX", c.view->x() + 16 + 20 * c.scale());
@@ -157,8 +176,7 @@ private slots:
         QFETCH(double, moveInMm);
         QFETCH(double, widthInPixels);
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({label}, error), qPrintable(error));
+        QVERIFY(main.start({label}));
         const Canvas c = canvasOf(main);
         c.view->selectObject(0, false);
         if (selected == 2)
@@ -177,8 +195,7 @@ private slots:
     void placingAnObjectAsksForItsProperties()
     {
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({label}, error), qPrintable(error));
+        QVERIFY(main.start({label}));
         const Canvas c = canvasOf(main);
         QSignalSpy asked(main.window(), SIGNAL(objectPropertiesRequested(QVariant,bool)));
         QVERIFY(main.activeDocument()->metaObject()->invokeMethod(main.activeDocument(), "beginPlacement",
@@ -203,8 +220,7 @@ private slots:
     void contextAndEditRequests()
     {
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({label}, error), qPrintable(error));
+        QVERIFY(main.start({label}));
         const Canvas c = canvasOf(main);
         QSignalSpy menu(main.window(), SIGNAL(objectMenuRequested(QVariant,QPointF)));
         QSignalSpy pageSetup(main.window(), SIGNAL(pageSetupRequested(QVariant)));
@@ -230,8 +246,7 @@ private slots:
     void middleButtonPans()
     {
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({label}, error), qPrintable(error));
+        QVERIFY(main.start({label}));
         const Canvas c = canvasOf(main);
         main.call("setZoom", 8);
         const double x = c.viewport->property("contentX").toDouble();
@@ -241,8 +256,7 @@ private slots:
         QTest::mouseMove(main.window(), (from + QPointF(-100, 0)).toPoint());
         QTest::mouseRelease(main.window(), Qt::MiddleButton, Qt::NoModifier, (from + QPointF(-100, 0)).toPoint());
         QCOMPARE(c.viewport->property("contentX").toDouble(), x + 100);
-        if (!qEnvironmentVariableIsEmpty("MARVOLECT_WINDOW_SHOTS"))
-            main.window()->grabWindow().save(qEnvironmentVariable("MARVOLECT_WINDOW_SHOTS") + QStringLiteral("/canvas.png"));
+        main.saveForLooking(QStringLiteral("canvas"));
     }
 };
 

@@ -39,8 +39,7 @@ private slots:
         QFETCH(QString, typed);
         QLocale::setDefault(locale);
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({label}, error), qPrintable(error));
+        QVERIFY(main.start({label}));
         LabelView* view = main.editor();
         view->selectObject(0, false);
         view->selectObject(1, true);
@@ -57,12 +56,35 @@ private slots:
         QCOMPARE(field->property("text").toString(), locale.toString(12.5, 'f', 2));
     }
 
+    // One object: the typed values go through the view's property call, one
+    // undo step for the edit.
+    void singleObjectEditIsOneUndoStep()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        testing::MainWindow main;
+        QVERIFY(main.start({label}));
+        LabelView* view = main.editor();
+        view->selectObject(0, false);
+        const int steps = view->undoCount();
+        QQuickItem* field = main.item(QStringLiteral("inspectorX"));
+        QVERIFY(field && field->isVisible());
+        testing::typeText(field, QStringLiteral("12,5"));
+        QTest::keyClick(main.window(), Qt::Key_Return);
+        QVERIFY(qAbs(view->document().objects.at(0).x - 12.5) < 1e-9);
+        QCOMPARE(view->document().objects.at(0).width, 20.0);
+        QCOMPARE(view->undoCount(), steps + 1);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("12,50"));
+        QVERIFY(!main.item(QStringLiteral("objectInspector"))->property("hasPendingEdits").toBool());
+        QVERIFY(view->undo());
+        QCOMPARE(view->document().objects.at(0).x, 10.0);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("10,00"));
+    }
+
     void unacceptableInputKeepsTheFocus()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({label}, error), qPrintable(error));
+        QVERIFY(main.start({label}));
         LabelView* view = main.editor();
         view->selectObject(0, false);
         view->selectObject(1, true);
@@ -85,8 +107,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({label}, error), qPrintable(error));
+        QVERIFY(main.start({label}));
         LabelView* view = main.editor();
         QCOMPARE(main.text(QStringLiteral("selectionName")), QStringLiteral("Ein Objekt auswählen."));
         view->selectObject(0, false);
@@ -94,8 +115,7 @@ private slots:
         QCOMPARE(main.item(QStringLiteral("inspectorWidth"))->property("text").toString(), QStringLiteral("20,00"));
         view->selectObject(1, true);
         QCOMPARE(main.text(QStringLiteral("selectionName")), QStringLiteral("2 Objekte ausgewählt"));
-        if (!qEnvironmentVariableIsEmpty("MARVOLECT_WINDOW_SHOTS"))
-            main.window()->grabWindow().save(qEnvironmentVariable("MARVOLECT_WINDOW_SHOTS") + QStringLiteral("/inspector.png"));
+        main.saveForLooking(QStringLiteral("inspector"));
     }
 };
 

@@ -23,8 +23,7 @@ private slots:
     void noArgumentsGiveNoStartFiles()
     {
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({}, error), qPrintable(error));
+        QVERIFY(main.start({}));
         QCOMPARE(main.property("startFiles").toList().size(), 0);
         QVERIFY(main.property("startupReady").toBool());
         QCOMPARE(main.documents().size(), 0);
@@ -39,13 +38,12 @@ private slots:
         const QString missing = folder.filePath(QStringLiteral("fehlt.etk"));
         const QString last = testing::writeLabel(folder.filePath(QStringLiteral("letztes.etk")), 60, 30);
         testing::MainWindow main;
-        QString error;
         // A relative name is taken from the current folder.
         const QString previous = QDir::currentPath();
         QDir::setCurrent(folder.path());
-        const bool started = main.start({first, QStringLiteral("fehlt.etk"), QStringLiteral("letztes.etk")}, error);
+        const bool started = main.start({first, QStringLiteral("fehlt.etk"), QStringLiteral("letztes.etk")});
         QDir::setCurrent(previous);
-        QVERIFY2(started, qPrintable(error));
+        QVERIFY(started);
 
         const QVariantList startFiles = main.property("startFiles").toList();
         QCOMPARE(startFiles.size(), 3);
@@ -83,8 +81,7 @@ private slots:
         big.close();
 
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({subfolder, fifo, good, text, huge}, error), qPrintable(error));
+        QVERIFY(main.start({subfolder, fifo, good, text, huge}));
         QCOMPARE(main.documents().size(), 1);
         const QStringList lines = main.message().split(u'\n');
         QCOMPARE(lines.size(), 4);
@@ -99,8 +96,7 @@ private slots:
         QTemporaryDir folder;
         const QString path = testing::writeLabel(folder.filePath(QStringLiteral("Preis #1 100% Größe.etk")));
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({path}, error), qPrintable(error));
+        QVERIFY(main.start({path}));
         QCOMPARE(main.message(), QString());
         QCOMPARE(main.documents().size(), 1);
         QCOMPARE(main.activeDocument()->property("title").toString(), QStringLiteral("Preis #1 100% Größe"));
@@ -121,17 +117,13 @@ private slots:
         setProgramLanguage(language);
         const auto german = qScopeGuard([] { setProgramLanguage(QStringLiteral("de")); });
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({QStringLiteral(MARVOLECT_SOURCE_DIR "/examples/sample.etk")}, error), qPrintable(error));
+        QVERIFY(main.start({QStringLiteral(MARVOLECT_SOURCE_DIR "/examples/sample.etk")}));
         QCOMPARE(main.message(), QString());
         QCOMPARE(main.documents().size(), 1);
         QCOMPARE(main.window()->title(), QStringLiteral("sample — Marvolect Vyx – Qt"));
         QCOMPARE(main.text(QStringLiteral("statusText")), status);
         QVERIFY(main.editor()->width() > 400);
-        // For a person to look at.
-        const QString shots = qEnvironmentVariable("MARVOLECT_WINDOW_SHOTS");
-        if (!shots.isEmpty())
-            main.window()->grabWindow().save(shots + QStringLiteral("/sample-%1.png").arg(language));
+        main.saveForLooking(QStringLiteral("sample-") + language);
     }
 };
 

@@ -30,8 +30,7 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("Start.etk"));
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({}, error), qPrintable(error));
+        QVERIFY(main.start({}));
         main.call("applyProgramSettings", startupOn(path));
 
         main.call("checkStartupFile");
@@ -86,8 +85,7 @@ private slots:
         const QString path = testing::writeLabel(folder.filePath(QStringLiteral("Start.etk")));
         {
             testing::MainWindow main;
-            QString error;
-            QVERIFY2(main.start({}, error), qPrintable(error));
+            QVERIFY(main.start({}));
             QObject* timer = main.window()->findChild<QObject*>(QStringLiteral("startupTimer"));
             QVERIFY(timer);
             QCOMPARE(timer->property("interval").toInt(), 3000);
@@ -97,8 +95,7 @@ private slots:
             QVERIFY(timer->property("repeat").toBool());
         }
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({path}, error), qPrintable(error));
+        QVERIFY(main.start({path}));
         main.call("applyProgramSettings", startupOn(path));
         QObject* timer = main.window()->findChild<QObject*>(QStringLiteral("startupTimer"));
         QVERIFY(!timer->property("running").toBool());

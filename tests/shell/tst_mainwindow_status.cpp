@@ -3,7 +3,9 @@
 // (over the help window's fixture pages linked in at ":/Help").
 
 #include "helpers_mainwindow.h"
+#include "../editor/database_fixtures.h"
 #include "helpers_quick.h"
+#include "../language/help_window.h"
 #include "language/Translation.h"
 
 #include <QDialog>
@@ -11,17 +13,9 @@
 #include <QTextBrowser>
 
 using namespace marvolect;
+using marvolect::testing::helpWindow;
 
 namespace {
-
-QDialog* helpWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("programHelpWindow") && widget->isVisible())
-            return qobject_cast<QDialog*>(widget);
-    }
-    return nullptr;
-}
 
 // The article the help window shows, after closing it; empty when none opened.
 QUrl closeHelp()
@@ -87,8 +81,7 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(bool, red);
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({label}, error), qPrintable(error));
+        QVERIFY(main.start({label}));
         main.editor()->setStatus(viewStatus, false);
         if (placing >= 0)
             QMetaObject::invokeMethod(main.activeDocument(), "beginPlacement", Q_ARG(QVariant, placing),
@@ -103,8 +96,7 @@ private slots:
     void failuresShowEachTime()
     {
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({}, error), qPrintable(error));
+        QVERIFY(main.start({}));
         const QString text = QStringLiteral("Speichern nicht möglich.");
         for (int round = 0; round < 2; ++round) {
             main.call("reportError", text);
@@ -118,16 +110,56 @@ private slots:
     void recordBarHiddenWithoutRecords()
     {
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({label}, error), qPrintable(error));
+        QVERIFY(main.start({label}));
         QVERIFY(!main.item(QStringLiteral("recordBar"))->isVisible());
+    }
+
+    // The bar over a real SQLite label, driven with the mouse; the records are
+    // loaded as the database dialog loads them.
+    void recordBarStepsThroughTheRecords()
+    {
+        const QString database =
+            testing::sqliteFromCsv(folder, QStringLiteral("artikel.db"), QStringLiteral("Artikel"), testing::numberedCsv(3));
+        QVERIFY(!database.isEmpty());
+        const QString path = testing::writeLabel(
+            folder.filePath(QStringLiteral("datenbank.etk")),
+            testing::sqliteLabel(database, QStringLiteral("SELECT Nr, Name FROM Artikel ORDER BY id")));
+        testing::MainWindow main;
+        QVERIFY(main.start({path}));
+        LabelView* view = main.editor();
+        QQuickItem* bar = main.item(QStringLiteral("recordBar"));
+        QQuickItem* previous = main.item(QStringLiteral("previousRecord"));
+        QQuickItem* next = main.item(QStringLiteral("nextRecord"));
+        QQuickItem* saved = main.item(QStringLiteral("savedValues"));
+        QVERIFY(!bar->isVisible());
+        QVERIFY(view->loadDatabaseRecords(true));
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(main.text(QStringLiteral("recordText")), QStringLiteral("Datensatz 1 von 3"));
+        QVERIFY(!previous->isEnabled());
+
+        main.click(next);
+        main.click(next);
+        QCOMPARE(view->databaseRecord(), 3);
+        QCOMPARE(main.text(QStringLiteral("recordText")), QStringLiteral("Datensatz 3 von 3"));
+        QCOMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Datensatz 3 von 3."));
+        QVERIFY(!next->isEnabled());
+        main.click(previous);
+        QCOMPARE(view->databaseRecord(), 2);
+
+        main.click(saved);
+        QCOMPARE(view->databaseRecord(), 0);
+        QCOMPARE(main.text(QStringLiteral("recordText")), QStringLiteral("3 Datenbanksätze"));
+        QVERIFY(!saved->isEnabled() && !previous->isEnabled());
+        QCOMPARE(view->document().objects.first().text, QStringLiteral("eigen"));
+        main.click(next);
+        QCOMPARE(view->databaseRecord(), 1);
+        main.saveForLooking(QStringLiteral("records"));
     }
 
     void statusGroupsOfAnOpenLabel()
     {
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({label}, error), qPrintable(error));
+        QVERIFY(main.start({label}));
         QCOMPARE(main.text(QStringLiteral("sizeText")), QStringLiteral("Seite 100 × 60 mm   Etikett 100 × 60 mm"));
         QVERIFY(!main.item(QStringLiteral("selectionText"))->isVisible());
         main.editor()->selectObject(0, false);
@@ -138,8 +170,7 @@ private slots:
     void languageSwitchRetranslates()
     {
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({}, error), qPrintable(error));
+        QVERIFY(main.start({}));
         QCOMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Bereit"));
         main.call("setLanguage", QStringLiteral("en"));
         QCOMPARE(main.property("language").toString(), QStringLiteral("en"));
@@ -156,8 +187,7 @@ private slots:
                 qputenv("MARVOLECT_HIGH_CONTRAST", "1");
             const auto reset = qScopeGuard([] { qunsetenv("MARVOLECT_HIGH_CONTRAST"); });
             testing::MainWindow main;
-            QString error;
-            QVERIFY2(main.start({}, error), qPrintable(error));
+            QVERIFY(main.start({}));
             QCOMPARE(main.property("highContrast").toBool(), high);
             const QPalette system = QGuiApplication::palette();
             const QColor workspace = main.property("workspaceColor").value<QColor>();
@@ -170,8 +200,7 @@ private slots:
     void helpKeys()
     {
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({label}, error), qPrintable(error));
+        QVERIFY(main.start({label}));
         main.window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(main.window()));
 

@@ -81,8 +81,7 @@ private slots:
         QFETCH(QPoint, position);
         storeGeometry(stored);
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({}, error), qPrintable(error));
+        QVERIFY(main.start({}));
         QCOMPARE(main.window()->size(), size);
         if (position.x() >= 0)
             QCOMPARE(main.window()->position(), position);
@@ -93,16 +92,14 @@ private slots:
     {
         storeGeometry({{"x", 10}, {"y", 10}, {"width", 1000}, {"height", 700}, {"maximized", true}});
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start({}, error), qPrintable(error));
+        QVERIFY(main.start({}));
         QTRY_VERIFY(main.window()->windowStates() & Qt::WindowMaximized);
     }
 
     void activationAfterClosing()
     {
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start(labels(3), error), qPrintable(error));
+        QVERIFY(main.start(labels(3)));
         QList<QQuickItem*> documents = main.documents();
         QCOMPARE(documents.size(), 3);
         QVERIFY(main.call("activateDocument", QVariant::fromValue(documents.at(1))).toBool());
@@ -123,8 +120,7 @@ private slots:
     void switchingAndArranging()
     {
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start(labels(3), error), qPrintable(error));
+        QVERIFY(main.start(labels(3)));
         const QList<QQuickItem*> documents = main.documents();
         // Maximised: only the active window shows, filling the workspace.
         QVERIFY(documents.at(2)->isVisible() && !documents.at(0)->isVisible());
@@ -148,8 +144,7 @@ private slots:
     void minimisedWindowsLineUpAtTheBottom()
     {
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start(labels(3), error), qPrintable(error));
+        QVERIFY(main.start(labels(3)));
         const QList<QQuickItem*> documents = main.documents();
         main.call("arrangeDocuments", QStringLiteral("cascade"));
         for (QQuickItem* document : documents) {
@@ -173,8 +168,7 @@ private slots:
     void titleBarDragStopsAtTheEdgeAndTheGripKeepsTheMinimum()
     {
         testing::MainWindow main;
-        QString error;
-        QVERIFY2(main.start(labels(1), error), qPrintable(error));
+        QVERIFY(main.start(labels(1)));
         main.window()->setProperty("workspaceMaximized", false);
         QQuickItem* document = main.activeDocument();
         QQuickItem* title = main.item(QStringLiteral("titleBar"), document);
@@ -195,9 +189,8 @@ private slots:
     void fiftyLabelsStayUsable()
     {
         testing::MainWindow main;
-        QString error;
         const QStringList files = labels(50);
-        QVERIFY2(main.start(files, error), qPrintable(error));
+        QVERIFY(main.start(files));
         const QList<QQuickItem*> documents = main.documents();
         QCOMPARE(documents.size(), 50);
         QCOMPARE(main.message(), QString());
