@@ -17,6 +17,14 @@
 // `actions` and `objectActions`), shown by the menu bar, the tool bars
 // (toolNew, toolAlign0…, toolSelect…) and the canvas context menu; the
 // dialogs they open are in MainDialogs (property `dialogs`).
+// Dialogs of the file commands: pageSetupDialog, newLabelWizard (wizardPrinter,
+// wizardRoll, wizardSheet, wizardLabelWidth, wizardLabelHeight, wizardPaper,
+// wizardColumns, wizardRows, wizardSummary, wizardMessage, wizardBack,
+// wizardNext, wizardCancel), pdfImportDialog, unsavedDialog (unsavedText,
+// unsavedSave, unsavedDiscard, unsavedCancel), runningPrintsDialog
+// (finishPrintsAndQuit, cancelPrintsAndQuit, keepWorking) and the file
+// choosers openFileDialog, importFileDialog, pdfFileDialog, saveFileDialog,
+// pdfExportDialog, graphicExportDialog, graphicFileDialog.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -260,17 +268,24 @@ ApplicationWindow {
     // A label window in the workspace, its label read (or a new one); the
     // window is destroyed again and the editor's status returned on failure.
     function createDocument(url, importOnly) {
+        const untitled = !url || String(url).length === 0
+        const made = placeDocument((editor) => untitled ? editor.newDocument()
+            : importOnly ? editor.importLegacyDocument(url) : editor.openDocument(url), untitled)
+        return made
+    }
+
+    // A label window whose editor `load` fills; with `untitled` it takes the
+    // next "NONAME" number before it is shown.
+    function placeDocument(load, untitled) {
         const document = documentComponent.createObject(workspace, { windowedRect: cascadedRect(documents.length) })
         const editor = document.editor
-        const ok = !url || String(url).length === 0 ? editor.newDocument()
-            : importOnly ? editor.importLegacyDocument(url) : editor.openDocument(url)
-        if (!ok) {
+        if (!load(editor)) {
             const error = editor.status
             document.inspector.destroy()
             document.destroy()
             return { document: null, error: error }
         }
-        if (!url || String(url).length === 0)
+        if (untitled)
             document.untitledName = qsTr("NONAME ") + nextUntitled++
         documents = documents.concat([document])
         activateDocument(document)
@@ -313,6 +328,393 @@ ApplicationWindow {
         else
             operationError = ""
         return errors.length === 0
+    }
+
+    // ---- Label files, closing and quitting ----
+
+    // The label windows still to be asked about while the program closes.
+    property var quitQueue: []
+    // The unsaved labels have been dealt with; only running prints may still hold the close.
+    property bool closingApproved: false
+    // The new label window whose format dialog or wizard is open.
+    property var newDocumentPending: null
+    readonly property bool canSaveEtikett: !program.editingLocked && !program.savingLocked
+
+    function importEtikett(url) {
+        if (program.editingLocked)
+            return false
+        const shown = documentUsing(url)
+        if (!shown)
+            return makeDocument(url, true)
+        if (!shown.editor.legacyImportPending) {
+            reportError(qsTr("Diese Datei hat kein unterstütztes Altformat."))
+            return false
+        }
+        operationError = ""
+        return activateDocument(shown)
+    }
+
+    function choosePdfPage(url) {
+        if (program.editingLocked)
+            return false
+        const pages = emptyView.pdfPageCount(url)
+        if (pages < 1) {
+            reportError(pages < 0 ? emptyView.status : qsTr("Die PDF-Datei enthält keine Seite."))
+            return false
+        }
+        pdfImportDialog.load(url, pages)
+        pdfImportDialog.open()
+        return true
+    }
+
+    function importPdf(url, page, asGraphic, dpi) {
+        if (!startupReady || program.editingLocked)
+            return false
+        const made = placeDocument((editor) => editor.importPdf(url, page, asGraphic, dpi))
+        if (!made.document) {
+            reportError(made.error)
+            return false
+        }
+        made.document.untitledName = made.document.editor.pdfImportName()
+        const skipped = made.document.editor.pdfImportSkipped()
+        if (skipped > 0)
+            showMessage(qsTr("Nicht übernommene PDF-Elemente: ") + skipped + "\n"
+                        + qsTr("Die Grafikvariante zeigt die vollständige Seite."))
+        return true
+    }
+
+    function newEtikett() {
+        if (program.editingLocked || !makeDocument("", false))
+            return false
+        const editor = activeDocument.editor
+        if (editor.formatTemplateNames().indexOf("Standard") >= 0) {
+            const format = editor.loadNamedFormatTemplate("Standard")
+            if (format.labelWidth !== undefined)
+                editor.setPageSettings(format)
+        }
+        newDocumentPending = activeDocument
+        pageSetupDialog.load(editor.pageSettings)
+        pageSetupDialog.open()
+        return true
+    }
+
+    function newEtikettWizard() {
+        if (program.editingLocked || !makeDocument("", false))
+            return false
+        newDocumentPending = activeDocument
+        newLabelWizard.load()
+        newLabelWizard.open()
+        return true
+    }
+
+    // The label format of the active label (also the format of a new one).
+    function openPageSetup() {
+        if (!activeDocument || !activeDocument.inspector.commitEdits())
+            return false
+        pageSetupDialog.load(view.pageSettings)
+        pageSetupDialog.open()
+        return true
+    }
+
+    function applyPageSetup(values) {
+        const editor = view
+        if (!editor.setPageSettings(values)) {
+            pageSetupDialog.presentError(editor.status)
+            return
+        }
+        if (newDocumentPending) {
+            editor.saveNamedFormatTemplate("Standard", editor.pageSettings)
+            newDocumentPending = null
+        }
+        pageSetupDialog.close()
+    }
+
+    function finishWizard(values) {
+        const editor = newDocumentPending ? newDocumentPending.editor : view
+        if (!editor.setPageSettings(values)) {
+            newLabelWizard.message = editor.status
+            return
+        }
+        newDocumentPending = null
+        newLabelWizard.close()
+    }
+
+    // Cancelling the format of a new label creates no label.
+    function dropPendingDocument() {
+        const document = newDocumentPending
+        newDocumentPending = null
+        if (document)
+            removeDocument(document)
+    }
+
+    // The file choosers the menus open.
+    function showOpenDialog() {
+        fileDialogs.showOpen()
+        return true
+    }
+
+    function showImportDialog() {
+        if (program.editingLocked)
+            return false
+        fileDialogs.showImport()
+        return true
+    }
+
+    function showPdfFileDialog() {
+        if (program.editingLocked)
+            return false
+        fileDialogs.showPdf()
+        return true
+    }
+
+    function showPdfExportDialog() {
+        if (!activeDocument)
+            return false
+        fileDialogs.showPdfExport(activeDocument)
+        return true
+    }
+
+    function showGraphicExportDialog() {
+        if (!activeDocument || !activeDocument.inspector.commitEdits())
+            return false
+        fileDialogs.showGraphicExport(activeDocument, view.selectedCount > 0)
+        return true
+    }
+
+    function showGraphicFileDialog() {
+        if (!activeDocument || program.editingLocked)
+            return false
+        fileDialogs.showGraphic()
+        return true
+    }
+
+    function chooseOutput(dialog, suffix, document) {
+        const target = document ? document : activeDocument
+        if (!target)
+            return false
+        let stem = (target.fileName.length > 0 ? target.fileName : target.untitledName).replace(/\.etk$/i, "")
+        if (suffix.toLowerCase() === ".etk" && target.editor.legacyImportPending)
+            stem += "_Vyx"
+        const proposed = target.editor.suggestedOutputFile(stem + suffix)
+        dialog.currentFolder = fileDialogs.folderOf(proposed)
+        dialog.selectedFile = proposed
+        return true
+    }
+
+    function saveAs(document) {
+        if (!document || documents.indexOf(document) < 0 || saveTarget !== null)
+            return false
+        saveTarget = document
+        chooseOutput(fileDialogs.saveDialog, ".etk", document)
+        fileDialogs.saveDialog.open()
+        Qt.callLater(() => {
+            if (saveTarget === document && !fileDialogs.saveDialog.visible)
+                cancelSaveAs()
+        })
+        return true
+    }
+
+    function cancelSaveAs() {
+        saveTarget = null
+        resetPendingOperation()
+    }
+
+    function saveDialogAccepted(url) {
+        const document = saveTarget
+        saveTarget = null
+        emptyView.rememberFolder("labels", url)
+        if (document && documents.indexOf(document) >= 0 && saveTo(document, url))
+            Qt.callLater(runPendingOperation)
+        else
+            resetPendingOperation()
+    }
+
+    function saveTo(document, url) {
+        const other = documentUsing(url)
+        if (other && other !== document) {
+            reportError(qsTr("Dieses Etikett ist bereits in einem anderen Fenster geöffnet."))
+            return false
+        }
+        operationError = ""
+        if (!document.inspector.commitEdits() || !document.editor.saveDocument(url)) {
+            reportError(document.editor.status)
+            return false
+        }
+        return true
+    }
+
+    function saveEtikett(document) {
+        if (!document || documents.indexOf(document) < 0) {
+            resetPendingOperation()
+            return false
+        }
+        const editor = document.editor
+        if (!document.inspector.commitEdits()) {
+            reportError(editor.status)
+            resetPendingOperation()
+            return false
+        }
+        // Older files and imports keep their original: those go through the save dialog.
+        if (editor.sourceUrl.toString().length > 0 && editor.documentVersion >= 11 && !editor.legacyImportPending) {
+            if (!saveTo(document, editor.sourceUrl)) {
+                resetPendingOperation()
+                return false
+            }
+            runPendingOperation()
+            return true
+        }
+        if (!saveAs(document)) {
+            resetPendingOperation()
+            return false
+        }
+        return true
+    }
+
+    function requestDocumentClose(document) {
+        if (!document || documents.indexOf(document) < 0 || pendingOperation !== "" || saveTarget !== null)
+            return
+        if (!document.dirty) {
+            removeDocument(document)
+            return
+        }
+        pendingOperation = "document"
+        pendingDocument = document
+        unsavedDialog.ask(document.title)
+    }
+
+    function answerUnsaved(answer) {
+        if (answer === "save")
+            Qt.callLater(savePendingDocument)
+        else if (answer === "discard")
+            runPendingOperation()
+        else
+            resetPendingOperation()
+    }
+
+    function savePendingDocument() {
+        saveEtikett(pendingDocument)
+    }
+
+    function runPendingOperation() {
+        if (pendingOperation === "document") {
+            const document = pendingDocument
+            resetPendingOperation()
+            if (documents.indexOf(document) >= 0)
+                removeDocument(document)
+        } else if (pendingOperation === "quit") {
+            quitQueue = quitQueue.slice(1)
+            continueQuit()
+        }
+    }
+
+    function resetPendingOperation() {
+        pendingOperation = ""
+        pendingDocument = null
+        quitQueue = []
+    }
+
+    function continueQuit() {
+        quitQueue = quitQueue.filter((document) => documents.indexOf(document) >= 0 && document.dirty)
+        if (quitQueue.length > 0) {
+            pendingDocument = quitQueue[0]
+            unsavedDialog.ask(pendingDocument.title)
+            return
+        }
+        resetPendingOperation()
+        closingApproved = true
+        Qt.callLater(closeWindow)
+    }
+
+    function finishPrintingAndQuit(cancel) {
+        if (cancel) {
+            for (const task of printTasks)
+                task.cancel()
+        }
+        quitAfterPrinting = true
+        runningPrintsDialog.close()
+        if (!hasActivePrintTasks)
+            Qt.callLater(closeWindow)
+    }
+
+    function closeWindow() {
+        close()
+    }
+
+    // Stays waiting to quit until the window is gone, so that nothing
+    // finishing in the same turn (a waiting print request) starts anew.
+    onHasActivePrintTasksChanged: {
+        if (!hasActivePrintTasks && quitAfterPrinting)
+            Qt.callLater(closeWindow)
+    }
+
+    onClosing: (close) => {
+        if (documents.length > 0 && !closingApproved) {
+            close.accepted = false
+            if (pendingOperation !== "" || saveTarget !== null)
+                return
+            pendingOperation = "quit"
+            quitQueue = documents.filter((document) => document.dirty)
+            continueQuit()
+            return
+        }
+        if (hasActivePrintTasks) {
+            close.accepted = false
+            if (!quitAfterPrinting)
+                runningPrintsDialog.open()
+            return
+        }
+        quitAfterPrinting = false
+        // Only a close that really happens stores where the window was.
+        emptyView.saveWindowGeometry({ x: x, y: y, width: width, height: height,
+                                       maximized: visibility === Window.Maximized })
+    }
+
+    LabelFileDialogs {
+        id: fileDialogs
+        main: window
+        programView: emptyView
+    }
+
+    PageSetupDialog {
+        id: pageSetupDialog
+        objectName: "pageSetupDialog"
+        editor: window.view
+        onApplyRequested: (values) => window.applyPageSetup(values)
+        onClosed: window.dropPendingDocument()
+        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "format" }])
+    }
+
+    NewLabelWizard {
+        id: newLabelWizard
+        objectName: "newLabelWizard"
+        editor: window.view
+        onSetupFinished: (values) => window.finishWizard(values)
+        onClosed: window.dropPendingDocument()
+        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "" }])
+    }
+
+    PdfImportDialog {
+        id: pdfImportDialog
+        objectName: "pdfImportDialog"
+        onImportRequested: (source, page, asGraphic, dpi) => window.importPdf(source, page, asGraphic, dpi)
+        onHelpRequested: window.openHelp()
+        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "pdf-import" }])
+    }
+
+    UnsavedChangesDialog {
+        id: unsavedDialog
+        objectName: "unsavedDialog"
+        canSave: window.canSaveEtikett
+        onAnswered: (answer) => window.answerUnsaved(answer)
+        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "" }])
+    }
+
+    RunningPrintsDialog {
+        id: runningPrintsDialog
+        objectName: "runningPrintsDialog"
+        onQuitRequested: (cancel) => window.finishPrintingAndQuit(cancel)
+        onRejected: window.closingApproved = false
+        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "" }])
     }
 
     function openStartupDocuments() {
@@ -407,6 +809,7 @@ ApplicationWindow {
 
     // The preview's "PDF exportieren…": the PDF export dialog of the active label.
     signal pdfExportRequested()
+    onPdfExportRequested: showPdfExportDialog()
 
     function openPrint(withRecords, withLinks, recordNumbers) {
         if (!activeDocument || quitAfterPrinting || !propertiesPanel.commitEdits())
@@ -521,7 +924,7 @@ ApplicationWindow {
 
     onActiveChanged: if (active) highContrast = emptyView.highContrast()
     onObjectPropertiesRequested: (document, newObject) => showObjectProperties(newObject)
-    onPageSetupRequested: (document) => mainDialogs.openPageSetup()
+    onPageSetupRequested: (document) => openPageSetup()
     onObjectMenuRequested: (document, position) => canvasMenu.openAt(document, position)
 
     menuBar: MainMenuBar {
@@ -616,8 +1019,7 @@ ApplicationWindow {
             onActivationRequested: window.activateDocument(document)
             onMaximizeRequested: window.maximizeDocument(document)
             onMinimizeRequested: window.minimizeDocument(document)
-            // Closing with the question about unsaved changes comes with the file commands.
-            onCloseRequested: if (!document.dirty) window.removeDocument(document)
+            onCloseRequested: window.requestDocumentClose(document)
 
             Component.onCompleted: inspector = inspectorComponent.createObject(inspectorHost, { editor: canvas.editor, document: document })
 

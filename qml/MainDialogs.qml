@@ -1,5 +1,5 @@
 // The dialogs the main window's commands open directly: program settings,
-// label format, linked labels, data source, the database dialogs with the
+// object properties, linked labels, data source, the database dialogs with the
 // login and the confirmations, free rotation, grid spacing and about. Each
 // works on the window's current view; the modal ones block the document
 // commands and name their help topic.
@@ -13,7 +13,7 @@ Item {
     required property var main
     readonly property var view: main.view
     property alias settings: settingsDialog
-    property alias pageSetup: pageSetupDialog
+    property alias objectProperties: objectPropertiesDialog
     property alias about: aboutDialog
     property alias deleteConfirmation: deleteDialog
     property alias databaseLogin: loginDialog
@@ -28,14 +28,15 @@ Item {
         settingsDialog.open()
     }
 
-    // The object properties dialog joins with its own change.
     function openObjectProperties(creating) {
-        return false
+        objectPropertiesDialog.creating = creating === true
+        objectPropertiesDialog.load()
+        objectPropertiesDialog.open()
+        return true
     }
 
     function openPageSetup() {
-        pageSetupDialog.load(view.pageSettings)
-        pageSetupDialog.open()
+        return main.openPageSetup()
     }
 
     function openGlobalVariables() {
@@ -94,7 +95,7 @@ Item {
     Component.onCompleted: main.modalDialogs = main.modalDialogs.concat([
         { dialog: settingsDialog, topic: "einstellungen" },
         { dialog: freeRotationDialog, topic: "frei-drehen" },
-        { dialog: pageSetupDialog, topic: "format" },
+        { dialog: objectPropertiesDialog, topic: "objekte" },
         { dialog: linkedLabelsDialog, topic: "gruppe" },
         { dialog: databaseDialog, topic: "sqlite" },
         { dialog: recordsDialog, topic: "sqlite" },
@@ -114,16 +115,10 @@ Item {
         onLanguageApplied: (language) => dialogs.main.setLanguage(language)
     }
 
-    PageSetupDialog {
-        id: pageSetupDialog
-        objectName: "pageSetupDialog"
+    ObjectPropertiesDialog {
+        id: objectPropertiesDialog
+        objectName: "objectPropertiesDialog"
         editor: dialogs.view
-        onApplyRequested: (values) => {
-            if (dialogs.view.setPageSettings(values))
-                close()
-            else
-                message = dialogs.view.status
-        }
     }
 
     LinkedLabelsDialog {

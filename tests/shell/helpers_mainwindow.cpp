@@ -4,6 +4,7 @@
 #include "document/EtkFile.h"
 #include "shell/QmlStart.h"
 
+#include <QGuiApplication>
 #include <QMetaMethod>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
@@ -62,28 +63,39 @@ void MainWindow::saveForLooking(const QString& name) const
 
 QVariant MainWindow::call(const char* function, const QVariant& a, const QVariant& b, const QVariant& c) const
 {
+    return invoke(quickWindow, function, {a, b, c});
+}
+
+QVariant invoke(QObject* target, const char* function, const QVariantList& arguments)
+{
     QVariant result;
-    const QMetaObject* meta = quickWindow->metaObject();
-    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+    const QMetaObject* meta = target->metaObject();
+    // From the most derived type down: QML components extend their base's functions.
+    for (int i = meta->methodCount() - 1; i >= 0; --i) {
         const QMetaMethod method = meta->method(i);
         if (method.name() != function)
             continue;
+        const QVariant a = arguments.value(0), b = arguments.value(1), c = arguments.value(2), d = arguments.value(3);
         bool ok = false;
         switch (method.parameterCount()) {
-        case 0: ok = method.invoke(quickWindow, Q_RETURN_ARG(QVariant, result)); break;
-        case 1: ok = method.invoke(quickWindow, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a)); break;
+        case 0: ok = method.invoke(target, Q_RETURN_ARG(QVariant, result)); break;
+        case 1: ok = method.invoke(target, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a)); break;
         case 2:
-            ok = method.invoke(quickWindow, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a), Q_ARG(QVariant, b));
+            ok = method.invoke(target, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a), Q_ARG(QVariant, b));
+            break;
+        case 3:
+            ok = method.invoke(target, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a), Q_ARG(QVariant, b),
+                               Q_ARG(QVariant, c));
             break;
         default:
-            ok = method.invoke(quickWindow, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a), Q_ARG(QVariant, b),
-                               Q_ARG(QVariant, c));
+            ok = method.invoke(target, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a), Q_ARG(QVariant, b),
+                               Q_ARG(QVariant, c), Q_ARG(QVariant, d));
         }
         if (!ok)
             qWarning("calling %s failed", function);
         return result;
     }
-    qWarning("Main.qml has no function %s", function);
+    qWarning("%s has no function %s", meta->className(), function);
     return result;
 }
 
@@ -118,6 +130,60 @@ QQuickItem* MainWindow::item(const QString& objectName, QQuickItem* under) const
     return outer ? findItem(outer, objectName) : nullptr;
 }
 
+QObject* MainWindow::object(const QString& objectName) const
+{
+    return quickWindow->findChild<QObject*>(objectName);
+}
+
+bool MainWindow::dialogVisible(const QString& objectName) const
+{
+    const QObject* dialog = object(objectName);
+    return dialog && dialog->property("visible").toBool();
+}
+
+QQuickItem* itemAnywhere(const QString& objectName)
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (!quick || !quick->isVisible())
+            continue;
+        if (QQuickItem* found = findItem(quick->contentItem()->parentItem() ? quick->contentItem()->parentItem()
+                                                                           : quick->contentItem(),
+                                         objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+namespace {
+
+QQuickItem* findButton(QQuickItem* under, const QString& text)
+{
+    for (QQuickItem* child : under->childItems()) {
+        if (child->isVisible() && child->isEnabled() && child->inherits("QQuickAbstractButton")
+            && child->property("text").toString() == text)
+            return child;
+        if (QQuickItem* found = findButton(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem* buttonAnywhere(const QString& text)
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (!quick || !quick->isVisible())
+            continue;
+        QQuickItem* root = quick->contentItem()->parentItem() ? quick->contentItem()->parentItem() : quick->contentItem();
+        if (QQuickItem* found = findButton(root, text))
+            return found;
+    }
+    return nullptr;
+}
+
 QString MainWindow::text(const QString& objectName) const
 {
     QQuickItem* found = item(objectName);
@@ -140,8 +206,13 @@ void MainWindow::closeMessage()
 
 void MainWindow::click(QQuickItem* target, Qt::MouseButton button)
 {
-    // Layouts place their items when the window polishes; a click before that
-    // would land where the item was.
+    clickItem(target, button);
+}
+
+void clickItem(QQuickItem* target, Qt::MouseButton button)
+{
+    // Layouts place their items when the window polishes (a dialog just
+    // opened too); a click before that would land where the item was.
     if (!QQuickTest::qWaitForPolish(target->window()))
         qWarning("the window was not polished");
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));

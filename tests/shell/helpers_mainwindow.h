@@ -49,6 +49,10 @@ public:
     QString message() const;
     void closeMessage();
     QQuickItem* workspace() const { return item(QStringLiteral("workspace")); }
+    // A QML object of the window by objectName, dialogs included.
+    QObject* object(const QString& objectName) const;
+    // Whether the dialog of that objectName is shown.
+    bool dialogVisible(const QString& objectName) const;
     void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton);
     // An action of the window (MainActions or ObjectActions) by its property name.
     QObject* action(const char* name) const;
@@ -67,6 +71,18 @@ private:
     QPointer<QQuickWindow> quickWindow;
     QStringList seen;
 };
+
+// A function of a QML object with up to four arguments.
+QVariant invoke(QObject* target, const char* function, const QVariantList& arguments = {});
+
+// A click at the item's centre once its window has laid it out.
+void clickItem(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton);
+
+// An item of any Qt Quick window of the program (file dialogs open in
+// windows of their own), by objectName.
+QQuickItem* itemAnywhere(const QString& objectName);
+// The visible, enabled button of any window whose text is `text`.
+QQuickItem* buttonAnywhere(const QString& text);
 
 // A label of the given size with one text object per rectangle, written with
 // saveEtk to `path`; returns the path.

@@ -209,7 +209,7 @@ private slots:
 
         // Ctrl+F opens the label format; under it Ctrl+Z changes nothing.
         QTest::keyClick(w.window(), Qt::Key_F, Qt::ControlModifier);
-        QObject* pageSetup = qvariant_cast<QObject*>(qvariant_cast<QObject*>(w.property("dialogs"))->property("pageSetup"));
+        QObject* pageSetup = w.root()->findChild<QObject*>("pageSetupDialog");
         QTRY_VERIFY(pageSetup->property("opened").toBool());
         press(w.window(), QKeySequence::Undo);
         QTest::keyClick(w.window(), Qt::Key_Delete);

@@ -239,6 +239,9 @@ private slots:
         QTest::mouseDClick(main.window(), Qt::LeftButton, Qt::NoModifier, at(45, 15));
         QCOMPARE(properties.size(), 1);
         QCOMPARE(c.view->selectedIndex(), 1);
+        QTRY_VERIFY(main.root()->findChild<QObject*>("objectPropertiesDialog")->property("opened").toBool());
+        QTest::keyClick(main.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!main.root()->findChild<QObject*>("objectPropertiesDialog")->property("visible").toBool());
         QTest::mouseDClick(main.window(), Qt::LeftButton, Qt::NoModifier, at(80, 50));
         QCOMPARE(pageSetup.size(), 1);
     }

@@ -216,16 +216,6 @@ private slots:
         QVERIFY(!shown(main, "printJobDialog"));
 
         QVERIFY(main.call("activateDocument", QVariant::fromValue(first)).toBool());
-        task = longPrint();
-        QVERIFY(main.call("openPrint", false, false).toBool());
-        QTRY_VERIFY(opened(main, "printWaitDialog"));
-        main.window()->setProperty("quitAfterPrinting", true);
-        editor->cancelCurrentPrint();
-        QVERIFY(waitFinished(task));
-        QTRY_VERIFY(!shown(main, "printWaitDialog"));
-        QTest::qWait(200);
-        QVERIFY(!shown(main, "printJobDialog"));
-        main.window()->setProperty("quitAfterPrinting", false);
 
         task = longPrint();
         QVERIFY(main.call("openPrint", false, false).toBool());
@@ -235,6 +225,16 @@ private slots:
         editor->cancelCurrentPrint();
         QVERIFY(waitFinished(task));
         QTest::qWait(200);
+        QVERIFY(!shown(main, "printJobDialog"));
+
+        // Waiting to quit, the window closes when the print ends instead.
+        task = longPrint();
+        QVERIFY(main.call("openPrint", false, false).toBool());
+        QTRY_VERIFY(opened(main, "printWaitDialog"));
+        main.window()->setProperty("quitAfterPrinting", true);
+        editor->cancelCurrentPrint();
+        QVERIFY(waitFinished(task));
+        QTRY_VERIFY(!main.window()->isVisible());
         QVERIFY(!shown(main, "printJobDialog"));
     }
 

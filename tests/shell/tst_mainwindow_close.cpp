@@ -1,0 +1,249 @@
+// Closing label windows and the program: the question about unsaved
+// changes, the quit sequence through every unsaved label, running prints
+// that hold the close, and the window geometry stored only on the real close.
+
+#include "../document/etklegacy_fixtures.h"
+#include "editor/EditorSettings.h"
+#include "helpers_mainwindow.h"
+#include "helpers_quick.h"
+#include "language/Translation.h"
+
+#include <QSettings>
+
+using namespace marvolect;
+using testing::MainWindow;
+
+class MainWindowCloseTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir folder;
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+    // A label file opened in the window and moved by 1 mm, so it is unsaved.
+    QQuickItem* unsaved(MainWindow& main, const QString& name)
+    {
+        const QString file = testing::writeLabel(path(name), 100, 60, {QRectF(10, 10, 30, 10)});
+        if (!main.call("openEtikett", QUrl::fromLocalFile(file)).toBool())
+            return nullptr;
+        main.editor()->selectAll();
+        main.editor()->nudgeSelected(1, 0);
+        return main.activeDocument();
+    }
+
+    static void start(MainWindow& main)
+    {
+        QString error;
+        QVERIFY2(main.start({}, error), qPrintable(error));
+    }
+
+    static QString question(const MainWindow& main)
+    {
+        return main.dialogVisible(QStringLiteral("unsavedDialog")) ? main.text(QStringLiteral("unsavedText")) : QString();
+    }
+
+    static bool geometryStored()
+    {
+        QSettings settings = applicationSettings();
+        settings.sync();
+        return settings.contains(QStringLiteral("window/main"));
+    }
+
+    // A print of the sample label that runs for a while, shown as the window's task.
+    QObject* startLongPrint(MainWindow& main)
+    {
+        if (!main.call("openEtikett", QUrl::fromLocalFile(QStringLiteral(MARVOLECT_SOURCE_DIR "/examples/sample.etk")))
+                 .toBool())
+            return nullptr;
+        QObject* task = main.editor()->startPrintPdf(QUrl::fromLocalFile(path(QStringLiteral("druck.pdf"))),
+                                                     {{QStringLiteral("quantity"), 10000}});
+        if (task)
+            main.window()->setProperty("printTasks", QVariantList{QVariant::fromValue(task)});
+        return task;
+    }
+
+    static void stopPrint(QObject* task)
+    {
+        QMetaObject::invokeMethod(task, "cancel");
+        QTRY_VERIFY_WITH_TIMEOUT(!task->property("running").toBool(), 30000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        setProgramLanguage(QStringLiteral("de"));
+        // The program ends its event loop with the window; the tests go on.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+    }
+    void init() { testing::clearSettings(); }
+
+    void unsavedQuestion_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Speichern") << "unsavedSave" << true << true;
+        QTest::newRow("Verwerfen") << "unsavedDiscard" << true << false;
+        QTest::newRow("Abbrechen") << "unsavedCancel" << false << false;
+        QTest::newRow("Escape") << "" << false << false;
+    }
+    void unsavedQuestion()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, closed);
+        QFETCH(bool, saved);
+        MainWindow main;
+        start(main);
+        QQuickItem* document = unsaved(main, QStringLiteral("frage.etk"));
+        QVERIFY(document);
+        const QDateTime written = QFileInfo(path(QStringLiteral("frage.etk"))).lastModified();
+        QTest::qWait(20);
+
+        main.call("requestDocumentClose", QVariant::fromValue(document));
+        QCOMPARE(question(main), QStringLiteral("Änderungen an „frage“ speichern?"));
+        main.saveForLooking(QStringLiteral("unsaved"));
+        QCOMPARE(main.property("pendingOperation").toString(), QStringLiteral("document"));
+        QVERIFY(main.property("documentCommandsBlocked").toBool());
+        if (answer.isEmpty())
+            QTest::keyClick(main.window(), Qt::Key_Escape);
+        else
+            main.click(main.item(answer));
+        QTRY_VERIFY(!main.dialogVisible(QStringLiteral("unsavedDialog")));
+        QTRY_COMPARE(main.documents().size(), closed ? 0 : 1);
+        QTRY_COMPARE(main.property("pendingOperation").toString(), QString());
+        QVERIFY(main.property("pendingDocument").value<QObject*>() == nullptr);
+        QCOMPARE(QFileInfo(path(QStringLiteral("frage.etk"))).lastModified() != written, saved);
+    }
+
+    void quitAsksAboutEachUnsavedLabelInOrder()
+    {
+        MainWindow main;
+        start(main);
+        QQuickItem* first = unsaved(main, QStringLiteral("erstes.etk"));
+        QQuickItem* second = unsaved(main, QStringLiteral("zweites.etk"));
+        QVERIFY(first && second);
+        testing::writeLabel(path(QStringLiteral("sauber.etk")));
+        QVERIFY(main.call("openEtikett", QUrl::fromLocalFile(path(QStringLiteral("sauber.etk")))).toBool());
+
+        QVERIFY(!main.window()->close());
+        QCOMPARE(question(main), QStringLiteral("Änderungen an „erstes“ speichern?"));
+        main.click(main.item(QStringLiteral("unsavedSave")));
+        QTRY_COMPARE(question(main), QStringLiteral("Änderungen an „zweites“ speichern?"));
+        QVERIFY(!first->property("dirty").toBool());
+        main.click(main.item(QStringLiteral("unsavedCancel")));
+        QTRY_VERIFY(!main.dialogVisible(QStringLiteral("unsavedDialog")));
+        QCOMPARE(main.property("pendingOperation").toString(), QString());
+        QVERIFY(main.window()->isVisible());
+        QCOMPARE(main.documents().size(), 3);
+        QVERIFY(second->property("dirty").toBool());
+        QVERIFY(!geometryStored());
+
+        // Asked again, only the label still unsaved remains.
+        QVERIFY(!main.window()->close());
+        QCOMPARE(question(main), QStringLiteral("Änderungen an „zweites“ speichern?"));
+        QVERIFY(!geometryStored());
+        main.click(main.item(QStringLiteral("unsavedDiscard")));
+        QTRY_VERIFY(!main.window()->isVisible());
+        QVERIFY(geometryStored());
+        QSettings settings = applicationSettings();
+        QCOMPARE(settings.value(QStringLiteral("window/main")).toMap().value(QStringLiteral("width")).toInt(),
+                 main.window()->width());
+    }
+
+    void failedSaveStopsTheQuit()
+    {
+        // An old label goes through the save dialog, which proposes its folder.
+        QFile old(path(QStringLiteral("alt.etk")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(legacyfix::everyKind(10).bytes());
+        old.close();
+        MainWindow main;
+        start(main);
+        QVERIFY(main.call("importEtikett", QUrl::fromLocalFile(path(QStringLiteral("alt.etk")))).toBool());
+        main.editor()->selectAll();
+        QVERIFY(main.editor()->nudgeSelected(1, 0));
+        // A folder below a regular file cannot be made, not even by root.
+        QFile blocker(path(QStringLiteral("datei")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        QVERIFY(!main.window()->close());
+        main.click(main.item(QStringLiteral("unsavedSave")));
+        QObject* dialog = main.object(QStringLiteral("saveFileDialog"));
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QQuickItem* name = testing::itemAnywhere(QStringLiteral("fileNameTextField"));
+        QVERIFY(name);
+        testing::clickItem(name);
+        testing::typeText(name, QStringLiteral("datei/neu.etk"));
+        QQuickItem* accept = testing::buttonAnywhere(tx("Speichern"));
+        QVERIFY(accept);
+        testing::clickItem(accept);
+        QTRY_VERIFY(!main.message().isEmpty());
+        QCOMPARE(main.property("pendingOperation").toString(), QString());
+        QVERIFY(main.property("saveTarget").value<QObject*>() == nullptr);
+        QVERIFY(main.window()->isVisible());
+        QVERIFY(main.activeDocument()->property("dirty").toBool());
+        QVERIFY(main.editor()->legacyImportPending());
+        QVERIFY(!geometryStored());
+    }
+
+    void quitDuringPrint_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Druck abbrechen und beenden") << "cancelPrintsAndQuit";
+        QTest::newRow("Fertig drucken und beenden") << "finishPrintsAndQuit";
+        QTest::newRow("Weiterarbeiten") << "keepWorking";
+    }
+    void quitDuringPrint()
+    {
+        QFETCH(QString, answer);
+        MainWindow main;
+        start(main);
+        QObject* task = startLongPrint(main);
+        QVERIFY2(task, qPrintable(main.editor()->status()));
+        const auto stop = qScopeGuard([task] { stopPrint(task); });
+        QVERIFY(main.property("hasActivePrintTasks").toBool());
+
+        QVERIFY(!main.window()->close());
+        QTRY_VERIFY(main.dialogVisible(QStringLiteral("runningPrintsDialog")));
+        QVERIFY(main.property("closingApproved").toBool());
+        main.saveForLooking(QStringLiteral("running-prints"));
+        main.click(main.item(answer));
+        QTRY_VERIFY(!main.dialogVisible(QStringLiteral("runningPrintsDialog")));
+
+        if (answer == QLatin1String("cancelPrintsAndQuit")) {
+            QVERIFY(task->property("cancelling").toBool() || !task->property("running").toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(!main.window()->isVisible(), 30000);
+            QVERIFY(!task->property("running").toBool());
+            QVERIFY(geometryStored());
+        } else if (answer == QLatin1String("finishPrintsAndQuit")) {
+            QVERIFY(main.property("quitAfterPrinting").toBool());
+            QVERIFY(main.window()->isVisible());
+            QVERIFY(task->property("running").toBool());
+            // A second attempt while waiting asks nothing.
+            QVERIFY(!main.window()->close());
+            QVERIFY(!main.dialogVisible(QStringLiteral("runningPrintsDialog")));
+            QVERIFY(!geometryStored());
+            QMetaObject::invokeMethod(task, "cancel"); // the print ends
+            QTRY_VERIFY_WITH_TIMEOUT(!main.window()->isVisible(), 30000);
+            QVERIFY(!main.property("quitAfterPrinting").toBool());
+            QVERIFY(geometryStored());
+        } else {
+            QVERIFY(!main.property("closingApproved").toBool());
+            QVERIFY(main.window()->isVisible());
+            // Quitting again asks about the unsaved labels first.
+            main.editor()->selectAll();
+            QVERIFY(main.editor()->nudgeSelected(1, 0));
+            QVERIFY(!main.window()->close());
+            QCOMPARE(question(main), QStringLiteral("Änderungen an „sample“ speichern?"));
+            QVERIFY(!main.dialogVisible(QStringLiteral("runningPrintsDialog")));
+            main.click(main.item(QStringLiteral("unsavedCancel")));
+            QTRY_VERIFY(!main.dialogVisible(QStringLiteral("unsavedDialog")));
+            QVERIFY(!geometryStored());
+        }
+    }
+};
+
+MARVOLECT_DESKTOP_TEST_MAIN(MainWindowCloseTest)
+#include "tst_mainwindow_close.moc"

@@ -1,0 +1,299 @@
+// The main window's label files: new labels with the stored "Standard"
+// format, opening and importing, PDF pages, saving in place and through the
+// save dialog's own window, and the exports, on real files.
+
+#include "../document/etklegacy_fixtures.h"
+#include "../pdfimport/helpers_pdfimport.h"
+#include "../pdfimport/pdf_fixtures.h"
+#include "document/EtkFile.h"
+#include "helpers_mainwindow.h"
+#include "helpers_quick.h"
+#include "language/Translation.h"
+
+#include <QImageReader>
+#include <QSettings>
+
+#include <sys/stat.h>
+
+using namespace marvolect;
+using testing::MainWindow;
+
+namespace {
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+double objectX(const QString& path)
+{
+    EtkDocument document;
+    QString error;
+    return loadEtk(path, document, error) && !document.objects.isEmpty() ? document.objects.first().x : -1;
+}
+
+} // namespace
+
+class MainWindowFilesTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir folder;
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+    QUrl url(const QString& name) const { return QUrl::fromLocalFile(path(name)); }
+    QString label(const QString& name, double width = 100) const
+    {
+        return testing::writeLabel(path(name), width, 60, {QRectF(10, 10, 30, 10)});
+    }
+
+    static void start(MainWindow& main, const QStringList& files = {})
+    {
+        QString error;
+        QVERIFY2(main.start(files, error), qPrintable(error));
+    }
+
+    static QString title(QQuickItem* document) { return document->property("title").toString(); }
+
+    static void clickButton(const QString& text)
+    {
+        QQuickItem* button = testing::buttonAnywhere(text);
+        QVERIFY2(button, qPrintable(text));
+        testing::clickItem(button);
+    }
+
+private slots:
+    void initTestCase() { setProgramLanguage(QStringLiteral("de")); }
+    void init()
+    {
+        testing::clearSettings();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    }
+
+    void cancelledFormatLeavesNoLabel()
+    {
+        MainWindow main;
+        start(main);
+        QVERIFY(main.call("newEtikett").toBool());
+        QVERIFY(main.dialogVisible(QStringLiteral("pageSetupDialog")));
+        QCOMPARE(title(main.activeDocument()), QStringLiteral("NONAME 1"));
+        main.click(main.item(QStringLiteral("pageSetupCancel")));
+        QTRY_VERIFY(!main.dialogVisible(QStringLiteral("pageSetupDialog")));
+        QCOMPARE(main.documents().size(), 0);
+        QVERIFY(main.property("newDocumentPending").value<QObject*>() == nullptr);
+        QVERIFY(main.call("newEtikett").toBool());
+        QCOMPARE(title(main.activeDocument()), QStringLiteral("NONAME 2"));
+    }
+
+    void appliedFormatBecomesStandard()
+    {
+        MainWindow main;
+        start(main);
+        QVERIFY(main.call("newEtikett").toBool());
+        testing::typeText(main.item(QStringLiteral("labelWidthField")), QStringLiteral("44"));
+        main.click(main.item(QStringLiteral("pageSetupOk")));
+        QTRY_VERIFY(!main.dialogVisible(QStringLiteral("pageSetupDialog")));
+        QCOMPARE(main.documents().size(), 1);
+        QCOMPARE(main.editor()->pageSettings().value(QStringLiteral("labelWidth")).toDouble(), 44.0);
+        QVERIFY(main.editor()->formatTemplateNames().contains(QStringLiteral("Standard")));
+
+        // The next new label starts from it.
+        QVERIFY(main.call("newEtikett").toBool());
+        QCOMPARE(main.editor()->pageSettings().value(QStringLiteral("labelWidth")).toDouble(), 44.0);
+        main.click(main.item(QStringLiteral("pageSetupCancel")));
+        QTRY_COMPARE(main.documents().size(), 1);
+
+        // The wizard leaves it alone.
+        QVERIFY(main.call("newEtikettWizard").toBool());
+        QObject* wizard = main.object(QStringLiteral("newLabelWizard"));
+        main.click(main.item(QStringLiteral("wizardNext")));
+        testing::typeText(main.item(QStringLiteral("wizardLabelWidth")), QStringLiteral("61"));
+        main.click(main.item(QStringLiteral("wizardNext")));
+        QCOMPARE(wizard->property("step").toInt(), 2);
+        main.click(main.item(QStringLiteral("wizardNext")));
+        QTRY_VERIFY(!wizard->property("visible").toBool());
+        QCOMPARE(main.documents().size(), 2);
+        QCOMPARE(main.editor()->pageSettings().value(QStringLiteral("labelWidth")).toDouble(), 61.0);
+        QCOMPARE(main.editor()->loadNamedFormatTemplate(QStringLiteral("Standard")).value(QStringLiteral("labelWidth"))
+                     .toDouble(),
+                 44.0);
+    }
+
+    void openFileIsActivatedNotRead()
+    {
+        const QString first = label(QStringLiteral("erstes.etk"), 100);
+        const QString second = label(QStringLiteral("zweites.etk"), 70);
+        MainWindow main;
+        start(main, {first, second});
+        QQuickItem* shown = main.documents().first();
+        label(QStringLiteral("erstes.etk"), 50); // changed on disk meanwhile
+        QVERIFY(main.call("openEtikett", QUrl::fromLocalFile(first)).toBool());
+        QCOMPARE(main.documents().size(), 2);
+        QCOMPARE(main.activeDocument(), shown);
+        QCOMPARE(main.editor()->pageSettings().value(QStringLiteral("labelWidth")).toDouble(), 100.0);
+    }
+
+    void importOfCurrentLabelIsRefused()
+    {
+        const QString current = label(QStringLiteral("aktuell.etk"));
+        MainWindow main;
+        start(main, {current});
+        QVERIFY(!main.call("importEtikett", QUrl::fromLocalFile(current)).toBool());
+        QCOMPARE(main.message(), QStringLiteral("Diese Datei hat kein unterstütztes Altformat."));
+        QCOMPARE(main.documents().size(), 1);
+    }
+
+    void badInputLeavesNoWindow_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("open text") << "openEtikett" << "text.etk";
+        QTest::newRow("open FIFO") << "openEtikett" << "rohr.etk";
+        QTest::newRow("open 129 MiB") << "openEtikett" << "riesig.etk";
+        QTest::newRow("import text") << "importEtikett" << "text.etk";
+        QTest::newRow("import FIFO") << "importEtikett" << "rohr.etk";
+        QTest::newRow("import 129 MiB") << "importEtikett" << "riesig.etk";
+        QTest::newRow("open web address") << "openEtikett" << "https://example.org/a.etk";
+        QTest::newRow("PDF without pages") << "choosePdfPage" << "leer.pdf";
+        QTest::newRow("PDF with password") << "choosePdfPage" << "passwort.pdf";
+    }
+    void badInputLeavesNoWindow()
+    {
+        QFETCH(QString, function);
+        QFETCH(QString, name);
+        QVERIFY(writeBytes(path(QStringLiteral("text.etk")), "kein Etikett"));
+        if (!QFileInfo::exists(path(QStringLiteral("rohr.etk"))))
+            QCOMPARE(mkfifo(QFile::encodeName(path(QStringLiteral("rohr.etk"))).constData(), 0600), 0);
+        QFile big(path(QStringLiteral("riesig.etk")));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(129LL * 1024 * 1024)); // sparse
+        big.close();
+        QVERIFY(writeBytes(path(QStringLiteral("leer.pdf")), testing::pdfDocument({})));
+        const QByteArray locked =
+            testing::qpdfEncrypted(testing::pdfWithPageCount(1), QStringLiteral("u"), QStringLiteral("o"));
+        QVERIFY2(!locked.isEmpty(), "qpdf is missing");
+        QVERIFY(writeBytes(path(QStringLiteral("passwort.pdf")), locked));
+
+        MainWindow main;
+        start(main);
+        const QUrl target = name.contains(u':') ? QUrl(name) : url(name);
+        QVERIFY(!main.call(qPrintable(function), target).toBool());
+        QVERIFY2(!main.message().isEmpty(), qPrintable(main.property("operationError").toString()));
+        QCOMPARE(main.documents().size(), 0);
+        QVERIFY(!main.dialogVisible(QStringLiteral("pdfImportDialog")));
+        QCOMPARE(main.property("pendingOperation").toString(), QString());
+    }
+
+    void pdfImportNamesSkippedElements()
+    {
+        testing::PdfPage page;
+        page.content = "BT /F1 12 Tf 72 760 Td (Lieferschein) Tj ET";
+        page.resources =
+            "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >>";
+        page.annots = {"/Type /Annot /Subtype /Square /Rect [10 10 50 50]"};
+        QVERIFY(writeBytes(path(QStringLiteral("Lieferschein.pdf")), testing::pdfDocument({page})));
+        MainWindow main;
+        start(main);
+        QVERIFY(main.call("choosePdfPage", url(QStringLiteral("Lieferschein.pdf"))).toBool());
+        QVERIFY(main.dialogVisible(QStringLiteral("pdfImportDialog")));
+        QCOMPARE(main.object(QStringLiteral("pdfImportDialog"))->property("pageCount").toInt(), 1);
+        main.click(main.item(QStringLiteral("pdfImportObjects")));
+        main.click(main.item(QStringLiteral("pdfImportStart")));
+        QTRY_COMPARE(main.documents().size(), 1);
+        QCOMPARE(main.message(), tx("Nicht übernommene PDF-Elemente: ") + QStringLiteral("1\n")
+                                     + tx("Die Grafikvariante zeigt die vollständige Seite."));
+        QCOMPARE(title(main.activeDocument()), main.editor()->pdfImportName());
+        QVERIFY(main.editor()->sourceUrl().isEmpty());
+    }
+
+    void currentLabelSavesInPlace()
+    {
+        const QString file = label(QStringLiteral("vorhanden.etk"));
+        MainWindow main;
+        start(main, {file});
+        LabelView* editor = main.editor();
+        QVERIFY(editor->documentVersion() >= 11);
+        editor->selectAll();
+        QVERIFY(editor->nudgeSelected(5, 0));
+        QVERIFY(main.call("saveEtikett", QVariant::fromValue(main.activeDocument())).toBool());
+        QVERIFY(!main.dialogVisible(QStringLiteral("saveFileDialog")));
+        QVERIFY(!editor->dirty());
+        QCOMPARE(objectX(file), 15.0);
+    }
+
+    void importedOldLabelIsSavedUnderANewName()
+    {
+        QVERIFY(writeBytes(path(QStringLiteral("alt.etk")), legacyfix::everyKind(10).bytes()));
+        MainWindow main;
+        start(main);
+        QVERIFY(main.call("importEtikett", url(QStringLiteral("alt.etk"))).toBool());
+        QQuickItem* document = main.activeDocument();
+        QCOMPARE(title(document), QStringLiteral("alt") + tx(" (importiert)"));
+        // Asked again, the window is only activated.
+        QVERIFY(main.call("importEtikett", url(QStringLiteral("alt.etk"))).toBool());
+        QCOMPARE(main.documents().size(), 1);
+
+        QVERIFY(main.call("saveEtikett", QVariant::fromValue(document)).toBool());
+        QObject* dialog = main.object(QStringLiteral("saveFileDialog"));
+        QVERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("selectedFile").toUrl(), url(QStringLiteral("alt_Vyx.etk")));
+        QCOMPARE(main.property("saveTarget").value<QObject*>(), document);
+
+        // Typed into the dialog's own window and accepted by its button.
+        QQuickItem* name = testing::itemAnywhere(QStringLiteral("fileNameTextField"));
+        QVERIFY(name);
+        testing::clickItem(name);
+        testing::typeText(name, QStringLiteral("Kopie"));
+        clickButton(tx("Speichern"));
+        QTRY_VERIFY(main.property("saveTarget").value<QObject*>() == nullptr);
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("Kopie.etk"))));
+        QCOMPARE(title(document), QStringLiteral("Kopie"));
+        QVERIFY(!main.editor()->legacyImportPending());
+        QCOMPARE(main.editor()->lastFolder(QStringLiteral("labels")), QUrl::fromLocalFile(folder.path()));
+    }
+
+    void savingOntoAFileShownElsewhereIsRefused()
+    {
+        const QString first = label(QStringLiteral("eins.etk"));
+        const QString second = label(QStringLiteral("zwei.etk"));
+        const QByteArray before = [&] {
+            QFile file(first);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        MainWindow main;
+        start(main, {first, second});
+        QVERIFY(!main.call("saveTo", QVariant::fromValue(main.documents().at(1)), QUrl::fromLocalFile(first)).toBool());
+        QCOMPARE(main.message(), QStringLiteral("Dieses Etikett ist bereits in einem anderen Fenster geöffnet."));
+        QFile file(first);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
+    void exportsWriteTheProposedFiles()
+    {
+        const QString file = label(QStringLiteral("export.etk"));
+        MainWindow main;
+        start(main, {file});
+        QVERIFY(main.call("showPdfExportDialog").toBool());
+        QObject* pdf = main.object(QStringLiteral("pdfExportDialog"));
+        QVERIFY(pdf->property("visible").toBool());
+        QCOMPARE(pdf->property("selectedFile").toUrl(), url(QStringLiteral("export.pdf")));
+        clickButton(tx("Speichern"));
+        QTRY_VERIFY(QFileInfo::exists(path(QStringLiteral("export.pdf"))));
+        QTRY_VERIFY(!pdf->property("visible").toBool());
+
+        // With an object selected only the selection becomes the graphic.
+        main.editor()->selectAll();
+        QVERIFY(main.call("showGraphicExportDialog").toBool());
+        QObject* graphic = main.object(QStringLiteral("graphicExportDialog"));
+        QCOMPARE(graphic->property("title").toString(), tx("Auswahl als Grafik exportieren"));
+        QCOMPARE(graphic->property("selectedFile").toUrl(), url(QStringLiteral("export.png")));
+        clickButton(tx("Speichern"));
+        QTRY_VERIFY(QFileInfo::exists(path(QStringLiteral("export.png"))));
+        const QSize size = QImageReader(path(QStringLiteral("export.png"))).size();
+        QVERIFY2(size.width() > 2 * size.height(), qPrintable(QStringLiteral("%1 × %2").arg(size.width()).arg(size.height())));
+    }
+};
+
+MARVOLECT_DESKTOP_TEST_MAIN(MainWindowFilesTest)
+#include "tst_mainwindow_files.moc"
