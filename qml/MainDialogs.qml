@@ -95,7 +95,8 @@ Item {
     Component.onCompleted: main.modalDialogs = main.modalDialogs.concat([
         { dialog: settingsDialog, topic: "einstellungen" },
         { dialog: freeRotationDialog, topic: "frei-drehen" },
-        { dialog: objectPropertiesDialog, topic: "objekte" },
+        { dialog: objectPropertiesDialog,
+          topic: () => ["text", "barcode", "grafik", "formen", "rahmen"][objectPropertiesDialog.kind] || "objekte" },
         { dialog: linkedLabelsDialog, topic: "gruppe" },
         { dialog: databaseDialog, topic: "sqlite" },
         { dialog: recordsDialog, topic: "sqlite" },

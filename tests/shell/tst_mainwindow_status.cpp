@@ -6,6 +6,7 @@
 #include "../editor/database_fixtures.h"
 #include "helpers_quick.h"
 #include "../language/help_window.h"
+#include "document/EtkDocument.h"
 #include "language/Translation.h"
 
 #include <QDialog>
@@ -195,6 +196,31 @@ private slots:
             QCOMPARE(workspace, high ? system.color(QPalette::Active, QPalette::Mid) : QColor(QStringLiteral("#e8eef6")));
             QCOMPARE(ink, high ? system.color(QPalette::Active, QPalette::WindowText) : QColor(QStringLiteral("#17212b")));
         }
+    }
+
+    // The object dialog's help topic follows the kind of the object it edits.
+    void helpTopicOfObjectDialog()
+    {
+        testing::MainWindow main;
+        QVERIFY(main.start({QStringLiteral(MARVOLECT_SOURCE_DIR "/examples/sample.etk")}));
+        const QStringList topics{QStringLiteral("text"), QStringLiteral("barcode"), QStringLiteral("grafik"),
+                                 QStringLiteral("formen"), QStringLiteral("rahmen")};
+        QObject* dialog = main.window()->findChild<QObject*>(QStringLiteral("objectPropertiesDialog"));
+        QVERIFY(dialog);
+        QSet<int> kinds;
+        const QList<EtkObject> objects = main.editor()->document().objects;
+        for (int i = 0; i < objects.size(); ++i) {
+            main.editor()->selectObject(i, false);
+            QVERIFY(main.call("showObjectProperties", false).toBool());
+            QTRY_VERIFY(dialog->property("opened").toBool());
+            const int kind = int(objects.at(i).kind);
+            kinds.insert(kind);
+            QCOMPARE(main.call("helpTopic").toString(), topics.value(kind, QStringLiteral("objekte")));
+            QMetaObject::invokeMethod(dialog, "close");
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+        }
+        QVERIFY(kinds.size() >= 3);
+        QCOMPARE(main.call("helpTopic").toString(), QString());
     }
 
     void helpKeys()
