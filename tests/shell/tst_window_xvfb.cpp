@@ -2,7 +2,8 @@
 // under Xvfb (CTest starts it through xvfb-run), driven with real X input
 // from xdotool at the screen positions of its items. Offscreen tests send
 // events straight to the window; this one also proves that the keys reach
-// it the way a user's do.
+// it the way a user's do. A second case starts the program itself and quits
+// it from the keyboard.
 
 #include "document/EtkFile.h"
 #include "editor/LabelView.h"
@@ -10,9 +11,17 @@
 #include "helpers_quick.h"
 #include "language/Translation.h"
 
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtQuickTest/quicktest.h>
 
 #include <optional>
@@ -22,12 +31,12 @@ using namespace marvolect;
 namespace {
 
 // One xdotool call; its output, or a failed check.
-bool xdotool(const QStringList& arguments, QString* output = nullptr)
+bool xdotool(const QStringList& arguments, QString* output = nullptr, int timeoutMs = 20000)
 {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
     // Events are delivered while it runs.
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs)) {
         process.kill();
         process.waitForFinished();
         qWarning("xdotool %s: no answer", qPrintable(arguments.join(u' ')));
@@ -55,9 +64,15 @@ bool clickAt(QPoint global)
                     QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
-[[maybe_unused]] bool clickItem(QQuickItem* item)
+bool clickItem(QQuickItem* item)
 {
-    return item && clickAt(item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    return item && QQuickTest::qWaitForPolish(item->window())
+        && clickAt(item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+bool clickWidget(QWidget* widget)
+{
+    return widget && clickAt(widget->mapToGlobal(widget->rect().center()));
 }
 
 bool keys(const QStringList& names)
@@ -71,6 +86,59 @@ QList<double> objectLefts(const EtkDocument& document)
     for (const EtkObject& object : document.objects)
         result << object.x;
     return result;
+}
+
+QList<double> objectTops(const EtkDocument& document)
+{
+    QList<double> result;
+    for (const EtkObject& object : document.objects)
+        result << object.y;
+    return result;
+}
+
+// A poppler tool's output, or a failed check.
+bool poppler(const QString& tool, const QStringList& arguments, QString& output)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning("%s: %s", qPrintable(tool), process.readAllStandardError().constData());
+        return false;
+    }
+    output = QString::fromUtf8(process.readAllStandardOutput());
+    return true;
+}
+
+QFileDialog* shownFileDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Types `name` into the save dialog's name field and clicks its save
+// button; the error, or an empty text. The dialog is a window of its own.
+QString saveThroughDialog(QFileDialog* dialog, const QString& name)
+{
+    QWindow* window = dialog->windowHandle();
+    if (!window || !QTest::qWaitForWindowExposed(window) || !focusWindow(window))
+        return QStringLiteral("the save dialog got no keyboard focus");
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!field || !clickWidget(field) || !keys({QStringLiteral("ctrl+a")})
+        || !xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), name}))
+        return QStringLiteral("the file name could not be typed");
+    if (!QTest::qWaitFor([&] { return field->text() == name; }, 5000))
+        return QStringLiteral("the name field shows \"%1\"").arg(field->text());
+    QPushButton* save = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->isVisible() && button->text() == QLatin1String("Speichern"))
+            save = button;
+    }
+    if (!save || !save->isEnabled() || !clickWidget(save))
+        return QStringLiteral("no save button to click");
+    return {};
 }
 
 // The screen centre of the first object that a click there hits.
@@ -110,34 +178,142 @@ private slots:
         setProgramLanguage(QStringLiteral("de"));
     }
 
-    void clickAndArrowKeysMoveAnObject()
+    // Click, select all, move, save, print to PDF: the way a user goes,
+    // every step through X input.
+    void moveSaveAndPrintToPdf()
     {
         const QString path = sampleCopy(QStringLiteral("sample.etk"));
         QVERIFY(!path.isEmpty());
-        testing::MainWindow w;
+        EtkDocument original;
         QString error;
+        QVERIFY2(loadEtk(path, original, error), qPrintable(error));
+        QVERIFY(original.objects.size() > 1);
+
+        testing::MainWindow w;
         QVERIFY2(w.start({path}, error), qPrintable(error));
         QVERIFY(focusWindow(w.window()));
         LabelView* view = w.editor();
         QVERIFY(view);
         QVERIFY(QQuickTest::qWaitForPolish(w.window()));
 
+        // A click selects the object under it and gives the canvas the keys.
         const std::optional<QPoint> centre = objectCentre(view);
         QVERIFY(centre);
         QVERIFY(clickAt(*centre));
-        QTRY_COMPARE(view->selectedCount() > 0, true);
-        const QList<int> selected = view->selectedIndices();
-        const QList<double> before = objectLefts(view->document());
-        QVERIFY(keys(QStringList(10, QStringLiteral("Right"))));
-        QTRY_COMPARE(qRound(view->document().objects.at(selected.first()).x * 100),
-                     qRound((before.at(selected.first()) + 1.0) * 100));
+        QTRY_VERIFY(view->selectedCount() > 0);
 
-        // What a user sees, beside the test.
+        QVERIFY(keys({QStringLiteral("ctrl+shift+a")}));
+        QTRY_COMPARE(qsizetype(view->selectedCount()), original.objects.size());
+        QVERIFY(keys(QStringList(10, QStringLiteral("Right"))));
+        QTRY_COMPARE(qRound(view->document().objects.constFirst().x * 100),
+                     qRound((original.objects.constFirst().x + 1.0) * 100));
+
+        QVERIFY(keys({QStringLiteral("ctrl+s")}));
+        QTRY_VERIFY(!w.activeDocument()->property("dirty").toBool());
+        EtkDocument saved;
+        QVERIFY2(loadEtk(path, saved, error), qPrintable(error));
+        QCOMPARE(saved.objects.size(), original.objects.size());
+        const QList<double> lefts = objectLefts(original);
+        const QList<double> savedLefts = objectLefts(saved);
+        for (qsizetype i = 0; i < lefts.size(); ++i)
+            QVERIFY2(qAbs(savedLefts.at(i) - lefts.at(i) - 1.0) < 1e-6,
+                     qPrintable(QStringLiteral("object %1 at %2 mm, was %3 mm").arg(i).arg(savedLefts.at(i))
+                                    .arg(lefts.at(i))));
+        QCOMPARE(objectTops(saved), objectTops(original));
+
+        // What a user sees, beside the test: the saved label, all of it selected.
+        QSignalSpy swapped(w.window(), &QQuickWindow::frameSwapped);
+        w.window()->update();
+        QVERIFY(swapped.wait());
         const QRect frame = w.window()->frameGeometry();
         const QImage shot = w.window()->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
                                 .toImage();
         QVERIFY(!shot.isNull());
         QVERIFY(shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/main-window.png")));
+
+        // Ctrl+D prints even with objects selected; it never deletes them.
+        QVERIFY(keys({QStringLiteral("ctrl+d")}));
+        QTRY_VERIFY(w.dialogVisible(QStringLiteral("printJobDialog"))
+                    || view->document().objects.size() != original.objects.size());
+        QCOMPARE(view->document().objects.size(), original.objects.size());
+        QVERIFY(w.dialogVisible(QStringLiteral("printJobDialog")));
+        // Clicks land where the button is once the dialog has grown to its size.
+        QTRY_VERIFY(w.object(QStringLiteral("printJobDialog"))->property("opened").toBool());
+
+        // The save dialog runs its own event loop under the click that opens
+        // it: it is driven from a timer that fires in that loop.
+        const QString pdf = m_folder.filePath(QStringLiteral("Druck-xvfb.pdf"));
+        QString dialogError = QStringLiteral("no save dialog appeared");
+        bool dialogSeen = false;
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QFileDialog* dialog = shownFileDialog();
+            if (!dialog || dialogSeen)
+                return;
+            dialogSeen = true;
+            poll.stop();
+            dialogError = saveThroughDialog(dialog, QStringLiteral("Druck-xvfb"));
+            if (!dialogError.isEmpty())
+                dialog->reject();
+        });
+        poll.start();
+        QVERIFY(clickItem(w.item(QStringLiteral("printPdf"))));
+        QTRY_VERIFY(dialogSeen);
+        QVERIFY2(dialogError.isEmpty(), qPrintable(dialogError));
+        QTRY_VERIFY(!w.dialogVisible(QStringLiteral("printJobDialog")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0 && !w.property("hasActivePrintTasks").toBool(), 20000);
+        QString text;
+        QVERIFY(poppler(QStringLiteral("pdfinfo"), {pdf}, text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("^Pages:\\s+1$"),
+                                                  QRegularExpression::MultilineOption)),
+                 qPrintable(text));
+        QVERIFY(poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, text));
+        QVERIFY2(text.contains(QStringLiteral("Marvolect Vyx Versand")), qPrintable(text));
+    }
+
+    // The real program: starts with a label, quits on Ctrl+Q with exit code
+    // 0 and leaves its window geometry in its own settings.
+    void programQuitsOnCtrlQ()
+    {
+        const QString path = sampleCopy(QStringLiteral("xvfb-smoke.etk"));
+        QVERIFY(!path.isEmpty());
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* sub : {"config", "data", "cache"}) {
+            QVERIFY(QDir(home.path()).mkpath(QString::fromLatin1(sub)));
+            env.insert(QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(sub).toUpper()),
+                       home.filePath(QString::fromLatin1(sub)));
+        }
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(MARVOLECT_EXECUTABLE), {path});
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        const auto stop = qScopeGuard([&] {
+            if (program.state() != QProcess::NotRunning) {
+                program.kill();
+                program.waitForFinished();
+            }
+        });
+
+        QString windows;
+        QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(program.processId()),
+                         QStringLiteral("--name"), QStringLiteral("xvfb-smoke")},
+                        &windows, 60000));
+        const QString window = windows.section(u'\n', 0, 0);
+        QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
+        QVERIFY(keys({QStringLiteral("ctrl+q")}));
+        QVERIFY(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30000));
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+                 program.readAllStandardError().constData());
+
+        const QString file = home.filePath(QStringLiteral("config/MarvolectVyx/MarvolectVyx-Qt.conf"));
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        const QSettings stored(file, QSettings::IniFormat);
+        QVERIFY(stored.contains(QStringLiteral("window/main")));
+        QVERIFY(stored.value(QStringLiteral("window/main")).toMap().value(QStringLiteral("width")).toInt() > 0);
     }
 };
 
