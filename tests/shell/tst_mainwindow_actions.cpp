@@ -186,6 +186,11 @@ private slots:
         QCOMPARE(view->selectedCount(), 1);
         QCOMPARE(QGuiApplication::clipboard()->text(), before);
         QCOMPARE(view->undoCount(), 0);
+
+        // The print key is not the field's.
+        QTest::keyClick(w.window(), Qt::Key_D, Qt::ControlModifier);
+        QTRY_VERIFY(w.root()->findChild<QObject*>("printJobDialog")->property("opened").toBool());
+        QCOMPARE(view->document().objects.size(), 6);
     }
 
     // The same keys on the canvas act on the label, and a modal dialog keeps
@@ -213,6 +218,18 @@ private slots:
         QTRY_VERIFY(pageSetup->property("opened").toBool());
         press(w.window(), QKeySequence::Undo);
         QTest::keyClick(w.window(), Qt::Key_Delete);
+        QCOMPARE(view->document().objects.size(), 5);
+        QCOMPARE(view->redoCount(), 0);
+        QMetaObject::invokeMethod(pageSetup, "close");
+        QTRY_VERIFY(!pageSetup->property("visible").toBool());
+
+        // So does the object properties dialog.
+        view->forceActiveFocus();
+        view->setSelection({0});
+        QObject* properties = w.root()->findChild<QObject*>("objectPropertiesDialog");
+        QVERIFY(w.call("showObjectProperties", false).toBool());
+        QTRY_VERIFY(properties->property("opened").toBool());
+        press(w.window(), QKeySequence::Undo);
         QCOMPARE(view->document().objects.size(), 5);
         QCOMPARE(view->redoCount(), 0);
     }
