@@ -34,6 +34,10 @@ Item {
     readonly property real rulerWidth: showRulers ? 23 : 0
     readonly property real rulerHeight: showRulers ? 22 : 0
 
+    // The fitted page follows the viewport's size (a label window arranged
+    // smaller): "before" changes with the scale, so the page is found anew.
+    onPixelsPerMillimeterChanged: if (zoomIndex === 0) Qt.callLater(scrollToOrigin)
+
     signal contextRequested(point point)
     signal editRequested(point point)
     signal objectPlaced(int kind)

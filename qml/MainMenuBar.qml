@@ -198,7 +198,7 @@ MenuBar {
     Menu {
         objectName: "databaseMenu"
         title: qsTr("Da&tenbank")
-        width: 265
+        width: 300
         enabled: bar.notLocked
         MenuItem { action: bar.objectActions.databaseConnection }
         MenuItem { action: bar.objectActions.removeConnection }
@@ -217,6 +217,7 @@ MenuBar {
     }
 
     Menu {
+        id: windowMenu
         objectName: "windowMenu"
         title: qsTr("&Fenster")
         width: 278
@@ -230,7 +231,11 @@ MenuBar {
         MenuSeparator {}
         MenuItem { action: bar.actions.nextLabel }
         MenuItem { action: bar.actions.previousLabel }
-        Repeater {
+        // One entry per label after the fixed ones; a Repeater would put
+        // entries added later at its own place among them.
+        Instantiator {
+            id: windowEntries
+            readonly property int fixedEntries: 9
             model: bar.main.documents
             MenuItem {
                 required property var modelData
@@ -243,6 +248,8 @@ MenuBar {
                     checked = Qt.binding(() => modelData === bar.document)
                 }
             }
+            onObjectAdded: (index, entry) => windowMenu.insertItem(fixedEntries + index, entry)
+            onObjectRemoved: (index, entry) => windowMenu.removeItem(entry)
         }
     }
 

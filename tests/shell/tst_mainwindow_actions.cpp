@@ -363,11 +363,14 @@ private slots:
         QObject* menu = w.openMenu(QStringLiteral("windowMenu"));
         QVERIFY(menu);
         QList<QQuickItem*> entries;
-        for (QQuickItem* entry : w.menuEntries(menu)) {
+        const QList<QQuickItem*> all = w.menuEntries(menu);
+        for (QQuickItem* entry : all) {
             if (entry->objectName() == QLatin1String("windowEntry"))
                 entries << entry;
         }
         QCOMPARE(texts(entries), QStringList({"b", "a *", "c"}));
+        // After the window commands, not among them.
+        QCOMPARE(all.mid(all.size() - 3), entries);
         QVERIFY(entries.at(0)->property("checked").toBool());
         QVERIFY(!entries.at(2)->property("checked").toBool());
         w.click(entries.at(2));

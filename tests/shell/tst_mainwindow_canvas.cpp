@@ -1,5 +1,5 @@
 // The canvas of a label window in the real main window: zoom levels and the
-// view item's size, wheel zoom about the visible top-left page point, arrow
+// view item's size, the fitted page in a smaller window, wheel zoom about the visible top-left page point, arrow
 // keys on the selection, the rulers' divisions, placing an object, the
 // context and edit requests and middle-button panning.
 
@@ -109,6 +109,20 @@ private slots:
         QCOMPARE(c.canvas->property("zoomIndex").toInt(), 10);
         main.call("setZoom", 0);
         QTRY_COMPARE(shownScrollBars(c), 0);
+    }
+
+    void theFittedPageStaysInViewWhenTheWindowShrinks()
+    {
+        testing::MainWindow main;
+        QVERIFY(main.start({label}));
+        const Canvas c = canvasOf(main);
+        QTRY_COMPARE(shownScrollBars(c), 0);
+        const double maximized = c.scale();
+        main.call("arrangeDocuments", QStringLiteral("cascade"));
+        QTRY_VERIFY(c.scale() < maximized);
+        QTRY_COMPARE(shownScrollBars(c), 0);
+        QVERIFY(c.viewport->property("contentX").toDouble() <= c.view->x());
+        QVERIFY(c.viewport->property("contentY").toDouble() <= c.view->y());
     }
 
     void rulerDivisions()

@@ -60,18 +60,68 @@ auto dialog(const char* objectName, const char* file, const char* load = "load",
     };
 }
 
-// A dialog that exists only once the window has it (no QML file of its own yet).
-auto windowDialog(const char* objectName, const char* load = "load")
+// A command of the window that opens a dialog, as its menu entry runs it:
+// a function of Main.qml (`dialogs` false) or of its MainDialogs.
+auto command(const char* function, QVariantList arguments = {}, bool dialogs = false)
+{
+    return [=](Stage& stage, const Fixtures&, QString& error) {
+        QObject* target = dialogs ? qvariant_cast<QObject*>(stage.window()->property("dialogs")) : stage.window();
+        const QVariant result = Stage::call(target, function, arguments);
+        if (result.typeId() == QMetaType::Bool && !result.toBool()) {
+            error = QStringLiteral("%1 refused: %2").arg(QString::fromLatin1(function), stage.view()->status());
+            return false;
+        }
+        return true;
+    };
+}
+
+// A dialog of the window opened as it is, without loading anything.
+auto windowDialog(const char* objectName)
 {
     return [=](Stage& stage, const Fixtures&, QString& error) {
         QObject* shown = stage.window()->findChild<QObject*>(QString::fromLatin1(objectName));
         if (!shown) {
-            error = QStringLiteral("the window has no %1 yet").arg(QString::fromLatin1(objectName));
+            error = QStringLiteral("the window has no %1").arg(QString::fromLatin1(objectName));
             return false;
         }
-        if (load)
-            Stage::call(shown, load);
         QMetaObject::invokeMethod(shown, "open");
+        return true;
+    };
+}
+
+// The open dialog in the folder of the scenes' labels.
+bool openFile(Stage& stage, const Fixtures& fixtures, QString& error)
+{
+    QObject* chooser = stage.window()->findChild<QObject*>(QStringLiteral("openFileDialog"));
+    if (!chooser) {
+        error = QStringLiteral("the window has no openFileDialog");
+        return false;
+    }
+    chooser->setProperty("currentFolder", QUrl::fromLocalFile(fixtures.folder));
+    stage.call("showOpenDialog");
+    return true;
+}
+
+// A tab bar of a dialog on one of its tabs.
+void showTab(Stage& stage, const char* tabs, int index)
+{
+    if (QQuickItem* bar = stage.item(QString::fromLatin1(tabs)))
+        bar->setProperty("currentIndex", index);
+}
+
+// The program settings on one of their tabs, as after the settings password.
+auto settings(int tab)
+{
+    return [tab](Stage& stage, const Fixtures& fixtures, QString& error) {
+        if (!command("openSettings", {false}, true)(stage, fixtures, error))
+            return false;
+        QObject* shown = stage.window()->findChild<QObject*>(QStringLiteral("programSettingsDialog"));
+        if (!shown) {
+            error = QStringLiteral("the window has no programSettingsDialog");
+            return false;
+        }
+        shown->setProperty("unlocked", true);
+        showTab(stage, "settingsTabs", tab);
         return true;
     };
 }
@@ -91,7 +141,7 @@ auto menu(const char* objectName)
     return [=](Stage& stage, const Fixtures&, QString& error) {
         QObject* wanted = stage.window()->findChild<QObject*>(QString::fromLatin1(objectName));
         if (!wanted) {
-            error = QStringLiteral("the window has no %1 yet").arg(QString::fromLatin1(objectName));
+            error = QStringLiteral("the window has no %1").arg(QString::fromLatin1(objectName));
             return false;
         }
         for (QQuickItem* entry : stage.window()->findChildren<QQuickItem*>()) {
@@ -104,12 +154,6 @@ auto menu(const char* objectName)
         QMetaObject::invokeMethod(wanted, "open");
         return true;
     };
-}
-
-void showTab(Stage& stage, const char* tabs, int index)
-{
-    if (QQuickItem* bar = stage.item(QString::fromLatin1(tabs)))
-        bar->setProperty("currentIndex", index);
 }
 
 // The page setup dialog on one of its tabs.
@@ -151,6 +195,7 @@ const QList<Scene>& scenes()
              const QVariantList documents = stage.window()->property("documents").toList();
              stage.call("minimizeDocument", {documents.at(0)});
              stage.call("minimizeDocument", {documents.at(1)});
+             stage.call("activateDocument", {documents.at(2)});
              return true;
          }},
         {"zoom", sample, windowCall("setZoom", {4})},
@@ -208,7 +253,7 @@ const QList<Scene>& scenes()
                     return QVariantList{QUrl::fromLocalFile(f.folder + QStringLiteral("/Lieferschein.pdf")), 3};
                 })},
 
-        // What the window offers once its menus, files and object dialog exist.
+        // The menus, the file commands and the object dialogs.
         {"menue-datei", sample, menu("fileMenu")},
         {"menue-bearbeiten", sample, menu("editMenu")},
         {"menue-ansicht", sample, menu("viewMenu")},
@@ -216,15 +261,53 @@ const QList<Scene>& scenes()
         {"menue-extras", sample, menu("toolsMenu")},
         {"menue-fenster", three, menu("windowMenu")},
         {"menue-hilfe", sample, menu("helpMenu")},
-        {"neues-etikett", none, windowDialog("newLabelWizard")},
-        {"oeffnen", none, windowDialog("openFileDialog", nullptr)},
-        {"text", sample, selected(0, windowDialog("objectPropertiesDialog"))},
-        {"barcode", sample, selected(2, windowDialog("objectPropertiesDialog"))},
-        {"formen", sample, selected(5, windowDialog("objectPropertiesDialog"))},
-        {"frei-drehen", sample, selected(2, windowDialog("freeRotationDialog"))},
-        {"einstellungen", sample, windowDialog("programSettingsDialog")},
-        {"vorschau", sample, windowDialog("printPreviewDialog")},
-        {"info", none, windowDialog("aboutDialog", nullptr)},
+        {"neues-etikett", none, command("newEtikettWizard")},
+        {"oeffnen", sample, openFile},
+        {"text", sample, selected(0, command("showObjectProperties", {false}))},
+        {"barcode", sample, selected(2, command("showObjectProperties", {false}))},
+        {"formen", sample, selected(5, command("showObjectProperties", {false}))},
+        {"frei-drehen", sample, selected(2, command("openFreeRotation", {}, true))},
+        {"einstellungen", sample, settings(0)},
+        {"vorschau", sample, command("openLabelPreview")},
+        {"kontextmenue", sample,
+         [](Stage& stage, const Fixtures&, QString&) {
+             // A right click on the selected barcode, as the window fits the label.
+             select(stage, {2});
+             stage.settle(200);
+             QTest::mouseClick(stage.window(), Qt::RightButton, Qt::NoModifier, QPoint(420, 420));
+             return true;
+         }},
+        {"ungespeichert", sample,
+         [](Stage& stage, const Fixtures&, QString& error) {
+             select(stage, {2});
+             if (!stage.view()->nudgeSelected(1, 0)) {
+                 error = stage.view()->status();
+                 return false;
+             }
+             stage.call("requestDocumentClose", {QVariant::fromValue(activeDocument(stage))});
+             return true;
+         }},
+        {"info", sample, windowDialog("aboutDialog")},
+    };
+    return list;
+}
+
+const QList<Scene>& referenceScenes()
+{
+    static const QList<Scene> list = {
+        {"text-einstellungen", sample, selected(0, command("showObjectProperties", {false})), 400,
+         "objectPropertiesDialog"},
+        {"barcode-einstellungen", sample, selected(2, command("showObjectProperties", {false})), 400,
+         "objectPropertiesDialog"},
+        {"datenquelle", sample, selected(1, dialog("dataSourceDialog", "VariableObjectDialog")), 400,
+         "dataSourceDialog"},
+        {"format-etikett", sample, pageSetup(1), 400, "pageSetupDialog"},
+        {"datenbank-verbindung", records, dialog("databaseDialog", "DatabaseDialog"), 400, "databaseDialog"},
+        {"druckdialog", sample,
+         dialog("printJobDialog", "PrintJobDialog", "load",
+                [](Stage&, const Fixtures&) { return QVariantList{false, false, QVariantList()}; }),
+         400, "printJobDialog"},
+        {"programmeinstellungen", sample, settings(1), 400, "programSettingsDialog"},
     };
     return list;
 }

@@ -148,14 +148,41 @@ void Stage::settle(int milliseconds) const
     }
 }
 
-QImage Stage::grab() const
+QObject* Stage::dialogNamed(const QString& objectName) const
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        const QRect frame = quickWindow->frameGeometry();
-        return quickWindow->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    if (QObject* found = quickWindow->findChild<QObject*>(objectName))
+        return found;
+    for (const QPointer<QObject>& object : made) {
+        if (object && object->objectName() == objectName)
+            return object.data();
     }
-    // Other platforms cannot read the screen back; the window alone then.
-    return quickWindow->grabWindow();
+    return nullptr;
+}
+
+QImage Stage::grab(const QString& frame) const
+{
+    QImage image;
+    QPoint origin;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QRect outer = quickWindow->frameGeometry();
+        image = quickWindow->screen()->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height()).toImage();
+        origin = quickWindow->geometry().topLeft() - outer.topLeft();
+    } else {
+        // Other platforms cannot read the screen back; the window alone then.
+        image = quickWindow->grabWindow();
+    }
+    if (frame.isEmpty())
+        return image;
+    // A popup's content item sits in the item that draws the whole dialog.
+    QObject* dialog = dialogNamed(frame);
+    QQuickItem* content = dialog ? qvariant_cast<QQuickItem*>(dialog->property("contentItem")) : nullptr;
+    QQuickItem* popup = content ? content->parentItem() : nullptr;
+    if (!popup || !popup->isVisible())
+        return {};
+    const qreal scale = image.devicePixelRatio();
+    const QRectF area = popup->mapRectToScene(QRectF(0, 0, popup->width(), popup->height()));
+    const QRect cut = QRectF((area.topLeft() + origin) * scale, area.size() * scale).toAlignedRect();
+    return image.copy(cut.intersected(image.rect()));
 }
 
 } // namespace marvolect::shots

@@ -47,10 +47,13 @@ public:
     // Lets the event loop run until the window has drawn the scene.
     void settle(int milliseconds = 400) const;
     // The window's screen rectangle as the screen shows it, so that windows
-    // of their own (the help window) above it are in the picture.
-    QImage grab() const;
+    // of their own (the help window) above it are in the picture; with
+    // `frame`, only the rectangle of the dialog of that objectName.
+    QImage grab(const QString& frame = {}) const;
 
 private:
+    QObject* dialogNamed(const QString& objectName) const;
+
     QQmlApplicationEngine engine;
     QPointer<QQuickWindow> quickWindow;
     QList<QPointer<QObject>> made;

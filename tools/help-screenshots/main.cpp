@@ -1,20 +1,25 @@
 // Makes the screenshots of the help start pages: for each scene the main
 // window is started as the program starts it, with labels written here (the
 // shipped sample and labels made from it, no date fields, so the pictures
-// stay the same run to run), in a 1320 × 820 window and with empty settings;
+// stay the same run to run), in a 1320 × 820 window, with empty settings and
+// a label printer on a private CUPS server;
 // the scene is set up, drawn and its screen rectangle written as JPEG into
-// Bilder/ (German) and Bilder/en/ (English) below the help folder.
+// Bilder/ (German) and Bilder/en/ (English) below the help folder; the
+// reference pages' pictures, cut to their dialog, as PNG into VCL/Bilder/.
 //   help-screenshots SAMPLE.etk HELP_FOLDER [SCENE…]
 // Scenes whose window or dialog does not exist yet are reported and skipped.
 
 #include "Scenes.h"
 #include "Stage.h"
+#include "cups_fixtures.h"
 
 #include "document/EtkFile.h"
+#include "editor/EditorSettings.h"
 #include "language/Translation.h"
 #include "values/SqliteLabelDatabase.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -92,11 +97,27 @@ bool writeFixtures(const QString& sample, const QString& folder, Fixtures& fixtu
     fixtures.records = QDir(folder).filePath(QStringLiteral("Artikel.etk"));
     if (!saveEtk(fixtures.records, records, error))
         return failed(error);
+    // The open dialog lists their dates: the same ones every run.
+    for (const QString& label : {fixtures.sample, fixtures.shelf, fixtures.back, fixtures.records}) {
+        QFile file(label);
+        if (!file.open(QIODevice::ReadWrite)
+            || !file.setFileTime(QDateTime(QDate(2026, 3, 2), QTime(9, 30)), QFileDevice::FileModificationTime))
+            return failed(label + QStringLiteral(": ") + file.errorString());
+    }
     return true;
 }
 
 bool shoot(const Scene& scene, const Fixtures& fixtures, const QString& output)
 {
+    // Every scene starts from empty settings: what one scene turns on (the
+    // object list) or stores (the window geometry) does not reach the next.
+    const QString language = programLanguage();
+    {
+        QSettings settings = applicationSettings();
+        settings.clear();
+        settings.sync();
+    }
+    setProgramLanguage(language);
     Stage stage;
     QString error;
     if (!stage.start(scene.files(fixtures), error))
@@ -104,7 +125,17 @@ bool shoot(const Scene& scene, const Fixtures& fixtures, const QString& output)
     if (!scene.setUp(stage, fixtures, error))
         return failed(QString::fromLatin1(scene.name) + QStringLiteral(": ") + error);
     stage.settle(scene.settleMs);
-    const QImage image = stage.grab().convertToFormat(QImage::Format_RGB32);
+    const QImage image = stage.grab(QString::fromLatin1(scene.frame)).convertToFormat(QImage::Format_RGB32);
+    if (image.isNull())
+        return failed(QString::fromLatin1(scene.name) + QStringLiteral(": the dialog is not shown"));
+    if (output.endsWith(QLatin1String(".png"))) {
+        // A dialog of the reference pages: lossless, compressed hardest.
+        QImageWriter writer(output, "png");
+        writer.setQuality(0);
+        if (!writer.write(image))
+            return failed(output + QStringLiteral(": ") + writer.errorString());
+        return true;
+    }
     // Quality 85; a picture full of text (the help window) a little lower,
     // so that every picture stays under about 150 KB.
     for (const int quality : {85, 75, 65}) {
@@ -146,9 +177,23 @@ int main(int argc, char** argv)
     }
     const QStringList only = arguments.mid(2);
     Fixtures fixtures;
-    QTemporaryDir labels;
+    // The open dialog shows this folder.
+    QTemporaryDir labels(QDir::tempPath() + QStringLiteral("/Etiketten-XXXXXX"));
     if (!writeFixtures(arguments.at(0), labels.path(), fixtures))
         return 1;
+
+    // A label printer as the default printer of a private CUPS server, so
+    // that the print dialogs and the wizard show one.
+    testing::CupsServer printers;
+    QString printerError;
+    if (!printers.start(printerError)
+        || !testing::runProgram({QStringLiteral("lpadmin"), QStringLiteral("-p"), QStringLiteral("Etikettendrucker"),
+                                 QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("file:///dev/null"),
+                                 QStringLiteral("-m"), QStringLiteral("drv:///sample.drv/zebra.ppd")},
+                                printerError)
+        || !testing::runProgram({QStringLiteral("lpadmin"), QStringLiteral("-d"), QStringLiteral("Etikettendrucker")},
+                                printerError))
+        err() << "no printers in the pictures: " << printerError << Qt::endl;
 
     int written = 0;
     int skipped = 0;
@@ -167,6 +212,18 @@ int main(int argc, char** argv)
             else
                 ++skipped;
         }
+    }
+    // The reference pages are German only, and so are their pictures.
+    setProgramLanguage(QStringLiteral("de"));
+    const QString reference = arguments.at(1) + QStringLiteral("/VCL/Bilder");
+    QDir().mkpath(reference);
+    for (const Scene& scene : referenceScenes()) {
+        if (!only.isEmpty() && !only.contains(QString::fromLatin1(scene.name)))
+            continue;
+        if (shoot(scene, fixtures, reference + u'/' + QString::fromLatin1(scene.name) + QStringLiteral(".png")))
+            ++written;
+        else
+            ++skipped;
     }
     err() << written << " pictures written, " << skipped << " scenes skipped" << Qt::endl;
     return 0;
