@@ -10,6 +10,7 @@ Menu {
 
     objectName: "canvasContextMenu"
     width: 278
+    delegate: MenuEntry {}
 
     // Opens over the canvas of `document` at `point` (canvas item pixels).
     function openAt(document, point) {
@@ -18,19 +19,19 @@ Menu {
         popup(inWindow.x, inWindow.y)
     }
 
-    MenuItem { action: menu.objectActions.objectSettings }
-    MenuItem { action: menu.objectActions.dataSource }
+    MenuEntry { action: menu.objectActions.objectSettings }
+    MenuEntry { action: menu.objectActions.dataSource }
     MenuSeparator {}
-    MenuItem { action: menu.actions.cut }
-    MenuItem { action: menu.actions.copy }
-    MenuItem { action: menu.objectActions.pasteHere }
-    MenuItem { action: menu.actions.duplicate }
+    MenuEntry { action: menu.actions.cut }
+    MenuEntry { action: menu.actions.copy }
+    MenuEntry { action: menu.objectActions.pasteHere }
+    MenuEntry { action: menu.actions.duplicate }
     MenuSeparator {}
-    MenuItem { action: menu.objectActions.rotateLeft }
-    MenuItem { action: menu.objectActions.rotateRight }
-    MenuItem { action: menu.objectActions.toFront }
-    MenuItem { action: menu.objectActions.toBack }
-    MenuItem { action: menu.actions.remove }
+    MenuEntry { action: menu.objectActions.rotateLeft }
+    MenuEntry { action: menu.objectActions.rotateRight }
+    MenuEntry { action: menu.objectActions.toFront }
+    MenuEntry { action: menu.objectActions.toBack }
+    MenuEntry { action: menu.actions.remove }
     MenuSeparator {}
-    MenuItem { action: menu.actions.labelFormat }
+    MenuEntry { action: menu.actions.labelFormat }
 }

@@ -20,57 +20,61 @@ MenuBar {
     background: Rectangle { color: "#ffffff" }
 
     Menu {
+        delegate: MenuEntry {}
         objectName: "fileMenu"
         title: qsTr("&Datei")
         width: 314
-        MenuItem { action: bar.actions.newLabel }
-        MenuItem { action: bar.actions.newWizard }
-        MenuItem { action: bar.actions.openLabel }
-        MenuItem { action: bar.actions.importLegacy }
-        MenuItem { action: bar.actions.importPdf }
+        MenuEntry { action: bar.actions.newLabel }
+        MenuEntry { action: bar.actions.newWizard }
+        MenuEntry { action: bar.actions.openLabel }
+        MenuEntry { action: bar.actions.importLegacy }
+        MenuEntry { action: bar.actions.importPdf }
         MenuSeparator {}
-        MenuItem { action: bar.actions.save }
-        MenuItem { action: bar.actions.saveAs }
-        MenuItem { action: bar.actions.exportPdf }
-        MenuItem { action: bar.actions.exportGraphic }
+        MenuEntry { action: bar.actions.save }
+        MenuEntry { action: bar.actions.saveAs }
+        MenuEntry { action: bar.actions.exportPdf }
+        MenuEntry { action: bar.actions.exportGraphic }
         MenuSeparator {}
-        MenuItem { action: bar.actions.labelFormat }
-        MenuItem { action: bar.actions.printVariable }
-        MenuItem { action: bar.objectActions.linkedLabels }
-        MenuItem { action: bar.actions.preview }
-        MenuItem { action: bar.actions.printLabel }
+        MenuEntry { action: bar.actions.labelFormat }
+        MenuEntry { action: bar.actions.printVariable }
+        MenuEntry { action: bar.objectActions.linkedLabels }
+        MenuEntry { action: bar.actions.preview }
+        MenuEntry { action: bar.actions.printLabel }
         MenuSeparator {}
-        MenuItem { action: bar.actions.closeLabel }
-        MenuItem { action: bar.actions.quit }
+        MenuEntry { action: bar.actions.closeLabel }
+        MenuEntry { action: bar.actions.quit }
     }
 
     Menu {
+        delegate: MenuEntry {}
         objectName: "editMenu"
         title: qsTr("&Bearbeiten")
         width: 244
         enabled: bar.notLocked
-        MenuItem { action: bar.actions.undo }
-        MenuItem { action: bar.actions.redo }
+        MenuEntry { action: bar.actions.undo }
+        MenuEntry { action: bar.actions.redo }
         MenuSeparator {}
-        MenuItem { action: bar.actions.cut }
-        MenuItem { action: bar.actions.copy }
-        MenuItem { action: bar.actions.paste }
-        MenuItem { action: bar.actions.duplicate }
-        MenuItem { action: bar.actions.remove }
+        MenuEntry { action: bar.actions.cut }
+        MenuEntry { action: bar.actions.copy }
+        MenuEntry { action: bar.actions.paste }
+        MenuEntry { action: bar.actions.duplicate }
+        MenuEntry { action: bar.actions.remove }
         MenuSeparator {}
-        MenuItem { action: bar.actions.selectAll }
+        MenuEntry { action: bar.actions.selectAll }
     }
 
     Menu {
+        delegate: MenuEntry {}
         objectName: "viewMenu"
         title: qsTr("&Ansicht")
         width: 278
         Menu {
+            delegate: MenuEntry {}
             objectName: "zoomMenu"
             title: qsTr("&Zoom")
             enabled: bar.view.documentOpen
-            MenuItem { action: bar.actions.zoomOut }
-            MenuItem { action: bar.actions.zoomIn }
+            MenuEntry { action: bar.actions.zoomOut }
+            MenuEntry { action: bar.actions.zoomIn }
             MenuSeparator {}
             Repeater {
                 model: bar.main.zoomLevels
@@ -88,11 +92,12 @@ MenuBar {
                 }
             }
         }
-        MenuItem { action: bar.actions.rulers }
-        MenuItem { action: bar.actions.formatFrames }
-        MenuItem { action: bar.actions.showGrid }
-        MenuItem { action: bar.actions.snapToGrid }
+        MenuEntry { action: bar.actions.rulers }
+        MenuEntry { action: bar.actions.formatFrames }
+        MenuEntry { action: bar.actions.showGrid }
+        MenuEntry { action: bar.actions.snapToGrid }
         Menu {
+            delegate: MenuEntry {}
             objectName: "gridMenu"
             title: qsTr("Rasterweite")
             width: 160
@@ -111,19 +116,21 @@ MenuBar {
                 }
             }
             MenuSeparator {}
-            MenuItem { objectName: "otherGridSpacing"; action: bar.actions.otherGrid }
+            MenuEntry { objectName: "otherGridSpacing"; action: bar.actions.otherGrid }
         }
-        MenuItem { action: bar.actions.printableArea }
+        MenuEntry { action: bar.actions.printableArea }
         Menu {
+            delegate: MenuEntry {}
             objectName: "panelsMenu"
             title: qsTr("Leisten und Bereiche")
             width: 216
-            MenuItem { action: bar.actions.standardToolbar }
-            MenuItem { action: bar.actions.objectToolbar }
-            MenuItem { action: bar.actions.properties }
-            MenuItem { action: bar.actions.objectList }
+            MenuEntry { action: bar.actions.standardToolbar }
+            MenuEntry { action: bar.actions.objectToolbar }
+            MenuEntry { action: bar.actions.properties }
+            MenuEntry { action: bar.actions.objectList }
         }
         Menu {
+            delegate: MenuEntry {}
             objectName: "languageMenu"
             // Not translated, so that it can be found in either language.
             title: "Sprache / Language"
@@ -144,93 +151,98 @@ MenuBar {
             }
         }
         MenuSeparator {}
-        MenuItem { action: bar.actions.rebuild }
+        MenuEntry { action: bar.actions.rebuild }
     }
 
     Menu {
+        delegate: MenuEntry {}
         objectName: "objectMenu"
         title: qsTr("&Objekt")
         width: 278
         enabled: bar.notLocked && bar.view.documentOpen
-        MenuItem { action: bar.objectActions.textTool }
-        MenuItem { action: bar.objectActions.barcodeTool }
-        MenuItem { action: bar.objectActions.graphicTool }
-        MenuItem { action: bar.objectActions.shapeTool }
-        MenuItem { action: bar.objectActions.frameTool }
+        MenuEntry { action: bar.objectActions.textTool }
+        MenuEntry { action: bar.objectActions.barcodeTool }
+        MenuEntry { action: bar.objectActions.graphicTool }
+        MenuEntry { action: bar.objectActions.shapeTool }
+        MenuEntry { action: bar.objectActions.frameTool }
         MenuSeparator {}
-        MenuItem { action: bar.objectActions.objectSettings }
-        MenuItem { action: bar.objectActions.dataSource }
-        MenuItem { action: bar.objectActions.repeat }
-        MenuItem { action: bar.objectActions.endRepeat }
+        MenuEntry { action: bar.objectActions.objectSettings }
+        MenuEntry { action: bar.objectActions.dataSource }
+        MenuEntry { action: bar.objectActions.repeat }
+        MenuEntry { action: bar.objectActions.endRepeat }
         MenuSeparator {}
-        MenuItem { action: bar.objectActions.rotateLeft }
-        MenuItem { action: bar.objectActions.rotateRight }
-        MenuItem { action: bar.objectActions.freeRotation }
-        MenuItem { action: bar.actions.rotateAroundCenter }
-        MenuItem { action: bar.objectActions.toFront }
-        MenuItem { action: bar.objectActions.toBack }
-        MenuItem { action: bar.objectActions.forward }
-        MenuItem { action: bar.objectActions.backward }
+        MenuEntry { action: bar.objectActions.rotateLeft }
+        MenuEntry { action: bar.objectActions.rotateRight }
+        MenuEntry { action: bar.objectActions.freeRotation }
+        MenuEntry { action: bar.actions.rotateAroundCenter }
+        MenuEntry { action: bar.objectActions.toFront }
+        MenuEntry { action: bar.objectActions.toBack }
+        MenuEntry { action: bar.objectActions.forward }
+        MenuEntry { action: bar.objectActions.backward }
         MenuSeparator {}
-        MenuItem { action: bar.objectActions.group }
-        MenuItem { action: bar.objectActions.ungroup }
-        MenuItem { action: bar.objectActions.lock }
-        MenuItem { action: bar.objectActions.unlock }
-        MenuItem { action: bar.objectActions.copyFormat }
-        MenuItem { action: bar.objectActions.pasteFormat }
+        MenuEntry { action: bar.objectActions.group }
+        MenuEntry { action: bar.objectActions.ungroup }
+        MenuEntry { action: bar.objectActions.lock }
+        MenuEntry { action: bar.objectActions.unlock }
+        MenuEntry { action: bar.objectActions.copyFormat }
+        MenuEntry { action: bar.objectActions.pasteFormat }
         Menu {
+            delegate: MenuEntry {}
             objectName: "alignMenu"
             title: qsTr("Ausrichten")
             width: 240
             enabled: bar.view.selectedCount >= 2
-            MenuItem { action: bar.objectActions.alignLeft }
-            MenuItem { action: bar.objectActions.alignHorizontalCenter }
-            MenuItem { action: bar.objectActions.alignRight }
-            MenuItem { action: bar.objectActions.alignTop }
-            MenuItem { action: bar.objectActions.alignVerticalCenter }
-            MenuItem { action: bar.objectActions.alignBottom }
+            MenuEntry { action: bar.objectActions.alignLeft }
+            MenuEntry { action: bar.objectActions.alignHorizontalCenter }
+            MenuEntry { action: bar.objectActions.alignRight }
+            MenuEntry { action: bar.objectActions.alignTop }
+            MenuEntry { action: bar.objectActions.alignVerticalCenter }
+            MenuEntry { action: bar.objectActions.alignBottom }
             MenuSeparator {}
-            MenuItem { action: bar.objectActions.distributeHorizontal }
-            MenuItem { action: bar.objectActions.distributeVertical }
+            MenuEntry { action: bar.objectActions.distributeHorizontal }
+            MenuEntry { action: bar.objectActions.distributeVertical }
         }
     }
 
     Menu {
+        delegate: MenuEntry {}
         objectName: "databaseMenu"
         title: qsTr("Da&tenbank")
         width: 300
         enabled: bar.notLocked
-        MenuItem { action: bar.objectActions.databaseConnection }
-        MenuItem { action: bar.objectActions.removeConnection }
-        MenuItem { action: bar.objectActions.createDatabase }
-        MenuItem { action: bar.objectActions.reloadDatabase }
-        MenuItem { action: bar.objectActions.reloadCsv }
+        MenuEntry { action: bar.objectActions.databaseConnection }
+        MenuEntry { action: bar.objectActions.removeConnection }
+        MenuEntry { action: bar.objectActions.createDatabase }
+        MenuEntry { action: bar.objectActions.reloadDatabase }
+        MenuEntry { action: bar.objectActions.reloadCsv }
         MenuSeparator {}
-        MenuItem { action: bar.objectActions.records }
+        MenuEntry { action: bar.objectActions.records }
         Menu {
+            delegate: MenuEntry {}
             objectName: "printRecordsMenu"
             title: qsTr("Datensätze drucken")
             enabled: bar.objectActions.printRecords.enabled
-            MenuItem { action: bar.objectActions.printRecords }
-            MenuItem { action: bar.objectActions.printRecordsFrom }
+            MenuEntry { action: bar.objectActions.printRecords }
+            MenuEntry { action: bar.objectActions.printRecordsFrom }
         }
     }
 
     Menu {
+        delegate: MenuEntry {}
         id: windowMenu
         objectName: "windowMenu"
         title: qsTr("&Fenster")
         width: 278
         enabled: bar.main.documents.length > 0
-        MenuItem { action: bar.actions.cascade }
-        MenuItem { action: bar.actions.tileHorizontal }
-        MenuItem { action: bar.actions.tileVertical }
-        MenuItem { action: bar.actions.maximizeLabels }
-        MenuItem { action: bar.actions.minimizeAll }
-        MenuItem { action: bar.actions.arrangeAll }
+        MenuEntry { action: bar.actions.cascade }
+        MenuEntry { action: bar.actions.tileHorizontal }
+        MenuEntry { action: bar.actions.tileVertical }
+        MenuEntry { action: bar.actions.maximizeLabels }
+        MenuEntry { action: bar.actions.minimizeAll }
+        MenuEntry { action: bar.actions.arrangeAll }
         MenuSeparator {}
-        MenuItem { action: bar.actions.nextLabel }
-        MenuItem { action: bar.actions.previousLabel }
+        MenuEntry { action: bar.actions.nextLabel }
+        MenuEntry { action: bar.actions.previousLabel }
         // One entry per label after the fixed ones; a Repeater would put
         // entries added later at its own place among them.
         Instantiator {
@@ -254,21 +266,23 @@ MenuBar {
     }
 
     Menu {
+        delegate: MenuEntry {}
         objectName: "toolsMenu"
         title: qsTr("&Werkzeuge")
         width: 220
-        MenuItem { action: bar.actions.settings }
-        MenuItem { action: bar.actions.password }
-        MenuItem { action: bar.actions.globalVariables }
-        MenuItem { action: bar.objectActions.turnLabel }
+        MenuEntry { action: bar.actions.settings }
+        MenuEntry { action: bar.actions.password }
+        MenuEntry { action: bar.actions.globalVariables }
+        MenuEntry { action: bar.objectActions.turnLabel }
     }
 
     Menu {
+        delegate: MenuEntry {}
         objectName: "helpMenu"
         title: qsTr("&Hilfe")
         width: 222
-        MenuItem { action: bar.actions.help }
+        MenuEntry { action: bar.actions.help }
         MenuSeparator {}
-        MenuItem { action: bar.actions.about }
+        MenuEntry { action: bar.actions.about }
     }
 }
