@@ -263,11 +263,11 @@ Dialog {
         TabBar {
             id: tabs
             Layout.fillWidth: true
-            TabButton {
+            DialogTab {
                 objectName: "connectionTab"
                 text: qsTr("Verbindung")
             }
-            TabButton {
+            DialogTab {
                 objectName: "sqlTab"
                 text: qsTr("SQL und Tabellen")
             }

@@ -322,7 +322,7 @@ Dialog {
 
             Repeater {
                 model: dialog.tabNames
-                TabButton {
+                DialogTab {
                     required property string modelData
                     objectName: "objectDialogTab_" + modelData
                     text: dialog.tabTitle(modelData)

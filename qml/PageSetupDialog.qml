@@ -409,17 +409,17 @@ Dialog {
             objectName: "pageSetupTabs"
             Layout.fillWidth: true
 
-            TabButton { text: qsTr("Vorlagen"); objectName: "tabTemplates"; width: implicitWidth }
-            TabButton { text: qsTr("Etikett"); objectName: "tabLabel"; width: implicitWidth }
-            TabButton { text: qsTr("Seite"); objectName: "tabPage"; width: implicitWidth }
-            TabButton {
+            DialogTab { text: qsTr("Vorlagen"); objectName: "tabTemplates"; width: implicitWidth }
+            DialogTab { text: qsTr("Etikett"); objectName: "tabLabel"; width: implicitWidth }
+            DialogTab { text: qsTr("Seite"); objectName: "tabPage"; width: implicitWidth }
+            DialogTab {
                 text: qsTr("Datenbank")
                 objectName: "tabDatabase"
                 width: implicitWidth
                 enabled: dialog.databaseActive
             }
-            TabButton { text: qsTr("Etikettengruppe"); objectName: "tabLinks"; width: implicitWidth }
-            TabButton { text: qsTr("Druck"); objectName: "tabPrint"; width: implicitWidth }
+            DialogTab { text: qsTr("Etikettengruppe"); objectName: "tabLinks"; width: implicitWidth }
+            DialogTab { text: qsTr("Druck"); objectName: "tabPrint"; width: implicitWidth }
         }
 
         Frame {

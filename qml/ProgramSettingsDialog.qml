@@ -185,10 +185,10 @@ Dialog {
             objectName: "settingsTabs"
             visible: dialog.unlocked
             Layout.fillWidth: true
-            TabButton { objectName: "settingsEditTab"; text: qsTr("Bearbeiten") }
-            TabButton { objectName: "settingsViewTab"; text: qsTr("Ansicht") }
-            TabButton { objectName: "settingsPathsTab"; text: qsTr("Dateipfade") }
-            TabButton { objectName: "settingsPasswordTab"; text: qsTr("Passwort") }
+            DialogTab { objectName: "settingsEditTab"; text: qsTr("Bearbeiten") }
+            DialogTab { objectName: "settingsViewTab"; text: qsTr("Ansicht") }
+            DialogTab { objectName: "settingsPathsTab"; text: qsTr("Dateipfade") }
+            DialogTab { objectName: "settingsPasswordTab"; text: qsTr("Passwort") }
         }
 
         StackLayout {
