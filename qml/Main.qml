@@ -792,6 +792,16 @@ ApplicationWindow {
         return mainDialogs.openObjectProperties(creating)
     }
 
+    // The property panel's edits first; false leaves the command undone.
+    function panelCommitted() {
+        return !propertiesPanel || propertiesPanel.commitEdits()
+    }
+
+    // A shortcut that a focused text field keeps for itself.
+    function outsideText(key) {
+        return editingText ? "" : key
+    }
+
     function withDatabaseLogin(action) {
         mainDialogs.withDatabaseLogin(action)
     }

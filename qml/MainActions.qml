@@ -18,7 +18,6 @@ Item {
     readonly property bool free: !main.documentCommandsBlocked
     readonly property bool savingAllowed: notLocked && !main.program.savingLocked
     readonly property int selected: view.selectedCount
-    readonly property bool inText: main.editingText
 
     // The grid spacings the view menu offers, in mm.
     readonly property var gridSpacings: [0.5, 1, 2, 2.5, 5, 10]
@@ -27,16 +26,6 @@ Item {
     }
     function otherGridSpacing() {
         return !gridSpacings.some((mm) => gridSpacingIs(mm))
-    }
-
-    // The property panel's edits first; false leaves the command undone.
-    function committed() {
-        return !main.propertiesPanel || main.propertiesPanel.commitEdits()
-    }
-
-    // A shortcut that a focused text field keeps for itself.
-    function outsideText(key) {
-        return inText ? "" : key
     }
 
     // ---- File and window ----
@@ -113,7 +102,7 @@ Item {
         text: qsTr("Druckvorschau")
         icon.source: main.symbol("preview")
         enabled: actions.open && actions.free
-        onTriggered: if (actions.committed()) main.openLabelPreview()
+        onTriggered: if (main.panelCommitted()) main.openLabelPreview()
     }
     property Action printLabel: Action {
         objectName: "printAction"
@@ -137,7 +126,7 @@ Item {
         icon.source: main.symbol("page-setup")
         shortcut: "Ctrl+F"
         enabled: actions.open && actions.notLocked && actions.free
-        onTriggered: if (actions.committed()) main.pageSetupRequested(main.activeDocument)
+        onTriggered: if (main.panelCommitted()) main.pageSetupRequested(main.activeDocument)
     }
     property Action quit: Action {
         objectName: "quitAction"
@@ -210,7 +199,7 @@ Item {
         objectName: "undoAction"
         text: qsTr("Rückgängig") + (actions.view.undoAction ? " " + actions.view.undoAction : "")
         icon.source: main.symbol("undo")
-        shortcut: actions.outsideText(StandardKey.Undo)
+        shortcut: main.outsideText(StandardKey.Undo)
         enabled: actions.notLocked && actions.view.canUndo
         onTriggered: actions.view.undo()
     }
@@ -218,7 +207,7 @@ Item {
         objectName: "redoAction"
         text: qsTr("Wiederholen")
         icon.source: main.symbol("redo")
-        shortcut: actions.outsideText(StandardKey.Redo)
+        shortcut: main.outsideText(StandardKey.Redo)
         enabled: actions.notLocked && actions.view.canRedo
         onTriggered: actions.view.redo()
     }
@@ -226,7 +215,7 @@ Item {
         objectName: "copyAction"
         text: qsTr("Kopieren")
         icon.source: main.symbol("copy")
-        shortcut: actions.outsideText(StandardKey.Copy)
+        shortcut: main.outsideText(StandardKey.Copy)
         enabled: actions.selected > 0
         onTriggered: actions.view.copySelected()
     }
@@ -234,7 +223,7 @@ Item {
         objectName: "cutAction"
         text: qsTr("Ausschneiden")
         icon.source: main.symbol("cut")
-        shortcut: actions.outsideText(StandardKey.Cut)
+        shortcut: main.outsideText(StandardKey.Cut)
         enabled: actions.notLocked && actions.selected > 0
         onTriggered: actions.view.cutSelected()
     }
@@ -242,7 +231,7 @@ Item {
         objectName: "pasteAction"
         text: qsTr("Einfügen")
         icon.source: main.symbol("paste")
-        shortcut: actions.outsideText(StandardKey.Paste)
+        shortcut: main.outsideText(StandardKey.Paste)
         enabled: actions.notLocked && actions.open && actions.view.canPaste
         onTriggered: actions.document ? actions.document.pasteAtVisibleOrigin() : actions.view.pasteObject()
     }
@@ -250,7 +239,7 @@ Item {
         objectName: "duplicateAction"
         text: qsTr("Duplizieren")
         icon.source: main.symbol("copy")
-        shortcut: actions.outsideText("Ctrl+Shift+D")
+        shortcut: main.outsideText("Ctrl+Shift+D")
         enabled: actions.notLocked && actions.selected > 0
         onTriggered: actions.view.duplicateSelected()
     }
@@ -259,7 +248,7 @@ Item {
         objectName: "deleteAction"
         text: qsTr("Löschen")
         icon.source: main.symbol("delete")
-        shortcut: actions.outsideText(StandardKey.Delete)
+        shortcut: main.outsideText(StandardKey.Delete)
         enabled: actions.notLocked && actions.selected > 0
         onTriggered: {
             if (actions.view.selectionHasDependents())
@@ -272,7 +261,7 @@ Item {
         objectName: "selectAllAction"
         text: qsTr("Alles auswählen")
         icon.source: main.symbol("select-all")
-        shortcut: actions.outsideText("Ctrl+Shift+A")
+        shortcut: main.outsideText("Ctrl+Shift+A")
         enabled: actions.open
         onTriggered: actions.view.selectAll()
     }
@@ -380,7 +369,7 @@ Item {
         shortcut: "F10"
         enabled: actions.open && actions.free
         onTriggered: {
-            if (!actions.committed())
+            if (!main.panelCommitted())
                 return
             if (actions.view.databaseRecord > 0)
                 actions.view.showDatabaseRecord(actions.view.databaseRecord)
@@ -450,7 +439,7 @@ Item {
     // Second keys of two commands.
     Shortcut {
         sequence: "Ctrl+U"
-        enabled: actions.saveAs.enabled && !actions.inText
+        enabled: actions.saveAs.enabled && !main.editingText
         onActivated: actions.saveAs.trigger()
     }
     Shortcut {

@@ -14,7 +14,6 @@ Item {
     readonly property bool notLocked: !main.program.editingLocked
     readonly property bool free: !main.documentCommandsBlocked
     readonly property int selected: view.selectedCount
-    readonly property bool inText: main.editingText
     readonly property bool canEdit: notLocked && free
     readonly property bool canInsert: notLocked && open && free
     readonly property bool oneSelected: canEdit && selected === 1
@@ -22,14 +21,6 @@ Item {
     readonly property bool databaseActive: open && !!database.active
     readonly property var alignments: [alignLeft, alignHorizontalCenter, alignRight, alignTop, alignVerticalCenter,
                                        alignBottom, distributeHorizontal, distributeVertical]
-
-    function committed() {
-        return !main.propertiesPanel || main.propertiesPanel.commitEdits()
-    }
-
-    function outsideText(key) {
-        return inText ? "" : key
-    }
 
     function place(kind) {
         if (document)
@@ -49,7 +40,7 @@ Item {
         objectName: "textToolAction"
         text: qsTr("Text")
         icon.source: main.symbol("text")
-        shortcut: actions.outsideText("Ctrl+T")
+        shortcut: main.outsideText("Ctrl+T")
         enabled: actions.canInsert
         onTriggered: actions.place(0)
     }
@@ -57,7 +48,7 @@ Item {
         objectName: "barcodeToolAction"
         text: qsTr("Barcode")
         icon.source: main.symbol("barcode")
-        shortcut: actions.outsideText("Ctrl+B")
+        shortcut: main.outsideText("Ctrl+B")
         enabled: actions.canInsert
         onTriggered: actions.place(1)
     }
@@ -65,7 +56,7 @@ Item {
         objectName: "graphicToolAction"
         text: qsTr("Grafik…")
         icon.source: main.symbol("graphic")
-        shortcut: actions.outsideText("Ctrl+G")
+        shortcut: main.outsideText("Ctrl+G")
         enabled: actions.canInsert
         onTriggered: main.showGraphicFileDialog()
     }
@@ -73,7 +64,7 @@ Item {
         objectName: "shapeToolAction"
         text: qsTr("Zeichenobjekt")
         icon.source: main.symbol("shape")
-        shortcut: actions.outsideText("Ctrl+Shift+O")
+        shortcut: main.outsideText("Ctrl+Shift+O")
         enabled: actions.canInsert
         onTriggered: actions.place(3)
     }
@@ -82,7 +73,7 @@ Item {
         objectName: "frameToolAction"
         text: qsTr("Formatierungsrahmen")
         icon.source: main.symbol("frame")
-        shortcut: actions.outsideText("Ctrl+A")
+        shortcut: main.outsideText("Ctrl+A")
         enabled: actions.canInsert
         onTriggered: {
             if (!main.displaySettings.formatFrames)
@@ -106,90 +97,90 @@ Item {
         icon.source: main.symbol("variable")
         enabled: actions.notLocked && actions.selected === 1
                  && (actions.view.selection.kind === 0 || actions.view.selection.kind === 1)
-        onTriggered: if (actions.committed()) actions.dialogs.openDataSource()
+        onTriggered: if (main.panelCommitted()) actions.dialogs.openDataSource()
     }
     property Action repeat: Action {
         objectName: "repeatAction"
         text: qsTr("Auf weiteren Etiketten wiederholen")
-        shortcut: actions.outsideText("F9")
+        shortcut: main.outsideText("F9")
         enabled: actions.canEdit && actions.selected > 0
-        onTriggered: if (actions.committed()) actions.view.repeatSelectedOnSheet(true)
+        onTriggered: if (main.panelCommitted()) actions.view.repeatSelectedOnSheet(true)
     }
     property Action endRepeat: Action {
         objectName: "endRepeatAction"
         text: qsTr("Wiederholung aufheben")
         enabled: actions.repeat.enabled
-        onTriggered: if (actions.committed()) actions.view.repeatSelectedOnSheet(false)
+        onTriggered: if (main.panelCommitted()) actions.view.repeatSelectedOnSheet(false)
     }
     property Action rotateLeft: Action {
         objectName: "rotateLeftAction"
         text: qsTr("Nach links drehen")
         icon.source: main.symbol("rotate-left")
         enabled: actions.canEdit && actions.selected > 0
-        onTriggered: if (actions.committed()) actions.view.rotateSelected(90)
+        onTriggered: if (main.panelCommitted()) actions.view.rotateSelected(90)
     }
     property Action rotateRight: Action {
         objectName: "rotateRightAction"
         text: qsTr("Nach rechts drehen")
         icon.source: main.symbol("rotate-right")
         enabled: actions.rotateLeft.enabled
-        onTriggered: if (actions.committed()) actions.view.rotateSelected(-90)
+        onTriggered: if (main.panelCommitted()) actions.view.rotateSelected(-90)
     }
     property Action freeRotation: Action {
         objectName: "freeRotationAction"
         text: qsTr("Frei drehen …")
         enabled: actions.canEdit && actions.view.freeRotationAvailable
-        onTriggered: if (actions.committed()) actions.dialogs.openFreeRotation()
+        onTriggered: if (main.panelCommitted()) actions.dialogs.openFreeRotation()
     }
     property Action toFront: Action {
         objectName: "toFrontAction"
         text: qsTr("Nach vorne setzen")
         icon.source: main.symbol("raise")
         enabled: actions.oneSelected && actions.view.selectedIndex > 0
-        onTriggered: if (actions.committed()) actions.view.moveLayer(-1)
+        onTriggered: if (main.panelCommitted()) actions.view.moveLayer(-1)
     }
     property Action toBack: Action {
         objectName: "toBackAction"
         text: qsTr("Nach hinten setzen")
         icon.source: main.symbol("lower")
         enabled: actions.oneSelected && actions.view.selectedIndex < actions.view.objects.length - 1
-        onTriggered: if (actions.committed()) actions.view.moveLayer(1)
+        onTriggered: if (main.panelCommitted()) actions.view.moveLayer(1)
     }
     property Action forward: Action {
         objectName: "forwardAction"
         text: qsTr("Eine Ebene nach vorne")
         enabled: actions.toFront.enabled
-        onTriggered: if (actions.committed()) actions.view.moveLayerStep(-1)
+        onTriggered: if (main.panelCommitted()) actions.view.moveLayerStep(-1)
     }
     property Action backward: Action {
         objectName: "backwardAction"
         text: qsTr("Eine Ebene nach hinten")
         enabled: actions.toBack.enabled
-        onTriggered: if (actions.committed()) actions.view.moveLayerStep(1)
+        onTriggered: if (main.panelCommitted()) actions.view.moveLayerStep(1)
     }
     property Action group: Action {
         objectName: "groupAction"
         text: qsTr("Gruppieren")
         enabled: actions.canEdit && actions.selected >= 2
-        onTriggered: if (actions.committed()) actions.view.groupSelected()
+        onTriggered: if (main.panelCommitted()) actions.view.groupSelected()
     }
     property Action ungroup: Action {
         objectName: "ungroupAction"
         text: qsTr("Gruppierung aufheben")
         enabled: actions.canEdit && actions.selected > 0
-        onTriggered: if (actions.committed()) actions.view.ungroupSelected()
+        onTriggered: if (main.panelCommitted()) actions.view.ungroupSelected()
     }
     property Action lock: Action {
         objectName: "lockAction"
         text: qsTr("Objekt sperren")
         enabled: actions.canEdit && actions.selected > 0
-        onTriggered: if (actions.committed()) actions.view.lockSelected(true)
+        onTriggered: if (main.panelCommitted()) actions.view.lockSelected(true)
     }
     property Action unlock: Action {
         objectName: "unlockAction"
         text: qsTr("Objekt entsperren")
         enabled: actions.lock.enabled
-        onTriggered: if (actions.committed()) actions.view.lockSelected(false)
+        onTriggered: if (main.panelCommitted()) actions.view.lockSelected(false)
     }
     property Action copyFormat: Action {
         objectName: "copyFormatAction"
@@ -203,7 +194,7 @@ Item {
         text: qsTr("Format einfügen")
         shortcut: "Ctrl+Shift+V"
         enabled: actions.canEdit && actions.selected > 0 && actions.view.canPasteFormat
-        onTriggered: if (actions.committed()) actions.view.pasteFormat()
+        onTriggered: if (main.panelCommitted()) actions.view.pasteFormat()
     }
     property Action turnLabel: Action {
         objectName: "turnLabelAction"
@@ -211,7 +202,7 @@ Item {
         icon.source: main.symbol("rotate-page")
         enabled: actions.canInsert
         onTriggered: {
-            if (actions.committed())
+            if (main.panelCommitted())
                 actions.view.setPageSettings({ rotation: ((actions.view.pageSettings.rotation || 0) + 90) % 360 })
         }
     }
@@ -293,21 +284,21 @@ Item {
         text: qsTr("Verknüpfte Etiketten…")
         icon.source: main.symbol("linked")
         enabled: actions.open && actions.notLocked
-        onTriggered: if (actions.committed()) actions.dialogs.openLinkedLabels()
+        onTriggered: if (main.panelCommitted()) actions.dialogs.openLinkedLabels()
     }
     property Action databaseConnection: Action {
         objectName: "databaseConnectionAction"
         text: qsTr("Verbindung definieren…")
         icon.source: main.symbol("database")
         enabled: actions.open && actions.notLocked
-        onTriggered: if (actions.committed()) actions.dialogs.openDatabase()
+        onTriggered: if (main.panelCommitted()) actions.dialogs.openDatabase()
     }
     property Action removeConnection: Action {
         objectName: "removeConnectionAction"
         text: qsTr("Verbindung entfernen")
         icon.source: main.symbol("delete")
         enabled: actions.open && (!!actions.database.active || String(actions.database.fileName || "") !== "")
-        onTriggered: if (actions.committed()) actions.dialogs.confirmDatabase("remove")
+        onTriggered: if (main.panelCommitted()) actions.dialogs.confirmDatabase("remove")
     }
     property Action createDatabase: Action {
         objectName: "createDatabaseAction"
@@ -321,7 +312,7 @@ Item {
         icon.source: main.symbol("refresh")
         enabled: actions.databaseActive
         onTriggered: {
-            if (actions.committed())
+            if (main.panelCommitted())
                 main.withDatabaseLogin(() => actions.view.loadDatabaseRecords())
         }
     }
@@ -330,7 +321,7 @@ Item {
         text: qsTr("Datenbank aus CSV neu laden…")
         icon.source: main.symbol("refresh")
         enabled: actions.databaseActive && ["", "SQLite"].indexOf(String(actions.database.driver || "")) >= 0
-        onTriggered: if (actions.committed()) actions.dialogs.confirmDatabase("csv")
+        onTriggered: if (main.panelCommitted()) actions.dialogs.confirmDatabase("csv")
     }
     property Action records: Action {
         objectName: "recordsAction"
@@ -338,7 +329,7 @@ Item {
         icon.source: main.symbol("records")
         enabled: actions.databaseActive
         onTriggered: main.withDatabaseLogin(() => {
-            if (actions.committed())
+            if (main.panelCommitted())
                 actions.dialogs.openRecords()
         })
     }

@@ -10,7 +10,7 @@
 
 using namespace marvolect;
 
-class MainWindowInspectorTest : public QObject
+class MainWindowPropertyPanelTest : public QObject
 {
     Q_OBJECT
 
@@ -119,5 +119,5 @@ private slots:
     }
 };
 
-MARVOLECT_DESKTOP_TEST_MAIN(MainWindowInspectorTest)
-#include "tst_mainwindow_inspector.moc"
+MARVOLECT_DESKTOP_TEST_MAIN(MainWindowPropertyPanelTest)
+#include "tst_mainwindow_propertypanel.moc"
