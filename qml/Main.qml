@@ -409,7 +409,7 @@ ApplicationWindow {
 
     // The label format of the active label (also the format of a new one).
     function openPageSetup() {
-        if (!activeDocument || !activeDocument.inspector.commitEdits())
+        if (!activeDocument || !panelCommitted())
             return false
         pageSetupDialog.load(view.pageSettings)
         pageSetupDialog.open()
@@ -475,7 +475,7 @@ ApplicationWindow {
     }
 
     function showGraphicExportDialog() {
-        if (!activeDocument || !activeDocument.inspector.commitEdits())
+        if (!activeDocument || !panelCommitted())
             return false
         fileDialogs.showGraphicExport(activeDocument, view.selectedCount > 0)
         return true
@@ -787,7 +787,7 @@ ApplicationWindow {
     // The object properties dialog, only for one selected object whose
     // panel edits could be committed; `creating` right after placing it.
     function showObjectProperties(creating) {
-        if (program.editingLocked || view.selectedCount !== 1 || (propertiesPanel && !propertiesPanel.commitEdits()))
+        if (program.editingLocked || view.selectedCount !== 1 || !panelCommitted())
             return false
         return mainDialogs.openObjectProperties(creating)
     }
@@ -822,7 +822,7 @@ ApplicationWindow {
     onPdfExportRequested: showPdfExportDialog()
 
     function openPrint(withRecords, withLinks, recordNumbers) {
-        if (!activeDocument || quitAfterPrinting || !propertiesPanel.commitEdits())
+        if (!activeDocument || quitAfterPrinting || !panelCommitted())
             return false
         const numbers = recordNumbers ? recordNumbers : []
         if (view.printing)
@@ -843,7 +843,7 @@ ApplicationWindow {
     // Every record once, from the start of the sheet, on the label's own
     // printer when it is installed, else on the default printer.
     function printRecordsDirectly() {
-        if (!activeDocument || quitAfterPrinting || !propertiesPanel.commitEdits())
+        if (!activeDocument || quitAfterPrinting || !panelCommitted())
             return false
         if (view.printing)
             return openPrint(true, false)
@@ -887,7 +887,7 @@ ApplicationWindow {
 
     // The open label as it prints (the preview action).
     function openLabelPreview() {
-        if (!activeDocument || !propertiesPanel.commitEdits())
+        if (!activeDocument || !panelCommitted())
             return false
         const url = view.printPreviewImage()
         if (String(url).length === 0)
