@@ -9,45 +9,18 @@
 #include "sheet_fixtures.h"
 
 #include "bench_main.h"
+#include "bench_memory.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace marvolect;
 
 namespace {
 
 constexpr int kJobRecords = 8000;
-
-// Peak resident memory of the process in bytes (Linux).
-double peakResidentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
-    }
-    return 0;
-}
-
-// Starts a new peak measurement (Linux 4.0 and later).
-void resetPeakResident()
-{
-    const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
-    if (fd < 0)
-        return;
-    if (::write(fd, "5", 1) != 1)
-        std::fprintf(stderr, "the peak memory cannot be reset\n");
-    ::close(fd);
-}
 
 void printRecordsToPdf(benchmark::State& state)
 {
@@ -63,7 +36,7 @@ void printRecordsToPdf(benchmark::State& state)
     const EtkDocument document = testing::recordLabel(database, sheet);
     const QString pdf = dir.filePath(QStringLiteral("druck.pdf"));
     qint64 pages = 0;
-    resetPeakResident();
+    bench::resetPeakResident();
     for (auto _ : state) {
         pages = 0;
         for (int first = 1; first <= records; first += kJobRecords) {
@@ -82,7 +55,7 @@ void printRecordsToPdf(benchmark::State& state)
     }
     state.counters["labels/s"] = benchmark::Counter(double(state.iterations()) * records, benchmark::Counter::kIsRate);
     state.counters["pages"] = double(pages);
-    state.counters["peak MB"] = peakResidentBytes() / 1e6;
+    state.counters["peak MB"] = bench::peakResidentBytes() / 1e6;
     state.SetLabel(sheet ? "A4 3x8 sheet" : "roll label");
 }
 
