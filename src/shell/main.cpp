@@ -4,6 +4,7 @@
 #include "document/EtkFile.h"
 #include "language/Translation.h"
 #include "print/LabelPrint.h"
+#include "print/PrintMemory.h"
 #include "print/PrinterFeatures.h"
 #include "print/PrinterPrint.h"
 #include "print/PrinterSettings.h"
@@ -408,5 +409,7 @@ int qMain(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Before any thread exists: printing is the program's heaviest work.
+    marvolect::keepPrintBuffersInHeap();
     return qMain(argc, argv);
 }
