@@ -4,11 +4,13 @@
 // records; longer runs print one job after the other.
 //
 // Roll labels print 1,000 and 10,000 records on one core (the process
-// pinned to one CPU) and on all cores, and 10,000 once more first with the
-// C library's default allocator thresholds, before the program's own are
+// pinned to one CPU, so labels are prepared and pages painted on one
+// thread) and on all cores (prepared in batches and painted in runs on
+// every core, joined in order), and 10,000 once more first with the C
+// library's default allocator thresholds, before the program's own are
 // set. Prints labels per second, labels per second of CPU time (a fairer
-// figure on a busy machine), pages and the peak resident memory of each
-// case; the peak should stay flat whatever the record count.
+// figure on a busy machine), pages, threads and the peak resident memory
+// of each case; the peak should stay flat whatever the record count.
 
 #include "print/LabelPrint.h"
 #include "print/PrintMemory.h"

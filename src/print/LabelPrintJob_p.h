@@ -6,6 +6,9 @@
 
 #include <QPageLayout>
 #include <QPointF>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace marvolect {
 
@@ -13,6 +16,10 @@ namespace marvolect {
 // linked labels: a prepared label costs about 10 KB, so a job stays near
 // 120 MB.
 inline constexpr qint64 kMaxPrintCells = 10000;
+
+// Renderers built by the preparation and not yet prepared: the batch that
+// is prepared on every core at once.
+inline constexpr qsizetype kPrepareBatch = 256;
 
 // True with the cancel message in `error` when the caller asks to stop.
 bool cancelled(const LabelPrintControl& control, QString& error);
@@ -100,7 +107,28 @@ struct LabelPrintJob::Preparation
     bool placeChosenRecords(int quantity);
     bool placeQueryRecords(const QString& labelPath, int quantity);
 
+    // Renderers are built in label order and prepared in batches on every
+    // core; a failing one reports its error with the text that the label's
+    // place in the job starts it with, and an earlier label's failure wins
+    // over a later one's.
+    struct Pending
+    {
+        std::shared_ptr<LabelRenderer> renderer;
+        QString context;
+    };
+    QList<Pending> pending;
+    QString errorContext; // for the labels being placed now
+    // Prepares the pending renderers; false with the first failure.
+    bool preparePending();
+    // After a failure: a pending renderer that fails came first.
+    bool failAfterPending()
+    {
+        preparePending();
+        return false;
+    }
+
 private:
+    std::unique_ptr<QThreadPool> m_pool;
     std::shared_ptr<const LabelRenderer> buildInstance(const EtkDocument& document);
     QPointF cellOffset(int slot) const;
 };

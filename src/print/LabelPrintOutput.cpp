@@ -2,6 +2,7 @@
 // page, the print preview and the print PDF.
 
 #include "print/LabelPrintJob_p.h"
+#include "print/LabelPrintRuns_p.h"
 
 #include "PrintSpool.h"
 #include "PrinterDriver.h"
@@ -10,9 +11,9 @@
 #include "render/LabelRenderer.h"
 #include "values/GlobalVariables.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTransform>
@@ -289,14 +290,8 @@ bool LabelPrintJob::writePdf(const QString& path, QString& error, const LabelPri
         error = file.errorString();
         return false;
     }
-    bool rendered = false;
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(m_title);
-        writer.setCreator(QStringLiteral("MarvolectVyx-Qt"));
-        writer.setResolution(600);
-        rendered = render(writer, error, control);
-    }
+    const bool rendered =
+        writePdfPages(*this, file, QFileInfo(path).absolutePath(), printThreadCount(), error, control);
     // Not committed: an existing file stays as it was.
     if (!rendered || cancelled(control, error))
         return false;

@@ -3,6 +3,7 @@
 // in the variable files.
 
 #include "print/LabelPrintJob_p.h"
+#include "print/LabelPrintRuns_p.h"
 
 #include "language/Translation.h"
 #include "render/LabelRenderer.h"
@@ -10,6 +11,10 @@
 #include "values/LabelCounters.h"
 
 #include <QFileInfo>
+#include <QSemaphore>
+
+#include <atomic>
+#include <vector>
 
 namespace marvolect {
 
@@ -81,9 +86,45 @@ std::shared_ptr<const LabelRenderer> LabelPrintJob::Preparation::buildInstance(c
     if (!resolveLabelVariables(copy, error, variables))
         return {};
     auto renderer = std::make_shared<LabelRenderer>(std::move(copy));
-    if (!renderer->prepare(error, LabelRenderer::Print))
-        return {};
+    pending.append({renderer, errorContext});
     return renderer;
+}
+
+bool LabelPrintJob::Preparation::preparePending()
+{
+    const QList<Pending> batch = std::exchange(pending, {});
+    const int threads = std::min<qsizetype>(printThreadCount(), batch.size());
+    std::vector<QString> errors(batch.size());
+    std::vector<char> failed(batch.size(), 0);
+    std::atomic<qsizetype> next = 0;
+    const auto work = [&] {
+        for (qsizetype i = next++; i < batch.size(); i = next++)
+            failed[i] = !batch[i].renderer->prepare(errors[i], LabelRenderer::Print);
+    };
+    // Not waitForDone(): it ends the pool's threads, and each new thread
+    // would load its fonts again.
+    QSemaphore finished;
+    if (threads > 1) {
+        if (!m_pool) {
+            m_pool = std::make_unique<QThreadPool>();
+            m_pool->setMaxThreadCount(printThreadCount() - 1);
+        }
+        for (int t = 1; t < threads; ++t) {
+            m_pool->start([&] {
+                work();
+                finished.release();
+            });
+        }
+    }
+    work();
+    finished.acquire(std::max(0, threads - 1));
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        if (failed[i]) {
+            error = batch[i].context + errors[i];
+            return false;
+        }
+    }
+    return true;
 }
 
 QPointF LabelPrintJob::Preparation::cellOffset(int slot) const
@@ -141,6 +182,9 @@ bool LabelPrintJob::Preparation::placeLabels(const EtkDocument& document, int qu
             ++cellsPlaced;
         }
         ++part->instancesPlaced;
+        // Records prepare theirs after the record, with its number.
+        if (!part->records && pending.size() >= kPrepareBatch && !preparePending())
+            return false;
     }
     return true;
 }
@@ -153,10 +197,14 @@ bool LabelPrintJob::Preparation::placeRecord(const DatabaseRow& values, qint64 n
         const qint64 firstPage = part->cellsPlaced > 0 && part->slot != 0 ? job.m_pages.size() - 1 : job.m_pages.size();
         EtkDocument bound = *part->document;
         part->record = values;
+        errorContext = tx("Datensatz %1. ").arg(number);
         if (!bindSqliteRow(bound, values, error) || !placeLabels(bound, quantity)) {
-            error.prepend(tx("Datensatz %1. ").arg(number));
+            error.prepend(errorContext);
             return false;
         }
+        errorContext.clear();
+        if (pending.size() >= kPrepareBatch && !preparePending())
+            return false;
         if (part->top) {
             QList<LabelPrintCounterUpdate>& recordValues = job.m_pages[firstPage].recordValues;
             recordValues.clear();
