@@ -105,6 +105,8 @@ void printRecords(benchmark::State& state, bool tunedAllocator)
     const QString pdf = dir.filePath(QStringLiteral("druck.pdf"));
     QString error;
     qint64 pages = 0;
+    // What earlier cases left in the heap is not this case's.
+    releasePrintMemory();
     bench::resetPeakResident();
     const double cpuStart = processCpuSeconds();
     for (auto _ : state) {

@@ -17,8 +17,8 @@ namespace marvolect {
 // 120 MB.
 inline constexpr qint64 kMaxPrintCells = 10000;
 
-// Renderers built by the preparation and not yet prepared: the batch that
-// is prepared on every core at once.
+// Label instances placed before the other cores build them at once: big
+// enough to keep the cores busy, small enough that a failure is found soon.
 inline constexpr qsizetype kPrepareBatch = 256;
 
 // True with the cancel message in `error` when the caller asks to stop.
@@ -69,10 +69,10 @@ struct LabelPrintJob::PartState
 
 struct LabelPrintJob::Preparation
 {
-    Preparation(const LabelPrintOptions& options, const LabelPrintControl& control, QString& error)
-        : options(options), control(control), error(error)
-    {
-    }
+    Preparation(const LabelPrintOptions& options, const LabelPrintControl& control, QString& error);
+    ~Preparation();
+    Preparation(const Preparation&) = delete;
+    Preparation& operator=(const Preparation&) = delete;
 
     const LabelPrintOptions& options;
     const LabelPrintControl& control;
@@ -107,20 +107,32 @@ struct LabelPrintJob::Preparation
     bool placeChosenRecords(int quantity);
     bool placeQueryRecords(const QString& labelPath, int quantity);
 
-    // Renderers are built in label order and prepared in batches on every
-    // core; a failing one reports its error with the text that the label's
-    // place in the job starts it with, and an earlier label's failure wins
-    // over a later one's.
+    // Label instances are placed in order; what each needs to be built
+    // is taken down there, and the batch is built and prepared on every
+    // core while the next one is placed. A failing instance reports its
+    // error with the text its place in the job starts it with, and an
+    // earlier instance's failure wins over a later one's.
     struct Pending
     {
-        std::shared_ptr<LabelRenderer> renderer;
+        std::shared_ptr<LabelRenderer> renderer; // the unresolved document until built
         QString context;
+        LabelVariableOptions variables; // the part's, with the record
+        QHash<qint64, QString> startValues;
+        QMap<qint64, QString> counterKeys;
+        bool counter = false;
+        bool sheetMode = false;
+        qint64 page = 0;     // within the part, for objects counting pages
+        qint64 instance = 0; // instances placed before this one
     };
+    struct Batch;
     QList<Pending> pending;
     QString errorContext; // for the labels being placed now
-    // Prepares the pending renderers; false with the first failure.
+    // Hands the pending instances to the other cores once there are enough;
+    // false when an earlier batch failed.
+    bool passPending();
+    // Builds every pending instance; false with the first failure.
     bool preparePending();
-    // After a failure: a pending renderer that fails came first.
+    // After a failure: a pending instance that fails came first.
     bool failAfterPending()
     {
         preparePending();
@@ -128,7 +140,11 @@ struct LabelPrintJob::Preparation
     }
 
 private:
-    std::unique_ptr<QThreadPool> m_pool;
+    // Waits for the batch in work; false with its first failure.
+    bool settleBatch();
+
+    std::unique_ptr<Batch> m_batch;
+    std::unique_ptr<QThreadPool> m_pool; // after m_batch: its end waits for the batch's tasks
     std::shared_ptr<const LabelRenderer> buildInstance(const EtkDocument& document);
     QPointF cellOffset(int slot) const;
 };
