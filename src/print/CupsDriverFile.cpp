@@ -5,7 +5,6 @@
 #include "PrintSpool_p.h"
 
 #include "PrintFolder_p.h"
-
 #include "PrinterDriver_p.h"
 #include "language/Translation.h"
 #include "print/LabelPrintJob_p.h"
