@@ -149,6 +149,28 @@ private:
     QPointF cellOffset(int slot) const;
 };
 
+// The calls a page loop makes on a print's control, in page order, from the
+// thread that runs the loop (LabelPrintRuns.cpp).
+class PrintProgressReport
+{
+public:
+    PrintProgressReport(const LabelPrintJob& job, const LabelPrintControl& control) : m_job(job), m_control(control) {}
+    // No page yet.
+    void start() const;
+    // Parts up to `part` are under way (each part once).
+    void announce(qint64 part);
+    void handedOver(int pages) const;
+    // Page `n` (0-based) is painted.
+    void painted(int n) const;
+    // Every part is under way.
+    void finish() { announce(m_job.parts().size() - 1); }
+
+private:
+    const LabelPrintJob& m_job;
+    const LabelPrintControl& m_control;
+    qint64 m_announced = 0;
+};
+
 // The global values of a print on their way into the variable files
 // (LabelPrintWriteBack.cpp). The page loop gathers each page's values as it
 // paints the page. Before the pages are handed over, the values wait

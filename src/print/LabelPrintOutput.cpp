@@ -142,28 +142,14 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
         error = tx("Der Drucker unterstützt das gespeicherte Seitenformat nicht.");
         return false;
     }
-    if (control.pageProgress)
-        control.pageProgress(0, total);
-
-    const qint64 parts = m_parts.size();
-    qint64 announced = 0;
-    auto announceParts = [&](qint64 upTo) {
-        for (; announced <= upTo && announced < parts; ++announced) {
-            const Part& part = m_parts.at(announced);
-            const int number = int(announced) + 1;
-            if (control.partProgress) {
-                control.partProgress({number, int(parts), 0, part.count, part.records, part.name});
-                if (part.pageCount == 0 && part.count > 0)
-                    control.partProgress({number, int(parts), part.count, part.count, part.records, part.name});
-            }
-        }
-    };
+    PrintProgressReport report(*this, control);
+    report.start();
 
     for (int n = 0; n < total; ++n) {
         const Page& page = m_pages.at(n);
         if (cancelled(control, error))
             return stopCancelled();
-        announceParts(page.part);
+        report.announce(page.part);
         if (cancelled(control, error))
             return stopCancelled();
 
@@ -210,8 +196,8 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
             return false;
         }
         ++segmentPages;
-        if (!segments && control.pagesHandedOver)
-            control.pagesHandedOver(n + 1);
+        if (!segments)
+            report.handedOver(n + 1);
 
         painter.save();
         painter.scale(current->logicalDpiX() / 25.4, current->logicalDpiY() / 25.4);
@@ -220,17 +206,12 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
         paintPage(painter, page);
         painter.restore();
 
-        if (control.pageProgress)
-            control.pageProgress(n + 1, total);
-        if (control.partProgress && page.part >= 0 && page.part < parts) {
-            const Part& part = m_parts.at(page.part);
-            control.partProgress({int(page.part) + 1, int(parts), page.progress, part.count, part.records, part.name});
-        }
+        report.painted(n);
     }
 
     if (cancelled(control, error))
         return stopCancelled();
-    announceParts(parts - 1);
+    report.finish();
     if (cancelled(control, error))
         return stopCancelled();
     QString reason;

@@ -49,55 +49,6 @@ struct Run
     std::unique_ptr<QTemporaryFile> file;
 };
 
-// The calls the page loop makes on `control`, in the same order.
-class PageReport
-{
-public:
-    PageReport(const LabelPrintJob& job, const LabelPrintControl& control) : m_job(job), m_control(control) {}
-
-    void start() const
-    {
-        if (m_control.pageProgress)
-            m_control.pageProgress(0, m_job.pageCount());
-    }
-
-    void page(int n)
-    {
-        const LabelPrintJob::Page& page = m_job.pages().at(n);
-        announceParts(page.part);
-        if (m_control.pagesHandedOver)
-            m_control.pagesHandedOver(n + 1);
-        if (m_control.pageProgress)
-            m_control.pageProgress(n + 1, m_job.pageCount());
-        const qint64 parts = m_job.parts().size();
-        if (m_control.partProgress && page.part >= 0 && page.part < parts) {
-            const LabelPrintJob::Part& part = m_job.parts().at(page.part);
-            m_control.partProgress({int(page.part) + 1, int(parts), page.progress, part.count, part.records, part.name});
-        }
-    }
-
-    void finish() { announceParts(m_job.parts().size() - 1); }
-
-private:
-    void announceParts(qint64 upTo)
-    {
-        const qint64 parts = m_job.parts().size();
-        for (; m_announced <= upTo && m_announced < parts; ++m_announced) {
-            const LabelPrintJob::Part& part = m_job.parts().at(m_announced);
-            const int number = int(m_announced) + 1;
-            if (m_control.partProgress) {
-                m_control.partProgress({number, int(parts), 0, part.count, part.records, part.name});
-                if (part.pageCount == 0 && part.count > 0)
-                    m_control.partProgress({number, int(parts), part.count, part.count, part.records, part.name});
-            }
-        }
-    }
-
-    const LabelPrintJob& m_job;
-    const LabelPrintControl& m_control;
-    qint64 m_announced = 0;
-};
-
 // The runs of a job, painted by worker threads and taken over in order.
 class RunPainter
 {
@@ -277,6 +228,44 @@ private:
 
 } // namespace
 
+void PrintProgressReport::start() const
+{
+    if (m_control.pageProgress)
+        m_control.pageProgress(0, m_job.pageCount());
+}
+
+void PrintProgressReport::announce(qint64 upTo)
+{
+    const QList<LabelPrintJob::Part>& parts = m_job.parts();
+    for (; m_announced <= upTo && m_announced < parts.size(); ++m_announced) {
+        const LabelPrintJob::Part& part = parts.at(m_announced);
+        const int number = int(m_announced) + 1;
+        if (m_control.partProgress) {
+            m_control.partProgress({number, int(parts.size()), 0, part.count, part.records, part.name});
+            if (part.pageCount == 0 && part.count > 0)
+                m_control.partProgress({number, int(parts.size()), part.count, part.count, part.records, part.name});
+        }
+    }
+}
+
+void PrintProgressReport::handedOver(int pages) const
+{
+    if (m_control.pagesHandedOver)
+        m_control.pagesHandedOver(pages);
+}
+
+void PrintProgressReport::painted(int n) const
+{
+    if (m_control.pageProgress)
+        m_control.pageProgress(n + 1, m_job.pageCount());
+    const LabelPrintJob::Page& page = m_job.pages().at(n);
+    const qint64 parts = m_job.parts().size();
+    if (m_control.partProgress && page.part >= 0 && page.part < parts) {
+        const LabelPrintJob::Part& part = m_job.parts().at(page.part);
+        m_control.partProgress({int(page.part) + 1, int(parts), page.progress, part.count, part.records, part.name});
+    }
+}
+
 int printThreadCount()
 {
     return std::max(1, QThread::idealThreadCount());
@@ -301,7 +290,7 @@ bool writePdfPages(const LabelPrintJob& job, QIODevice& output, const QString& f
     if (cancelled(control, error))
         return false;
 
-    PageReport report(job, control);
+    PrintProgressReport report(job, control);
     report.start();
     RunPainter painter(job, folder, threads);
     PdfPageJoin join(output);
@@ -325,8 +314,11 @@ bool writePdfPages(const LabelPrintJob& job, QIODevice& output, const QString& f
         if (!joined)
             return false;
         painter.release(r);
-        for (int n = run.first; n < run.end; ++n)
-            report.page(n);
+        for (int n = run.first; n < run.end; ++n) {
+            report.announce(job.pages().at(n).part);
+            report.handedOver(n + 1);
+            report.painted(n);
+        }
         if (cancelled(control, error))
             return false;
     }

@@ -87,6 +87,7 @@ struct ObjectSpan
     qsizetype body = 0; // just after "obj"
     qsizetype end = 0;  // just after "endobj"
     QList<Edit> edits;
+    qint64 count = -1; // the value of a "/Count" entry
 };
 
 // One input file.
@@ -315,6 +316,8 @@ private:
                 }
                 if (lengthValue && isInteger(token) && token.size() <= 15)
                     length = token.toLongLong();
+                if (key == "/Count" && isInteger(token) && token.size() <= 15)
+                    span.count = token.toLongLong();
                 pos = end;
                 if (token == last) {
                     span.end = end;
@@ -336,7 +339,34 @@ private:
     QByteArrayView m_bytes;
 };
 
+// The page tree the catalog names.
+bool readPageTree(const InputFile& file, ObjectSpan& tree, qint64& number)
+{
+    ObjectSpan catalog;
+    if (!file.scanObject(file.root, catalog))
+        return false;
+    number = -1;
+    for (const Edit& edit : std::as_const(catalog.edits)) {
+        if (edit.key == "/Pages")
+            number = edit.target;
+    }
+    return file.exists(number) && number != file.root && file.scanObject(number, tree);
+}
+
 } // namespace
+
+qint64 pdfPageCount(QByteArrayView pdf)
+{
+    InputFile file(pdf);
+    ObjectSpan tree;
+    qint64 number = -1;
+    if (!pdf.startsWith("%PDF-") || !file.readTable() || !readPageTree(file, tree, number))
+        return -1;
+    // Only a flat tree, as Qt writes it: every kid a page.
+    const qint64 kids = std::count_if(tree.edits.cbegin(), tree.edits.cend(),
+                                      [](const Edit& edit) { return edit.key == "/Kids" && edit.target >= 0; });
+    return kids == tree.count ? kids : -1;
+}
 
 PdfPageJoin::PdfPageJoin(QIODevice& output) : m_output(output)
 {
@@ -366,17 +396,9 @@ bool PdfPageJoin::append(QByteArrayView pdf, QString& error)
     const qint64 count = qint64(file.offsets.size());
     std::vector<ObjectSpan> spans(count);
     std::vector<char> needed(count, 0);
-    ObjectSpan catalog;
-    if (!file.scanObject(file.root, catalog)) {
-        error = broken;
-        return false;
-    }
+    ObjectSpan tree;
     qint64 pageTree = -1;
-    for (const Edit& edit : std::as_const(catalog.edits)) {
-        if (edit.key == "/Pages")
-            pageTree = edit.target;
-    }
-    if (!file.exists(pageTree) || pageTree == file.root) {
+    if (!readPageTree(file, tree, pageTree)) {
         error = broken;
         return false;
     }

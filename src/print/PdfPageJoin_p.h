@@ -16,6 +16,9 @@ class QIODevice;
 
 namespace marvolect {
 
+// The pages of a PDF that Qt's writer made, -1 when it cannot tell.
+qint64 pdfPageCount(QByteArrayView pdf);
+
 class PdfPageJoin
 {
 public:
