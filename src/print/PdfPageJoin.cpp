@@ -158,17 +158,8 @@ public:
     // The object `number` from "obj" to "endobj".
     bool scanObject(qint64 number, ObjectSpan& span) const
     {
-        if (!exists(number))
-            return false;
-        qsizetype pos = offsets[number];
-        qint64 found = 0;
-        qint64 generation = 0;
-        if (!readInteger(pos, found) || found != number || !readInteger(pos, generation))
-            return false;
-        skipWhite(pos);
-        if (!keywordAt(pos, "obj"))
-            return false;
-        return scan(pos + 3, "endobj", span);
+        qsizetype pos = 0;
+        return objectBody(number, pos) && scan(pos, "endobj", span);
     }
 
     QByteArrayView bytes() const { return m_bytes; }
@@ -229,12 +220,12 @@ private:
         return true;
     }
 
-    // A stream's length, given directly or as the number in another object.
-    bool streamLength(qint64 number, qint64& length) const
+    // Where the object `number` starts, just after "n g obj".
+    bool objectBody(qint64 number, qsizetype& pos) const
     {
         if (!exists(number))
             return false;
-        qsizetype pos = offsets[number];
+        pos = offsets[number];
         qint64 found = 0;
         qint64 generation = 0;
         if (!readInteger(pos, found) || found != number || !readInteger(pos, generation))
@@ -243,7 +234,14 @@ private:
         if (!keywordAt(pos, "obj"))
             return false;
         pos += 3;
-        return readInteger(pos, length);
+        return true;
+    }
+
+    // A stream's length given as the number in another object.
+    bool streamLength(qint64 number, qint64& length) const
+    {
+        qsizetype pos = 0;
+        return objectBody(number, pos) && readInteger(pos, length);
     }
 
     bool skipString(qsizetype& pos) const
