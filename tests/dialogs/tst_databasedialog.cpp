@@ -9,6 +9,8 @@
 #include "editor/SecretBox.h"
 #include "language/Translation.h"
 
+#include <QtQuickTest/quicktest.h>
+
 #include <sys/stat.h>
 
 using namespace marvolect;
@@ -30,6 +32,11 @@ class TestDatabaseDialog : public QObject
     QString text(const QString& name) const
     {
         return h().control(name) ? h().control(name)->property("text").toString() : QStringLiteral("<none>");
+    }
+
+    static QRectF sceneRect(QQuickItem* item)
+    {
+        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
     }
 
     bool openDialog(const EtkDocument& label)
@@ -160,6 +167,35 @@ private slots:
         QCOMPARE(h().control("Datenbankpasswort")->property("placeholderText").toString(), QStringLiteral("Passwort"));
     }
 
+    // However the dialog closes, the typed password is gone from its field.
+    void passwordGoneHoweverItCloses_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("OK") << "ok";
+        QTest::newRow("Abbrechen") << "cancel";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("window closed") << "window";
+    }
+    void passwordGoneHoweverItCloses()
+    {
+        QFETCH(QString, way);
+        QVERIFY(openDialog(page()));
+        chooseKind(QStringLiteral("PG"));
+        QVERIFY(h().type("Datenbankname", QStringLiteral("etiketten")));
+        QVERIFY(h().type("Datenbankpasswort", QStringLiteral("geheim")));
+        QQuickItem* field = h().control(QStringLiteral("Datenbankpasswort"));
+        if (way == QLatin1String("ok"))
+            QVERIFY(h().click("okButton")); // an inactive connection: stored without a login
+        else if (way == QLatin1String("cancel"))
+            QVERIFY(h().click("cancelButton"));
+        else if (way == QLatin1String("escape"))
+            h().key(Qt::Key_Escape);
+        else
+            h().window()->close();
+        QVERIFY(QTest::qWaitFor([&] { return !m_dialog->property("visible").toBool(); }));
+        QCOMPARE(field->property("text").toString(), QString());
+    }
+
     void tablesTrialAndOk()
     {
         QTemporaryDir dir;
@@ -178,6 +214,9 @@ private slots:
         QCOMPARE(text("emptyResult"), QStringLiteral("Keine Abfrage ausgeführt"));
         QVERIFY(h().click("runTrial"));
         QCOMPARE(property("preview").toMap().value("rows").toList().size(), 100);
+        // The first row stands below the header, not under it.
+        QVERIFY(QQuickTest::qWaitForPolish(h().window()));
+        QCOMPARE(sceneRect(h().control("trialRow_0")).top(), sceneRect(h().control("trialGrid")).top() + 24);
         QCOMPARE(text("limitedNote"), QStringLiteral("Erste 100 Datensätze"));
         h().saveForLooking("database-dialog-sql.png");
 

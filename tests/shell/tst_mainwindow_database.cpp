@@ -120,13 +120,27 @@ private slots:
         QCOMPARE(w.text(QStringLiteral("databaseLoginUser")), postgres.user);
         QQuickItem* field = w.item(QStringLiteral("databaseLoginPassword"));
         QVERIFY(field->hasActiveFocus());
+        QObject* records = dialog(w, "databaseRecordsDialog");
+
+        // A wrong password is refused in the login, which asks again.
+        typeText(field, QStringLiteral("falsch"));
+        QTest::keyClick(w.window(), Qt::Key_Return);
+        QTRY_VERIFY(w.item(QStringLiteral("databaseLoginFailure"))->isVisible());
+        QVERIFY2(w.text(QStringLiteral("databaseLoginFailure"))
+                     .startsWith(QStringLiteral("Die Datenbankverbindung konnte nicht geöffnet werden.")),
+                 qPrintable(w.text(QStringLiteral("databaseLoginFailure"))));
+        QVERIFY(login->property("visible").toBool());
+        QCOMPARE(field->property("text").toString(), QString());
+        QVERIFY(field->hasActiveFocus());
+        QVERIFY(view->databaseNeedsPassword());
+        QVERIFY(!records->property("visible").toBool());
+
         typeText(field, postgres.password);
         QTest::keyClick(w.window(), Qt::Key_Return);
 
         QTRY_VERIFY(!login->property("visible").toBool());
         QCOMPARE(field->property("text").toString(), QString());
         QVERIFY(!view->databaseNeedsPassword());
-        QObject* records = dialog(w, "databaseRecordsDialog");
         QTRY_VERIFY(records->property("opened").toBool());
         QCOMPARE(view->databaseRecordCount(), 2);
         QVERIFY(!view->status().contains(postgres.password));
