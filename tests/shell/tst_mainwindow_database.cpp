@@ -1,7 +1,8 @@
 // The database commands of the main window against a real PostgreSQL
-// server: the login asked before the records are read, the typed password
-// handed to the view and then gone from the field, no login for SQLite, and
-// an unreachable server reported in the status only.
+// server: the login asked before the records are read and asked again after
+// a wrong password, the typed password handed to the view and then gone from
+// the field, no login for SQLite, and an unreachable server reported in the
+// login without a message box.
 
 #include "../editor/database_fixtures.h"
 #include "../values/database_server_fixtures.h"
@@ -146,7 +147,8 @@ private slots:
         QVERIFY(!view->status().contains(postgres.password));
     }
 
-    void unreachableServerShowsInTheStatus()
+    // The login cannot open the connection: it says why and stays open.
+    void unreachableServerShowsInTheLogin()
     {
         MainWindow w;
         QVERIFY(start(w, postgresLabel(QStringLiteral("weg.etk"), freeLoopbackPort())));
@@ -156,10 +158,14 @@ private slots:
         QTRY_VERIFY(login->property("opened").toBool());
         typeText(w.item(QStringLiteral("databaseLoginPassword")), QStringLiteral("irgendwas"));
         QTest::keyClick(w.window(), Qt::Key_Return);
-        QTRY_VERIFY(!login->property("visible").toBool());
+        QTRY_VERIFY(w.item(QStringLiteral("databaseLoginFailure"))->isVisible());
         QVERIFY(view->error());
         QVERIFY(!view->status().contains(QStringLiteral("irgendwas")));
+        QCOMPARE(w.text(QStringLiteral("databaseLoginFailure")), view->status());
         QCOMPARE(w.text(QStringLiteral("statusText")), view->status());
+        QTest::keyClick(w.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!login->property("visible").toBool());
+        QVERIFY(view->databaseNeedsPassword());
         QCOMPARE(view->databaseRecordCount(), 0);
         QCOMPARE(view->undoCount(), 0);
         QCOMPARE(w.message(), QString());
