@@ -247,6 +247,8 @@ Dialog {
                 objectName: list.objectName + "_" + modelData
                 width: ListView.view.width
                 height: 24
+                // The style's padding of 12 would leave the text no height in a short row.
+                verticalPadding: 0
                 text: modelData
                 highlighted: ListView.isCurrentItem
                 onClicked: ListView.view.currentIndex = index

@@ -702,6 +702,8 @@ Dialog {
                                 objectName: "table_" + modelData
                                 width: ListView.view.width
                                 height: 24
+                                // The style's padding of 12 would leave the text no height in a short row.
+                                verticalPadding: 0
                                 text: modelData
                                 onClicked: statement.text = dialog.editor.databaseQueryForTable(modelData, dialog.selectedDriver.id)
                             }

@@ -54,6 +54,9 @@ public:
     // its text and types over it.
     bool type(const QString& name, const QString& text);
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Whether the control's text has the height to be drawn: a delegate row
+    // shorter than the style's padding leaves its label none.
+    bool textHasRoom(const QString& name) const;
     // Calls a QML function with the given arguments and returns its result.
     static QVariant call(QObject* target, const char* function, const QVariantList& arguments = {});
 

@@ -131,6 +131,7 @@ private slots:
         QVERIFY(writeBytes(csv.toLocalFile(), "A;B;C;D\n1;2;3;4\n"));
         call("useCsv", {csv});
         QVERIFY(!enabled("Spalte übernehmen"));
+        QVERIFY(h().textHasRoom("remainingFields_C"));
         QVERIFY(h().click("remainingFields_C"));
         QVERIFY(h().click("Spalte übernehmen"));
         QVERIFY(h().click("remainingFields_A"));
@@ -274,17 +275,20 @@ private slots:
         const QUrl database = openDatabaseWith(QStringLiteral("skript.db"), {QStringLiteral("CREATE TABLE t (a)")});
         const QUrl good = file(QStringLiteral("gut.sql"));
         QVERIFY(writeBytes(good.toLocalFile(), "-- Daten\nINSERT INTO t VALUES ('x;y');\n"
-                                               "CREATE TABLE \"a\"\"b\" (\"c\"\"d\");\nINSERT INTO t VALUES (2);\n"));
+                                               "CREATE TABLE \"a\"\"b\" (\"c\"\"d\");\n"
+                                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8)\n"
+                                               "  INSERT INTO t SELECT i FROM n;\n"));
         call("loadSql", {good});
         QVERIFY(h().click("executeChange"));
         QVERIFY(confirm("changeConfirmation"));
         QCOMPARE(text("message"), QStringLiteral("3 SQL-Anweisungen ausgeführt."));
         QCOMPARE(property("tables").toStringList(), (QStringList{"a\"b", "t"}));
-        QCOMPARE(sqliteRows(database.toLocalFile(), QStringLiteral("SELECT a FROM t ORDER BY rowid")),
-                 (QList<QStringList>{{"x;y"}, {"2"}}));
+        QCOMPARE(sqliteRows(database.toLocalFile(), QStringLiteral("SELECT count(*), min(a) FROM t")),
+                 (QList<QStringList>{{"9", "1"}}));
 
-        // The preview keeps a double quote in a column name.
-        QVERIFY(h().type("statement", QStringLiteral("SELECT a AS \"x\"\"y\" FROM t")));
+        // The preview keeps a double quote in a column name, and more rows
+        // than the grid shows start at the first.
+        QVERIFY(h().type("statement", QStringLiteral("SELECT a AS \"x\"\"y\" FROM t ORDER BY rowid")));
         QVERIFY(h().click("runQuery"));
         QCOMPARE(property("queryResult").toMap().value("columns").toStringList(), QStringList{"x\"y"});
         QCOMPARE(cell(0, 0), QStringLiteral("x;y"));

@@ -209,6 +209,7 @@ private slots:
         QCOMPARE(property("tables").toStringList(), (QStringList{"Artikel", "CSV_DefTable"}));
 
         QVERIFY(h().click("sqlTab"));
+        QVERIFY(h().textHasRoom("table_Artikel"));
         QVERIFY(h().click("table_Artikel"));
         QCOMPARE(text("SQL-Abfrage"), QStringLiteral("SELECT * FROM \"Artikel\""));
         QCOMPARE(text("emptyResult"), QStringLiteral("Keine Abfrage ausgeführt"));

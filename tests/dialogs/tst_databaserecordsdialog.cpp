@@ -246,6 +246,7 @@ private slots:
         QVERIFY(openDialog());
         QVERIFY(h().click("chooseFieldsButton"));
         QVERIFY(QTest::qWaitFor([&] { return h().control("fieldChooser") || h().control("availableFields"); }));
+        QVERIFY(h().textHasRoom("field_Name"));
         QVERIFY(h().click("field_Name"));
         QVERIFY(h().click("Feld anzeigen"));
         QVERIFY(h().click("field_Nr"));
