@@ -401,9 +401,10 @@ RowLayout {
                 id: choicesField; objectName: "ruleChoices"
                 placeholderText: qsTr("Ein Wert je Zeile; leer = freie Eingabe")
                 Layout.columnSpan: 3; Layout.fillWidth: true; Layout.preferredHeight: 60
+                // Framed like a text field: the style draws none.
                 background: Rectangle {
                     color: palette.base
-                    border.color: choicesField.activeFocus ? palette.highlight : palette.mid
+                    border.color: parent.activeFocus ? palette.highlight : palette.mid
                 }
             }
             Label { text: qsTr("Präfix") }
