@@ -230,6 +230,11 @@ QVariant DialogHarness::call(QObject* target, const char* function, const QVaria
     return result;
 }
 
+QRectF DialogHarness::sceneRect(const QQuickItem* item)
+{
+    return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+}
+
 bool DialogHarness::textHasRoom(const QString& name) const
 {
     QQuickItem* item = control(name);

@@ -54,6 +54,8 @@ public:
     // its text and types over it.
     bool type(const QString& name, const QString& text);
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Where an item lies in the window; empty for none.
+    static QRectF sceneRect(const QQuickItem* item);
     // Whether the control's text has the height to be drawn: a delegate row
     // shorter than the style's padding leaves its label none.
     bool textHasRoom(const QString& name) const;

@@ -69,12 +69,6 @@ class TestDatabaseCreateDialog : public QObject
 
     QString cell(int row, int column) const { return text(QStringLiteral("cell_%1_%2").arg(row).arg(column)); }
 
-    // Where an item lies in the window.
-    static QRectF sceneRect(QQuickItem* item)
-    {
-        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    }
-
     // The first row's cell stands below the grid's 24-pixel header, in full view.
     void firstRowInView()
     {
@@ -82,7 +76,7 @@ class TestDatabaseCreateDialog : public QObject
         QQuickItem* first = h().control(QStringLiteral("cell_0_0"));
         QVERIFY(grid && first);
         QVERIFY(QQuickTest::qWaitForPolish(h().window()));
-        QCOMPARE(sceneRect(first).top(), sceneRect(grid).top() + 24);
+        QCOMPARE(DialogHarness::sceneRect(first).top(), DialogHarness::sceneRect(grid).top() + 24);
     }
 
 private slots:
@@ -306,9 +300,9 @@ private slots:
                  qPrintable(text("message")));
         QCOMPARE(fileHash(database.toLocalFile()), before);
         QVERIFY(QQuickTest::qWaitForPolish(h().window()));
-        const QRectF message = sceneRect(h().control(QStringLiteral("message")));
+        const QRectF message = DialogHarness::sceneRect(h().control(QStringLiteral("message")));
         QVERIFY2(message.bottom() <= h().window()->height(), qPrintable(QString::number(message.bottom())));
-        QVERIFY(message.bottom() <= sceneRect(h().control(QStringLiteral("closeButton"))).top());
+        QVERIFY(message.bottom() <= DialogHarness::sceneRect(h().control(QStringLiteral("closeButton"))).top());
         h().saveForLooking("create-dialog-script.png");
     }
 

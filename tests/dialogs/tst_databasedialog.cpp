@@ -34,11 +34,6 @@ class TestDatabaseDialog : public QObject
         return h().control(name) ? h().control(name)->property("text").toString() : QStringLiteral("<none>");
     }
 
-    static QRectF sceneRect(QQuickItem* item)
-    {
-        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
-    }
-
     bool openDialog(const EtkDocument& label)
     {
         if (!h().openLabel(label))
@@ -217,7 +212,8 @@ private slots:
         QCOMPARE(property("preview").toMap().value("rows").toList().size(), 100);
         // The first row stands below the header, not under it.
         QVERIFY(QQuickTest::qWaitForPolish(h().window()));
-        QCOMPARE(sceneRect(h().control("trialRow_0")).top(), sceneRect(h().control("trialGrid")).top() + 24);
+        QCOMPARE(DialogHarness::sceneRect(h().control("trialRow_0")).top(),
+                 DialogHarness::sceneRect(h().control("trialGrid")).top() + 24);
         QCOMPARE(text("limitedNote"), QStringLiteral("Erste 100 Datensätze"));
         h().saveForLooking("database-dialog-sql.png");
 

@@ -136,7 +136,7 @@ private slots:
                                      "ruleChoices", "ruleSuffix", "rulePadSide"}) {
                 QQuickItem* item = h.control(QLatin1String(name));
                 QVERIFY2(item, name);
-                const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                const QRectF rect = DialogHarness::sceneRect(item);
                 QVERIFY2(rect.right() <= right + 0.5,
                          qPrintable(QStringLiteral("%1 (%2) ends at %3, the dialog at %4")
                                         .arg(QLatin1String(name), QLatin1String(language))

@@ -135,6 +135,7 @@ private slots:
         QVERIFY(field->hasActiveFocus());
         QVERIFY(view->databaseNeedsPassword());
         QVERIFY(!records->property("visible").toBool());
+        w.saveForLooking(QStringLiteral("database-login-refused"));
 
         typeText(field, postgres.password);
         QTest::keyClick(w.window(), Qt::Key_Return);
