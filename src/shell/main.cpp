@@ -23,6 +23,8 @@
 
 #include <cstdio>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using marvolect::tx;
@@ -297,6 +299,16 @@ bool labelBytes(const QString& label, const QList<RawArgument>& unrepresentable,
     return true;
 }
 
+// Passwords typed for databases and for the settings sit in this process's
+// memory: a crash writes no core file with them, and the user's other
+// programs cannot read them through the debugging interface.
+void keepMemoryPrivate()
+{
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
 int runInteractive(const QStringList& files, bool displayMissing)
 {
     // The offscreen fallback of the batch modes would run an invisible window
@@ -317,6 +329,7 @@ int runInteractive(const QStringList& files, bool displayMissing)
 
 int runMarvolect(int argc, char** argv)
 {
+    keepMemoryPrivate();
     const QList<RawArgument> unrepresentable = unrepresentableArguments(argc, argv);
     // Without a display the command-line modes still run: they never show a window.
     const bool displayMissing = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")

@@ -9,8 +9,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <QProcess>
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -491,6 +493,42 @@ private slots:
                           .arg(refused)
                           + QLatin1Char('\n'));
         QCOMPARE(process.exitCode(), 1);
+    }
+
+    // Typed passwords sit in the running program's memory: it writes no
+    // core file, even where the caller allows one.
+    void noCoreFile()
+    {
+        QProcess process;
+        process.setChildProcessModifier([] {
+            rlimit limit{};
+            getrlimit(RLIMIT_CORE, &limit);
+            limit.rlim_cur = limit.rlim_max;
+            setrlimit(RLIMIT_CORE, &limit);
+        });
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(MARVOLECT_EXECUTABLE), {});
+        QVERIFY(process.waitForStarted());
+        const auto cleanup = qScopeGuard([&process] {
+            process.kill();
+            process.waitForFinished();
+        });
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(process.processId()));
+        QStringList core;
+        for (QDeadlineTimer deadline(30000); !deadline.hasExpired(); QThread::msleep(20)) {
+            QVERIFY(limits.open(QIODevice::ReadOnly));
+            for (const QByteArray& line : limits.readAll().split('\n')) {
+                if (line.startsWith("Max core file size"))
+                    core = QString::fromLatin1(line.mid(26)).simplified().split(QLatin1Char(' '));
+            }
+            limits.close();
+            // (A sanitizer lowers the soft limit by itself.)
+            if (core.value(0) == QLatin1String("0") && core.value(1) == QLatin1String("0"))
+                break;
+        }
+        QCOMPARE(core.mid(0, 2), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
     }
 
     // The print PDF's name is checked before the label is read.
