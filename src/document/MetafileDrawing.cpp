@@ -75,6 +75,15 @@ bool Player::chargeDrawing(double area, double length, double cost)
     return !refused;
 }
 
+bool Player::chargeElements(qint64 count, double cost)
+{
+    // Costs that do not depend on the bounds are judged at once.
+    operationCost += cost * double(count);
+    if (!(operationCost <= DrawingBudget))
+        refuse();
+    return !refused;
+}
+
 double Player::viewDiagonal() const
 {
     return view.isEmpty() ? std::numeric_limits<double>::infinity() : std::hypot(view.width(), view.height());
@@ -405,7 +414,7 @@ void Player::text(const QPointF& reference, const QString& text, const QList<dou
     const double boxHeight = std::min((metrics.ascent() + metrics.descent()) / 16, diagonal);
     const double boxWidth = std::min(std::abs(w), diagonal);
     const double area = TextWeight * boxHeight * boxWidth + (opaque ? visibleArea(t.mapRect(rect)) : 0);
-    if (!chargeDrawing(area, 0, TextOperationCost * (apart ? double(text.size()) : 1) + CharacterCost * double(text.size())))
+    if (!chargeDrawing(area, 0, TextOperationCost * (apart ? double(text.size()) : 1)))
         return;
     // Restoring the painter after a clipped text records the whole clip
     // in the picture once more.

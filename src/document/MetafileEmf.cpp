@@ -26,6 +26,15 @@ public:
         return r.view(offset, length);
     }
 
+    // The point list, charged before it is read (a list that does not fit
+    // reads as empty and costs nothing).
+    QPolygonF points(const Bytes& r, qint64 offset, quint32 count, bool wide) const
+    {
+        if (!r.fits(offset, (wide ? 8 : 4) * qint64(count)) || !p.chargeElements(count, PointCost))
+            return {};
+        return pointList(r, offset, count, wide);
+    }
+
     QList<QPolygonF> polygonList(const Bytes& r, bool wide) const
     {
         QList<QPolygonF> polygons;
@@ -40,7 +49,7 @@ public:
             sum += n;
             if (sum > total)
                 break;
-            polygons.append(pointList(r, offset, n, wide));
+            polygons.append(points(r, offset, n, wide));
             offset += (wide ? 8 : 4) * qint64(n);
         }
         return polygons;
@@ -72,6 +81,8 @@ public:
         const quint32 options = r.u32(52);
         const QRectF rect = rect32(r, 56);
         const quint32 offDx = r.u32(72);
+        if (r.fits(offString, (wide ? 2 : 1) * qint64(count)) && !p.chargeElements(count, CharacterCost))
+            return;
         QString text;
         if (wide) {
             const QByteArrayView units = r.view(offString, 2 * qint64(count));
@@ -233,18 +244,17 @@ public:
             break;
         }
 
-        case EmfRecord::PolyBezier: p.polyBezier(points32(r, 28, r.u32(24)), false); break;
-        case EmfRecord::PolyBezier16: p.polyBezier(points16(r, 28, r.u32(24)), false); break;
-        case EmfRecord::Polygon: p.polygon(points32(r, 28, r.u32(24))); break;
-        case EmfRecord::Polygon16: p.polygon(points16(r, 28, r.u32(24))); break;
-        case EmfRecord::Polyline: p.polyline(points32(r, 28, r.u32(24))); break;
-        case EmfRecord::Polyline16: p.polyline(points16(r, 28, r.u32(24))); break;
-        case EmfRecord::PolyBezierTo: p.polyBezier(points32(r, 28, r.u32(24)), true); break;
-        case EmfRecord::PolyBezierTo16: p.polyBezier(points16(r, 28, r.u32(24)), true); break;
+        case EmfRecord::PolyBezier: p.polyBezier(points(r, 28, r.u32(24), true), false); break;
+        case EmfRecord::PolyBezier16: p.polyBezier(points(r, 28, r.u32(24), false), false); break;
+        case EmfRecord::Polygon: p.polygon(points(r, 28, r.u32(24), true)); break;
+        case EmfRecord::Polygon16: p.polygon(points(r, 28, r.u32(24), false)); break;
+        case EmfRecord::Polyline: p.polyline(points(r, 28, r.u32(24), true)); break;
+        case EmfRecord::Polyline16: p.polyline(points(r, 28, r.u32(24), false)); break;
+        case EmfRecord::PolyBezierTo: p.polyBezier(points(r, 28, r.u32(24), true), true); break;
+        case EmfRecord::PolyBezierTo16: p.polyBezier(points(r, 28, r.u32(24), false), true); break;
         case EmfRecord::PolyLineTo:
         case EmfRecord::PolyLineTo16: {
-            const QPolygonF points = pointList(r, 28, r.u32(24), type == EmfRecord::PolyLineTo);
-            for (const QPointF& point : points)
+            for (const QPointF& point : points(r, 28, r.u32(24), type == EmfRecord::PolyLineTo))
                 p.lineTo(point);
             break;
         }

@@ -70,6 +70,7 @@ inline constexpr double TextWeight = 6; // per pixel of a text's box
 inline constexpr double OperationCost = 8000; // any painting, however small
 inline constexpr double TextOperationCost = 20000; // a text also lays out its font
 inline constexpr double CharacterCost = 500; // each character is shaped, seen or not
+inline constexpr double PointCost = 250; // each point is recorded and drawn, seen or not
 inline constexpr double ImageWeight = 4; // per pixel of a bitmap's destination
 
 inline constexpr double DefaultPixelsPerMm = 3.7795275590551185; // 96 per inch
@@ -273,6 +274,9 @@ public:
     // filled, its length when outlined with `pen`.
     bool chargeShape(const QPainterPath& shape, const QTransform& t, bool filled, const QPen& pen);
     bool chargeFill(const QRectF& outputRect, double weight = 1);
+    // Charges points or characters before they are read, each at `cost`:
+    // a list that cannot be drawn within the budget is never built.
+    bool chargeElements(qint64 count, double cost);
     double visibleArea(const QRectF& outputRect) const;
     // The longest a line can run within the view (infinite without one).
     double viewDiagonal() const;

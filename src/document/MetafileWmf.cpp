@@ -43,6 +43,14 @@ public:
     // first one without walking a table that may have grown huge.
     std::set<qsizetype> freeSlots;
 
+    // The point list, charged before it is read.
+    QPolygonF points(const Bytes& r, qint64 offset, int count) const
+    {
+        if (count > 0 && r.fits(offset, 4 * qint64(count)) && !p.chargeElements(count, PointCost))
+            return {};
+        return wmfPoints(r, offset, count);
+    }
+
     void create(const GdiObject& object)
     {
         if (freeSlots.empty()) {
@@ -115,6 +123,8 @@ public:
             rect = QRectF(left, top, right - left, bottom - top);
             start = 22;
         }
+        if (count > 0 && r.fits(start, count) && !p.chargeElements(count, CharacterCost))
+            return;
         QString text;
         if (count >= 0)
             text = latin1(r.view(start, count));
@@ -247,8 +257,8 @@ public:
         }
 
         case WmfRecord::LineTo: p.lineTo(QPointF(r.i16(8), r.i16(6))); break;
-        case WmfRecord::Polygon: p.polygon(wmfPoints(r, 8, r.i16(6))); break;
-        case WmfRecord::Polyline: p.polyline(wmfPoints(r, 8, r.i16(6))); break;
+        case WmfRecord::Polygon: p.polygon(points(r, 8, r.i16(6))); break;
+        case WmfRecord::Polyline: p.polyline(points(r, 8, r.i16(6))); break;
         case WmfRecord::PolyPolygon: {
             const qint64 n = r.i16(6);
             if (n < 1 || !r.take(8, 2 * n))
@@ -258,7 +268,7 @@ public:
             qint64 offset = 8 + 2 * n;
             for (qint64 j = 0; j < n; ++j) {
                 const qint16 count = r.i16(8 + 2 * j);
-                polygons.append(wmfPoints(r, offset, count));
+                polygons.append(points(r, offset, count));
                 offset += 4 * qint64(count);
             }
             p.polyPolygon(polygons);
@@ -279,6 +289,8 @@ public:
 
         case WmfRecord::TextOut: {
             const qint64 length = r.i16(6);
+            if (length > 0 && r.fits(8, length) && !p.chargeElements(length, CharacterCost))
+                break;
             QString text;
             if (length >= 0)
                 text = latin1(r.view(8, length));

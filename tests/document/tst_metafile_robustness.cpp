@@ -375,6 +375,9 @@ private slots:
         QTest::newRow("EMF lines") << "EMF lines" << 2000 << 30000;
         QTest::newRow("EMF fills") << "EMF fills" << 100 << 1000;
         QTest::newRow("EMF texts") << "EMF texts" << 20 << 300;
+        // Beyond: all at one spot, so that only their number counts; the
+        // list is refused before it is read.
+        QTest::newRow("EMF points") << "EMF points" << 1000 << 5000000;
         QTest::newRow("placeable WMF lines") << "placeable WMF lines" << 2000 << 30000;
         QTest::newRow("raw WMF lines") << "raw WMF lines" << 2000 << 30000;
     }
@@ -392,6 +395,12 @@ private slots:
             }
             Emf emf;
             emf.solidBrush(1, Red).font(2, -90).select(2);
+            if (kind == QLatin1String("EMF points")) {
+                const int next = count > 1000 ? 5 : 6;
+                const QByteArray pair = Le().i16(5).i16(5).i16(next).i16(next);
+                emf.add(EMR_POLYLINE16, Le().rectl(0, 0, 0, 0).u32(quint32(count)).raw(pair.repeated(count / 2)));
+                return emf.bytes();
+            }
             for (int i = 0; i < count; ++i) {
                 if (kind == QLatin1String("EMF lines"))
                     emf.pair(EMR_LINETO, (i % 2) * 96, ((i / 2) % 2) * 96);
