@@ -346,21 +346,15 @@ private slots:
     // refused whole, whatever its records are.
     void recordCap()
     {
-        const QByteArray emfRecord = Le().u32(EMR_SETTEXTCOLOR).u32(12).u32(0);
-        Emf emfWithin;
-        emfWithin.rawRecord(emfRecord.repeated(999000));
-        QVERIFY(reachesEnd(emfWithin));
-        Emf emfBeyond;
-        emfBeyond.rawRecord(emfRecord.repeated(1000000));
-        QVERIFY(!readMetafile(emfBeyond.bytes()));
-
-        const QByteArray wmfRecord = Le().u32(5).u16(0x0209).u32(0);
-        Wmf wmfWithin;
-        wmfWithin.rawRecord(wmfRecord.repeated(999000));
-        QVERIFY(reachesEnd(wmfWithin));
-        Wmf wmfBeyond;
-        wmfBeyond.rawRecord(wmfRecord.repeated(1000000));
-        QVERIFY(!readMetafile(wmfBeyond.bytes()));
+        const auto cap = [](auto metafile, const QByteArray& record) {
+            auto within = metafile;
+            within.rawRecord(record.repeated(999000));
+            QVERIFY(reachesEnd(within));
+            metafile.rawRecord(record.repeated(1000000));
+            QVERIFY(!readMetafile(metafile.bytes()));
+        };
+        cap(Emf(), Le().u32(EMR_SETTEXTCOLOR).u32(12).u32(0));
+        cap(Wmf(), Le().u32(5).u16(0x0209).u32(0));
     }
 
     // Drawing that would take long to rasterise at the renderer's largest
