@@ -1,6 +1,7 @@
 #include "helpers_dialogs.h"
 
 #include "document/EtkFile.h"
+#include "shell/QmlStart.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -100,7 +101,7 @@ bool DialogHarness::openLabel(const EtkDocument& document, const QString& fileNa
 
 QObject* DialogHarness::create(const QString& name, const QVariantMap& properties)
 {
-    QQmlComponent component(&host.engine(), QUrl(QStringLiteral("qrc:/qml/") + name + QStringLiteral(".qml")),
+    QQmlComponent component(&host.engine(), qmlComponentUrl(name),
                             QQmlComponent::PreferSynchronous);
     QObject* dialog = component.isReady() ? component.beginCreate(host.engine().rootContext()) : nullptr;
     if (!dialog) {
@@ -228,6 +229,18 @@ QVariant DialogHarness::call(QObject* target, const char* function, const QVaria
     if (!ok)
         QTest::qFail(qPrintable(QStringLiteral("cannot call ") + QLatin1String(function)), __FILE__, __LINE__);
     return result;
+}
+
+QRectF DialogHarness::sceneRect(const QQuickItem* item)
+{
+    return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+}
+
+bool DialogHarness::textHasRoom(const QString& name) const
+{
+    QQuickItem* item = control(name);
+    QQuickItem* content = item ? item->property("contentItem").value<QQuickItem*>() : nullptr;
+    return content && content->implicitHeight() > 0 && content->height() >= content->implicitHeight();
 }
 
 void DialogHarness::saveForLooking(const char* name) const

@@ -1,9 +1,10 @@
 #pragma once
 // Dialog tests: a real LabelView on a label file the test wrote, inside a
 // host window of the program's engine, and the dialog under test created
-// from "qrc:/qml/…" with `editor` set. Controls are found by objectName or
-// Accessible.name and driven with real mouse and key events; any QML
-// warning fails the running test (see helpers_quick.h).
+// from its component (found by name under "qrc:/qml/") with `editor` set.
+// Controls are found by objectName or Accessible.name and driven with real
+// mouse and key events; any QML warning fails the running test (see
+// helpers_quick.h).
 
 #include "../editor/editor_fixtures.h"
 #include "../shell/helpers_quick.h"
@@ -54,6 +55,11 @@ public:
     // its text and types over it.
     bool type(const QString& name, const QString& text);
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Where an item lies in the window; empty for none.
+    static QRectF sceneRect(const QQuickItem* item);
+    // Whether the control's text has the height to be drawn: a delegate row
+    // shorter than the style's padding leaves its label none.
+    bool textHasRoom(const QString& name) const;
     // Calls a QML function with the given arguments and returns its result.
     static QVariant call(QObject* target, const char* function, const QVariantList& arguments = {});
 

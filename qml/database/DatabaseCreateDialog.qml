@@ -1,0 +1,761 @@
+// The workbench of the program's SQLite label databases: create or open a
+// file, list and drop its tables, import chosen CSV columns as a new table,
+// show a table and edit single cells, and load, save, run and execute SQL.
+// Every change goes straight into the file through the view; no label changes.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+
+Dialog {
+    id: dialog
+
+    required property var editor
+    property url databaseUrl
+    property url csvUrl
+    property var csvFields: []
+    property var chosenFields: []
+    readonly property var remainingFields: csvFields.filter(field => chosenFields.indexOf(field) < 0)
+    property var tables: []
+    // The views among the tables: shown, never dropped.
+    property var views: []
+    readonly property bool viewChosen: tableBox.currentIndex >= 0 && views.indexOf(tableBox.currentText) >= 0
+    property var queryResult: emptyResult()
+    property string editableTable: ""
+    property string editableQuery: ""
+    property string message: ""
+    property bool messageIsError: false
+    readonly property bool hasDatabase: databaseUrl.toString().length > 0
+    readonly property bool hasStatement: statement.text.trim().length > 0
+
+    title: qsTr("SQLite-Datenbank anlegen")
+    objectName: "databaseCreateDialog"
+    modal: true
+    anchors.centerIn: parent
+    width: Math.min(832, (parent ? parent.width : 856) - 24)
+    padding: 12
+
+    function emptyResult() {
+        return {"columns": [], "rows": [], "rowIds": [], "limited": false, "editable": false}
+    }
+
+    function load() {
+        const labelFile = editor.databaseFileUrl()
+        if (labelFile.toString().length > 0)
+            databaseUrl = labelFile
+        message = ""
+        messageIsError = false
+        refreshTables()
+    }
+
+    function refreshTables(preferred) {
+        tables = hasDatabase ? editor.sqliteTables(databaseUrl.toString())
+                                   .filter(name => name.toLowerCase() !== "csv_deftable")
+                             : []
+        views = hasDatabase ? editor.sqliteViews(databaseUrl) : []
+        tableBox.currentIndex = preferred ? tables.indexOf(preferred) : -1
+    }
+
+    function tableLabel(name) {
+        return views.indexOf(name) >= 0 ? name + " " + qsTr("(Sicht)") : name
+    }
+
+    function report(ok) {
+        show(editor.status, !ok)
+    }
+
+    function show(text, isError) {
+        message = text
+        messageIsError = isError
+    }
+
+    function useDatabase(url) {
+        databaseUrl = url
+        queryResult = emptyResult()
+        editableTable = ""
+        refreshTables()
+        report(!editor.error)
+    }
+
+    function createDatabase(url) {
+        const ok = editor.createSQLiteFile(url)
+        const text = editor.status
+        if (ok) {
+            databaseUrl = url
+            refreshTables()
+        }
+        show(text, !ok)
+    }
+
+    function useCsv(url) {
+        csvUrl = url
+        csvFields = editor.csvImportFields(url)
+        chosenFields = []
+        remainingList.currentIndex = -1
+        chosenList.currentIndex = -1
+        let name = url.toString().split("/").pop()
+        try {
+            name = decodeURIComponent(name)
+        } catch (error) {
+            // A malformed escape stays as written.
+        }
+        const dot = name.lastIndexOf(".")
+        tableName.text = dot > 0 ? name.slice(0, dot) : name
+        if (csvFields.length === 0)
+            show(editor.status, true)
+        else
+            show("", false)
+    }
+
+    function createTable() {
+        const name = tableName.text.trim()
+        const ok = editor.importDatabaseCsv(databaseUrl, csvUrl, tableName.text, chosenFields)
+        const text = editor.status
+        if (ok) {
+            refreshTables(name)
+            showTable(name)
+        }
+        show(text, !ok)
+    }
+
+    function showTable(table) {
+        statement.text = editor.sqliteQueryForTable(table)
+        editableTable = table
+        editableQuery = statement.text
+        showTableContent()
+    }
+
+    // The editable table with each row's id, so that an edit reaches the row shown.
+    function showTableContent() {
+        const result = editor.sqliteTableContent(databaseUrl, editableTable)
+        showResult(result)
+    }
+
+    function preview(query) {
+        showResult(editor.previewDatabase(databaseUrl.toString(), query))
+    }
+
+    function showResult(result) {
+        if (result.error !== undefined) {
+            show(result.error, true)
+            queryResult = emptyResult()
+        } else {
+            queryResult = Object.assign(emptyResult(), result)
+            messageIsError = false
+        }
+        grid.contentX = 0
+        // The start lies above 0: the header takes the first 24 pixels.
+        grid.positionViewAtBeginning()
+    }
+
+    function runQuery() {
+        if (statement.text !== editableQuery)
+            editableTable = ""
+        if (editableTable.length > 0)
+            showTableContent()
+        else
+            preview(statement.text)
+    }
+
+    function executeChange() {
+        const ok = editor.executeDatabaseMaintenance(databaseUrl, statement.text)
+        const text = editor.status
+        if (ok)
+            refreshTables()
+        show(text, !ok)
+    }
+
+    function dropTable() {
+        const ok = editor.deleteDatabaseTable(databaseUrl, tableBox.currentText)
+        const text = editor.status
+        if (ok) {
+            refreshTables()
+            queryResult = emptyResult()
+            editableTable = ""
+        }
+        show(text, !ok)
+    }
+
+    function loadSql(url) {
+        const result = editor.readDatabaseSql(url)
+        if (result.error !== undefined) {
+            show(result.error, true)
+        } else {
+            statement.text = result.statement
+            show("", false)
+        }
+    }
+
+    function saveSql(url) {
+        report(editor.saveDatabaseSql(url, statement.text))
+    }
+
+    function editCell(row, column, cell) {
+        if (editableTable.length === 0)
+            return
+        if (!queryResult.editable) {
+            show(qsTr("Diese Tabelle hat keine Zeilenkennung; ihre Zellen können hier nicht bearbeitet werden."), true)
+            return
+        }
+        cellEditor.row = row
+        cellEditor.column = queryResult.columns[column]
+        cellEditor.parent = cell
+        cellEditor.width = Math.max(140, cell.width)
+        cellValue.text = queryResult.rows[row][column]
+        cellEditor.open()
+        cellValue.selectAll()
+        cellValue.forceActiveFocus()
+    }
+
+    function updateCell(row, column, text) {
+        const ok = editor.updateSqliteCell(databaseUrl, editableTable, queryResult.rowIds[row], column, text)
+        report(ok)
+        if (ok) {
+            const kept = message
+            showTableContent()
+            if (!messageIsError)
+                message = kept
+        }
+    }
+
+    function moveChosen(step) {
+        const from = chosenList.currentIndex
+        const fields = chosenFields.slice()
+        const field = fields.splice(from, 1)[0]
+        fields.splice(from + step, 0, field)
+        chosenFields = fields
+        chosenList.currentIndex = from + step
+    }
+
+    component FieldList: Rectangle {
+        property alias model: list.model
+        property alias currentIndex: list.currentIndex
+        property alias listName: list.objectName
+        implicitWidth: 170
+        implicitHeight: 98
+        color: palette.base
+        border.color: palette.mid
+        ListView {
+            id: list
+            anchors.fill: parent
+            anchors.margins: 1
+            clip: true
+            currentIndex: -1
+            delegate: ItemDelegate {
+                required property int index
+                required property string modelData
+                objectName: list.objectName + "_" + modelData
+                width: ListView.view.width
+                height: 24
+                // The style's padding of 12 would leave the text no height in a short row.
+                verticalPadding: 0
+                text: modelData
+                highlighted: ListView.isCurrentItem
+                onClicked: ListView.view.currentIndex = index
+            }
+        }
+    }
+
+    // The message line stays under the scrolled groups, in view at any window height.
+    contentItem: ColumnLayout {
+        spacing: 8
+
+        ScrollView {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            implicitHeight: Math.min(content.implicitHeight,
+                                     dialog.parent ? Math.max(230, dialog.parent.height - 106
+                                                                   - (messageLine.visible ? messageLine.implicitHeight + 8 : 0))
+                                                   : 550)
+            contentWidth: availableWidth
+            clip: true
+
+            ColumnLayout {
+                id: content
+                width: scroller.availableWidth
+                spacing: 8
+
+                GroupBox {
+                    title: qsTr("Datenquelle")
+                    Layout.fillWidth: true
+
+                    GridLayout {
+                        anchors.fill: parent
+                        columns: 2
+                        columnSpacing: 8
+
+                        Label {
+                            text: qsTr("SQLite-Datenbank")
+                        }
+                        RowLayout {
+                            Layout.fillWidth: true
+                            TextField {
+                                objectName: "databaseField"
+                                Accessible.name: qsTr("SQLite-Datenbank")
+                                Layout.fillWidth: true
+                                readOnly: true
+                                selectByMouse: true
+                                text: dialog.databaseUrl.toString()
+                            }
+                            Button {
+                                objectName: "openDatabase"
+                                text: qsTr("Öffnen…")
+                                onClicked: openDatabaseDialog.open()
+                            }
+                            Button {
+                                objectName: "newDatabase"
+                                text: qsTr("Neu…")
+                                onClicked: newDatabaseDialog.open()
+                            }
+                        }
+
+                        Label {
+                            text: qsTr("Tabelle")
+                        }
+                        RowLayout {
+                            Layout.fillWidth: true
+                            ComboBox {
+                                id: tableBox
+                                objectName: "tableBox"
+                                Accessible.name: qsTr("SQLite-Tabelle")
+                                Layout.fillWidth: true
+                                model: dialog.tables
+                                currentIndex: -1
+                                displayText: currentIndex < 0 ? qsTr("Tabelle wählen") : dialog.tableLabel(currentText)
+                                onActivated: index => dialog.showTable(dialog.tables[index])
+                                delegate: ItemDelegate {
+                                    required property int index
+                                    required property string modelData
+                                    width: ListView.view.width
+                                    text: dialog.tableLabel(modelData)
+                                    highlighted: tableBox.highlightedIndex === index
+                                }
+                            }
+                            Button {
+                                objectName: "dropTable"
+                                text: qsTr("Tabelle löschen…")
+                                enabled: tableBox.currentIndex >= 0 && !dialog.viewChosen
+                                onClicked: dropConfirmation.open()
+                            }
+                        }
+
+                        Label {
+                            text: qsTr("CSV-Datei")
+                        }
+                        RowLayout {
+                            Layout.fillWidth: true
+                            TextField {
+                                objectName: "csvField"
+                                Accessible.name: qsTr("CSV-Datei")
+                                Layout.fillWidth: true
+                                readOnly: true
+                                selectByMouse: true
+                                text: dialog.csvUrl.toString()
+                            }
+                            Button {
+                                objectName: "openCsv"
+                                text: qsTr("CSV öffnen…")
+                                onClicked: csvDialog.open()
+                            }
+                        }
+                    }
+                }
+
+                GroupBox {
+                    title: qsTr("Tabellenfelder und CSV-Import")
+                    Layout.fillWidth: true
+
+                    RowLayout {
+                        anchors.fill: parent
+                        spacing: 8
+
+                        ColumnLayout {
+                            Label {
+                                text: qsTr("CSV-Spalten")
+                            }
+                            FieldList {
+                                id: remainingList
+                                listName: "remainingFields"
+                                model: dialog.remainingFields
+                            }
+                        }
+                        ColumnLayout {
+                            spacing: 2
+                            Button {
+                                objectName: "takeColumn"
+                                text: ">"
+                                Accessible.name: qsTr("Spalte übernehmen")
+                                implicitWidth: 48
+                                enabled: remainingList.currentIndex >= 0
+                                onClicked: {
+                                    dialog.chosenFields = dialog.chosenFields.concat([dialog.remainingFields[remainingList.currentIndex]])
+                                    remainingList.currentIndex = -1
+                                    chosenList.currentIndex = -1
+                                }
+                            }
+                            Button {
+                                objectName: "removeColumn"
+                                text: "<"
+                                Accessible.name: qsTr("Spalte entfernen")
+                                implicitWidth: 48
+                                enabled: chosenList.currentIndex >= 0
+                                onClicked: {
+                                    const fields = dialog.chosenFields.slice()
+                                    fields.splice(chosenList.currentIndex, 1)
+                                    dialog.chosenFields = fields
+                                    remainingList.currentIndex = -1
+                                    chosenList.currentIndex = -1
+                                }
+                            }
+                            Button {
+                                objectName: "allColumns"
+                                text: qsTr("Alle")
+                                implicitWidth: 48
+                                enabled: dialog.remainingFields.length > 0
+                                onClicked: {
+                                    dialog.chosenFields = dialog.csvFields.slice()
+                                    remainingList.currentIndex = -1
+                                    chosenList.currentIndex = -1
+                                }
+                            }
+                            Button {
+                                objectName: "columnUp"
+                                text: "↑"
+                                Accessible.name: qsTr("Spalte nach oben")
+                                implicitWidth: 48
+                                enabled: chosenList.currentIndex > 0
+                                onClicked: dialog.moveChosen(-1)
+                            }
+                            Button {
+                                objectName: "columnDown"
+                                text: "↓"
+                                Accessible.name: qsTr("Spalte nach unten")
+                                implicitWidth: 48
+                                enabled: chosenList.currentIndex >= 0 && chosenList.currentIndex < dialog.chosenFields.length - 1
+                                onClicked: dialog.moveChosen(1)
+                            }
+                        }
+                        ColumnLayout {
+                            Label {
+                                text: qsTr("Gewählte Spalten")
+                            }
+                            FieldList {
+                                id: chosenList
+                                listName: "chosenFields"
+                                model: dialog.chosenFields
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignTop
+                            Label {
+                                text: qsTr("Neuer Tabellenname")
+                            }
+                            TextField {
+                                id: tableName
+                                objectName: "tableName"
+                                Accessible.name: qsTr("Neuer Tabellenname")
+                                Layout.fillWidth: true
+                            }
+                            Button {
+                                objectName: "createTable"
+                                text: qsTr("Tabelle anlegen")
+                                enabled: dialog.hasDatabase && dialog.csvUrl.toString().length > 0
+                                         && dialog.chosenFields.length > 0 && tableName.text.trim().length > 0
+                                onClicked: dialog.createTable()
+                            }
+                        }
+                    }
+                }
+
+                GroupBox {
+                    title: qsTr("SQL und Tabelleninhalt")
+                    Layout.fillWidth: true
+
+                    ColumnLayout {
+                        anchors.fill: parent
+                        spacing: 6
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Button {
+                                objectName: "loadSql"
+                                text: qsTr("SQL laden…")
+                                onClicked: loadSqlDialog.open()
+                            }
+                            Button {
+                                objectName: "saveSql"
+                                text: qsTr("SQL speichern…")
+                                enabled: dialog.hasStatement
+                                onClicked: saveSqlDialog.open()
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                            }
+                            Button {
+                                objectName: "runQuery"
+                                text: qsTr("Abfrage ausführen")
+                                enabled: dialog.hasDatabase && dialog.hasStatement
+                                onClicked: dialog.runQuery()
+                            }
+                            Button {
+                                objectName: "executeChange"
+                                text: qsTr("SQL-Änderung ausführen…")
+                                enabled: dialog.hasDatabase && dialog.hasStatement
+                                onClicked: changeConfirmation.open()
+                            }
+                        }
+
+                        TextArea {
+                            id: statement
+                            objectName: "statement"
+                            Accessible.name: qsTr("SQL-Anweisung")
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 61
+                            wrapMode: TextEdit.Wrap
+                            font.family: "monospace"
+                            selectByMouse: true
+                            background: Rectangle {
+                                color: palette.base
+                                border.color: palette.mid
+                            }
+                        }
+
+                        Rectangle {
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 105
+                            color: palette.base
+                            border.color: palette.mid
+                            clip: true
+
+                            ListView {
+                                id: grid
+                                objectName: "resultGrid"
+                                anchors.fill: parent
+                                anchors.margins: 1
+                                readonly property real cellWidth: Math.max(100, width / Math.max(1, dialog.queryResult.columns.length))
+                                model: dialog.queryResult.rows
+                                contentWidth: Math.max(width, cellWidth * dialog.queryResult.columns.length)
+                                flickableDirection: Flickable.AutoFlickIfNeeded
+                                boundsBehavior: Flickable.StopAtBounds
+                                headerPositioning: ListView.OverlayHeader
+                                ScrollBar.vertical: ScrollBar {}
+                                ScrollBar.horizontal: ScrollBar {}
+
+                                header: Rectangle {
+                                    z: 2
+                                    width: grid.contentWidth
+                                    height: 24
+                                    color: palette.button
+                                    Row {
+                                        Repeater {
+                                            model: dialog.queryResult.columns
+                                            Text {
+                                                required property string modelData
+                                                width: grid.cellWidth
+                                                height: 24
+                                                leftPadding: 4
+                                                rightPadding: 4
+                                                verticalAlignment: Text.AlignVCenter
+                                                elide: Text.ElideRight
+                                                font.bold: true
+                                                color: palette.buttonText
+                                                text: modelData
+                                            }
+                                        }
+                                    }
+                                }
+
+                                delegate: Rectangle {
+                                    id: resultRow
+                                    required property int index
+                                    required property var modelData
+                                    width: grid.contentWidth
+                                    height: 24
+                                    color: index % 2 ? palette.alternateBase : palette.base
+                                    Row {
+                                        Repeater {
+                                            model: resultRow.modelData
+                                            Text {
+                                                id: cell
+                                                required property int index
+                                                required property string modelData
+                                                objectName: "cell_" + resultRow.index + "_" + index
+                                                width: grid.cellWidth
+                                                height: 24
+                                                leftPadding: 4
+                                                rightPadding: 4
+                                                verticalAlignment: Text.AlignVCenter
+                                                elide: Text.ElideRight
+                                                textFormat: Text.PlainText
+                                                color: palette.text
+                                                text: modelData
+                                                TapHandler {
+                                                    onDoubleTapped: dialog.editCell(resultRow.index, cell.index, cell)
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+
+                        Label {
+                            objectName: "limitedNote"
+                            visible: dialog.queryResult.limited
+                            text: qsTr("Erste 100 Datensätze")
+                        }
+                    }
+                }
+            }
+        }
+
+        Label {
+            id: messageLine
+            objectName: "message"
+            Layout.fillWidth: true
+            visible: dialog.message.length > 0
+            text: dialog.message
+            textFormat: Text.PlainText
+            color: dialog.messageIsError ? "#9e242b" : palette.windowText
+            wrapMode: Text.Wrap
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "closeButton"
+            text: qsTr("Schließen")
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+    }
+
+    Popup {
+        id: cellEditor
+        property int row: -1
+        property string column: ""
+        objectName: "cellEditor"
+        padding: 0
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        TextField {
+            id: cellValue
+            objectName: "cellValue"
+            Accessible.name: qsTr("Zellwert")
+            width: cellEditor.width
+            Keys.onReturnPressed: commitEdit()
+            Keys.onEnterPressed: commitEdit()
+            function commitEdit() {
+                cellEditor.close()
+                dialog.updateCell(cellEditor.row, cellEditor.column, text)
+            }
+        }
+    }
+
+    Dialog {
+        id: dropConfirmation
+        objectName: "dropConfirmation"
+        width: Math.min(460, parent.width - 24)
+        title: qsTr("Tabelle löschen")
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        footer: DialogButtonBox {
+            Button {
+                objectName: "confirmOk"
+                text: qsTr("OK")
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+            Button {
+                text: qsTr("Abbrechen")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+        }
+        Label {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: qsTr("Tabelle „") + tableBox.currentText + qsTr("“ und ihre Datensätze löschen?")
+        }
+        onAccepted: dialog.dropTable()
+    }
+
+    Dialog {
+        id: changeConfirmation
+        objectName: "changeConfirmation"
+        width: Math.min(460, parent.width - 24)
+        title: qsTr("Datenbank ändern")
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        footer: DialogButtonBox {
+            Button {
+                objectName: "confirmOk"
+                text: qsTr("OK")
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+            Button {
+                text: qsTr("Abbrechen")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+        }
+        Label {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: qsTr("Die SQL-Anweisung in der ausgewählten SQLite-Datei ausführen?")
+        }
+        onAccepted: dialog.executeChange()
+    }
+
+    FileDialog {
+        id: openDatabaseDialog
+        title: qsTr("SQLite-Datenbank öffnen")
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTr("SQLite-Dateien (*.db *.db3 *.sqlite *.sqlite3)"), qsTr("Alle Dateien (*)")]
+        acceptLabel: qsTr("Öffnen")
+        rejectLabel: qsTr("Abbrechen")
+        onAccepted: dialog.useDatabase(selectedFile)
+    }
+
+    FileDialog {
+        id: newDatabaseDialog
+        title: qsTr("SQLite-Datenbank anlegen")
+        fileMode: FileDialog.SaveFile
+        nameFilters: [qsTr("SQLite-Datenbanken (*.db)")]
+        defaultSuffix: "db"
+        acceptLabel: qsTr("Speichern")
+        rejectLabel: qsTr("Abbrechen")
+        onAccepted: dialog.createDatabase(selectedFile)
+    }
+
+    FileDialog {
+        id: csvDialog
+        title: qsTr("CSV-Datei auswählen")
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTr("CSV-Dateien (*.csv *.txt)"), qsTr("Alle Dateien (*)")]
+        acceptLabel: qsTr("Öffnen")
+        rejectLabel: qsTr("Abbrechen")
+        onAccepted: dialog.useCsv(selectedFile)
+    }
+
+    FileDialog {
+        id: loadSqlDialog
+        title: qsTr("SQL-Datei öffnen")
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTr("SQL-Dateien (*.sql *.txt)"), qsTr("Alle Dateien (*)")]
+        acceptLabel: qsTr("Öffnen")
+        rejectLabel: qsTr("Abbrechen")
+        onAccepted: dialog.loadSql(selectedFile)
+    }
+
+    FileDialog {
+        id: saveSqlDialog
+        title: qsTr("SQL-Datei speichern")
+        fileMode: FileDialog.SaveFile
+        nameFilters: [qsTr("SQL-Dateien (*.sql)")]
+        defaultSuffix: "sql"
+        acceptLabel: qsTr("Speichern")
+        rejectLabel: qsTr("Abbrechen")
+        onAccepted: dialog.saveSql(selectedFile)
+    }
+}

@@ -1,0 +1,289 @@
+// The main window's menu bar: every entry shows one of the window's actions.
+import QtQuick
+import QtQuick.Controls
+import "../controls"
+
+MenuBar {
+    id: bar
+
+    required property var main
+    required property var actions
+    required property var objectActions
+    readonly property var view: main.view
+    readonly property var document: main.activeDocument
+    readonly property bool notLocked: !main.program.editingLocked
+
+    // 2,5 in German, 2.5 in English; one decimal only where it has one.
+    function spacingName(mm) {
+        return Number(mm).toLocaleString(Qt.locale(), "f", mm % 1 === 0 ? 0 : 1) + qsTr(" mm")
+    }
+
+    background: Rectangle { color: "#ffffff" }
+
+    Menu {
+        delegate: MenuEntry {}
+        objectName: "fileMenu"
+        title: qsTr("&Datei")
+        width: 314
+        MenuEntry { action: bar.actions.newLabel }
+        MenuEntry { action: bar.actions.newWizard }
+        MenuEntry { action: bar.actions.openLabel }
+        MenuEntry { action: bar.actions.importLegacy }
+        MenuEntry { action: bar.actions.importPdf }
+        MenuSeparator {}
+        MenuEntry { action: bar.actions.save }
+        MenuEntry { action: bar.actions.saveAs }
+        MenuEntry { action: bar.actions.exportPdf }
+        MenuEntry { action: bar.actions.exportGraphic }
+        MenuSeparator {}
+        MenuEntry { action: bar.actions.labelFormat }
+        MenuEntry { action: bar.actions.printVariable }
+        MenuEntry { action: bar.objectActions.linkedLabels }
+        MenuEntry { action: bar.actions.preview }
+        MenuEntry { action: bar.actions.printLabel }
+        MenuSeparator {}
+        MenuEntry { action: bar.actions.closeLabel }
+        MenuEntry { action: bar.actions.quit }
+    }
+
+    Menu {
+        delegate: MenuEntry {}
+        objectName: "editMenu"
+        title: qsTr("&Bearbeiten")
+        width: 244
+        enabled: bar.notLocked
+        MenuEntry { action: bar.actions.undo }
+        MenuEntry { action: bar.actions.redo }
+        MenuSeparator {}
+        MenuEntry { action: bar.actions.cut }
+        MenuEntry { action: bar.actions.copy }
+        MenuEntry { action: bar.actions.paste }
+        MenuEntry { action: bar.actions.duplicate }
+        MenuEntry { action: bar.actions.remove }
+        MenuSeparator {}
+        MenuEntry { action: bar.actions.selectAll }
+    }
+
+    Menu {
+        delegate: MenuEntry {}
+        objectName: "viewMenu"
+        title: qsTr("&Ansicht")
+        width: 278
+        Menu {
+            delegate: MenuEntry {}
+            objectName: "zoomMenu"
+            title: qsTr("&Zoom")
+            enabled: bar.view.documentOpen
+            MenuEntry { action: bar.actions.zoomOut }
+            MenuEntry { action: bar.actions.zoomIn }
+            MenuSeparator {}
+            Repeater {
+                model: bar.main.zoomLevels
+                MenuItem {
+                    required property var modelData
+                    required property int index
+                    objectName: "zoomLevel"
+                    text: modelData.name
+                    checkable: true
+                    checked: bar.document !== null && bar.document.zoomIndex === index
+                    onTriggered: {
+                        bar.main.setZoom(index)
+                        checked = Qt.binding(() => bar.document !== null && bar.document.zoomIndex === index)
+                    }
+                }
+            }
+        }
+        MenuEntry { action: bar.actions.rulers }
+        MenuEntry { action: bar.actions.formatFrames }
+        MenuEntry { action: bar.actions.showGrid }
+        MenuEntry { action: bar.actions.snapToGrid }
+        Menu {
+            delegate: MenuEntry {}
+            objectName: "gridMenu"
+            title: qsTr("Rasterweite")
+            width: 160
+            Repeater {
+                model: bar.actions.gridSpacings
+                MenuItem {
+                    required property real modelData
+                    objectName: "gridSpacing"
+                    text: bar.spacingName(modelData)
+                    checkable: true
+                    checked: bar.actions.gridSpacingIs(modelData)
+                    onTriggered: {
+                        bar.main.setGridOption("gridMm", modelData)
+                        checked = Qt.binding(() => bar.actions.gridSpacingIs(modelData))
+                    }
+                }
+            }
+            MenuSeparator {}
+            MenuEntry { objectName: "otherGridSpacing"; action: bar.actions.otherGrid }
+        }
+        MenuEntry { action: bar.actions.printableArea }
+        Menu {
+            delegate: MenuEntry {}
+            objectName: "panelsMenu"
+            title: qsTr("Leisten und Bereiche")
+            width: 216
+            MenuEntry { action: bar.actions.standardToolbar }
+            MenuEntry { action: bar.actions.objectToolbar }
+            MenuEntry { action: bar.actions.properties }
+            MenuEntry { action: bar.actions.objectList }
+        }
+        Menu {
+            delegate: MenuEntry {}
+            objectName: "languageMenu"
+            // Not translated, so that it can be found in either language.
+            title: "Sprache / Language"
+            width: 190
+            Repeater {
+                model: [{ code: "de", name: "Deutsch" }, { code: "en", name: "English" }]
+                MenuItem {
+                    required property var modelData
+                    objectName: "language_" + modelData.code
+                    text: modelData.name
+                    checkable: true
+                    checked: bar.main.language === modelData.code
+                    onTriggered: {
+                        bar.main.setLanguage(modelData.code)
+                        checked = Qt.binding(() => bar.main.language === modelData.code)
+                    }
+                }
+            }
+        }
+        MenuSeparator {}
+        MenuEntry { action: bar.actions.rebuild }
+    }
+
+    Menu {
+        delegate: MenuEntry {}
+        objectName: "objectMenu"
+        title: qsTr("&Objekt")
+        width: 278
+        enabled: bar.notLocked && bar.view.documentOpen
+        MenuEntry { action: bar.objectActions.textTool }
+        MenuEntry { action: bar.objectActions.barcodeTool }
+        MenuEntry { action: bar.objectActions.graphicTool }
+        MenuEntry { action: bar.objectActions.shapeTool }
+        MenuEntry { action: bar.objectActions.frameTool }
+        MenuSeparator {}
+        MenuEntry { action: bar.objectActions.objectSettings }
+        MenuEntry { action: bar.objectActions.dataSource }
+        MenuEntry { action: bar.objectActions.repeat }
+        MenuEntry { action: bar.objectActions.endRepeat }
+        MenuSeparator {}
+        MenuEntry { action: bar.objectActions.rotateLeft }
+        MenuEntry { action: bar.objectActions.rotateRight }
+        MenuEntry { action: bar.objectActions.freeRotation }
+        MenuEntry { action: bar.actions.rotateAroundCenter }
+        MenuEntry { action: bar.objectActions.toFront }
+        MenuEntry { action: bar.objectActions.toBack }
+        MenuEntry { action: bar.objectActions.forward }
+        MenuEntry { action: bar.objectActions.backward }
+        MenuSeparator {}
+        MenuEntry { action: bar.objectActions.group }
+        MenuEntry { action: bar.objectActions.ungroup }
+        MenuEntry { action: bar.objectActions.lock }
+        MenuEntry { action: bar.objectActions.unlock }
+        MenuEntry { action: bar.objectActions.copyFormat }
+        MenuEntry { action: bar.objectActions.pasteFormat }
+        Menu {
+            delegate: MenuEntry {}
+            objectName: "alignMenu"
+            title: qsTr("Ausrichten")
+            width: 240
+            enabled: bar.view.selectedCount >= 2
+            MenuEntry { action: bar.objectActions.alignLeft }
+            MenuEntry { action: bar.objectActions.alignHorizontalCenter }
+            MenuEntry { action: bar.objectActions.alignRight }
+            MenuEntry { action: bar.objectActions.alignTop }
+            MenuEntry { action: bar.objectActions.alignVerticalCenter }
+            MenuEntry { action: bar.objectActions.alignBottom }
+            MenuSeparator {}
+            MenuEntry { action: bar.objectActions.distributeHorizontal }
+            MenuEntry { action: bar.objectActions.distributeVertical }
+        }
+    }
+
+    Menu {
+        delegate: MenuEntry {}
+        objectName: "databaseMenu"
+        title: qsTr("Da&tenbank")
+        width: 300
+        enabled: bar.notLocked
+        MenuEntry { action: bar.objectActions.databaseConnection }
+        MenuEntry { action: bar.objectActions.removeConnection }
+        MenuEntry { action: bar.objectActions.createDatabase }
+        MenuEntry { action: bar.objectActions.reloadDatabase }
+        MenuEntry { action: bar.objectActions.reloadCsv }
+        MenuSeparator {}
+        MenuEntry { action: bar.objectActions.records }
+        Menu {
+            delegate: MenuEntry {}
+            objectName: "printRecordsMenu"
+            title: qsTr("Datensätze drucken")
+            enabled: bar.objectActions.printRecords.enabled
+            MenuEntry { action: bar.objectActions.printRecords }
+            MenuEntry { action: bar.objectActions.printRecordsFrom }
+        }
+    }
+
+    Menu {
+        delegate: MenuEntry {}
+        id: windowMenu
+        objectName: "windowMenu"
+        title: qsTr("&Fenster")
+        width: 278
+        enabled: bar.main.documents.length > 0
+        MenuEntry { action: bar.actions.cascade }
+        MenuEntry { action: bar.actions.tileHorizontal }
+        MenuEntry { action: bar.actions.tileVertical }
+        MenuEntry { action: bar.actions.maximizeLabels }
+        MenuEntry { action: bar.actions.minimizeAll }
+        MenuEntry { action: bar.actions.arrangeAll }
+        MenuSeparator {}
+        MenuEntry { action: bar.actions.nextLabel }
+        MenuEntry { action: bar.actions.previousLabel }
+        // One entry per label after the fixed ones; a Repeater would put
+        // entries added later at its own place among them.
+        Instantiator {
+            id: windowEntries
+            readonly property int fixedEntries: 9
+            model: bar.main.documents
+            MenuItem {
+                required property var modelData
+                objectName: "windowEntry"
+                text: modelData.title + (modelData.dirty ? " *" : "")
+                checkable: true
+                checked: modelData === bar.document
+                onTriggered: {
+                    bar.main.activateDocument(modelData)
+                    checked = Qt.binding(() => modelData === bar.document)
+                }
+            }
+            onObjectAdded: (index, entry) => windowMenu.insertItem(fixedEntries + index, entry)
+            onObjectRemoved: (index, entry) => windowMenu.removeItem(entry)
+        }
+    }
+
+    Menu {
+        delegate: MenuEntry {}
+        objectName: "toolsMenu"
+        title: qsTr("&Werkzeuge")
+        width: 220
+        MenuEntry { action: bar.actions.settings }
+        MenuEntry { action: bar.actions.password }
+        MenuEntry { action: bar.actions.globalVariables }
+        MenuEntry { action: bar.objectActions.turnLabel }
+    }
+
+    Menu {
+        delegate: MenuEntry {}
+        objectName: "helpMenu"
+        title: qsTr("&Hilfe")
+        width: 222
+        MenuEntry { action: bar.actions.help }
+        MenuSeparator {}
+        MenuEntry { action: bar.actions.about }
+    }
+}
