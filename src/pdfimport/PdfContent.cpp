@@ -41,6 +41,55 @@ std::vector<QPointF> corners(const PageMap& map, const FS_QUADPOINTSF& q)
     return {map.map(q.x1, q.y1), map.map(q.x2, q.y2), map.map(q.x3, q.y3), map.map(q.x4, q.y4)};
 }
 
+// Where the glyphs of `text` ink, across the baseline (y down, the baseline
+// at 0), within the line box `top`..`bottom` of the font's ascent and
+// descent: letters without descenders stop at the baseline, plain letters
+// below this share of the size (the tallest ascenders and brackets of
+// common faces reach three quarters of it).
+constexpr double kPlainInkHeight = 0.8;
+
+bool inksBelowBaseline(QChar c)
+{
+    const char16_t u = c.unicode();
+    if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z' && u != 'J' && u != 'Q'))
+        return false;
+    if (u >= 'a' && u <= 'z')
+        return QStringView(u"gjpqy").contains(c);
+    if (QStringView(u" .:-+=*#%&!?'\"<>~^\u00B0\u00DF\u20AC").contains(c))
+        return false;
+    // Accented letters of a base letter that stays on the baseline, unless
+    // a mark hangs below (cedilla, ogonek, dot below).
+    const QString parts = c.decomposition();
+    if (c.decompositionTag() != QChar::Canonical || parts.isEmpty() || inksBelowBaseline(parts.front()))
+        return true;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const int placement = parts.at(i).combiningClass();
+        if (placement >= 200 && placement <= 222)
+            return true;
+    }
+    return false;
+}
+
+// Printable ASCII and lower-case letters with marks stay below the plain height.
+bool inksAbovePlain(QChar c)
+{
+    if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+        return false;
+    const QString parts = c.decomposition();
+    return c.decompositionTag() != QChar::Canonical || parts.isEmpty() || !parts.front().isLower();
+}
+
+void inkExtent(const QString& text, double fontSize, double& top, double& bottom)
+{
+    const double inkTop = std::none_of(text.begin(), text.end(), inksAbovePlain)
+                              ? std::max(top, -kPlainInkHeight * fontSize) : top;
+    const double inkBottom = std::none_of(text.begin(), text.end(), inksBelowBaseline) ? std::min(bottom, 0.0) : bottom;
+    if (inkTop < inkBottom) {
+        top = inkTop;
+        bottom = inkBottom;
+    }
+}
+
 // A text object read far enough to be merged or appended.
 struct TextRun
 {
@@ -219,9 +268,20 @@ private:
             tMin = std::min(tMin, across);
             tMax = std::max(tMax, across);
         }
-        if (!(maxX - minX > 0 && maxY - minY > 0) || minX < -PageSlack || minY < -PageSlack ||
-            maxX > m_map.width + PageSlack || maxY > m_map.height + PageSlack)
+        if (!(maxX - minX > 0 && maxY - minY > 0))
             return TextOutcome::Refused;
+        // On the page is what the glyphs ink, not the whole line box: digits
+        // just above the bottom edge are kept.
+        double inkTop = tMin, inkBottom = tMax;
+        inkExtent(s.mid(from, to - from), t.fontSize, inkTop, inkBottom);
+        for (const double along : {sMin, sMax}) {
+            for (const double across : {inkTop, inkBottom}) {
+                const QPointF c = p0 + along * u + across * n;
+                if (c.x() < -PageSlack || c.y() < -PageSlack || c.x() > m_map.width + PageSlack ||
+                    c.y() > m_map.height + PageSlack)
+                    return TextOutcome::Refused;
+            }
+        }
         const QPointF corner = p0 + sMin * u + tMin * n;
         t.x = corner.x();
         t.y = corner.y();

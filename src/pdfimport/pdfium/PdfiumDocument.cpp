@@ -72,7 +72,7 @@ FPDF_DOCUMENT FPDF_LoadMemDocument(const void* data_buf, int size, FPDF_BYTESTRI
         if (password != nullptr)
             secret.emplace(password);
         const char* data = static_cast<const char*>(data_buf);
-        if (declaredTableSize(data, std::size_t(size)) > kMaxObjectNumber)
+        if (declaredTableSize(data, std::size_t(size)) > objectNumberLimit(std::size_t(size)))
             return nullptr;
         // The stream reads the caller's buffer, which outlives the document.
         auto* stream = new GuardedStream(data, std::size_t(size));
@@ -117,13 +117,16 @@ FPDF_PAGE FPDF_LoadPage(FPDF_DOCUMENT document, int page_index)
         Page* page = d->doc->getPage(page_index + 1);
         if (page == nullptr || !page->isOk())
             return nullptr;
-        std::shared_ptr<PageContent> content = runPage(d->doc.get(), page);
+        auto [checked, fresh] = d->pages.try_emplace(page_index);
+        if (fresh)
+            checked->second = runPage(*d, page); // null: refused, and stays so
+        const std::shared_ptr<PageContent>& content = checked->second;
         if (!content || d->stream->refused())
             return nullptr;
         auto handle = std::make_unique<PageHandle>();
         handle->document = d;
         handle->page = page;
-        handle->content = std::move(content);
+        handle->content = content;
         return reinterpret_cast<FPDF_PAGE>(handle.release());
     });
 }

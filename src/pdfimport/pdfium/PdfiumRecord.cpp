@@ -208,6 +208,8 @@ bool PageDevice::tilingPatternFill(GfxState* state, Gfx* gfx, Catalog*, GfxTilin
                                    int, int, int, int, double, double)
 {
     shading(state);
+    if (!m_guard.tiles(tPat, 1))
+        return true;
     ++m_patternDepth;
     gfx->drawForm(tPat->getContentStream(), tPat->getResDict(), mat, tPat->getBBox());
     --m_patternDepth;
@@ -226,9 +228,11 @@ void PageDevice::image(GfxState* state)
     object->bounds[2] = object->bounds[3] = 1;
 }
 
-// One object per form drawn by the page itself; what the form draws is not listed.
-void PageDevice::beginForm(Object* obj, Ref)
+// One object per form drawn by the page itself; what the form draws is not
+// listed. A form past the budget still runs, but paints no further form.
+void PageDevice::beginForm(Object* obj, Ref id)
 {
+    m_guard.form(id);
     if (recording()) {
         Matrix form;
         const Object matrix = obj != nullptr && obj->isStream() ? obj->streamGetDict()->lookup("Matrix") : Object();
