@@ -220,6 +220,26 @@ private slots:
                                     << tx("Das PDF muss zwischen 1 und 2000 Seiten enthalten.");
         QTest::newRow("no PDF") << file(QStringLiteral("label.pdf"), "%PDF-1.7\nnothing here") << 0 << true << 300
                                 << tx("Die Datei enthält kein lesbares PDF-Dokument.");
+        // A damaged file of some 600 bytes naming object 1,842,278: Poppler would
+        // rebuild a table of that size on every open.
+        QByteArray huge = pages(1);
+        huge.insert(huge.indexOf("xref\n"), "1842278 0 obj\nnull\nendobj\n");
+        huge = huge.left(huge.lastIndexOf("startxref")) + "startxref\n9\n%%EOF\n";
+        QTest::newRow("small file naming object 1,842,278") << file(QStringLiteral("huge.pdf"), huge) << 0 << true << 300
+                                                       << tx("Die Datei enthält kein lesbares PDF-Dokument.");
+        // A page tree that loops back to its root after two of the five pages it claims.
+        testing::PdfBuilder looped;
+        const int root = looped.pagesRoot();
+        const int inner = looped.reserve();
+        const QByteArray leaf = " /MediaBox [0 0 100 100] /Resources << >> >>";
+        const int first = looped.add("<< /Type /Page /Parent " + testing::pdfRef(root) + leaf);
+        const int second = looped.add("<< /Type /Page /Parent " + testing::pdfRef(inner) + leaf);
+        looped.set(inner, "<< /Type /Pages /Parent " + testing::pdfRef(root) + " /Kids [" + testing::pdfRef(second) +
+                              " " + testing::pdfRef(root) + "] /Count 4 >>");
+        const QString loop = file(QStringLiteral("loop.pdf"),
+                                  looped.finish("<< /Type /Pages /Kids [" + testing::pdfRef(first) + " " +
+                                                testing::pdfRef(inner) + "] /Count 5 >>"));
+        QTest::newRow("page 3 of a tree that loops") << loop << 2 << true << 300 << missingPage;
     }
     void failures()
     {

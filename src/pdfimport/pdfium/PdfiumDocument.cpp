@@ -18,6 +18,11 @@ namespace {
 
 thread_local unsigned long lastError = FPDF_ERR_SUCCESS;
 
+// Page counts checked against the page tree: far above what a caller takes
+// (the import takes 2000), below a walk that makes a page object for each of
+// millions of claimed pages.
+constexpr int kMaxCountedPages = 100'000;
+
 int quarterTurns(int degrees)
 {
     return ((degrees / 90) % 4 + 4) % 4;
@@ -103,7 +108,17 @@ int FPDF_GetPageCount(FPDF_DOCUMENT document)
     Document* d = fromHandle(document);
     if (d == nullptr)
         return 0;
-    return guarded(0, [&] { return d->doc->getNumPages(); });
+    return guarded(0, [&] {
+        // /Count is only a claim: a page tree with a loop holds fewer pages.
+        // Poppler walks the tree as far as the page asked for.
+        const int declared = d->doc->getNumPages();
+        if (declared <= 0 || declared > kMaxCountedPages || d->doc->getPage(declared) != nullptr)
+            return declared;
+        int count = 0;
+        while (count < declared && d->doc->getPage(count + 1) != nullptr)
+            ++count;
+        return count;
+    });
 }
 
 FPDF_PAGE FPDF_LoadPage(FPDF_DOCUMENT document, int page_index)
