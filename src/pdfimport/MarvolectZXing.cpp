@@ -217,15 +217,25 @@ void Scan(const unsigned char* pixels, int width, int height, int stride, unsign
         const double ocy = (oh - 1) / 2.0;
         copy.assign(std::size_t(ow) * std::size_t(oh), 255);
         for (int v = 0; v < oh; ++v) {
-            // Row start, then a constant step per pixel.
-            double x = cx + (c * (0 - ocx) + s * (v - ocy)) / k + 0.5;
-            double y = cy + (-s * (0 - ocx) + c * (v - ocy)) / k + 0.5;
+            // Row start, then a constant step per pixel. Interpolated between
+            // the four nearest pixels: the nearest alone makes the edges of
+            // fine bars ragged by a pixel, which a reader takes for widths.
+            double x = cx + (c * (0 - ocx) + s * (v - ocy)) / k;
+            double y = cy + (-s * (0 - ocx) + c * (v - ocy)) / k;
             const double stepX = c / k;
             const double stepY = -s / k;
             unsigned char* target = copy.data() + std::size_t(v) * std::size_t(ow);
             for (int u = 0; u < ow; ++u, x += stepX, y += stepY) {
-                if (x >= 0 && y >= 0 && x < width && y < height)
-                    target[u] = pixels[std::size_t(int(y)) * std::size_t(stride) + std::size_t(int(x))];
+                if (!(x >= 0 && y >= 0 && x <= width - 1 && y <= height - 1))
+                    continue;
+                const int x0 = int(x), y0 = int(y);
+                const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+                const int fx = int((x - x0) * 256), fy = int((y - y0) * 256);
+                const unsigned char* row0 = pixels + std::size_t(y0) * std::size_t(stride);
+                const unsigned char* row1 = pixels + std::size_t(y1) * std::size_t(stride);
+                const int top = row0[x0] * (256 - fx) + row0[x1] * fx;
+                const int bottom = row1[x0] * (256 - fx) + row1[x1] * fx;
+                target[u] = static_cast<unsigned char>((top * (256 - fy) + bottom * fy + 32768) >> 16);
             }
         }
         read(ZXing::ImageView(copy.data(), ow, oh, ZXing::ImageFormat::Lum, ow), rotated, 2,

@@ -20,6 +20,10 @@ constexpr unsigned long MaxTextBytes = 65536;
 constexpr qsizetype MaxRunUnits = 0x3fff;
 constexpr double MaxFontSize = 2000;
 constexpr double PageSlack = 0.02;
+// Outlines of objects not taken over, kept for the barcodes found over them:
+// a barcode drawn as one path has a few thousand points; the hulls kept are small.
+constexpr int MaxOutlineSegments = 200'000;
+constexpr size_t MaxOutlinePoints = 100'000;
 
 double dot(const QPointF& a, const QPointF& b)
 {
@@ -125,7 +129,7 @@ public:
             FS_QUADPOINTSF quad{};
             if (m_api.FPDFPageObj_GetRotatedBounds(object, &quad)) {
                 const std::vector<QPointF> points = corners(m_map, quad);
-                PdfImageBox box{points[0].x(), points[0].y(), points[0].x(), points[0].y(), index};
+                PdfImageBox box{points[0].x(), points[0].y(), points[0].x(), points[0].y(), index, points};
                 for (const QPointF& p : points) {
                     box.left = std::min(box.left, p.x());
                     box.top = std::min(box.top, p.y());
@@ -138,21 +142,63 @@ public:
             return;
         }
         case FPDF_PAGEOBJ_PATH:
-            if (path(index, object, clipped ? clip : nullptr))
+            if (path(index, object, clipped ? clip : nullptr)) {
                 m_chain = false;
-            else
+            } else {
                 skip();
+                leaveOut(index, pathPoints(object));
+            }
             return;
         case FPDF_PAGEOBJ_TEXT:
             if (text(index, object, clipped ? clip : nullptr) == TextOutcome::Refused)
                 skip();
             return;
+        case FPDF_PAGEOBJ_FORM: {
+            skip();
+            FS_QUADPOINTSF quad{};
+            if (m_api.FPDFPageObj_GetRotatedBounds(object, &quad))
+                leaveOut(index, corners(m_map, quad));
+            return;
+        }
         default:
             skip();
         }
     }
 
 private:
+    // The points of a path on the page; empty when it has too many.
+    std::vector<QPointF> pathPoints(FPDF_PAGEOBJECT object) const
+    {
+        FS_MATRIX m{};
+        const int count = m_api.FPDFPath_CountSegments(object);
+        if (count <= 0 || count > MaxOutlineSegments || !m_api.FPDFPageObj_GetMatrix(object, &m))
+            return {};
+        std::vector<QPointF> points;
+        points.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            FPDF_PATHSEGMENT segment = m_api.FPDFPath_GetPathSegment(object, i);
+            float x = 0, y = 0;
+            if (!segment || !m_api.FPDFPathSegment_GetPoint(segment, &x, &y))
+                return {};
+            const QPointF point = m_map.map(m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f);
+            if (!finite(point))
+                return {};
+            points.push_back(point);
+        }
+        return points;
+    }
+
+    void leaveOut(int index, std::vector<QPointF> points)
+    {
+        if (points.empty())
+            return;
+        std::vector<QPointF> hull = convexHull(std::move(points));
+        if (m_outlinePoints + hull.size() > MaxOutlinePoints)
+            return;
+        m_outlinePoints += hull.size();
+        m_page.leftOut.push_back({std::move(hull), index});
+    }
+
     void skip()
     {
         ++m_page.skipped;
@@ -356,6 +402,7 @@ private:
     PdfPage& m_page;
     FPDF_TEXTPAGE m_textPage;
     std::unordered_map<FPDF_FONT, PdfFont> m_fonts;
+    size_t m_outlinePoints = 0;
     // The merge state: the last run and how it continues.
     bool m_chain = false;
     FPDF_FONT m_font = nullptr;

@@ -247,7 +247,25 @@ void PageDevice::beginForm(Object* obj, Ref id)
             if (numbers)
                 form = Matrix::from(m);
         }
-        newObject(FPDF_PAGEOBJ_FORM, form.then(m_ctm).then(m_toPage), nullptr);
+        PageObject* object = newObject(FPDF_PAGEOBJ_FORM, form.then(m_ctm).then(m_toPage), nullptr);
+        // Its bounds are its box.
+        const Object box = obj != nullptr && obj->isStream() ? obj->streamGetDict()->lookup("BBox") : Object();
+        if (object != nullptr && box.isArray() && box.arrayGetLength() == 4) {
+            double edges[4];
+            bool numbers = true;
+            for (int i = 0; i < 4; ++i) {
+                const Object value = box.arrayGet(i);
+                numbers = numbers && value.isNum();
+                edges[i] = numbers ? value.getNum() : 0;
+            }
+            if (numbers) {
+                object->hasBounds = true;
+                object->bounds[0] = std::min(edges[0], edges[2]);
+                object->bounds[1] = std::min(edges[1], edges[3]);
+                object->bounds[2] = std::max(edges[0], edges[2]);
+                object->bounds[3] = std::max(edges[1], edges[3]);
+            }
+        }
     }
     ++m_formDepth;
 }
