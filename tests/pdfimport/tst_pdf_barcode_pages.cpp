@@ -189,11 +189,28 @@ private slots:
     }
 
     // An EAN-13 at the bottom edge keeps its human-readable line: its digits
-    // stand on their baseline, just above the edge.
+    // stand on their baseline 1.5 points above the edge.
     void captionAtTheEdge()
     {
-        const EtkObject ean = placed(barcodeObject(1, QStringLiteral("400638133393"), 36, 24, 2), 2, 1);
-        const PdfImportResult result = import(QStringLiteral("edge.pdf"), labelOf(40, 25, {ean}));
+        QImage bars = testing::renderBarcodeLabel(barcodeObject(1, QStringLiteral("400638133393"), 36, 20), 300);
+        QRect ink;
+        for (int y = 0; y < bars.height(); ++y) {
+            for (int x = 0; x < bars.width(); ++x) {
+                if (bars.pixelColor(x, y).lightness() < 128)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        bars = bars.copy(ink.adjusted(-40, -4, 40, 4));
+        testing::PdfBuilder pdf;
+        const int font = testing::addStandardFont(pdf, "Helvetica");
+        testing::PdfPage page;
+        page.mediaBox = {0, 0, 150, 80};
+        const double height = bars.height() * 72.0 / 300;
+        page.content = turnedImage(pdf, bars, 300, 0, 75, 10 + height / 2) +
+                       "BT /F1 8 Tf 44 1.5 Td (4 006381 333931) Tj ET";
+        page.resources = "/Font << /F1 " + pdfRef(font) + " >> /XObject << /Im2 " + pdfRef(2) + " >>";
+        pdf.addPage(page);
+        const PdfImportResult result = import(QStringLiteral("edge.pdf"), pdf.finish());
         QCOMPARE(result.document.objects.size(), 1);
         QCOMPARE(result.document.objects.front().barcodeDisplay, 2);
         QCOMPARE(result.skipped, 0);
