@@ -2,6 +2,7 @@
 // picture, the gray rendering's budget, every failure leaving the default
 // result, and labels of ours read back as editable objects.
 
+#include "engine/pdf_bombs.h"
 #include "helpers_pdfimport.h"
 #include "pdf_fixtures.h"
 #include "pdfimport/PdfImport.h"
@@ -240,6 +241,12 @@ private slots:
                                   looped.finish("<< /Type /Pages /Kids [" + testing::pdfRef(first) + " " +
                                                 testing::pdfRef(inner) + "] /Count 5 >>"));
         QTest::newRow("page 3 of a tree that loops") << loop << 2 << true << 300 << missingPage;
+        // Forms nested nine deep, each painting the next ten times: refused
+        // before any of it runs, as a graphic and as objects.
+        const QString nested = file(QStringLiteral("nested.pdf"), testing::withNestedForms(9, 10));
+        const QString unloadable = tx("Die ausgewählte PDF-Seite konnte nicht geladen werden.");
+        QTest::newRow("nested forms, graphic") << nested << 0 << true << 300 << unloadable;
+        QTest::newRow("nested forms, editable") << nested << 0 << false << 300 << unloadable;
     }
     void failures()
     {

@@ -2,7 +2,7 @@
 // Small generated PDFs that each hit one hard limit of libpdfium.so (or stay
 // just inside it): shared by the limit tests and the limit benchmark.
 
-#include "pdf_fixtures.h"
+#include "../pdf_fixtures.h"
 
 namespace marvolect::testing {
 
