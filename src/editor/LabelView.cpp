@@ -28,6 +28,7 @@ LabelView::~LabelView()
 {
     restoreDragCursor();
     restoreHoverCursor();
+    endPdfImportThreads();
 }
 
 void LabelView::setStatus(const QString& text, bool error)

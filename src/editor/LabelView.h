@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QThread>
 #include <QWindow>
 #include <QPointF>
 #include <QQuickPaintedItem>
@@ -83,6 +84,8 @@ class LabelView : public QQuickPaintedItem
     // Printing (PrintInputs.cpp, LabelViewPrint.cpp)
     Q_PROPERTY(QVariantList variableInputs READ variableInputs NOTIFY documentChanged)
     Q_PROPERTY(bool printing READ printing NOTIFY printingChanged)
+    // PDF import (LabelViewExport.cpp)
+    Q_PROPERTY(bool pdfImportRunning READ pdfImportRunning NOTIFY pdfImportRunningChanged)
 
 public:
     // ---- Item and status (LabelView.cpp) ----
@@ -434,8 +437,14 @@ public:
     Q_INVOKABLE bool exportGraphic(const QUrl& destination, bool selectionOnly);
     // The page count, or -1 with the error status.
     Q_INVOKABLE int pdfPageCount(const QUrl& source);
-    // One page (0-based) as a new label without a file.
+    // Starts importing one page (0-based) as a new label without a file on a
+    // thread of its own: false with the error status when it cannot start;
+    // true, then pdfImportFinished when it ended (the view's document
+    // replaced on success, the error status set on failure).
     Q_INVOKABLE bool importPdf(const QUrl& source, int page, bool asGraphic, int dpi);
+    // Ends a running import at once: its result is dropped.
+    Q_INVOKABLE void cancelPdfImport();
+    bool pdfImportRunning() const { return m_pdfImport != nullptr; }
     Q_INVOKABLE QString pdfImportName() const { return m_pdfImportName; }
     Q_INVOKABLE int pdfImportSkipped() const { return m_pdfImportSkipped; }
 
@@ -479,6 +488,8 @@ signals:
     void showFormatFramesChanged();
     void gridChanged();
     void printingChanged();
+    void pdfImportRunningChanged();
+    void pdfImportFinished(bool ok);
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -575,6 +586,11 @@ private:
     // PDF import (LabelViewExport.cpp): what the last import offers the window.
     QString m_pdfImportName;
     int m_pdfImportSkipped = 0;
+    struct PdfImportJob;
+    void finishPdfImport(const std::shared_ptr<PdfImportJob>& job);
+    void endPdfImportThreads();
+    std::shared_ptr<PdfImportJob> m_pdfImport;      // the running import
+    QList<QPointer<QThread>> m_pdfImportThreads;    // those of imports run or cancelled, until they end
 
     // Printing (LabelViewPrint.cpp, LabelViewPreview.cpp)
     void finishPrint(const LabelPrintTask& task, qint64 generation);

@@ -8,6 +8,10 @@
 #include "pdfimport/PdfRuntime.h"
 
 #include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 namespace marvolect {
 
@@ -78,6 +82,16 @@ int LabelView::pdfPageCount(const QUrl& source)
     return count;
 }
 
+// One import: written by its thread until it ends, then read on the GUI thread.
+struct LabelView::PdfImportJob
+{
+    QFileInfo file;
+    PdfImportResult result;
+    QString error;
+    bool ok = false;
+    std::atomic_bool cancel = false;
+};
+
 bool LabelView::importPdf(const QUrl& source, int page, bool asGraphic, int dpi)
 {
     m_pdfImportName.clear();
@@ -90,19 +104,68 @@ bool LabelView::importPdf(const QUrl& source, int page, bool asGraphic, int dpi)
         setStatus(pdfImportFailure(tx("Bitte eine lokale PDF-Datei auswählen.")), true);
         return false;
     }
-    const QFileInfo file(source.toLocalFile());
-    PdfImportResult result;
-    QString error;
-    if (!importPdfPage(file.absoluteFilePath(), page, asGraphic, dpi, result, error)) {
-        setStatus(pdfImportFailure(error), true);
+    if (m_pdfImport) {
+        setStatus(tx("Für dieses Etikett läuft bereits ein PDF-Import."), true);
         return false;
     }
-    if (!setDocument(std::move(result.document), QUrl()))
-        return false;
-    m_pdfImportFolder = file.absolutePath();
-    m_pdfImportName = result.name;
-    m_pdfImportSkipped = result.skipped;
+    auto job = std::make_shared<PdfImportJob>();
+    job->file = QFileInfo(source.toLocalFile());
+    const QString path = job->file.absoluteFilePath();
+    QThread* thread = QThread::create([job, path, page, asGraphic, dpi] {
+        job->ok = importPdfPage(path, page, asGraphic, dpi, job->result, job->error, &job->cancel);
+    });
+    thread->setObjectName(QStringLiteral("Marvolect Vyx PDF-Import"));
+    connect(thread, &QThread::finished, this, [this, job] { finishPdfImport(job); });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    m_pdfImport = job;
+    m_pdfImportThreads.removeAll(nullptr);
+    m_pdfImportThreads.append(thread);
+    thread->start();
+    emit pdfImportRunningChanged();
     return true;
+}
+
+void LabelView::cancelPdfImport()
+{
+    if (!m_pdfImport)
+        return;
+    m_pdfImport->cancel = true;
+    m_pdfImport.reset();
+    setStatus(tx("Der PDF-Import wurde abgebrochen."), false);
+    emit pdfImportRunningChanged();
+    emit pdfImportFinished(false);
+}
+
+void LabelView::finishPdfImport(const std::shared_ptr<PdfImportJob>& job)
+{
+    if (job != m_pdfImport)
+        return; // cancelled
+    m_pdfImport.reset();
+    emit pdfImportRunningChanged();
+    if (!job->ok) {
+        setStatus(pdfImportFailure(job->error), true);
+        emit pdfImportFinished(false);
+        return;
+    }
+    if (!setDocument(std::move(job->result.document), QUrl())) {
+        emit pdfImportFinished(false);
+        return;
+    }
+    m_pdfImportFolder = job->file.absolutePath();
+    m_pdfImportName = job->result.name;
+    m_pdfImportSkipped = job->result.skipped;
+    emit pdfImportFinished(true);
+}
+
+// Cancelled threads end at their import's next step.
+void LabelView::endPdfImportThreads()
+{
+    if (m_pdfImport)
+        m_pdfImport->cancel = true;
+    for (const QPointer<QThread>& thread : std::as_const(m_pdfImportThreads)) {
+        if (thread)
+            thread->wait();
+    }
 }
 
 } // namespace marvolect

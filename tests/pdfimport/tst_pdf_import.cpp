@@ -265,6 +265,22 @@ private slots:
         QCOMPARE(result.skipped, 0);
     }
 
+    // The import takes over the document the page count opened, unless the
+    // file changed in between.
+    void countThenImport()
+    {
+        const QString path = dir.filePath(QStringLiteral("zwei.pdf"));
+        QVERIFY(testing::writeBytes(path, pages(2)));
+        QString error;
+        QCOMPARE(pdfPageCount(path, error), 2);
+        QVERIFY(testing::writeBytes(path, pages(3)));
+        PdfImportResult result;
+        QVERIFY2(importPdfPage(path, 2, true, 36, result, error), qPrintable(error));
+        QCOMPARE(pdfPageCount(path, error), 3);
+        QVERIFY2(importPdfPage(path, 2, true, 36, result, error), qPrintable(error));
+        QVERIFY(result.name.endsWith(QStringLiteral(" 3")));
+    }
+
     // The shipped sample printed to PDF comes back with its texts and its
     // three barcodes; only the rounded frame is counted as left out.
     void sampleRoundTrip()
