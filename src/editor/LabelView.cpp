@@ -28,7 +28,7 @@ LabelView::~LabelView()
 {
     restoreDragCursor();
     restoreHoverCursor();
-    endPdfImportThreads();
+    dropPdfImport();
 }
 
 void LabelView::setStatus(const QString& text, bool error)

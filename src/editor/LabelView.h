@@ -9,7 +9,6 @@
 
 #include <QList>
 #include <QPointer>
-#include <QThread>
 #include <QWindow>
 #include <QPointF>
 #include <QQuickPaintedItem>
@@ -588,9 +587,9 @@ private:
     int m_pdfImportSkipped = 0;
     struct PdfImportJob;
     void finishPdfImport(const std::shared_ptr<PdfImportJob>& job);
-    void endPdfImportThreads();
-    std::shared_ptr<PdfImportJob> m_pdfImport;      // the running import
-    QList<QPointer<QThread>> m_pdfImportThreads;    // those of imports run or cancelled, until they end
+    // Tells the running import to end and forgets it; false when none runs.
+    bool dropPdfImport();
+    std::shared_ptr<PdfImportJob> m_pdfImport; // the running import
 
     // Printing (LabelViewPrint.cpp, LabelViewPreview.cpp)
     void finishPrint(const LabelPrintTask& task, qint64 generation);

@@ -8,7 +8,9 @@
 #include "pdfimport/PdfRuntime.h"
 
 #include <QFileInfo>
-#include <QThread>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
@@ -82,7 +84,8 @@ int LabelView::pdfPageCount(const QUrl& source)
     return count;
 }
 
-// One import: written by its thread until it ends, then read on the GUI thread.
+// One import: written by the thread that runs it until it ends, then read
+// on the GUI thread.
 struct LabelView::PdfImportJob
 {
     QFileInfo file;
@@ -111,26 +114,38 @@ bool LabelView::importPdf(const QUrl& source, int page, bool asGraphic, int dpi)
     auto job = std::make_shared<PdfImportJob>();
     job->file = QFileInfo(source.toLocalFile());
     const QString path = job->file.absoluteFilePath();
-    QThread* thread = QThread::create([job, path, page, asGraphic, dpi] {
-        job->ok = importPdfPage(path, page, asGraphic, dpi, job->result, job->error, &job->cancel);
+    // The application's thread pool: the program waits for its threads
+    // before it ends, and a view closed meanwhile only cancels its import.
+    auto done = std::make_shared<QPromise<void>>();
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, job, watcher] {
+        watcher->deleteLater();
+        finishPdfImport(job);
     });
-    thread->setObjectName(QStringLiteral("Marvolect Vyx PDF-Import"));
-    connect(thread, &QThread::finished, this, [this, job] { finishPdfImport(job); });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    watcher->setFuture(done->future());
+    done->start();
+    QThreadPool::globalInstance()->start([job, done, path, page, asGraphic, dpi] {
+        job->ok = importPdfPage(path, page, asGraphic, dpi, job->result, job->error, &job->cancel);
+        done->finish();
+    });
     m_pdfImport = job;
-    m_pdfImportThreads.removeAll(nullptr);
-    m_pdfImportThreads.append(thread);
-    thread->start();
     emit pdfImportRunningChanged();
+    return true;
+}
+
+bool LabelView::dropPdfImport()
+{
+    if (!m_pdfImport)
+        return false;
+    m_pdfImport->cancel = true; // its thread ends at the import's next step
+    m_pdfImport.reset();
     return true;
 }
 
 void LabelView::cancelPdfImport()
 {
-    if (!m_pdfImport)
+    if (!dropPdfImport())
         return;
-    m_pdfImport->cancel = true;
-    m_pdfImport.reset();
     setStatus(tx("Der PDF-Import wurde abgebrochen."), false);
     emit pdfImportRunningChanged();
     emit pdfImportFinished(false);
@@ -155,17 +170,6 @@ void LabelView::finishPdfImport(const std::shared_ptr<PdfImportJob>& job)
     m_pdfImportName = job->result.name;
     m_pdfImportSkipped = job->result.skipped;
     emit pdfImportFinished(true);
-}
-
-// Cancelled threads end at their import's next step.
-void LabelView::endPdfImportThreads()
-{
-    if (m_pdfImport)
-        m_pdfImport->cancel = true;
-    for (const QPointer<QThread>& thread : std::as_const(m_pdfImportThreads)) {
-        if (thread)
-            thread->wait();
-    }
 }
 
 } // namespace marvolect

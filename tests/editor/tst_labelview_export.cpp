@@ -11,6 +11,7 @@
 
 #include <QImageReader>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -150,8 +151,8 @@ private slots:
     }
 
     // The import runs on a thread of its own: one at a time per view, and a
-    // cancelled one ends at once, its result dropped when its thread ends.
-    // A view closed while it runs waits for its thread.
+    // cancelled one ends at once, its result dropped when its thread ends. A
+    // view closed while it runs cancels it; the program waits for the thread.
     void importRunsApart()
     {
         // Two thousand lines of text: the page takes a while.
@@ -190,6 +191,7 @@ private slots:
         auto closed = std::make_unique<LabelView>();
         QVERIFY(closed->importPdf(QUrl::fromLocalFile(path), 0, true, 600));
         closed.reset();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
     }
 
     // Nothing half-made reaches a fresh view.
