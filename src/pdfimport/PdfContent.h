@@ -49,7 +49,7 @@ struct PdfImageBox
     double right = 0;
     double bottom = 0;
     int order = 0;
-    std::vector<QPointF> corners; // the image's turned corners, when known
+    std::vector<QPointF> corners{}; // the image's turned corners, when known
 };
 
 struct PdfBarcode

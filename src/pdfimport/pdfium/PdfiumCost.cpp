@@ -3,6 +3,7 @@
 // the costs of streams with what they paint, cached per document.
 
 #include "PdfiumCost_p.h"
+#include "PdfiumXRef_p.h"
 
 #include <Annot.h>
 #include <Dict.h>
@@ -47,17 +48,6 @@ bool isDelimiter(unsigned char c)
 {
     return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
            c == '/' || c == '%';
-}
-
-int hexDigit(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Byte by byte, so a token may span the decoder's chunks.
@@ -110,7 +100,7 @@ private:
                 m_stringBytes += (m_hexDigits + 1) / 2;
                 operand();
                 m_state = State::Between;
-            } else if (hexDigit(c) >= 0) {
+            } else if (hexValue(c) >= 0) {
                 ++m_hexDigits;
             }
             return;
@@ -182,8 +172,8 @@ private:
     {
         std::string name;
         for (std::size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] == '#' && i + 2 < raw.size() && hexDigit(raw[i + 1]) >= 0 && hexDigit(raw[i + 2]) >= 0) {
-                name += char(hexDigit(raw[i + 1]) * 16 + hexDigit(raw[i + 2]));
+            if (raw[i] == '#' && i + 2 < raw.size() && hexValue(raw[i + 1]) >= 0 && hexValue(raw[i + 2]) >= 0) {
+                name += char(hexValue(raw[i + 1]) * 16 + hexValue(raw[i + 2]));
                 i += 2;
             } else {
                 name += raw[i];

@@ -30,17 +30,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The name starting after a '/' at `pos`, decoded as Poppler's lexer does
 // (#hh escapes); `pos` ends after it.
 std::string readName(const char* data, std::size_t size, std::size_t& pos)

@@ -28,6 +28,18 @@ inline long long objectNumberLimit(std::size_t size)
     return held > kMaxObjectNumber ? kMaxObjectNumber : held > kMinObjectNumberLimit ? held : kMinObjectNumberLimit;
 }
 
+// The value of a hexadecimal digit, or -1.
+inline int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 // The largest table size the file declares where Poppler reads one: /Size and
 // /Index of trailers and cross-reference streams (the /Size of an embedded
 // file's /Params aside) and the sections of cross-reference tables.
