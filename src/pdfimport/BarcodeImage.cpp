@@ -5,6 +5,7 @@
 #include "pdfimport/BarcodeImage_p.h"
 
 #include <algorithm>
+#include <array>
 #include <numbers>
 #include <vector>
 
@@ -42,6 +43,11 @@ double correlation(const std::vector<double>& a, const std::vector<double>& b, s
     return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
+// Whether the modules zint draws for the data are what the page shows,
+// across the bars' height: a read pieced together from stripes, text or
+// another symbol at a slant does not match along the symbol. The reader's
+// ends of a symbol may lie a module or two off its outer bars, so the
+// pattern is fitted to the centre line first.
 bool showsEncoding(const PageImage& image, const Space& space, const Encoded& layout, double& from, double& to)
 {
     from = 0;
@@ -191,22 +197,47 @@ double barLean(const PageImage& image, const Space& space)
     return lean;
 }
 
-void growToBars(const PageImage& image, Space& space)
+namespace {
+
+// 72 samples across the bars of `space`, on the line `t` across it: 1 dark.
+using BarLine = std::array<int, 72>;
+
+BarLine barLine(const PageImage& image, const Space& space, double t)
 {
-    const double m = image.fine();
     const Vec o{space.x, space.y};
     const Vec u{space.ux, space.uy};
     const Vec v{space.vx, space.vy};
+    BarLine samples{};
+    for (size_t k = 0; k < samples.size(); ++k)
+        samples[k] = image.dark(o + u * ((double(k) + 0.5) * space.width / 72) + v * t) ? 1 : 0;
+    return samples;
+}
+
+// The line shows the same bars as `reference`.
+bool sameBars(const BarLine& line, const BarLine& reference)
+{
+    int equal = 0;
+    for (size_t k = 0; k < line.size(); ++k)
+        equal += line[k] == reference[k] ? 1 : 0;
+    return equal > 58;
+}
+
+// A centre line that shows bars and spaces to follow.
+bool followable(const BarLine& reference)
+{
+    const auto darkCount = std::count(reference.begin(), reference.end(), 1);
+    return darkCount >= 10 && darkCount <= 62;
+}
+
+} // namespace
+
+void growToBars(const PageImage& image, Space& space)
+{
+    const double m = image.fine();
     const double U = space.width;
     const double V = space.height;
-    const auto line = [&](double t, int* samples) {
-        for (int k = 0; k < 72; ++k)
-            samples[k] = image.dark(o + u * ((k + 0.5) * U / 72) + v * t) ? 1 : 0;
-    };
-    int reference[72];
-    line(V / 2, reference);
-    const int darkCount = int(std::count(reference, reference + 72, 1));
-    if (darkCount < 10 || darkCount > 62)
+    const BarLine reference = barLine(image, space, V / 2);
+    if (!followable(reference))
         return;
     const double reach = std::max(0.75 * U, V);
     const auto edge = [&](double direction) {
@@ -214,12 +245,7 @@ void growToBars(const PageImage& image, Space& space)
         int misses = 0;
         for (int j = 1; j * m <= reach && misses < 3; ++j) {
             const double t = V / 2 + direction * j * m;
-            int samples[72];
-            line(t, samples);
-            int equal = 0;
-            for (int k = 0; k < 72; ++k)
-                equal += samples[k] == reference[k] ? 1 : 0;
-            if (equal > 58) {
+            if (sameBars(barLine(image, space, t), reference)) {
                 last = t;
                 misses = 0;
             } else {
@@ -231,11 +257,37 @@ void growToBars(const PageImage& image, Space& space)
     const double top = edge(-1) - m / 2;
     const double bottom = edge(1) + m / 2;
     if (bottom - top >= 4 * m && bottom - top >= V / 2) {
-        const Vec origin = o + v * top;
+        const Vec origin = Vec{space.x, space.y} + Vec{space.vx, space.vy} * top;
         space.x = origin.x;
         space.y = origin.y;
         space.height = bottom - top;
     }
+}
+
+bool repeatsBeside(const PageImage& image, const Space& space)
+{
+    const double m = image.fine();
+    const double V = space.height;
+    const BarLine reference = barLine(image, space, V / 2);
+    if (!followable(reference))
+        return false;
+    // Outwards from the centre line: the bars end (three lines without them,
+    // as where their height is measured) and start again for three lines.
+    constexpr int kLines = 3;
+    for (const double direction : {-1.0, 1.0}) {
+        int misses = 0, again = 0;
+        for (double d = m; d <= 1.5 * V; d += m) {
+            if (!sameBars(barLine(image, space, V / 2 + direction * d), reference)) {
+                again = 0;
+                ++misses;
+            } else if (misses >= kLines && ++again >= kLines) {
+                return true;
+            } else if (misses < kLines) {
+                misses = 0;
+            }
+        }
+    }
+    return false;
 }
 
 bool lightBeside(const PageImage& image, const Space& space, double start, double end, double before, double after)
@@ -256,19 +308,14 @@ bool lightBeside(const PageImage& image, const Space& space, double start, doubl
     return samples == 0 || light >= 0.9 * samples;
 }
 
-// Whether the modules zint draws for the data are what the page shows,
-// across the bars' height: a read pieced together from stripes, text or
-// another symbol at a slant does not match along the symbol. The reader's
-// ends of a symbol may lie a module or two off its outer bars, so the
-// pattern is fitted to the centre line first.
 // A read of something that only looks like a linear symbol: bars no taller
 // than a line of text, modules that are not the symbol's, or something dark
 // in the quiet zones (checked for half their width, as far as five modules,
-// at least one module).
+// at least one module), or the same bars again just beyond their ends.
 bool phantom(const PageImage& image, const Space& space, const Encoded& layout, int type)
 {
     double start = 0, end = 0;
-    if (space.height < std::min(0.1 * space.width, 15 * layout.module) ||
+    if (space.height < std::min(0.1 * space.width, 15 * layout.module) || repeatsBeside(image, space) ||
         !showsEncoding(image, space, layout, start, end))
         return true;
     const auto zone = [&](double width) { return std::max(std::min(width, 10 * layout.module) / 2, layout.module); };

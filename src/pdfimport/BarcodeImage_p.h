@@ -58,6 +58,10 @@ double barLean(const PageImage& image, const Space& space);
 // its centre line ends.
 void growToBars(const PageImage& image, Space& space);
 
+// Whether the bars of `space` come back within their height beyond their
+// ends: stripes tiled over an area, not a symbol standing on its own.
+bool repeatsBeside(const PageImage& image, const Space& space);
+
 // How zint lays a symbol out, scaled to its bars spanning a given width.
 struct Encoded
 {
@@ -76,7 +80,8 @@ std::optional<Encoded> encoded(int symbology, const PdfBarcode& barcode, double 
 
 // A read of something that only looks like the linear symbol `space` of
 // program type `type`: bars no taller than a line of text, modules that are
-// not the symbol's, or something dark in its quiet zones.
+// not the symbol's, something dark in its quiet zones, or its bars repeated
+// beside it.
 bool phantom(const PageImage& image, const Space& space, const Encoded& layout, int type);
 
 // Whether the image with the turned corners `quad` shows `barcode` (whose

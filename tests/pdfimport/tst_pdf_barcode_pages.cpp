@@ -13,8 +13,6 @@
 #include "language/Translation.h"
 #include "render/ZintCompat.h"
 
-#include <QRandomGenerator>
-
 #include <cmath>
 
 using namespace marvolect;
@@ -216,27 +214,27 @@ private slots:
         QCOMPARE(result.skipped, 0);
     }
 
-    // Fine stripes tiled over a page read as an Interleaved 2 of 5 at a
-    // slant: no symbol stands there, nothing is taken over as one.
+    // Rows of stripes tiled over a page, which the reader takes for GS1
+    // DataBar symbols at several places (with a sound check digit): no
+    // symbol stands there, nothing is taken over as one.
     void stripesAreNoBarcode()
     {
-        QRandomGenerator random(7);
+        // Bar and gap widths in modules of 0.4 points, one row of 60 points.
+        const QByteArray widths = "22224241334123412444412422444223111123343334322313314313";
         QByteArray tile;
-        for (double x = 0;;) {
-            const double bar = 0.75 * (1 + random.bounded(4));
-            const double gap = 0.75 * (1 + random.bounded(4));
-            if (x + bar > 29.5)
-                break;
-            tile += pdfReal(x) + " 0 " + pdfReal(bar) + " 10 re ";
-            x += bar + gap;
+        double x = 0;
+        for (qsizetype i = 0; i + 1 < widths.size(); i += 2) {
+            const double bar = 0.4 * (widths[i] - '0');
+            tile += pdfReal(x) + " 0 " + pdfReal(bar) + " 20 re ";
+            x += bar + 0.4 * (widths[i + 1] - '0');
         }
         testing::PdfBuilder pdf;
-        const int pattern = pdf.addStream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 30 10] /XStep 30 "
-                                          "/YStep 10 /Resources << >>",
+        const int pattern = pdf.addStream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 60 21] /XStep 60 "
+                                          "/YStep 21 /Resources << >>",
                                           tile + "f");
         testing::PdfPage page;
-        page.mediaBox = {0, 0, 150, 150};
-        page.content = "/Pattern cs /P scn 0 0 150 150 re f";
+        page.mediaBox = {0, 0, 300, 300};
+        page.content = "/Pattern cs /P scn 0 0 300 300 re f";
         page.resources = "/Pattern << /P " + pdfRef(pattern) + " >>";
         pdf.addPage(page);
         const QString path = dir.filePath(QStringLiteral("stripes.pdf"));

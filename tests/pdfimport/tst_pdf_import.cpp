@@ -247,6 +247,11 @@ private slots:
         const QString unloadable = tx("Die ausgewählte PDF-Seite konnte nicht geladen werden.");
         QTest::newRow("nested forms, graphic") << nested << 0 << true << 300 << unloadable;
         QTest::newRow("nested forms, editable") << nested << 0 << false << 300 << unloadable;
+        // One path of two million rectangles: over the same budget.
+        const QString rectangles = file(QStringLiteral("rectangles.pdf"),
+                                        testing::onePage(QByteArray("0 0 1 1 re\n").repeated(2'000'000) + "f"));
+        QTest::newRow("2 million rectangles, graphic") << rectangles << 0 << true << 300 << unloadable;
+        QTest::newRow("2 million rectangles, editable") << rectangles << 0 << false << 300 << unloadable;
     }
     void failures()
     {
