@@ -245,8 +245,9 @@ private slots:
         QCOMPARE(error, tx("Diese Seite enthält keine unterstützten bearbeitbaren Objekte. Wählen Sie die Grafikvariante."));
     }
 
-    // The program's Data Matrix is square: a rectangular one is left as it
-    // is (counted), a square one beside it comes back.
+    // The program's Data Matrix is square: a rectangular one is not taken
+    // over (counted) rather than re-created square; a square one beside it
+    // comes back.
     void rectangularDataMatrix()
     {
         const QImage rectangular = dataMatrix("Lot A-17 / 2026", false);
