@@ -72,12 +72,7 @@ QImage dataMatrix(const QByteArray& data, bool square)
         symbol->option_2 = 28;
     symbol->scale = 2;
     symbol->whitespace_width = symbol->whitespace_height = 2;
-    if (ZBarcode_Encode_and_Buffer(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()),
-                                   int(data.size()), 0) >= ZINT_ERROR)
-        return {};
-    const QImage image(symbol->bitmap, symbol->bitmap_width, symbol->bitmap_height, 3 * symbol->bitmap_width,
-                       QImage::Format_RGB888);
-    return image.convertToFormat(QImage::Format_Grayscale8);
+    return testing::zintImage(symbol, data);
 }
 
 } // namespace
