@@ -94,18 +94,30 @@ private slots:
         QCOMPARE(colour == QColor(QStringLiteral("#9e242b")), red);
     }
 
+    // Each failure shows its message box, which Return and Enter close; the
+    // red line stays until the label reports a later success.
     void failuresShowEachTime()
     {
         testing::MainWindow main;
-        QVERIFY(main.start({}));
+        QVERIFY(main.start({label}));
+        main.window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(main.window()));
         const QString text = QStringLiteral("Speichern nicht möglich.");
-        for (int round = 0; round < 2; ++round) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
             main.call("reportError", text);
             QTRY_COMPARE(main.message(), text);
-            main.closeMessage();
+            QTest::keyClick(main.window(), key);
             QTRY_COMPARE(main.message(), QString());
         }
         QCOMPARE(main.text(QStringLiteral("statusText")), text);
+        QQuickItem* status = main.item(QStringLiteral("statusText"));
+        QCOMPARE(status->property("color").value<QColor>(), QColor(QStringLiteral("#9e242b")));
+
+        main.editor()->setStatus(QStringLiteral("Datei gesperrt."), true);
+        QCOMPARE(main.text(QStringLiteral("statusText")), text);
+        main.editor()->setStatus(QStringLiteral("Etikett gespeichert."), false);
+        QCOMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Etikett gespeichert."));
+        QVERIFY(status->property("color").value<QColor>() != QColor(QStringLiteral("#9e242b")));
     }
 
     void recordBarHiddenWithoutRecords()
