@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QSettings>
 #include <QTranslator>
@@ -46,6 +47,24 @@ public:
 
 QString current = QStringLiteral("de");
 std::unique_ptr<DictionaryTranslator> installed;
+// Qt's own texts (its file, font and colour dialogs, key names) in the
+// program language, from the translations installed with Qt; none for
+// English, Qt's source language.
+std::unique_ptr<QTranslator> qtInstalled;
+
+void applyQtLanguage(const QString& lang)
+{
+    if (qtInstalled) {
+        QCoreApplication::removeTranslator(qtInstalled.get());
+        qtInstalled.reset();
+    }
+    if (lang == QLatin1String("en"))
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QStringLiteral("qt_") + lang, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(translator.get()))
+        qtInstalled = std::move(translator);
+}
 
 QString normalized(const QString& code)
 {
@@ -104,6 +123,7 @@ void applyProgramLanguage(const QString& code)
         installed.reset();
     }
     current = lang;
+    applyQtLanguage(lang);
     if (lang == QLatin1String("de"))
         return;
 

@@ -302,6 +302,62 @@ private slots:
         QVERIFY(!w.item(QStringLiteral("toolSelect"))->property("marksActiveTool").toBool());
     }
 
+    // Every menu of a window with one label and nothing selected fits the
+    // 1320 × 820 window and shows its keys; a disabled entry is drawn in
+    // another colour than an enabled one and does not light up under the
+    // pointer.
+    void menusFitShowKeysAndState()
+    {
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        QCOMPARE(w.window()->size(), QSize(1320, 820));
+        const auto shown = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        for (const char* name : {"fileMenu", "editMenu", "viewMenu", "objectMenu", "databaseMenu", "windowMenu",
+                                 "toolsMenu", "helpMenu"}) {
+            QObject* menu = w.openMenu(QString::fromLatin1(name));
+            QVERIFY2(menu, name);
+            const QList<QQuickItem*> entries = w.menuEntries(menu);
+            QVERIFY2(shown(entries.constLast()).bottom() <= w.window()->height(), name);
+            for (QQuickItem* entry : entries) {
+                const auto* text = qvariant_cast<QQuickItem*>(entry->property("contentItem"))->childItems().constFirst();
+                QVERIFY2(text->width() >= text->implicitWidth(), qPrintable(entry->property("text").toString()));
+            }
+            w.closeMenus();
+        }
+
+        QObject* file = w.openMenu(QStringLiteral("fileMenu"));
+        const QList<QQuickItem*> fileEntries = w.menuEntries(file);
+        QCOMPARE(fileEntries.at(5)->property("text").toString(), QStringLiteral("Speichern"));
+        QCOMPARE(fileEntries.at(5)->property("shortcutText").toString(), QStringLiteral("Strg+S"));
+        QCOMPARE(fileEntries.at(6)->property("shortcutText").toString(), QStringLiteral("Strg+Umschalt+S"));
+        QCOMPARE(fileEntries.at(1)->property("shortcutText").toString(), QString());
+        w.closeMenus();
+
+        QObject* edit = w.openMenu(QStringLiteral("editMenu"));
+        const QList<QQuickItem*> editEntries = w.menuEntries(edit);
+        QQuickItem* removeEntry = editEntries.at(6);
+        QQuickItem* selectAllEntry = editEntries.at(7);
+        QCOMPARE(removeEntry->property("shortcutText").toString(), QStringLiteral("Entf"));
+        QVERIFY(!removeEntry->isEnabled());
+        QVERIFY(selectAllEntry->isEnabled());
+        const auto colourOf = [](QQuickItem* entry) {
+            return qvariant_cast<QQuickItem*>(entry->property("contentItem"))->childItems().constFirst()
+                ->property("color").value<QColor>();
+        };
+        QVERIFY(colourOf(removeEntry) != colourOf(selectAllEntry));
+        const auto backgroundOf = [](QQuickItem* entry) {
+            return qvariant_cast<QQuickItem*>(entry->property("background"))->property("color").value<QColor>();
+        };
+        // The entry under the pointer or the keyboard's is the menu's current one.
+        edit->setProperty("currentIndex", 9);
+        QVERIFY(selectAllEntry->property("highlighted").toBool());
+        QVERIFY(backgroundOf(selectAllEntry).alpha() > 0);
+        edit->setProperty("currentIndex", 7);
+        QVERIFY(removeEntry->property("highlighted").toBool());
+        QCOMPARE(backgroundOf(removeEntry).alpha(), 0);
+        w.closeMenus();
+    }
+
     void gridSpacingMenu()
     {
         MainWindow w;
