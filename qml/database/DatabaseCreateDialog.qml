@@ -6,6 +6,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import "../controls"
 
 Dialog {
     id: dialog
@@ -594,7 +595,7 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         Button {
             objectName: "closeButton"
             text: qsTr("Schließen")
@@ -632,7 +633,7 @@ Dialog {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        footer: DialogButtonBox {
+        footer: DialogButtons {
             Button {
                 objectName: "confirmOk"
                 text: qsTr("OK")
@@ -659,7 +660,7 @@ Dialog {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        footer: DialogButtonBox {
+        footer: DialogButtons {
             Button {
                 objectName: "confirmOk"
                 text: qsTr("OK")

@@ -379,7 +379,7 @@ Dialog {
                                 Layout.fillWidth: true
                                 selectByMouse: true
                             }
-                            SpinBox {
+                            WholeNumberBox {
                                 id: port
                                 objectName: "port"
                                 Accessible.name: qsTr("Datenbankport")
@@ -456,7 +456,7 @@ Dialog {
                             text: qsTr("SQLite-Sperrwartezeit (ms)")
                             visible: dialog.sqlite
                         }
-                        SpinBox {
+                        WholeNumberBox {
                             id: busyTimeout
                             objectName: "busyTimeout"
                             visible: dialog.sqlite
@@ -708,7 +708,7 @@ Dialog {
     }
 
     // Action roles only: "OK" closes the dialog only when the label took the connection.
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         Button {
             objectName: "testConnection"
             text: qsTr("Verbindung testen")

@@ -458,7 +458,7 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         Button {
             objectName: "objectDialogOk"
             text: qsTr("OK")
