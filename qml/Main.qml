@@ -31,6 +31,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import MarvolectVyx
+import "controls"
 import "main"
 import "page"
 import "print"
@@ -1029,5 +1030,15 @@ ApplicationWindow {
     MessageDialog {
         id: messageDialog
         objectName: "messageDialog"
+    }
+
+    // The right-click menu of every text field of the window and its dialogs.
+    TextContextMenu {
+        id: textMenu
+        objectName: "textContextMenu"
+    }
+    TextMenuFilter {
+        window: window
+        menu: textMenu
     }
 }

@@ -193,6 +193,40 @@ private slots:
         QCOMPARE(view->document().objects.size(), 6);
     }
 
+    // A right click into a text field opens its menu with the selection
+    // kept; a right click elsewhere does not.
+    void textFieldsHaveTheirMenu()
+    {
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        w.editor()->setSelection({1});
+        QQuickItem* field = w.item(QStringLiteral("inspectorX"));
+        QVERIFY(field);
+        w.click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        press(w.window(), QKeySequence::SelectAll);
+        const QString text = field->property("text").toString();
+        QCOMPARE(field->property("selectedText").toString(), text);
+        QGuiApplication::clipboard()->clear();
+
+        QObject* menu = w.object(QStringLiteral("textContextMenu"));
+        QVERIFY(menu);
+        w.click(field, Qt::RightButton);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(qvariant_cast<QObject*>(menu->property("target")), field);
+        const QList<QQuickItem*> entries = w.menuEntries(menu);
+        QCOMPARE(texts(entries), QStringList({"Ausschneiden", "Kopieren", "Einfügen", "Alles markieren"}));
+        QVERIFY(entries.at(1)->isEnabled());
+        w.click(entries.at(1));
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        QCOMPARE(field->property("text").toString(), text);
+
+        w.click(w.item(QStringLiteral("objectInspector")), Qt::RightButton);
+        QTest::qWait(50);
+        QVERIFY(!menu->property("visible").toBool());
+    }
+
     // The same keys on the canvas act on the label, and a modal dialog keeps
     // them off it.
     void editingKeysOnTheCanvas()
