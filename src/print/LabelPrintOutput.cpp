@@ -2,17 +2,18 @@
 // page, the print preview and the print PDF.
 
 #include "print/LabelPrintJob_p.h"
+#include "print/LabelPrintRuns_p.h"
 
+#include "PrintFolder_p.h"
 #include "PrintSpool.h"
 #include "PrinterDriver.h"
 #include "language/Translation.h"
 #include "print/PrinterSettings.h"
 #include "render/LabelRenderer.h"
-#include "values/GlobalVariables.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTransform>
@@ -44,7 +45,7 @@ QPageLayout LabelPrintJob::firstPageLayout() const
 
 bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const LabelPrintControl& control,
                            const QList<QPrinter*>* printers, const QList<QPageLayout>* layouts,
-                           const GlobalVariableLocks* locks, const QList<int>* paperIds, PrintSpool* spool) const
+                           GlobalValueWriteBack* globals, const QList<int>* paperIds, PrintSpool* spool) const
 {
     error.clear();
     if (cancelled(control, error))
@@ -80,25 +81,43 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
     QPainter painter;
     int handedOver = 0;   // pages of the segments the queues accepted
     int segmentPages = 0; // pages of the open segment
-    // Ends the painter and hands its segment to the printer's queue.
+    // The ended segment of `pages` pages goes to the queue. The global
+    // values of its pages are staged first (a variable file that cannot be
+    // written keeps the segment back) and stand once the queue took it; a
+    // spool that delivers only after the last segment leaves them to the
+    // caller.
+    auto handOverSegment = [&](int pages, QString& reason) {
+        const bool delivered = spool->deliversSegments();
+        if (globals && delivered && !globals->stage(reason)) {
+            spool->discardSegment(*printer);
+            return false;
+        }
+        if (!spool->submitSegment(*printer, m_title, reason)) {
+            if (globals)
+                globals->drop();
+            return false;
+        }
+        handedOver += pages;
+        if (control.pagesHandedOver)
+            control.pagesHandedOver(handedOver);
+        return !globals || !delivered || globals->commit(reason);
+    };
+    // Ends the painter and hands its segment over.
     auto finishSegment = [&](QString& reason) {
         const bool ended = !painter.isActive() || painter.end();
         if (!printer)
             return true;
         const bool ok = ended && !printerFailed(*printer);
-        if (!segments)
-            return ok;
+        if (!ok && globals)
+            globals->drop();
+        if (!segments) // the engine's own job stands with the painter's end
+            return ok && (!globals || (globals->stage(reason) && globals->commit(reason)));
         const int pages = std::exchange(segmentPages, 0);
         if (!ok || pages == 0) {
             spool->discardSegment(*printer);
             return ok;
         }
-        if (!spool->submitSegment(*printer, m_title, reason))
-            return false;
-        handedOver += pages;
-        if (control.pagesHandedOver)
-            control.pagesHandedOver(handedOver);
-        return true;
+        return handOverSegment(pages, reason);
     };
     // After a failure nothing of the open segment reaches the printer.
     auto abortOutput = [&] {
@@ -108,6 +127,8 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
             spool->discardSegment(*printer);
         else if (printer)
             printer->abort();
+        if (globals)
+            globals->drop();
         segmentPages = 0;
     };
     // After a cancel the pages painted so far still go out.
@@ -121,28 +142,14 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
         error = tx("Der Drucker unterstützt das gespeicherte Seitenformat nicht.");
         return false;
     }
-    if (control.pageProgress)
-        control.pageProgress(0, total);
-
-    const qint64 parts = m_parts.size();
-    qint64 announced = 0;
-    auto announceParts = [&](qint64 upTo) {
-        for (; announced <= upTo && announced < parts; ++announced) {
-            const Part& part = m_parts.at(announced);
-            const int number = int(announced) + 1;
-            if (control.partProgress) {
-                control.partProgress({number, int(parts), 0, part.count, part.records, part.name});
-                if (part.pageCount == 0 && part.count > 0)
-                    control.partProgress({number, int(parts), part.count, part.count, part.records, part.name});
-            }
-        }
-    };
+    PrintProgressReport report(*this, control);
+    report.start();
 
     for (int n = 0; n < total; ++n) {
         const Page& page = m_pages.at(n);
         if (cancelled(control, error))
             return stopCancelled();
-        announceParts(page.part);
+        report.announce(page.part);
         if (cancelled(control, error))
             return stopCancelled();
 
@@ -184,27 +191,13 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
             error = tx("Druckseite %1 konnte nicht angelegt werden.").arg(n + 1);
             return false;
         }
-        // Written before the page is painted: when its segment is dropped
-        // later, the files are ahead of the paper, so a number may be
-        // skipped but is never printed twice.
-        if (locks) {
-            for (auto it = page.globalValues.cbegin(); it != page.globalValues.cend(); ++it) {
-                const auto held = locks->find(it.key());
-                if (held == locks->end() || !held->second) {
-                    abortOutput();
-                    error = tx("„%1“ ist für den Druck nicht gesperrt.")
-                                .arg(m_globalChanges.value(it.key()).name);
-                    return false;
-                }
-                if (!held->second->write(it.value(), error)) {
-                    abortOutput();
-                    return false;
-                }
-            }
+        if (globals && !globals->addPage(page, error)) {
+            abortOutput();
+            return false;
         }
         ++segmentPages;
-        if (!segments && control.pagesHandedOver)
-            control.pagesHandedOver(n + 1);
+        if (!segments)
+            report.handedOver(n + 1);
 
         painter.save();
         painter.scale(current->logicalDpiX() / 25.4, current->logicalDpiY() / 25.4);
@@ -213,17 +206,12 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
         paintPage(painter, page);
         painter.restore();
 
-        if (control.pageProgress)
-            control.pageProgress(n + 1, total);
-        if (control.partProgress && page.part >= 0 && page.part < parts) {
-            const Part& part = m_parts.at(page.part);
-            control.partProgress({int(page.part) + 1, int(parts), page.progress, part.count, part.records, part.name});
-        }
+        report.painted(n);
     }
 
     if (cancelled(control, error))
         return stopCancelled();
-    announceParts(parts - 1);
+    report.finish();
     if (cancelled(control, error))
         return stopCancelled();
     QString reason;
@@ -286,22 +274,16 @@ bool LabelPrintJob::writePdf(const QString& path, QString& error, const LabelPri
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+        error = fileWriteError(path, file.errorString());
         return false;
     }
-    bool rendered = false;
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(m_title);
-        writer.setCreator(QStringLiteral("MarvolectVyx-Qt"));
-        writer.setResolution(600);
-        rendered = render(writer, error, control);
-    }
+    const bool rendered =
+        writePdfPages(*this, file, QFileInfo(path).absolutePath(), printThreadCount(), error, control);
     // Not committed: an existing file stays as it was.
     if (!rendered || cancelled(control, error))
         return false;
     if (!file.commit()) {
-        error = file.errorString();
+        error = fileWriteError(path, file.errorString());
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 
 #include "LabelPrintTask.h"
 
+#include "PrintMemory.h"
 #include "PrinterPrint.h"
 #include "language/Translation.h"
 
@@ -111,6 +112,8 @@ void LabelPrintTask::refresh()
 void LabelPrintTask::finish()
 {
     m_worker->wait();
+    // The job is gone: its heap goes back rather than waiting for the next print.
+    releasePrintMemory();
     m_pollTimer.stop();
     m_shownCompleted = m_sharedCompleted.load();
     m_shownTotal = m_sharedTotal.load();
@@ -184,8 +187,7 @@ void LabelPrintTask::run(LabelPrintRequest request)
     if (!request.pdfFile.isEmpty()) {
         if (!job.writePdf(request.pdfFile.toLocalFile(), error, control))
             return fail();
-        // The PDF holds every page, so the label goes on as after a print.
-        collectUpdates(-1);
+        // A print PDF is a proof, not a print: the label keeps its values.
         m_succeeded = true;
         notes.prepend(tx("Druck-PDF mit %1 Seite(n) gespeichert.").arg(job.pageCount()));
         m_resultMessage = notes.join(u'\n');
