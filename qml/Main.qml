@@ -128,15 +128,15 @@ ApplicationWindow {
             + qsTr(" mm")
     }
 
+    // The names of the object kinds (text, barcode, graphic, shape, formatting
+    // frame) and of any other: properties, so that bindings reading them
+    // follow a language switch.
+    readonly property var kindNames: [qsTr("Text"), qsTr("Barcode"), qsTr("Grafik"), qsTr("Zeichenobjekt"),
+                                      qsTr("Formatierungsrahmen")]
+    readonly property string otherKindName: qsTr("Objekt")
+
     function kindName(kind) {
-        switch (kind) {
-        case 0: return qsTr("Text")
-        case 1: return qsTr("Barcode")
-        case 2: return qsTr("Grafik")
-        case 3: return qsTr("Zeichenobjekt")
-        case 4: return qsTr("Formatierungsrahmen")
-        }
-        return qsTr("Objekt")
+        return kind >= 0 && kind < kindNames.length ? kindNames[kind] : otherKindName
     }
 
     // Every failure passes here, so the same text twice is shown twice.
@@ -244,6 +244,8 @@ ApplicationWindow {
     function setLanguage(code) {
         emptyView.setLanguage(code)
         language = emptyView.language()
+        for (const document of documents)
+            document.editor.retranslate()
     }
 
     function setZoom(index) {

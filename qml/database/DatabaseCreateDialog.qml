@@ -508,7 +508,7 @@ Dialog {
                             }
                         }
 
-                        TextArea {
+                        TextBox {
                             id: statement
                             objectName: "statement"
                             Accessible.name: qsTr("SQL-Anweisung")
@@ -517,10 +517,6 @@ Dialog {
                             wrapMode: TextEdit.Wrap
                             font.family: "monospace"
                             selectByMouse: true
-                            background: Rectangle {
-                                color: palette.base
-                                border.color: palette.mid
-                            }
                         }
 
                         Rectangle {

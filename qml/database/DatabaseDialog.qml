@@ -559,7 +559,7 @@ Dialog {
                                     onClicked: dialog.runTrial()
                                 }
                             }
-                            TextArea {
+                            TextBox {
                                 id: statement
                                 objectName: "statement"
                                 Accessible.name: qsTr("SQL-Abfrage")
@@ -572,10 +572,6 @@ Dialog {
                                 onTextChanged: {
                                     dialog.preview = {"columns": [], "rows": [], "limited": false}
                                     dialog.previewReady = false
-                                }
-                                background: Rectangle {
-                                    color: palette.base
-                                    border.color: palette.mid
                                 }
                                 SqlHighlighter {
                                     document: statement.textDocument

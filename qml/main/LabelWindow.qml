@@ -40,7 +40,7 @@ DocumentWindow {
     onCloseRequested: main.requestDocumentClose(document)
 
     Component.onCompleted: inspector = inspectorComponent.createObject(main.inspectorHost,
-                                                                       { editor: canvas.editor })
+                                                                       { editor: canvas.editor, main: document.main })
 
     LabelCanvas {
         id: canvas

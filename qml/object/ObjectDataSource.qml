@@ -398,15 +398,10 @@ RowLayout {
             Label { text: qsTr("bis") }
             TextField { id: maximumField; objectName: "ruleMaximum"; placeholderText: qsTr("ohne"); Layout.fillWidth: true }
             Label { text: qsTr("Auswahlliste"); Layout.alignment: Qt.AlignTop }
-            TextArea {
+            TextBox {
                 id: choicesField; objectName: "ruleChoices"
                 placeholderText: qsTr("Ein Wert je Zeile; leer = freie Eingabe")
                 Layout.columnSpan: 3; Layout.fillWidth: true; Layout.preferredHeight: 60
-                // Framed like a text field: the style draws none.
-                background: Rectangle {
-                    color: palette.base
-                    border.color: parent.activeFocus ? palette.highlight : palette.mid
-                }
             }
             Label { text: qsTr("Präfix") }
             TextField { id: prefixField; objectName: "rulePrefix"; Layout.fillWidth: true }

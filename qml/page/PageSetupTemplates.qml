@@ -110,7 +110,7 @@ ColumnLayout {
     ScrollView {
         Layout.fillWidth: true
         Layout.preferredHeight: 115
-        TextArea {
+        TextBox {
             id: notesArea
             objectName: "templateNotes"
             wrapMode: TextEdit.Wrap

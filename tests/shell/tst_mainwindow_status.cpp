@@ -180,8 +180,13 @@ private slots:
         QCOMPARE(main.window()->title(), QStringLiteral("status — Marvolect Vyx – Qt"));
     }
 
+    // Texts made from the label (object names, the undo entry) switch along
+    // with the fixed ones.
     void languageSwitchRetranslates()
     {
+        EtkDocument document = testing::page(100, 60);
+        document.objects.append(testing::box(ObjectKind::Shape, 10, 10, 20, 10));
+        const QString shapes = testing::writeLabel(folder.filePath(QStringLiteral("form.etk")), document);
         testing::MainWindow main;
         QVERIFY(main.start({}));
         QCOMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Bereit"));
@@ -191,6 +196,29 @@ private slots:
         QCOMPARE(main.text(QStringLiteral("workspaceEmpty")), QStringLiteral("Create or open a label"));
         main.call("setLanguage", QStringLiteral("de"));
         QTRY_COMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Bereit"));
+
+        QVERIFY(main.call("openEtikett", QUrl::fromLocalFile(shapes)).toBool());
+        main.call("applyDisplaySettings", QVariantMap{{QStringLiteral("objectList"), true}});
+        LabelView* view = main.editor();
+        view->setSelection({0});
+        QVERIFY(view->nudgeSelected(1, 0));
+        const auto listed = [&] {
+            QStringList texts;
+            QList<QQuickItem*> open = {main.item(QStringLiteral("objectList"))};
+            while (!open.isEmpty()) {
+                QQuickItem* item = open.takeFirst();
+                open += item->childItems();
+                if (item->inherits("QQuickText"))
+                    texts << item->property("text").toString();
+            }
+            return texts;
+        };
+        QVERIFY(listed().contains(QStringLiteral("Zeichenobjekt")));
+        QCOMPARE(main.action("undo")->property("text").toString(), QStringLiteral("Rückgängig Verschieben"));
+        main.call("setLanguage", QStringLiteral("en"));
+        QTRY_VERIFY(listed().contains(QStringLiteral("Shape")));
+        QCOMPARE(main.action("undo")->property("text").toString(), QStringLiteral("Undo Move"));
+        main.call("setLanguage", QStringLiteral("de"));
     }
 
     void highContrastTakesTheSystemPalette()
