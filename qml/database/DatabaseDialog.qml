@@ -447,6 +447,8 @@ Dialog {
                             readOnly: true
                             selectByMouse: true
                             text: dialog.parameterPreview
+                            // From its start, as it is read.
+                            onTextChanged: cursorPosition = 0
                         }
 
                         CheckBox {

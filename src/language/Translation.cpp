@@ -11,6 +11,7 @@
 #include <QTranslator>
 
 #include <memory>
+#include <vector>
 
 namespace marvolect {
 
@@ -47,23 +48,26 @@ public:
 
 QString current = QStringLiteral("de");
 std::unique_ptr<DictionaryTranslator> installed;
-// Qt's own texts (its file, font and colour dialogs, key names) in the
-// program language, from the translations installed with Qt; none for
-// English, Qt's source language.
-std::unique_ptr<QTranslator> qtInstalled;
+// Qt's own texts in the program language, from the translations installed
+// with Qt: qtbase has the file and colour dialogs' buttons and the key
+// names, qtdeclarative the texts of the QML font and colour dialogs. None
+// for English, Qt's source language.
+const char* const kQtCatalogs[] = {"qtbase_", "qtdeclarative_"};
+std::vector<std::unique_ptr<QTranslator>> qtInstalled;
 
 void applyQtLanguage(const QString& lang)
 {
-    if (qtInstalled) {
-        QCoreApplication::removeTranslator(qtInstalled.get());
-        qtInstalled.reset();
-    }
+    for (const auto& translator : qtInstalled)
+        QCoreApplication::removeTranslator(translator.get());
+    qtInstalled.clear();
     if (lang == QLatin1String("en"))
         return;
-    auto translator = std::make_unique<QTranslator>();
-    if (translator->load(QStringLiteral("qt_") + lang, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
-        && QCoreApplication::installTranslator(translator.get()))
-        qtInstalled = std::move(translator);
+    for (const char* catalog : kQtCatalogs) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(QLatin1String(catalog) + lang, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+            && QCoreApplication::installTranslator(translator.get()))
+            qtInstalled.push_back(std::move(translator));
+    }
 }
 
 QString normalized(const QString& code)

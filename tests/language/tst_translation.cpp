@@ -94,9 +94,11 @@ private slots:
         const QKeySequence keys(QKeySequence::fromString(QStringLiteral("Ctrl+Shift+Del")));
         QCOMPARE(keys.toString(QKeySequence::NativeText), QStringLiteral("Strg+Umschalt+Entf"));
         QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("Datei&name:"));
+        QCOMPARE(QCoreApplication::translate("FontDialogContent", "Family"), QStringLiteral("Familie"));
         applyProgramLanguage(QStringLiteral("en"));
         QCOMPARE(keys.toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Shift+Del"));
         QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("File &name:"));
+        QCOMPARE(QCoreApplication::translate("FontDialogContent", "Family"), QStringLiteral("Family"));
         applyProgramLanguage(QStringLiteral("de"));
         QCOMPARE(keys.toString(QKeySequence::NativeText), QStringLiteral("Strg+Umschalt+Entf"));
     }
