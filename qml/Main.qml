@@ -1,6 +1,8 @@
-// The main window: a workspace of label windows, each a DocumentWindow with
-// a LabelCanvas, their inspectors in the side panel, the record bar and the
-// status bar. A hidden LabelView (emptyView) answers the program-wide calls.
+// The main window: its state and the functions its commands call. What it
+// shows is in main/: MainLayout (tool bars, workspace of label windows, side
+// panels, record and status bar), LabelWindow (one label with its canvas and
+// inspector), the menus, actions and dialogs, and its ProgramPalette. A
+// hidden LabelView (emptyView) answers the program-wide calls.
 //
 // objectNames the tests drive: emptyView, workspace, workspaceEmpty,
 // documentTabs, documentTab, restoreWorkspaceButton, inspectorHost,
@@ -28,9 +30,9 @@
 // pdfExportDialog, graphicExportDialog, graphicFileDialog.
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import QtQuick.Window
 import MarvolectVyx
+import "controls"
 import "main"
 import "page"
 import "print"
@@ -82,13 +84,18 @@ ApplicationWindow {
     readonly property string labelSize: view.documentOpen ? formatSize(pageSettings.labelWidth, pageSettings.labelHeight) : ""
     readonly property string pageSize: view.documentOpen ? formatSize(pageSettings.pageWidth, pageSettings.pageHeight) : ""
 
-    readonly property color ink: highContrast ? systemPalette.windowText : "#17212b"
-    readonly property color muted: highContrast ? systemPalette.windowText : "#4a5a69"
-    readonly property color workspaceColor: highContrast ? systemPalette.mid : "#e8eef6"
+    readonly property color ink: highContrast ? colors.system.windowText : colors.ink
+    readonly property color muted: highContrast ? colors.system.windowText : "#4a5a69"
+    readonly property color workspaceColor: highContrast ? colors.system.mid : "#e8eef6"
     // The commands of menus, tool bars and context menus, and the dialogs they open.
     readonly property alias actions: mainActions
     readonly property alias objectActions: objectCommands
     readonly property alias dialogs: mainDialogs
+    // The hidden view of the program-wide calls, and where the label windows
+    // and their property panels are placed.
+    readonly property alias programView: emptyView
+    readonly property alias workspace: layout.workspace
+    readonly property alias inspectorHost: layout.inspectorHost
 
     signal objectPropertiesRequested(var document, bool newObject)
     signal pageSetupRequested(var document)
@@ -102,18 +109,9 @@ ApplicationWindow {
     minimumHeight: 500
     visible: true
     font.pixelSize: 13
-    palette.window: highContrast ? systemPalette.window : "#f0f0f0"
-    palette.base: highContrast ? systemPalette.base : "#ffffff"
-    palette.button: highContrast ? systemPalette.button : "#f4f4f4"
-    palette.buttonText: highContrast ? systemPalette.buttonText : "#17212b"
-    palette.windowText: ink
-    palette.text: highContrast ? systemPalette.text : "#17212b"
-    palette.highlight: highContrast ? systemPalette.highlight : "#a9d1f5"
-    palette.highlightedText: highContrast ? systemPalette.highlightedText : "#17212b"
-
-    SystemPalette {
-        id: systemPalette
-        colorGroup: SystemPalette.Active
+    palette: ProgramPalette {
+        id: colors
+        highContrast: window.highContrast
     }
 
     LabelView {
@@ -131,15 +129,15 @@ ApplicationWindow {
             + qsTr(" mm")
     }
 
+    // The names of the object kinds (text, barcode, graphic, shape, formatting
+    // frame) and of any other: properties, so that bindings reading them
+    // follow a language switch.
+    readonly property var kindNames: [qsTr("Text"), qsTr("Barcode"), qsTr("Grafik"), qsTr("Zeichenobjekt"),
+                                      qsTr("Formatierungsrahmen")]
+    readonly property string otherKindName: qsTr("Objekt")
+
     function kindName(kind) {
-        switch (kind) {
-        case 0: return qsTr("Text")
-        case 1: return qsTr("Barcode")
-        case 2: return qsTr("Grafik")
-        case 3: return qsTr("Zeichenobjekt")
-        case 4: return qsTr("Formatierungsrahmen")
-        }
-        return qsTr("Objekt")
+        return kind >= 0 && kind < kindNames.length ? kindNames[kind] : otherKindName
     }
 
     // Every failure passes here, so the same text twice is shown twice.
@@ -150,8 +148,7 @@ ApplicationWindow {
     }
 
     function showMessage(text) {
-        messageText.text = text
-        messageDialog.open()
+        messageDialog.show(text)
     }
 
     function activateDocument(document) {
@@ -179,7 +176,7 @@ ApplicationWindow {
     }
 
     function cascadedRect(index) {
-        return WindowLayout.cascadedRect(index, workspace.width, workspace.height)
+        return WindowLayout.cascadedRect(index, layout.workspace.width, layout.workspace.height)
     }
 
     function switchDocument(step) {
@@ -193,7 +190,7 @@ ApplicationWindow {
         if (documents.length === 0)
             return
         workspaceMaximized = false
-        const rects = WindowLayout.arrangedRects(mode, documents.length, workspace.width, workspace.height)
+        const rects = WindowLayout.arrangedRects(mode, documents.length, layout.workspace.width, layout.workspace.height)
         for (let i = 0; i < rects.length; ++i) {
             documents[i].windowedRect = rects[i]
             if (mode === "cascade")
@@ -248,6 +245,8 @@ ApplicationWindow {
     function setLanguage(code) {
         emptyView.setLanguage(code)
         language = emptyView.language()
+        for (const document of documents)
+            document.editor.retranslate()
     }
 
     function setZoom(index) {
@@ -281,7 +280,7 @@ ApplicationWindow {
     // A label window whose editor `load` fills; with `untitled` it takes the
     // next "NONAME" number before it is shown.
     function placeDocument(load, untitled) {
-        const document = documentComponent.createObject(workspace, { windowedRect: cascadedRect(documents.length) })
+        const document = documentComponent.createObject(layout.workspace, { windowedRect: cascadedRect(documents.length) })
         const editor = document.editor
         if (!load(editor)) {
             const error = editor.status
@@ -378,7 +377,7 @@ ApplicationWindow {
     function importPdf(url, page, asGraphic, dpi) {
         if (!startupReady || program.editingLocked || pdfImportDocument)
             return false
-        const document = documentComponent.createObject(workspace, { windowedRect: cascadedRect(documents.length),
+        const document = documentComponent.createObject(layout.workspace, { windowedRect: cascadedRect(documents.length),
                                                                       importing: true })
         if (!document.editor.importPdf(url, page, asGraphic, dpi)) {
             const error = document.editor.status
@@ -975,6 +974,16 @@ ApplicationWindow {
     }
 
     onActiveChanged: if (active) highContrast = emptyView.highContrast()
+
+    // A later success of the label in front replaces a window error in the
+    // status bar.
+    Connections {
+        target: window.view
+        function onStatusChanged() {
+            if (!window.view.error)
+                window.operationError = ""
+        }
+    }
     onObjectPropertiesRequested: (document, newObject) => showObjectProperties(newObject)
     onPageSetupRequested: (document) => openPageSetup()
     onObjectMenuRequested: (document, position) => canvasMenu.openAt(document, position)
@@ -1039,207 +1048,13 @@ ApplicationWindow {
 
     Component {
         id: documentComponent
-
-        DocumentWindow {
-            id: document
-            objectName: "documentWindow"
-            property alias editor: canvas.editor
-            property var inspector: null
-            property alias placementKind: canvas.placementKind
-            property alias zoomIndex: canvas.zoomIndex
-            property alias zoomInIndex: canvas.zoomInIndex
-            property alias zoomOutIndex: canvas.zoomOutIndex
-            property alias zoomPercent: canvas.zoomPercent
-            property alias cursorMm: canvas.cursorMm
-            property alias hasCursor: canvas.hasCursor
-            property string untitledName: qsTr("Unbenannt.etk")
-            // Hidden while its editor imports a PDF page.
-            property bool importing: false
-            readonly property string fileIdentity: emptyView.documentFileIdentity(editor.sourceUrl)
-            readonly property string fileName: WindowLayout.fileName(editor.sourceUrl)
-
-            function beginPlacement(kind, image) { canvas.beginPlacement(kind, image) }
-            function setZoom(index) { canvas.setZoom(index) }
-            function pasteAtVisibleOrigin() { return canvas.pasteAtVisibleOrigin() }
-
-            title: fileName.length > 0
-                ? fileName.replace(/\.etk$/i, "") + (editor.legacyImportPending ? qsTr(" (importiert)") : "")
-                : untitledName
-            dirty: editor.dirty || (inspector !== null && inspector.hasPendingEdits)
-            active: window.activeDocument === document
-            maximized: window.workspaceMaximized
-            visible: !importing && (active || !maximized)
-
-            onActivationRequested: window.activateDocument(document)
-            onMaximizeRequested: window.maximizeDocument(document)
-            onMinimizeRequested: window.minimizeDocument(document)
-            onCloseRequested: window.requestDocumentClose(document)
-
-            Component.onCompleted: inspector = inspectorComponent.createObject(inspectorHost, { editor: canvas.editor, document: document })
-
-            LabelCanvas {
-                id: canvas
-                objectName: "labelCanvas"
-                anchors.fill: parent
-                zoomLevels: window.zoomLevels
-                enabled: document.active
-                showRulers: window.displaySettings.rulers
-                showFormatFrames: window.displaySettings.formatFrames
-                editingLocked: window.program.editingLocked
-                savingLocked: window.program.savingLocked
-                onContextRequested: (point) => window.canvasContext(document, point)
-                onEditRequested: (point) => window.canvasEdit(document, point)
-                onObjectPlaced: (kind) => {
-                    if (kind !== 4)
-                        window.objectPropertiesRequested(document, true)
-                }
-            }
-        }
+        LabelWindow { main: window }
     }
 
-    Component {
-        id: inspectorComponent
-
-        ObjectInspector {
-            required property var document
-            objectName: "objectInspector"
-            anchors.fill: parent
-            visible: document.active
-            onPropertiesRequested: window.objectPropertiesRequested(document, false)
-            onPageSetupRequested: window.pageSetupRequested(document)
-        }
-    }
-
-    ColumnLayout {
+    MainLayout {
+        id: layout
         anchors.fill: parent
-        spacing: 0
-
-        StandardToolBar {
-            actions: mainActions
-            objectActions: objectCommands
-            visible: window.displaySettings.standardToolbar
-            Layout.fillWidth: true
-            Layout.preferredHeight: 40
-        }
-
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            spacing: 0
-
-            ObjectToolBar {
-                main: window
-                objectActions: objectCommands
-                visible: window.displaySettings.objectToolbar && !window.program.editingLocked
-                Layout.fillHeight: true
-                Layout.preferredWidth: 43
-            }
-
-            ObjectListPanel {
-                main: window
-                visible: window.view.documentOpen && window.displaySettings.objectList && !window.program.editingLocked
-                Layout.fillHeight: true
-                Layout.preferredWidth: 168
-                Layout.minimumWidth: 142
-            }
-
-            ColumnLayout {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                spacing: 0
-
-                DocumentTabBar {
-                    main: window
-                    visible: window.documents.length > 0
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 28
-                }
-
-                Rectangle {
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    color: window.workspaceColor
-
-                    Item {
-                        id: workspace
-                        objectName: "workspace"
-                        anchors.fill: parent
-                        clip: true
-                    }
-
-                    Column {
-                        anchors.centerIn: parent
-                        visible: window.documents.length === 0
-                        spacing: 14
-                        Label {
-                            objectName: "workspaceEmpty"
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: qsTr("Etikett erstellen oder öffnen")
-                            font.pixelSize: 17
-                            color: window.ink
-                        }
-                        Row {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            spacing: 8
-                            Button {
-                                objectName: "workspaceNew"
-                                action: mainActions.newLabel
-                                highlighted: true
-                                visible: !window.program.editingLocked
-                            }
-                            Button {
-                                objectName: "workspaceOpen"
-                                action: mainActions.openLabel
-                            }
-                        }
-                    }
-                }
-            }
-
-            Rectangle {
-                id: inspectorPanel
-                visible: window.displaySettings.properties && !window.program.editingLocked
-                Layout.fillHeight: true
-                Layout.preferredWidth: 242
-                Layout.minimumWidth: 218
-                color: "#ffffff"
-                border.color: "#d1d6db"
-
-                Item {
-                    id: inspectorHost
-                    objectName: "inspectorHost"
-                    anchors.fill: parent
-                }
-
-                Column {
-                    visible: window.activeDocument === null
-                    x: 10
-                    y: 10
-                    spacing: 8
-                    Label {
-                        text: qsTr("Eigenschaften")
-                        font.pixelSize: 16
-                        font.weight: Font.DemiBold
-                    }
-                    Label {
-                        text: qsTr("Kein Etikett geöffnet")
-                        color: window.muted
-                    }
-                }
-            }
-        }
-
-        RecordBar {
-            main: window
-            visible: window.view.databaseRecordCount > 0
-            Layout.fillWidth: true
-        }
-
-        MainStatusBar {
-            main: window
-            Layout.fillWidth: true
-            Layout.preferredHeight: 31
-        }
+        main: window
     }
 
     MainDialogs {
@@ -1253,20 +1068,18 @@ ApplicationWindow {
         objectActions: objectCommands
     }
 
-    Dialog {
+    MessageDialog {
         id: messageDialog
         objectName: "messageDialog"
-        title: "Marvolect Vyx"
-        modal: true
-        anchors.centerIn: parent
-        width: Math.min(480, window.width - 40)
-        standardButtons: Dialog.Ok
-        Label {
-            id: messageText
-            objectName: "messageText"
-            width: parent.width
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
-        }
+    }
+
+    // The right-click menu of every text field of the window and its dialogs.
+    TextContextMenu {
+        id: textMenu
+        objectName: "textContextMenu"
+    }
+    TextMenuFilter {
+        window: window
+        menu: textMenu
     }
 }

@@ -2,7 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 
-Menu {
+ProgramMenu {
     id: menu
 
     property Item target: null
@@ -13,27 +13,31 @@ Menu {
         popup(item, position)
     }
 
-    MenuItem {
+    MenuEntry {
         objectName: "cutEntry"
+        keys: StandardKey.Cut
         text: qsTr("Ausschneiden")
         enabled: !!menu.target && !menu.target.readOnly && menu.target.selectedText.length > 0
         onTriggered: menu.target.cut()
     }
-    MenuItem {
+    MenuEntry {
         objectName: "copyEntry"
+        keys: StandardKey.Copy
         text: qsTr("Kopieren")
         enabled: !!menu.target && menu.target.selectedText.length > 0
         onTriggered: menu.target.copy()
     }
-    MenuItem {
+    MenuEntry {
         objectName: "pasteEntry"
+        keys: StandardKey.Paste
         text: qsTr("Einfügen")
         enabled: !!menu.target && !menu.target.readOnly && menu.target.canPaste
         onTriggered: menu.target.paste()
     }
     MenuSeparator {}
-    MenuItem {
+    MenuEntry {
         objectName: "selectAllEntry"
+        keys: StandardKey.SelectAll
         text: qsTr("Alles markieren")
         enabled: !!menu.target && menu.target.length > 0
         onTriggered: menu.target.selectAll()

@@ -6,6 +6,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import "../controls"
 
 Dialog {
     id: dialog
@@ -507,7 +508,7 @@ Dialog {
                             }
                         }
 
-                        TextArea {
+                        TextBox {
                             id: statement
                             objectName: "statement"
                             Accessible.name: qsTr("SQL-Anweisung")
@@ -516,10 +517,6 @@ Dialog {
                             wrapMode: TextEdit.Wrap
                             font.family: "monospace"
                             selectByMouse: true
-                            background: Rectangle {
-                                color: palette.base
-                                border.color: palette.mid
-                            }
                         }
 
                         Rectangle {
@@ -623,7 +620,7 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         Button {
             objectName: "closeButton"
             text: qsTr("Schließen")
@@ -661,7 +658,7 @@ Dialog {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        footer: DialogButtonBox {
+        footer: DialogButtons {
             Button {
                 objectName: "confirmOk"
                 text: qsTr("OK")
@@ -688,7 +685,7 @@ Dialog {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        footer: DialogButtonBox {
+        footer: DialogButtons {
             Button {
                 objectName: "confirmOk"
                 text: qsTr("OK")

@@ -393,7 +393,7 @@ Dialog {
                                 Layout.fillWidth: true
                                 selectByMouse: true
                             }
-                            SpinBox {
+                            WholeNumberBox {
                                 id: port
                                 objectName: "port"
                                 Accessible.name: qsTr("Datenbankport")
@@ -447,6 +447,8 @@ Dialog {
                             readOnly: true
                             selectByMouse: true
                             text: dialog.parameterPreview
+                            // From its start, as it is read.
+                            onTextChanged: cursorPosition = 0
                         }
 
                         CheckBox {
@@ -470,7 +472,7 @@ Dialog {
                             text: qsTr("SQLite-Sperrwartezeit (ms)")
                             visible: dialog.sqlite
                         }
-                        SpinBox {
+                        WholeNumberBox {
                             id: busyTimeout
                             objectName: "busyTimeout"
                             visible: dialog.sqlite
@@ -559,7 +561,7 @@ Dialog {
                                     onClicked: dialog.runTrial()
                                 }
                             }
-                            TextArea {
+                            TextBox {
                                 id: statement
                                 objectName: "statement"
                                 Accessible.name: qsTr("SQL-Abfrage")
@@ -572,10 +574,6 @@ Dialog {
                                 onTextChanged: {
                                     dialog.preview = {"columns": [], "rows": [], "limited": false}
                                     dialog.previewReady = false
-                                }
-                                background: Rectangle {
-                                    color: palette.base
-                                    border.color: palette.mid
                                 }
                                 SqlHighlighter {
                                     document: statement.textDocument
@@ -725,7 +723,7 @@ Dialog {
     }
 
     // Action roles only: "OK" closes the dialog only when the label took the connection.
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         Button {
             objectName: "testConnection"
             text: qsTr("Verbindung testen")

@@ -5,6 +5,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../controls"
 
 Dialog {
     id: dialog
@@ -352,8 +353,9 @@ Dialog {
             Layout.fillWidth: true
             spacing: 4
 
+            // « and » stand in every installed font, unlike the media symbols.
             ToolButton {
-                text: "⏮"
+                text: "«"
                 Accessible.name: qsTr("Erster Datensatz")
                 objectName: "firstRecord"
                 onClicked: dialog.jump(0)
@@ -371,7 +373,7 @@ Dialog {
                 onClicked: dialog.jump(dialog.currentIndex + 1)
             }
             ToolButton {
-                text: "⏭"
+                text: "»"
                 Accessible.name: qsTr("Letzter Datensatz")
                 objectName: "lastRecord"
                 onClicked: dialog.jump(dialog.ordered.length - 1)
@@ -407,7 +409,7 @@ Dialog {
     }
 
     // Action roles only: the buttons decide themselves whether the dialog closes.
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         Button {
             objectName: "showButton"
             text: qsTr("Etikett anzeigen")
@@ -542,7 +544,7 @@ Dialog {
             }
         }
 
-        footer: DialogButtonBox {
+        footer: DialogButtons {
             Button {
                 objectName: "clearFields"
                 text: qsTr("Auswahl leeren")

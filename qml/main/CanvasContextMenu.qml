@@ -3,15 +3,14 @@ import QtQuick
 import QtQuick.Controls
 import "../controls"
 
-Menu {
+ProgramMenu {
     id: menu
 
     required property var actions
     required property var objectActions
 
     objectName: "canvasContextMenu"
-    width: 278
-    delegate: MenuEntry {}
+    designedWidth: 278
 
     // Opens over the canvas of `document` at `point` (canvas item pixels).
     function openAt(document, point) {

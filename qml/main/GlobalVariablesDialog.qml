@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import "../controls"
 
 Dialog {
     id: dialog
@@ -182,7 +183,7 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         Button {
             objectName: "globalVariablesClose"
             text: qsTr("Schließen")
@@ -215,7 +216,7 @@ Dialog {
             text: qsTr("Den gespeicherten Inhalt von „") + overwriteDialog.name + qsTr("“ ersetzen?")
         }
 
-        footer: DialogButtonBox {
+        footer: DialogButtons {
             Button {
                 objectName: "cancelVariableOverwrite"
                 text: qsTr("Abbrechen")

@@ -50,7 +50,7 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         Button {
             objectName: "gridSpacingOk"
             text: qsTr("OK")

@@ -2,7 +2,8 @@
 // declared once: menus, tool bars and context menus show these actions, so
 // a command is enabled and labelled the same everywhere. They live at window
 // level on purpose: a modal dialog then blocks their shortcuts, so Ctrl+Z
-// or Del never reach the label under an open dialog.
+// or Del never reach the label under an open dialog. A command whose key a
+// focused text field keeps names it in `keys`, which its menu entry shows.
 import QtQuick
 import QtQuick.Controls
 
@@ -185,9 +186,11 @@ Item {
         shortcut: "Alt+B"
         onTriggered: dialogs.about.open()
     }
-    // Its keys are the window's application-wide help shortcuts.
+    // Its keys are the window's application-wide help shortcuts; the menu
+    // shows the first.
     property Action help: Action {
         objectName: "helpAction"
+        readonly property var keys: StandardKey.HelpContents
         text: qsTr("Programmhilfe")
         icon.source: main.symbol("help")
         onTriggered: main.openHelp()
@@ -199,7 +202,8 @@ Item {
         objectName: "undoAction"
         text: qsTr("Rückgängig") + (actions.view.undoAction ? " " + actions.view.undoAction : "")
         icon.source: main.symbol("undo")
-        shortcut: main.outsideText(StandardKey.Undo)
+        readonly property var keys: StandardKey.Undo
+        shortcut: main.outsideText(keys)
         enabled: actions.notLocked && actions.view.canUndo
         onTriggered: actions.view.undo()
     }
@@ -207,7 +211,8 @@ Item {
         objectName: "redoAction"
         text: qsTr("Wiederholen")
         icon.source: main.symbol("redo")
-        shortcut: main.outsideText(StandardKey.Redo)
+        readonly property var keys: StandardKey.Redo
+        shortcut: main.outsideText(keys)
         enabled: actions.notLocked && actions.view.canRedo
         onTriggered: actions.view.redo()
     }
@@ -215,7 +220,8 @@ Item {
         objectName: "copyAction"
         text: qsTr("Kopieren")
         icon.source: main.symbol("copy")
-        shortcut: main.outsideText(StandardKey.Copy)
+        readonly property var keys: StandardKey.Copy
+        shortcut: main.outsideText(keys)
         enabled: actions.selected > 0
         onTriggered: actions.view.copySelected()
     }
@@ -223,7 +229,8 @@ Item {
         objectName: "cutAction"
         text: qsTr("Ausschneiden")
         icon.source: main.symbol("cut")
-        shortcut: main.outsideText(StandardKey.Cut)
+        readonly property var keys: StandardKey.Cut
+        shortcut: main.outsideText(keys)
         enabled: actions.notLocked && actions.selected > 0
         onTriggered: actions.view.cutSelected()
     }
@@ -231,7 +238,8 @@ Item {
         objectName: "pasteAction"
         text: qsTr("Einfügen")
         icon.source: main.symbol("paste")
-        shortcut: main.outsideText(StandardKey.Paste)
+        readonly property var keys: StandardKey.Paste
+        shortcut: main.outsideText(keys)
         enabled: actions.notLocked && actions.open && actions.view.canPaste
         onTriggered: actions.document ? actions.document.pasteAtVisibleOrigin() : actions.view.pasteObject()
     }
@@ -239,7 +247,8 @@ Item {
         objectName: "duplicateAction"
         text: qsTr("Duplizieren")
         icon.source: main.symbol("copy")
-        shortcut: main.outsideText("Ctrl+Shift+D")
+        readonly property var keys: "Ctrl+Shift+D"
+        shortcut: main.outsideText(keys)
         enabled: actions.notLocked && actions.selected > 0
         onTriggered: actions.view.duplicateSelected()
     }
@@ -248,7 +257,8 @@ Item {
         objectName: "deleteAction"
         text: qsTr("Löschen")
         icon.source: main.symbol("delete")
-        shortcut: main.outsideText(StandardKey.Delete)
+        readonly property var keys: StandardKey.Delete
+        shortcut: main.outsideText(keys)
         enabled: actions.notLocked && actions.selected > 0
         onTriggered: {
             if (actions.view.selectionHasDependents())
@@ -261,7 +271,8 @@ Item {
         objectName: "selectAllAction"
         text: qsTr("Alles auswählen")
         icon.source: main.symbol("select-all")
-        shortcut: main.outsideText("Ctrl+Shift+A")
+        readonly property var keys: "Ctrl+Shift+A"
+        shortcut: main.outsideText(keys)
         enabled: actions.open
         onTriggered: actions.view.selectAll()
     }

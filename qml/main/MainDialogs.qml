@@ -10,6 +10,7 @@ import "../database"
 import "../help"
 import "../object"
 import "../page"
+import "../controls"
 
 Item {
     id: dialogs
@@ -204,7 +205,7 @@ Item {
             wrapMode: Text.Wrap
             text: qsTr("Mit dem zu löschenden Objekt sind andere Objekte verbunden.\nFortfahren?")
         }
-        footer: DialogButtonBox {
+        footer: DialogButtons {
             Button {
                 objectName: "deleteConfirmationOk"
                 text: qsTr("OK")
@@ -240,7 +241,7 @@ Item {
                   ? qsTr("Die aus CSV verwalteten Tabellen werden durch den Inhalt der CSV-Dateien ersetzt. Fortfahren?")
                   : qsTr("Die aktuellen Werte werden als feste Inhalte im Etikett übernommen. Verbindung entfernen?")
         }
-        footer: DialogButtonBox {
+        footer: DialogButtons {
             Button {
                 objectName: "databaseConfirmationYes"
                 text: qsTr("Ja")

@@ -20,11 +20,10 @@ MenuBar {
 
     background: Rectangle { color: "#ffffff" }
 
-    Menu {
-        delegate: MenuEntry {}
+    ProgramMenu {
         objectName: "fileMenu"
         title: qsTr("&Datei")
-        width: 314
+        designedWidth: 314
         MenuEntry { action: bar.actions.newLabel }
         MenuEntry { action: bar.actions.newWizard }
         MenuEntry { action: bar.actions.openLabel }
@@ -46,11 +45,10 @@ MenuBar {
         MenuEntry { action: bar.actions.quit }
     }
 
-    Menu {
-        delegate: MenuEntry {}
+    ProgramMenu {
         objectName: "editMenu"
         title: qsTr("&Bearbeiten")
-        width: 244
+        designedWidth: 244
         enabled: bar.notLocked
         MenuEntry { action: bar.actions.undo }
         MenuEntry { action: bar.actions.redo }
@@ -64,13 +62,11 @@ MenuBar {
         MenuEntry { action: bar.actions.selectAll }
     }
 
-    Menu {
-        delegate: MenuEntry {}
+    ProgramMenu {
         objectName: "viewMenu"
         title: qsTr("&Ansicht")
-        width: 278
-        Menu {
-            delegate: MenuEntry {}
+        designedWidth: 278
+        ProgramMenu {
             objectName: "zoomMenu"
             title: qsTr("&Zoom")
             enabled: bar.view.documentOpen
@@ -79,7 +75,7 @@ MenuBar {
             MenuSeparator {}
             Repeater {
                 model: bar.main.zoomLevels
-                MenuItem {
+                MenuEntry {
                     required property var modelData
                     required property int index
                     objectName: "zoomLevel"
@@ -97,14 +93,13 @@ MenuBar {
         MenuEntry { action: bar.actions.formatFrames }
         MenuEntry { action: bar.actions.showGrid }
         MenuEntry { action: bar.actions.snapToGrid }
-        Menu {
-            delegate: MenuEntry {}
+        ProgramMenu {
             objectName: "gridMenu"
             title: qsTr("Rasterweite")
-            width: 160
+            designedWidth: 160
             Repeater {
                 model: bar.actions.gridSpacings
-                MenuItem {
+                MenuEntry {
                     required property real modelData
                     objectName: "gridSpacing"
                     text: bar.spacingName(modelData)
@@ -120,25 +115,23 @@ MenuBar {
             MenuEntry { objectName: "otherGridSpacing"; action: bar.actions.otherGrid }
         }
         MenuEntry { action: bar.actions.printableArea }
-        Menu {
-            delegate: MenuEntry {}
+        ProgramMenu {
             objectName: "panelsMenu"
             title: qsTr("Leisten und Bereiche")
-            width: 216
+            designedWidth: 216
             MenuEntry { action: bar.actions.standardToolbar }
             MenuEntry { action: bar.actions.objectToolbar }
             MenuEntry { action: bar.actions.properties }
             MenuEntry { action: bar.actions.objectList }
         }
-        Menu {
-            delegate: MenuEntry {}
+        ProgramMenu {
             objectName: "languageMenu"
             // Not translated, so that it can be found in either language.
             title: "Sprache / Language"
-            width: 190
+            designedWidth: 190
             Repeater {
                 model: [{ code: "de", name: "Deutsch" }, { code: "en", name: "English" }]
-                MenuItem {
+                MenuEntry {
                     required property var modelData
                     objectName: "language_" + modelData.code
                     text: modelData.name
@@ -155,11 +148,10 @@ MenuBar {
         MenuEntry { action: bar.actions.rebuild }
     }
 
-    Menu {
-        delegate: MenuEntry {}
+    ProgramMenu {
         objectName: "objectMenu"
         title: qsTr("&Objekt")
-        width: 278
+        designedWidth: 278
         enabled: bar.notLocked && bar.view.documentOpen
         MenuEntry { action: bar.objectActions.textTool }
         MenuEntry { action: bar.objectActions.barcodeTool }
@@ -187,11 +179,10 @@ MenuBar {
         MenuEntry { action: bar.objectActions.unlock }
         MenuEntry { action: bar.objectActions.copyFormat }
         MenuEntry { action: bar.objectActions.pasteFormat }
-        Menu {
-            delegate: MenuEntry {}
+        ProgramMenu {
             objectName: "alignMenu"
             title: qsTr("Ausrichten")
-            width: 240
+            designedWidth: 240
             enabled: bar.view.selectedCount >= 2
             MenuEntry { action: bar.objectActions.alignLeft }
             MenuEntry { action: bar.objectActions.alignHorizontalCenter }
@@ -205,11 +196,10 @@ MenuBar {
         }
     }
 
-    Menu {
-        delegate: MenuEntry {}
+    ProgramMenu {
         objectName: "databaseMenu"
         title: qsTr("Da&tenbank")
-        width: 300
+        designedWidth: 300
         enabled: bar.notLocked
         MenuEntry { action: bar.objectActions.databaseConnection }
         MenuEntry { action: bar.objectActions.removeConnection }
@@ -218,8 +208,7 @@ MenuBar {
         MenuEntry { action: bar.objectActions.reloadCsv }
         MenuSeparator {}
         MenuEntry { action: bar.objectActions.records }
-        Menu {
-            delegate: MenuEntry {}
+        ProgramMenu {
             objectName: "printRecordsMenu"
             title: qsTr("Datensätze drucken")
             enabled: bar.objectActions.printRecords.enabled
@@ -228,12 +217,11 @@ MenuBar {
         }
     }
 
-    Menu {
-        delegate: MenuEntry {}
+    ProgramMenu {
         id: windowMenu
         objectName: "windowMenu"
         title: qsTr("&Fenster")
-        width: 278
+        designedWidth: 278
         enabled: bar.main.documents.length > 0
         MenuEntry { action: bar.actions.cascade }
         MenuEntry { action: bar.actions.tileHorizontal }
@@ -244,13 +232,14 @@ MenuBar {
         MenuSeparator {}
         MenuEntry { action: bar.actions.nextLabel }
         MenuEntry { action: bar.actions.previousLabel }
+        MenuSeparator {}
         // One entry per label after the fixed ones; a Repeater would put
         // entries added later at its own place among them.
         Instantiator {
             id: windowEntries
-            readonly property int fixedEntries: 9
+            readonly property int fixedEntries: 10
             model: bar.main.documents
-            MenuItem {
+            MenuEntry {
                 required property var modelData
                 objectName: "windowEntry"
                 text: modelData.title + (modelData.dirty ? " *" : "")
@@ -266,22 +255,20 @@ MenuBar {
         }
     }
 
-    Menu {
-        delegate: MenuEntry {}
+    ProgramMenu {
         objectName: "toolsMenu"
         title: qsTr("&Werkzeuge")
-        width: 220
+        designedWidth: 220
         MenuEntry { action: bar.actions.settings }
         MenuEntry { action: bar.actions.password }
         MenuEntry { action: bar.actions.globalVariables }
         MenuEntry { action: bar.objectActions.turnLabel }
     }
 
-    Menu {
-        delegate: MenuEntry {}
+    ProgramMenu {
         objectName: "helpMenu"
         title: qsTr("&Hilfe")
-        width: 222
+        designedWidth: 222
         MenuEntry { action: bar.actions.help }
         MenuSeparator {}
         MenuEntry { action: bar.actions.about }

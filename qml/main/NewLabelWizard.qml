@@ -300,7 +300,7 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         Button {
             objectName: "wizardBack"
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole

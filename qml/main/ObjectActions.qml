@@ -40,7 +40,8 @@ Item {
         objectName: "textToolAction"
         text: qsTr("Text")
         icon.source: main.symbol("text")
-        shortcut: main.outsideText("Ctrl+T")
+        readonly property var keys: "Ctrl+T"
+        shortcut: main.outsideText(keys)
         enabled: actions.canInsert
         onTriggered: actions.place(0)
     }
@@ -48,7 +49,8 @@ Item {
         objectName: "barcodeToolAction"
         text: qsTr("Barcode")
         icon.source: main.symbol("barcode")
-        shortcut: main.outsideText("Ctrl+B")
+        readonly property var keys: "Ctrl+B"
+        shortcut: main.outsideText(keys)
         enabled: actions.canInsert
         onTriggered: actions.place(1)
     }
@@ -56,7 +58,8 @@ Item {
         objectName: "graphicToolAction"
         text: qsTr("Grafik…")
         icon.source: main.symbol("graphic")
-        shortcut: main.outsideText("Ctrl+G")
+        readonly property var keys: "Ctrl+G"
+        shortcut: main.outsideText(keys)
         enabled: actions.canInsert
         onTriggered: main.showGraphicFileDialog()
     }
@@ -64,7 +67,8 @@ Item {
         objectName: "shapeToolAction"
         text: qsTr("Zeichenobjekt")
         icon.source: main.symbol("shape")
-        shortcut: main.outsideText("Ctrl+Shift+O")
+        readonly property var keys: "Ctrl+Shift+O"
+        shortcut: main.outsideText(keys)
         enabled: actions.canInsert
         onTriggered: actions.place(3)
     }
@@ -73,7 +77,8 @@ Item {
         objectName: "frameToolAction"
         text: qsTr("Formatierungsrahmen")
         icon.source: main.symbol("frame")
-        shortcut: main.outsideText("Ctrl+A")
+        readonly property var keys: "Ctrl+A"
+        shortcut: main.outsideText(keys)
         enabled: actions.canInsert
         onTriggered: {
             if (!main.displaySettings.formatFrames)
@@ -102,7 +107,8 @@ Item {
     property Action repeat: Action {
         objectName: "repeatAction"
         text: qsTr("Auf weiteren Etiketten wiederholen")
-        shortcut: main.outsideText("F9")
+        readonly property var keys: "F9"
+        shortcut: main.outsideText(keys)
         enabled: actions.canEdit && actions.selected > 0
         onTriggered: if (main.panelCommitted()) actions.view.repeatSelectedOnSheet(true)
     }

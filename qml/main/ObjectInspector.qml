@@ -10,6 +10,7 @@ Frame {
     id: inspector
 
     required property var editor
+    required property var main
     readonly property var shown: editor ? editor.selection : ({})
     readonly property var area: editor ? editor.selectionArea : ({})
     readonly property int count: editor ? editor.selectedCount : 0
@@ -18,17 +19,6 @@ Frame {
 
     signal propertiesRequested()
     signal pageSetupRequested()
-
-    function kindName(kind) {
-        switch (kind) {
-        case 0: return qsTr("Text")
-        case 1: return qsTr("Barcode")
-        case 2: return qsTr("Grafik")
-        case 3: return qsTr("Zeichenobjekt")
-        case 4: return qsTr("Formatierungsrahmen")
-        }
-        return qsTr("Objekt")
-    }
 
     function fields() {
         return count === 1 ? [xField, yField, widthField, heightField] : count > 1 ? [groupX, groupY] : []
@@ -120,7 +110,7 @@ Frame {
             objectName: "selectionName"
             Layout.fillWidth: true
             elide: Text.ElideRight
-            text: inspector.count === 1 ? (inspector.shown.label ? inspector.shown.label : inspector.kindName(inspector.shown.kind))
+            text: inspector.count === 1 ? (inspector.shown.label ? inspector.shown.label : inspector.main.kindName(inspector.shown.kind))
                 : inspector.count > 1 ? inspector.count + qsTr(" Objekte ausgewählt") : qsTr("Ein Objekt auswählen.")
         }
 

@@ -342,7 +342,7 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         Button {
             objectName: "settingsOk"
             text: qsTr("OK")

@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../controls"
 
 ColumnLayout {
     id: pane
@@ -156,7 +157,7 @@ ColumnLayout {
                     onTextEdited: pane.dialog.barcodeAddonText = text
                 }
             }
-            TextArea {
+            TextBox {
                 objectName: "barcodeContent"
                 visible: !pane.dialog.derivedData && !pane.retail
                 text: pane.dialog.barcodeMainText
@@ -164,11 +165,6 @@ ColumnLayout {
                 Accessible.name: qsTr("Barcode-Daten")
                 Layout.fillWidth: true
                 Layout.preferredHeight: 50
-                // Framed like a text field: the style draws none.
-                background: Rectangle {
-                    color: palette.base
-                    border.color: parent.activeFocus ? palette.highlight : palette.mid
-                }
                 onTextChanged: {
                     if (visible && text !== pane.dialog.barcodeMainText)
                         pane.dialog.barcodeMainText = text

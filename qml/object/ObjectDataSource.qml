@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import "../controls"
 
 RowLayout {
     id: pane
@@ -191,13 +192,13 @@ RowLayout {
                 columns: 2
                 columnSpacing: 8
                 Label { text: qsTr("Ab Position") }
-                SpinBox { id: counterStart; objectName: "counterStart"; from: 1; to: 32767; editable: true }
+                WholeNumberBox { id: counterStart; objectName: "counterStart"; from: 1; to: 32767; editable: true }
                 Label { text: qsTr("Zeichenanzahl (0 = ganzes Feld)") }
-                SpinBox { id: counterLength; objectName: "counterLength"; from: 0; to: 32767; editable: true }
+                WholeNumberBox { id: counterLength; objectName: "counterLength"; from: 0; to: 32767; editable: true }
                 Label { text: qsTr("Schrittweite") }
-                SpinBox { id: counterStep; objectName: "counterStep"; from: -999999; to: 999999; editable: true }
+                WholeNumberBox { id: counterStep; objectName: "counterStep"; from: -999999; to: 999999; editable: true }
                 Label { text: qsTr("Wechsel alle n Etiketten") }
-                SpinBox { id: counterRepeat; objectName: "counterRepeat"; from: 0; to: 999999; editable: true }
+                WholeNumberBox { id: counterRepeat; objectName: "counterRepeat"; from: 0; to: 999999; editable: true }
             }
         }
 
@@ -275,14 +276,14 @@ RowLayout {
                                     textRole: "label"
                                     Layout.fillWidth: true
                                 }
-                                SpinBox {
+                                WholeNumberBox {
                                     id: fromBox
                                     objectName: "copyFrom" + (copyRow.index + 1)
                                     from: 1; to: 32767; editable: true
                                     enabled: sourceBox.currentIndex > 0
                                     Layout.preferredWidth: 110
                                 }
-                                SpinBox {
+                                WholeNumberBox {
                                     id: countBox
                                     objectName: "copyCount" + (copyRow.index + 1)
                                     from: 1; to: 32767; editable: true
@@ -310,7 +311,7 @@ RowLayout {
                 Layout.fillWidth: true
             }
             Label { text: qsTr("Tage addieren"); visible: dateOffset.visible }
-            SpinBox {
+            WholeNumberBox {
                 id: dateOffset
                 objectName: "dateOffset"
                 from: -36500; to: 36500; editable: true
@@ -334,9 +335,9 @@ RowLayout {
                 ToolTip.text: qsTr("TT/T Tag, MM/M Monat, MMM/MMMM Monatsname, JJ/JJJJ Jahr, hh mm ss Uhrzeit, WW Kalenderwoche, W Wochentag, DDD Tag im Jahr, '…' Text")
             }
             Label { text: qsTr("Tage"); visible: freeMaskBox.checked }
-            SpinBox { id: maskDays; objectName: "maskDays"; from: -36500; to: 36500; editable: true; visible: freeMaskBox.checked }
+            WholeNumberBox { id: maskDays; objectName: "maskDays"; from: -36500; to: 36500; editable: true; visible: freeMaskBox.checked }
             Label { text: qsTr("Monate"); visible: freeMaskBox.checked }
-            SpinBox { id: maskMonths; objectName: "maskMonths"; from: -1200; to: 1200; editable: true; visible: freeMaskBox.checked }
+            WholeNumberBox { id: maskMonths; objectName: "maskMonths"; from: -1200; to: 1200; editable: true; visible: freeMaskBox.checked }
             Label { text: qsTr("Jahre"); visible: freeMaskBox.checked }
             SpinBox { id: maskYears; objectName: "maskYears"; from: -100; to: 100; editable: true; visible: freeMaskBox.checked }
         }
@@ -376,14 +377,14 @@ RowLayout {
             }
             Item { visible: !customField.visible; Layout.columnSpan: 2 }
             Label { text: qsTr("Länge von") }
-            SpinBox {
+            WholeNumberBox {
                 id: minLength; objectName: "ruleMinLength"; from: 0; to: 4000; editable: true
                 Layout.preferredWidth: 124
             }
             Label { text: qsTr("bis") }
             RowLayout {
                 spacing: 4
-                SpinBox {
+                WholeNumberBox {
                     id: maxLength; objectName: "ruleMaxLength"; from: 0; to: 4000; editable: true
                     Layout.preferredWidth: 124
                 }
@@ -397,15 +398,10 @@ RowLayout {
             Label { text: qsTr("bis") }
             TextField { id: maximumField; objectName: "ruleMaximum"; placeholderText: qsTr("ohne"); Layout.fillWidth: true }
             Label { text: qsTr("Auswahlliste"); Layout.alignment: Qt.AlignTop }
-            TextArea {
+            TextBox {
                 id: choicesField; objectName: "ruleChoices"
                 placeholderText: qsTr("Ein Wert je Zeile; leer = freie Eingabe")
                 Layout.columnSpan: 3; Layout.fillWidth: true; Layout.preferredHeight: 60
-                // Framed like a text field: the style draws none.
-                background: Rectangle {
-                    color: palette.base
-                    border.color: parent.activeFocus ? palette.highlight : palette.mid
-                }
             }
             Label { text: qsTr("Präfix") }
             TextField { id: prefixField; objectName: "rulePrefix"; Layout.fillWidth: true }

@@ -371,7 +371,7 @@ Dialog {
                             Layout.fillWidth: true
                             onTextEdited: dialog.setField("label", text)
                         }
-                        TextArea {
+                        TextBox {
                             objectName: "labelTextContent"
                             readOnly: dialog.derivedData
                             text: dialog.derivedData ? (dialog.draft.resolvedText || "") : (dialog.draft.text || "")
@@ -379,11 +379,6 @@ Dialog {
                             Accessible.name: qsTr("Textinhalt")
                             Layout.fillWidth: true
                             Layout.preferredHeight: 218
-                            // Framed like a text field: the style draws none.
-                            background: Rectangle {
-                                color: palette.base
-                                border.color: parent.activeFocus ? palette.highlight : palette.mid
-                            }
                             onTextChanged: {
                                 if (!readOnly && text !== (dialog.draft.text || ""))
                                     dialog.setField("text", text)
@@ -463,7 +458,7 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         Button {
             objectName: "objectDialogOk"
             text: qsTr("OK")

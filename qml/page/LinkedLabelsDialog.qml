@@ -204,7 +204,7 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         // OK saves only when every row is valid, so it does not accept by itself.
         Button {
             objectName: "linkedLabelsOk"

@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../controls"
 
 GridLayout {
     id: tab
@@ -27,7 +28,7 @@ GridLayout {
         Accessible.name: qsTr("Datenbankdruck")
     }
     Label { text: qsTr("Menge"); visible: modeList.currentIndex === 1 }
-    SpinBox {
+    WholeNumberBox {
         id: quantitySpin
         objectName: "quantitySpin"
         visible: modeList.currentIndex === 1
@@ -47,7 +48,7 @@ GridLayout {
         Accessible.name: qsTr("Mengenfeld")
     }
     Label { text: qsTr("Ab Datensatz") }
-    SpinBox {
+    WholeNumberBox {
         id: firstRecordSpin
         objectName: "firstRecordSpin"
         from: 1
@@ -56,7 +57,7 @@ GridLayout {
         Accessible.name: qsTr("Ab Datensatz")
     }
     Label { text: qsTr("Anzahl (0 = alle)") }
-    SpinBox {
+    WholeNumberBox {
         id: recordCountSpin
         objectName: "recordCountSpin"
         from: 0

@@ -586,7 +586,7 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         Button {
             objectName: "pageSetupOk"
             text: qsTr("OK")

@@ -39,13 +39,13 @@ ColumnLayout {
             Accessible.name: qsTr("Papierformat")
             onActivated: (index) => tab.page.choosePaper(index)
         }
-        Label { text: qsTr("Ausrichtung") }
+        Label { text: qsTr("Ausrichtung", "Seite") }
         ComboBox {
             id: rotationList
             objectName: "rotationList"
             model: [qsTr("0°"), qsTr("90° links"), qsTr("180°"), qsTr("90° rechts")]
             Layout.fillWidth: true
-            Accessible.name: qsTr("Ausrichtung")
+            Accessible.name: qsTr("Ausrichtung", "Seite")
         }
     }
     CheckBox {

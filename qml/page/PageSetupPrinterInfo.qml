@@ -126,7 +126,7 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         Button {
             objectName: "printerInfoClose"
             text: qsTr("Schließen")

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import "../controls"
 
 ColumnLayout {
     id: tab
@@ -109,7 +110,7 @@ ColumnLayout {
     ScrollView {
         Layout.fillWidth: true
         Layout.preferredHeight: 115
-        TextArea {
+        TextBox {
             id: notesArea
             objectName: "templateNotes"
             wrapMode: TextEdit.Wrap
@@ -150,7 +151,7 @@ ColumnLayout {
             width: parent ? parent.width : implicitWidth
             wrapMode: Text.Wrap
         }
-        footer: DialogButtonBox {
+        footer: DialogButtons {
             Button {
                 objectName: "templateConfirmYes"
                 text: qsTr("Ja")

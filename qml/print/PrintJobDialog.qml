@@ -639,7 +639,7 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         alignment: Qt.AlignRight
         Button {
             objectName: "printPreview"
@@ -693,7 +693,7 @@ Dialog {
         title: qsTr("Druckereigenschaften")
         modal: true
         anchors.centerIn: parent
-        footer: DialogButtonBox {
+        footer: DialogButtons {
             Button {
                 objectName: "driverOptionsOk"
                 text: qsTr("OK")

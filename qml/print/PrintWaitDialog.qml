@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../controls"
 
 Dialog {
     id: dialog
@@ -49,7 +50,7 @@ Dialog {
         wrapMode: Text.Wrap
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         alignment: Qt.AlignRight
         Button {
             objectName: "printWaitCancel"

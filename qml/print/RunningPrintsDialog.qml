@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../controls"
 
 Dialog {
     id: dialog
@@ -23,7 +24,7 @@ Dialog {
         wrapMode: Text.Wrap
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         // Each button as wide as its text: the long answers must not be cut.
         alignment: Qt.AlignRight
         Button {

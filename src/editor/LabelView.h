@@ -110,7 +110,10 @@ public:
         QList<int> selectedIndices; // selection order; the last is the selected index
         qint64 revision = 0;
         std::optional<QPointF> rotationPivot;
-        QString actionName;
+        // The change's name as written in the code, translated when shown, so
+        // that it follows a switch of the program language.
+        const char* actionName = nullptr;
+        const char* actionDisambiguation = nullptr;
     };
     static constexpr int kUndoLimit = 40;
 
@@ -246,6 +249,9 @@ public:
     Q_INVOKABLE void saveWindowGeometry(const QVariantMap& geometry) const;
     Q_INVOKABLE QString language() const;
     Q_INVOKABLE void setLanguage(const QString& language);
+    // Reads the texts this view makes (name, details, undo entry) again, in
+    // the program language after a switch.
+    Q_INVOKABLE void retranslate();
     Q_INVOKABLE bool highContrast() const;
     Q_INVOKABLE QString openProgramHelp(const QString& topic = QString()) const;
 

@@ -240,6 +240,12 @@ void LabelView::setLanguage(const QString& language)
         engine->retranslate();
 }
 
+void LabelView::retranslate()
+{
+    emit documentChanged();
+    emit historyChanged();
+}
+
 bool LabelView::highContrast() const
 {
     // The desktops here offer no system-wide high-contrast switch to ask.

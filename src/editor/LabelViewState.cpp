@@ -24,17 +24,24 @@ bool sameConnection(const EtkDatabaseSettings& a, const EtkDatabaseSettings& b)
         && a.server == b.server && a.port == b.port && a.user == b.user && a.password == b.password;
 }
 
-// The name of the change from `before` to `after`, as the undo command shows it.
-QString actionName(const EtkDocument& before, const EtkDocument& after)
+// The name of the change from `before` to `after`, as the undo command shows
+// it once translated: the source text and its disambiguation.
+struct ActionName
+{
+    const char* text;
+    const char* disambiguation = nullptr;
+};
+
+ActionName actionName(const EtkDocument& before, const EtkDocument& after)
 {
     if (after.objects.size() > before.objects.size())
-        return tx("Einfügen", "Objekte");
+        return {"Einfügen", "Objekte"};
     if (after.objects.size() < before.objects.size())
-        return tx("Löschen");
+        return {"Löschen"};
     if (QSizeF(after.labelWidth, after.labelHeight) != QSizeF(before.labelWidth, before.labelHeight)
         || QSizeF(after.pageWidth, after.pageHeight) != QSizeF(before.pageWidth, before.pageHeight)
         || after.rotation != before.rotation || after.columns != before.columns || after.rows != before.rows)
-        return tx("Etikettenformat");
+        return {"Etikettenformat"};
     bool order = false, turned = false, resized = false, moved = false;
     for (qsizetype i = 0; i < after.objects.size(); ++i) {
         const EtkObject& a = before.objects.at(i);
@@ -49,14 +56,14 @@ QString actionName(const EtkDocument& before, const EtkDocument& after)
             moved = true;
     }
     if (order)
-        return tx("Reihenfolge");
+        return {"Reihenfolge"};
     if (turned)
-        return tx("Drehen");
+        return {"Drehen"};
     if (resized)
-        return tx("Größe ändern");
+        return {"Größe ändern"};
     if (moved)
-        return tx("Verschieben");
-    return tx("Ändern");
+        return {"Verschieben"};
+    return {"Ändern"};
 }
 
 } // namespace
@@ -108,7 +115,7 @@ bool LabelView::commit(EtkDocument document, QList<int> selection, bool force,
     const bool connectionChanged = !sameConnection(document.database, m_currentState.document.database);
     if (force)
         rotationPivot = m_currentState.rotationPivot;
-    QString action = actionName(m_currentState.document, document);
+    const ActionName action = actionName(m_currentState.document, document);
     selection = validSelection(selection, document.objects.size());
 
     m_undoList.append(std::move(m_currentState));
@@ -116,7 +123,7 @@ bool LabelView::commit(EtkDocument document, QList<int> selection, bool force,
         m_undoList.removeFirst();
     m_redoList.clear();
     m_currentState = State{std::move(document), std::move(selection), ++m_revisionCounter, rotationPivot,
-                           std::move(action)};
+                           action.text, action.disambiguation};
     showCurrentState(std::move(renderer), connectionChanged, {});
     return true;
 }
@@ -167,7 +174,7 @@ bool LabelView::setDocument(EtkDocument document, const QUrl& source)
     m_legacyImportPending = document.legacy;
     m_legacySourceIdentity = document.legacy ? documentFileIdentity(source) : QString();
     m_pdfImportFolder.clear();
-    m_currentState = State{std::move(document), {}, ++m_revisionCounter, std::nullopt, {}};
+    m_currentState = State{std::move(document), {}, ++m_revisionCounter, std::nullopt};
     m_savedRevision = m_currentState.revision;
     m_undoList.clear();
     m_redoList.clear();
@@ -205,7 +212,10 @@ bool LabelView::dirty() const
 
 QString LabelView::undoAction() const
 {
-    return m_undoList.isEmpty() ? QString() : m_currentState.actionName;
+    if (m_undoList.isEmpty() || !m_currentState.actionName)
+        return {};
+    return m_currentState.actionDisambiguation ? tx(m_currentState.actionName, m_currentState.actionDisambiguation)
+                                               : tx(m_currentState.actionName);
 }
 
 double LabelView::pageWidth() const

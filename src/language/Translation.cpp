@@ -7,11 +7,13 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QSettings>
 #include <QTranslator>
 
 #include <memory>
+#include <vector>
 
 namespace marvolect {
 
@@ -48,6 +50,27 @@ public:
 
 QString current = QStringLiteral("de");
 std::unique_ptr<DictionaryTranslator> installed;
+// Qt's own texts in the program language, from the translations installed
+// with Qt: qtbase has the file and colour dialogs' buttons and the key
+// names, qtdeclarative the texts of the QML font and colour dialogs. None
+// for English, Qt's source language.
+const char* const kQtCatalogs[] = {"qtbase_", "qtdeclarative_"};
+std::vector<std::unique_ptr<QTranslator>> qtInstalled;
+
+void applyQtLanguage(const QString& lang)
+{
+    for (const auto& translator : qtInstalled)
+        QCoreApplication::removeTranslator(translator.get());
+    qtInstalled.clear();
+    if (lang == QLatin1String("en"))
+        return;
+    for (const char* catalog : kQtCatalogs) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(QLatin1String(catalog) + lang, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+            && QCoreApplication::installTranslator(translator.get()))
+            qtInstalled.push_back(std::move(translator));
+    }
+}
 
 QString normalized(const QString& code)
 {
@@ -105,6 +128,7 @@ void applyProgramLanguage(const QString& code)
         installed.reset();
     }
     current = lang;
+    applyQtLanguage(lang);
     if (lang == QLatin1String("de"))
         return;
 

@@ -3,6 +3,7 @@
 #include "editor/LabelView.h"
 #include "shell/MenuSymbols.h"
 #include "shell/SqlHighlighter.h"
+#include "shell/TextMenuFilter.h"
 #include "shell/WindowLayout.h"
 
 #include <QDirIterator>
@@ -27,6 +28,7 @@ void prepareQmlEngine(QQmlEngine& engine)
         qmlRegisterType<LabelView>("MarvolectVyx", 1, 0, "LabelView");
         qmlRegisterSingletonType<WindowLayout>("MarvolectVyx", 1, 0, "WindowLayout", &WindowLayout::create);
         qmlRegisterType<SqlHighlighter>("MarvolectVyx", 1, 0, "SqlHighlighter");
+        qmlRegisterType<TextMenuFilter>("MarvolectVyx", 1, 0, "TextMenuFilter");
         return true;
     }();
     Q_UNUSED(prepared);

@@ -1,6 +1,7 @@
 #include "shell/WindowLayout.h"
 
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLocale>
 
 #include <algorithm>
@@ -228,6 +229,16 @@ QString WindowLayout::formatNumber(double value, int decimals, bool trimZero) co
 QString WindowLayout::fileName(const QUrl& url) const
 {
     return url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : QString();
+}
+
+QString WindowLayout::shortcutText(const QVariant& shortcut) const
+{
+    QKeySequence keys;
+    if (shortcut.typeId() == QMetaType::QString)
+        keys = QKeySequence::fromString(shortcut.toString(), QKeySequence::PortableText);
+    else if (shortcut.canConvert<int>() && shortcut.isValid())
+        keys = QKeySequence::keyBindings(QKeySequence::StandardKey(shortcut.toInt())).value(0);
+    return keys.toString(QKeySequence::NativeText);
 }
 
 } // namespace marvolect

@@ -11,6 +11,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -85,6 +86,10 @@ public:
     Q_INVOKABLE QString formatNumber(double value, int decimals, bool trimZero) const;
     // The file name of a local file URL, decoded; empty for any other.
     Q_INVOKABLE QString fileName(const QUrl& url) const;
+    // A shortcut as menus show it, in the words of Qt's translations for the
+    // program language ("Strg+Umschalt+S"): a written key sequence or a
+    // standard key (its first binding); empty for none.
+    Q_INVOKABLE QString shortcutText(const QVariant& shortcut) const;
 };
 
 } // namespace marvolect

@@ -113,6 +113,9 @@ private slots:
 
         chooseKind(QStringLiteral("PG"));
         QCOMPARE(h().control("Datenbankport")->property("value").toInt(), 5432);
+        // A port is written without a group separator.
+        QCOMPARE(qvariant_cast<QQuickItem*>(h().control("Datenbankport")->property("contentItem"))
+                     ->property("text").toString(), QStringLiteral("5432"));
         QVERIFY(h().type("Datenbankpasswort", QStringLiteral("geheim")));
         chooseKind(QStringLiteral("MySQL"));
         QCOMPARE(h().control("Datenbankport")->property("value").toInt(), 3306);

@@ -8,6 +8,7 @@
 
 #include "language/Translation.h"
 
+#include <QFontMetricsF>
 #include <QSignalSpy>
 
 using namespace marvolect;
@@ -212,6 +213,13 @@ private slots:
     {
         QVERIFY(openDialog());
         QSignalSpy print(m_dialog, SIGNAL(printRequested(QVariant)));
+        // The step buttons' symbols are in the font they are drawn with.
+        for (const char* name : {"Erster Datensatz", "Vorheriger Datensatz", "Nächster Datensatz", "Letzter Datensatz"}) {
+            QQuickItem* button = h().control(name);
+            const QFontMetricsF metrics(button->property("font").value<QFont>());
+            for (const QChar symbol : button->property("text").toString())
+                QVERIFY2(metrics.inFont(symbol), name);
+        }
         QVERIFY(h().click("Letzter Datensatz"));
         QVERIFY(h().click("Vorheriger Datensatz"));
         QCOMPARE(currentRecord(), 39);

@@ -114,6 +114,9 @@ private slots:
         QCOMPARE(fieldValue(harness, "marginRightField"), 11.0);
         QCOMPARE(fieldValue(harness, "marginBottomField"), 25.0);
 
+        // OK before "Abbrechen", the order of every dialog of the program.
+        QVERIFY(harness.control(QStringLiteral("pageSetupOk"))->mapToScene({}).x()
+                < harness.control(QStringLiteral("pageSetupCancel"))->mapToScene({}).x());
         QSignalSpy requested(dialog, SIGNAL(applyRequested(QVariant)));
         QVERIFY(harness.click(QStringLiteral("pageSetupOk")));
         QCOMPARE(requested.size(), 1);

@@ -19,7 +19,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 using namespace marvolect;
@@ -274,6 +276,19 @@ private slots:
         QVERIFY(!html.isEmpty());
         QVERIFY(html.contains(english ? QStringLiteral("<html lang=\"en\">") : QStringLiteral("<html lang=\"de\">")));
         QVERIFY(html.contains(QStringLiteral("<style>")));
+
+        // As the help window lays it out, every picture stands in a line of
+        // its own, not at the end of the text before it.
+        QTextDocument document;
+        document.setHtml(html);
+        int pictures = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            if (!block.text().contains(QChar::ObjectReplacementCharacter))
+                continue;
+            ++pictures;
+            QVERIFY2(block.text().trimmed() == QString(QChar::ObjectReplacementCharacter), qPrintable(block.text()));
+        }
+        QCOMPARE(pictures, 45);
 
         // "anfang" first, then the title without id, then the in-page contents.
         const QList<IdElement> elements = idElements(html);

@@ -4,6 +4,7 @@
 #include "language/Translation.h"
 #include "testmain.h"
 
+#include <QKeySequence>
 #include <QProcess>
 #include <QSettings>
 
@@ -85,6 +86,21 @@ private slots:
         QCOMPARE(tx("Inhalt", "Hilfe"), QStringLiteral("Inhalt"));
         QCOMPARE(tx("Ausrichtung"), QStringLiteral("Ausrichtung"));
         QCOMPARE(tx("Gibt es nicht"), QStringLiteral("Gibt es nicht"));
+    }
+
+    // Qt's own dialogs and key names follow the program language.
+    void qtTextsFollowTheLanguage()
+    {
+        const QKeySequence keys(QKeySequence::fromString(QStringLiteral("Ctrl+Shift+Del")));
+        QCOMPARE(keys.toString(QKeySequence::NativeText), QStringLiteral("Strg+Umschalt+Entf"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("Datei&name:"));
+        QCOMPARE(QCoreApplication::translate("FontDialogContent", "Family"), QStringLiteral("Familie"));
+        applyProgramLanguage(QStringLiteral("en"));
+        QCOMPARE(keys.toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Shift+Del"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("File &name:"));
+        QCOMPARE(QCoreApplication::translate("FontDialogContent", "Family"), QStringLiteral("Family"));
+        applyProgramLanguage(QStringLiteral("de"));
+        QCOMPARE(keys.toString(QKeySequence::NativeText), QStringLiteral("Strg+Umschalt+Entf"));
     }
 
     void applyingEnglishTwiceKeepsOneTranslator()

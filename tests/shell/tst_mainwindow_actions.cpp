@@ -193,6 +193,40 @@ private slots:
         QCOMPARE(view->document().objects.size(), 6);
     }
 
+    // A right click into a text field opens its menu with the selection
+    // kept; a right click elsewhere does not.
+    void textFieldsHaveTheirMenu()
+    {
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        w.editor()->setSelection({1});
+        QQuickItem* field = w.item(QStringLiteral("inspectorX"));
+        QVERIFY(field);
+        w.click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        press(w.window(), QKeySequence::SelectAll);
+        const QString text = field->property("text").toString();
+        QCOMPARE(field->property("selectedText").toString(), text);
+        QGuiApplication::clipboard()->clear();
+
+        QObject* menu = w.object(QStringLiteral("textContextMenu"));
+        QVERIFY(menu);
+        w.click(field, Qt::RightButton);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(qvariant_cast<QObject*>(menu->property("target")), field);
+        const QList<QQuickItem*> entries = w.menuEntries(menu);
+        QCOMPARE(texts(entries), QStringList({"Ausschneiden", "Kopieren", "Einfügen", "Alles markieren"}));
+        QVERIFY(entries.at(1)->isEnabled());
+        w.click(entries.at(1));
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        QCOMPARE(field->property("text").toString(), text);
+
+        w.click(w.item(QStringLiteral("objectInspector")), Qt::RightButton);
+        QTest::qWait(50);
+        QVERIFY(!menu->property("visible").toBool());
+    }
+
     // The same keys on the canvas act on the label, and a modal dialog keeps
     // them off it.
     void editingKeysOnTheCanvas()
@@ -300,6 +334,62 @@ private slots:
         // Marked in the object tool bar until placed.
         QVERIFY(w.item(QStringLiteral("toolFrame"))->property("marksActiveTool").toBool());
         QVERIFY(!w.item(QStringLiteral("toolSelect"))->property("marksActiveTool").toBool());
+    }
+
+    // Every menu of a window with one label and nothing selected fits the
+    // 1320 × 820 window and shows its keys; a disabled entry is drawn in
+    // another colour than an enabled one and does not light up under the
+    // pointer.
+    void menusFitShowKeysAndState()
+    {
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        QCOMPARE(w.window()->size(), QSize(1320, 820));
+        const auto shown = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        for (const char* name : {"fileMenu", "editMenu", "viewMenu", "objectMenu", "databaseMenu", "windowMenu",
+                                 "toolsMenu", "helpMenu"}) {
+            QObject* menu = w.openMenu(QString::fromLatin1(name));
+            QVERIFY2(menu, name);
+            const QList<QQuickItem*> entries = w.menuEntries(menu);
+            QVERIFY2(shown(entries.constLast()).bottom() <= w.window()->height(), name);
+            for (QQuickItem* entry : entries) {
+                const auto* text = qvariant_cast<QQuickItem*>(entry->property("contentItem"))->childItems().constFirst();
+                QVERIFY2(text->width() >= text->implicitWidth(), qPrintable(entry->property("text").toString()));
+            }
+            w.closeMenus();
+        }
+
+        QObject* file = w.openMenu(QStringLiteral("fileMenu"));
+        const QList<QQuickItem*> fileEntries = w.menuEntries(file);
+        QCOMPARE(fileEntries.at(5)->property("text").toString(), QStringLiteral("Speichern"));
+        QCOMPARE(fileEntries.at(5)->property("shortcutText").toString(), QStringLiteral("Strg+S"));
+        QCOMPARE(fileEntries.at(6)->property("shortcutText").toString(), QStringLiteral("Strg+Umschalt+S"));
+        QCOMPARE(fileEntries.at(1)->property("shortcutText").toString(), QString());
+        w.closeMenus();
+
+        QObject* edit = w.openMenu(QStringLiteral("editMenu"));
+        const QList<QQuickItem*> editEntries = w.menuEntries(edit);
+        QQuickItem* removeEntry = editEntries.at(6);
+        QQuickItem* selectAllEntry = editEntries.at(7);
+        QCOMPARE(removeEntry->property("shortcutText").toString(), QStringLiteral("Entf"));
+        QVERIFY(!removeEntry->isEnabled());
+        QVERIFY(selectAllEntry->isEnabled());
+        const auto colourOf = [](QQuickItem* entry) {
+            return qvariant_cast<QQuickItem*>(entry->property("contentItem"))->childItems().constFirst()
+                ->property("color").value<QColor>();
+        };
+        QVERIFY(colourOf(removeEntry) != colourOf(selectAllEntry));
+        const auto backgroundOf = [](QQuickItem* entry) {
+            return qvariant_cast<QQuickItem*>(entry->property("background"))->property("color").value<QColor>();
+        };
+        // The entry under the pointer or the keyboard's is the menu's current one.
+        edit->setProperty("currentIndex", 9);
+        QVERIFY(selectAllEntry->property("highlighted").toBool());
+        QVERIFY(backgroundOf(selectAllEntry).alpha() > 0);
+        edit->setProperty("currentIndex", 7);
+        QVERIFY(removeEntry->property("highlighted").toBool());
+        QCOMPARE(backgroundOf(removeEntry).alpha(), 0);
+        w.closeMenus();
     }
 
     void gridSpacingMenu()

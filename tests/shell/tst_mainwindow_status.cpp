@@ -94,18 +94,30 @@ private slots:
         QCOMPARE(colour == QColor(QStringLiteral("#9e242b")), red);
     }
 
+    // Each failure shows its message box, which Return and Enter close; the
+    // red line stays until the label reports a later success.
     void failuresShowEachTime()
     {
         testing::MainWindow main;
-        QVERIFY(main.start({}));
+        QVERIFY(main.start({label}));
+        main.window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(main.window()));
         const QString text = QStringLiteral("Speichern nicht möglich.");
-        for (int round = 0; round < 2; ++round) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
             main.call("reportError", text);
             QTRY_COMPARE(main.message(), text);
-            main.closeMessage();
+            QTest::keyClick(main.window(), key);
             QTRY_COMPARE(main.message(), QString());
         }
         QCOMPARE(main.text(QStringLiteral("statusText")), text);
+        QQuickItem* status = main.item(QStringLiteral("statusText"));
+        QCOMPARE(status->property("color").value<QColor>(), QColor(QStringLiteral("#9e242b")));
+
+        main.editor()->setStatus(QStringLiteral("Datei gesperrt."), true);
+        QCOMPARE(main.text(QStringLiteral("statusText")), text);
+        main.editor()->setStatus(QStringLiteral("Etikett gespeichert."), false);
+        QCOMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Etikett gespeichert."));
+        QVERIFY(status->property("color").value<QColor>() != QColor(QStringLiteral("#9e242b")));
     }
 
     void recordBarHiddenWithoutRecords()
@@ -168,8 +180,13 @@ private slots:
         QCOMPARE(main.window()->title(), QStringLiteral("status — Marvolect Vyx – Qt"));
     }
 
+    // Texts made from the label (object names, the undo entry) switch along
+    // with the fixed ones.
     void languageSwitchRetranslates()
     {
+        EtkDocument document = testing::page(100, 60);
+        document.objects.append(testing::box(ObjectKind::Shape, 10, 10, 20, 10));
+        const QString shapes = testing::writeLabel(folder.filePath(QStringLiteral("form.etk")), document);
         testing::MainWindow main;
         QVERIFY(main.start({}));
         QCOMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Bereit"));
@@ -179,6 +196,29 @@ private slots:
         QCOMPARE(main.text(QStringLiteral("workspaceEmpty")), QStringLiteral("Create or open a label"));
         main.call("setLanguage", QStringLiteral("de"));
         QTRY_COMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Bereit"));
+
+        QVERIFY(main.call("openEtikett", QUrl::fromLocalFile(shapes)).toBool());
+        main.call("applyDisplaySettings", QVariantMap{{QStringLiteral("objectList"), true}});
+        LabelView* view = main.editor();
+        view->setSelection({0});
+        QVERIFY(view->nudgeSelected(1, 0));
+        const auto listed = [&] {
+            QStringList texts;
+            QList<QQuickItem*> open = {main.item(QStringLiteral("objectList"))};
+            while (!open.isEmpty()) {
+                QQuickItem* item = open.takeFirst();
+                open += item->childItems();
+                if (item->inherits("QQuickText"))
+                    texts << item->property("text").toString();
+            }
+            return texts;
+        };
+        QVERIFY(listed().contains(QStringLiteral("Zeichenobjekt")));
+        QCOMPARE(main.action("undo")->property("text").toString(), QStringLiteral("Rückgängig Verschieben"));
+        main.call("setLanguage", QStringLiteral("en"));
+        QTRY_VERIFY(listed().contains(QStringLiteral("Shape")));
+        QCOMPARE(main.action("undo")->property("text").toString(), QStringLiteral("Undo Move"));
+        main.call("setLanguage", QStringLiteral("de"));
     }
 
     void highContrastTakesTheSystemPalette()

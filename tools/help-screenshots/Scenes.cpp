@@ -166,6 +166,13 @@ auto pageSetup(int tab)
 
 bool help(Stage& stage, const Fixtures&, QString& error)
 {
+    // The help window keeps the language it was made in: the one of an
+    // earlier scene goes first.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("programHelpWindow"))
+            widget->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     stage.call("openHelp");
     stage.settle(300);
     for (QWidget* widget : QApplication::topLevelWidgets()) {
