@@ -123,7 +123,8 @@ private slots:
 
         QString text, error;
         QVERIFY(!readDatabaseTextFile(m_dir.filePath(QStringLiteral("missing.csv")), text, error));
-        QCOMPARE(error, QStringLiteral("Datei konnte nicht gelesen werden. No such file or directory"));
+        QCOMPARE(error, QStringLiteral("Datei konnte nicht gelesen werden. ")
+                     + QCoreApplication::translate("QIODevice", "No such file or directory"));
     }
 
     void parse_data()

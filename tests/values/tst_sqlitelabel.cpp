@@ -19,6 +19,15 @@
 using namespace marvolect;
 using namespace marvolect::testing;
 
+namespace {
+
+// Qt's own sentences, in the program language like every message.
+QString unableToExecute() { return QCoreApplication::translate("QSQLiteResult", "Unable to execute statement"); }
+QString unableToFetch() { return QCoreApplication::translate("QSQLiteResult", "Unable to fetch row"); }
+QString noSuchFile() { return QCoreApplication::translate("QIODevice", "No such file or directory"); }
+
+} // namespace
+
 using Rows = QList<QStringList>;
 
 class SqliteLabelTest : public QObject
@@ -161,11 +170,11 @@ private slots:
         const QString names = QStringLiteral("Bitte einen gültigen neuen Tabellennamen und CSV-Spalten angeben.");
 
         QTest::newRow("existing table") << good << "artikel" << QStringList{"Name"}
-                                        << "table \"artikel\" already exists Unable to execute statement" << qint64(0);
+                                        << QStringLiteral("table \"artikel\" already exists ") + unableToExecute() << qint64(0);
         QTest::newRow("id reserved") << good << "Neu" << QStringList{"ID"}
-                                     << "duplicate column name: ID Unable to execute statement" << qint64(0);
+                                     << QStringLiteral("duplicate column name: ID ") + unableToExecute() << qint64(0);
         QTest::newRow("double by case") << good << "Neu" << QStringList{"Name", "NAME"}
-                                        << "duplicate column name: NAME Unable to execute statement" << qint64(0);
+                                        << QStringLiteral("duplicate column name: NAME ") + unableToExecute() << qint64(0);
         QTest::newRow("missing column") << good << "Neu" << QStringList{"Name", "Menge"}
                                         << "Die CSV-Spalte „Menge“ fehlt." << qint64(0);
         QTest::newRow("bookkeeping name") << good << "csv_deftable" << QStringList{"Name"} << names << qint64(7);
@@ -248,7 +257,7 @@ private slots:
         QVERIFY(runSqliteMaintenance(db, "INSERT INTO CSV_DefTable VALUES ('paths.csv', 'C')", error));
         const QByteArray before = fileHash(db);
         QVERIFY(!reloadSqliteCsv(labelSettings(db), QString(), rows, error));
-        QCOMPARE(error, QStringLiteral("CHECK constraint failed: Name <> 'Quitte' Unable to fetch row"));
+        QCOMPARE(error, QStringLiteral("CHECK constraint failed: Name <> 'Quitte' ") + unableToFetch());
         QCOMPARE(fileHash(db), before);
     }
 
@@ -355,7 +364,7 @@ private slots:
             << QStringList{"UPDATE CSV_DefTable SET URL = 'verloren.csv'"} << "Die CSV-Spalte „Preis“ fehlt.";
         QTest::newRow("missing csv after a refilled table")
             << QStringList{"INSERT INTO CSV_DefTable VALUES ('fehlt.csv', 'Artikel')"}
-            << "CSV zu „Artikel“ konnte nicht gelesen werden. Datei konnte nicht gelesen werden. No such file or directory";
+            << QStringLiteral("CSV zu „Artikel“ konnte nicht gelesen werden. Datei konnte nicht gelesen werden. ") + noSuchFile();
         QTest::newRow("unusable url")
             << QStringList{"UPDATE CSV_DefTable SET URL = 'file:fehlt.csv?x=1'"}
             << "CSV zu „Artikel“ konnte nicht gelesen werden. ";
@@ -363,14 +372,14 @@ private slots:
             << QStringList{"UPDATE CSV_DefTable SET URL = 'pipe.csv'"}
             << "CSV zu „Artikel“ konnte nicht gelesen werden. Die Textdatei ist zu groß oder nicht lesbar.";
         QTest::newRow("table dropped outside")
-            << QStringList{"DROP TABLE Artikel"} << "no such table: Artikel Unable to execute statement";
+            << QStringList{"DROP TABLE Artikel"} << QStringLiteral("no such table: Artikel ") + unableToExecute();
         QTest::newRow("invalid table name")
             << QStringList{"INSERT INTO CSV_DefTable VALUES ('x.csv', 'sqlite_sequence')"}
             << "Ungültiger Tabellenname in CSV_DefTable.";
         QTest::newRow("no registrations")
             << QStringList{"DELETE FROM CSV_DefTable"} << "Für diese Datenbank sind keine CSV-Quellen hinterlegt.";
         QTest::newRow("no bookkeeping table")
-            << QStringList{"DROP TABLE CSV_DefTable"} << "no such table: CSV_DefTable Unable to execute statement";
+            << QStringList{"DROP TABLE CSV_DefTable"} << QStringLiteral("no such table: CSV_DefTable ") + unableToExecute();
     }
 
     void reloadFailuresLeaveFileUnchanged()
@@ -435,7 +444,7 @@ private slots:
         QVERIFY(!runSqliteMaintenance(db, " \t\n", error));
         QCOMPARE(error, QStringLiteral("Bitte eine SQL-Anweisung eingeben."));
         QVERIFY(!runSqliteMaintenance(db, "VACUUM", error));
-        QCOMPARE(error, QStringLiteral("cannot VACUUM from within a transaction Unable to fetch row"));
+        QCOMPARE(error, QStringLiteral("cannot VACUUM from within a transaction ") + unableToFetch());
         QCOMPARE(fileHash(db), before);
         QVERIFY(!runSqliteMaintenance(db, "UPDATE Artikel SET Fehlt = 1", error));
         QCOMPARE(fileHash(db), before);
@@ -467,14 +476,14 @@ private slots:
         QTest::newRow("third fails")
             << "CREATE TABLE log (a TEXT); INSERT INTO log VALUES (1);\n  UPDATE Fehlt SET a = 1;\nINSERT INTO log VALUES (2);"
             << 3
-            << "Anweisung 3 („UPDATE Fehlt SET a = 1;“) ist fehlgeschlagen; das Skript hat nichts geändert. "
-               "no such table: Fehlt Unable to execute statement"
+            << QStringLiteral("Anweisung 3 („UPDATE Fehlt SET a = 1;“) ist fehlgeschlagen; das Skript hat nichts geändert. "
+                              "no such table: Fehlt ") + unableToExecute()
             << Rows{};
         QTest::newRow("a row fails while running")
             << "CREATE TABLE log (a TEXT UNIQUE);\n-- doppelt\nINSERT INTO log VALUES ('1'), ('1');"
             << 2
-            << "Anweisung 2 („INSERT INTO log VALUES ('1'), ('1');“) ist fehlgeschlagen; das Skript hat nichts "
-               "geändert. UNIQUE constraint failed: log.a Unable to fetch row"
+            << QStringLiteral("Anweisung 2 („INSERT INTO log VALUES ('1'), ('1');“) ist fehlgeschlagen; das Skript hat nichts "
+                              "geändert. UNIQUE constraint failed: log.a ") + unableToFetch()
             << Rows{};
         QTest::newRow("own transaction")
             << "BEGIN; CREATE TABLE log (a TEXT); COMMIT;" << 1
