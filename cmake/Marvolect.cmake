@@ -1,14 +1,22 @@
-# marvolect_library(<subsystem> SOURCES ... LIBS ...): the static library marvolect_<subsystem>.
+# marvolect_library(<subsystem> SOURCES ... LIBS ...): the library marvolect_<subsystem>
+# (shared unless MARVOLECT_SHARED is off).
 function(marvolect_library sub)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_library(marvolect_${sub} STATIC ${ARG_SOURCES})
+    if(MARVOLECT_SHARED)
+        add_library(marvolect_${sub} SHARED ${ARG_SOURCES})
+    else()
+        add_library(marvolect_${sub} STATIC ${ARG_SOURCES})
+    endif()
     target_include_directories(marvolect_${sub} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(marvolect_${sub} PUBLIC ${ARG_LIBS})
 endfunction()
 
 # What every test process runs with (tests that run one program twice add to it).
+# AddressSanitizer records ten frames of where memory was taken and given back
+# instead of thirty: every allocation pays for them, a report still names the
+# caller.
 set(MARVOLECT_TEST_ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:malloc_context_size=10;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 # marvolect_test(<name> SOURCES ... LIBS ...): a QtTest executable registered with CTest.
 # Each test process gets fresh, empty settings and data folders (see tests/common/testmain.h).
@@ -21,6 +29,11 @@ function(marvolect_test name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${MARVOLECT_TEST_ENVIRONMENT}"
         TIMEOUT 600)
+    foreach(cost ${MARVOLECT_TEST_COSTS})
+        if(cost MATCHES "^${name}=([0-9]+)$")
+            set_tests_properties(${name} PROPERTIES COST ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
 endfunction()
 
 # marvolect_subsystem(<subsystem> LIBS ...): the subsystem's library from every
@@ -35,9 +48,30 @@ function(marvolect_subsystem sub)
     marvolect_library(${sub} SOURCES ${sources} LIBS ${ARG_LIBS})
 endfunction()
 
+# marvolect_test_helpers(LIBS ...): the helpers_*.cpp of the current test folder
+# compiled once into the static library marvolect_test_helpers_<folder>, linked
+# with the given libraries; MARVOLECT_TEST_HELPERS names it for the caller
+# (empty when the folder has no helpers).
+function(marvolect_test_helpers)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/helpers_*.cpp)
+    set(MARVOLECT_TEST_HELPERS "" PARENT_SCOPE)
+    if(NOT sources)
+        return()
+    endif()
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/helpers_*.h)
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(lib marvolect_test_helpers_${folder})
+    add_library(${lib} STATIC ${sources} ${headers})
+    target_include_directories(${lib} PUBLIC ${PROJECT_SOURCE_DIR}/tests/common)
+    target_link_libraries(${lib} PUBLIC Qt6::Test ${ARG_LIBS})
+    target_compile_definitions(${lib} PRIVATE MARVOLECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    set(MARVOLECT_TEST_HELPERS ${lib} PARENT_SCOPE)
+endfunction()
+
 # marvolect_subsystem_tests(LIBS ... [EXCLUDE tst_x.cpp ...]): one test per
 # tst_*.cpp in the folder but the excluded ones, each linked with the given
-# libraries and the sources of helpers_*.cpp.
+# libraries and the folder's helpers (marvolect_test_helpers).
 function(marvolect_subsystem_tests)
     cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
     foreach(lib ${ARG_LIBS})
@@ -49,10 +83,10 @@ function(marvolect_subsystem_tests)
     foreach(excluded ${ARG_EXCLUDE})
         list(REMOVE_ITEM tests ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
     endforeach()
-    file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/helpers_*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/helpers_*.h)
+    marvolect_test_helpers(LIBS ${ARG_LIBS})
     foreach(test ${tests})
         get_filename_component(name ${test} NAME_WE)
-        marvolect_test(${name} SOURCES ${test} ${helpers} LIBS ${ARG_LIBS})
+        marvolect_test(${name} SOURCES ${test} LIBS ${MARVOLECT_TEST_HELPERS} ${ARG_LIBS})
         target_compile_definitions(${name} PRIVATE MARVOLECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     endforeach()
 endfunction()
