@@ -217,6 +217,8 @@ QUrl LabelView::suggestedOutputFile(const QString& name) const
         folder = QFileInfo(m_sourceUrl.toLocalFile()).absolutePath();
     else if (!m_pdfImportFolder.isEmpty())
         folder = m_pdfImportFolder;
+    else if (const QUrl last = lastFolder(QStringLiteral("labels")); last.isLocalFile())
+        folder = last.toLocalFile(); // where the user last opened or saved a label
     else
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!QFileInfo(folder).isDir())

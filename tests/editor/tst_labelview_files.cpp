@@ -479,6 +479,11 @@ private slots:
         QVERIFY(root.mkdir(QStringLiteral("Documents")));
         QCOMPARE(view.suggestedOutputFile(QStringLiteral("x.pdf")),
                  QUrl::fromLocalFile(root.filePath(QStringLiteral("Documents/x.pdf"))));
+        // The folder of the last opened or saved label wins over the documents folder.
+        QVERIFY(root.mkdir(QStringLiteral("zuletzt")));
+        view.rememberFolder(QStringLiteral("labels"), QUrl::fromLocalFile(root.filePath(QStringLiteral("zuletzt/alt.etk"))));
+        QCOMPARE(view.suggestedOutputFile(QStringLiteral("x.pdf")),
+                 QUrl::fromLocalFile(root.filePath(QStringLiteral("zuletzt/x.pdf"))));
 
         QVERIFY(root.mkdir(QStringLiteral("a")));
         const QString label = root.filePath(QStringLiteral("a/etikett.etk"));
