@@ -1,11 +1,12 @@
 // Editing speed: one object moved per commit on a label of 20 and of 199
-// objects (texts, Code 128, EAN-13, QR codes, shapes), the 1200 x 800 item
-// painted after each commit. Goal: 60 commits plus paints per second for 20
+// objects (texts, Code 128, EAN-13, QR codes, shapes), and of 20 with a
+// photo among them, the 1200 x 800 item painted after each commit. Goal: 60 commits plus paints per second for 20
 // objects on one core.
 
 #include "editor/LabelView.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QImage>
@@ -70,11 +71,33 @@ EtkDocument label(int count)
     return document;
 }
 
-void measure(int count)
+// A photo of 3000 x 2000 px, as a camera or scanner gives it.
+EtkObject photo()
+{
+    QImage image(3000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y) & 255, (x ^ y) & 255, (x * y) % 251));
+    }
+    EtkObject o;
+    o.kind = ObjectKind::Graphic;
+    o.x = o.y = 2;
+    o.width = o.storedWidth = 30;
+    o.height = o.storedHeight = 20;
+    QBuffer buffer(&o.imageData);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return o;
+}
+
+void measure(int count, bool withPhoto = false)
 {
     LabelView view;
     view.setSize(QSizeF(1200, 800));
-    if (!view.setDocument(label(count), QUrl())) {
+    EtkDocument start = label(count);
+    if (withPhoto)
+        start.objects.last() = photo();
+    if (!view.setDocument(start, QUrl())) {
         std::printf("%d objects: %s\n", count, qPrintable(view.status()));
         return;
     }
@@ -99,7 +122,8 @@ void measure(int count)
         ++rounds;
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("%3d objects: %7.1f commits+paints/s (commit %.2f ms, paint %.2f ms)\n", count, rounds / seconds,
+    std::printf("%3d objects%s: %7.1f commits+paints/s (commit %.2f ms, paint %.2f ms)\n", count,
+                withPhoto ? " with a photo" : "", rounds / seconds,
                 commitNs / 1e6 / rounds, (timer.nsecsElapsed() - commitNs) / 1e6 / rounds);
 }
 
@@ -168,6 +192,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     measure(20);
     measure(199);
+    measure(20, true);
     measureMove();
     return 0;
 }
