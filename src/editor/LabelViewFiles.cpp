@@ -4,9 +4,11 @@
 #include "editor/LabelView.h"
 
 #include "document/EtkFile.h"
+#include "editor/BusyWork.h"
 #include "language/Translation.h"
 #include "print/LinkedLabels.h"
 #include "print/PrinterSettings.h"
+#include "render/LabelImage.h"
 #include "values/LabelDatabase.h"
 #include "values/LabelVariables.h"
 
@@ -58,6 +60,24 @@ private:
     QString m_fallback;
 };
 
+// The pictures of a label decoded ahead of its first preparation, the
+// background as the renderer takes it.
+void decodePictures(const EtkDocument& document)
+{
+    if (!document.background.isEmpty()) {
+        EtkObject carrier;
+        carrier.kind = ObjectKind::Graphic;
+        carrier.imageData = document.background;
+        carrier.storedWidth = document.labelWidth;
+        carrier.storedHeight = document.labelHeight;
+        decodeLabelImage(carrier);
+    }
+    for (const EtkObject& object : document.objects) {
+        if (object.kind == ObjectKind::Graphic)
+            decodeLabelImage(object);
+    }
+}
+
 } // namespace
 
 bool LabelView::openDocument(const QUrl& source)
@@ -83,7 +103,14 @@ bool LabelView::loadDocument(const QUrl& source, bool legacyImport)
     const QString path = QFileInfo(source.toLocalFile()).absoluteFilePath();
     EtkDocument document;
     QString error;
-    if (!loadEtk(path, document, error, legacyImport)) {
+    bool loaded = false;
+    // A label with photos takes seconds to read and to decode its pictures.
+    runWhileBusy([&] {
+        loaded = loadEtk(path, document, error, legacyImport);
+        if (loaded)
+            decodePictures(document);
+    });
+    if (!loaded) {
         setStatus(error, true);
         return false;
     }
@@ -135,7 +162,9 @@ bool LabelView::saveDocument(const QUrl& destination)
     }
 
     QString error;
-    if (!saveEtk(newPath, copy, error)) {
+    bool saved = false;
+    runWhileBusy([&] { saved = saveEtk(newPath, copy, error); });
+    if (!saved) {
         setStatus(error, true);
         return false;
     }
