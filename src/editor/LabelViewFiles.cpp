@@ -5,6 +5,7 @@
 
 #include "document/EtkFile.h"
 #include "editor/BusyWork.h"
+#include "editor/SaveFileNames.h"
 #include "language/Translation.h"
 #include "print/LinkedLabels.h"
 #include "print/PrinterSettings.h"
@@ -269,8 +270,22 @@ QUrl LabelView::chooseSaveFile(const QString& title, const QUrl& suggested, cons
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (!suffix.isEmpty())
+    if (!suffix.isEmpty()) {
         dialog.setDefaultSuffix(suffix);
+        // The proposed name's type is the one chosen at first.
+        for (const QString& filter : filters) {
+            if (filterExtensions(filter).contains(suffix, Qt::CaseInsensitive)) {
+                dialog.selectNameFilter(filter);
+                break;
+            }
+        }
+    }
+    // A bare name takes the extension of the type chosen last.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        const QStringList extensions = filterExtensions(filter);
+        if (!extensions.isEmpty())
+            dialog.setDefaultSuffix(extensions.first());
+    });
     dialog.setLabelText(QFileDialog::Accept, tx("Speichern"));
     dialog.setLabelText(QFileDialog::Reject, tx("Abbrechen"));
     dialog.setLabelText(QFileDialog::FileName, tx("Dateiname:"));
@@ -279,7 +294,9 @@ QUrl LabelView::chooseSaveFile(const QString& title, const QUrl& suggested, cons
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QUrl() : QUrl::fromLocalFile(files.first());
+    if (files.isEmpty())
+        return {};
+    return QUrl::fromLocalFile(withFilterExtension(files.first(), filters, dialog.selectedNameFilter()));
 }
 
 } // namespace marvolect

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -30,37 +29,7 @@ double constrain(double value, double low, double high)
     return std::max(0.0, std::min(high, std::max(low, value)));
 }
 
-// The plain extensions ("*.png" gives "png") of a name filter such as
-// "PNG-Grafik (*.png *.PNG)"; patterns with other wildcards give none.
-QStringList filterExtensions(const QString& filter)
-{
-    static const QRegularExpression pattern(QStringLiteral("\\*\\.([^\\s*?\\[\\]().]+)(?=[\\s)]|$)"));
-    const qsizetype open = filter.lastIndexOf(u'(');
-    QStringList extensions;
-    auto matches = pattern.globalMatch(open >= 0 ? filter.mid(open) : filter);
-    while (matches.hasNext())
-        extensions << matches.next().captured(1);
-    return extensions;
-}
-
 } // namespace
-
-QString withFilterExtension(const QString& path, const QStringList& nameFilters, const QString& chosenFilter)
-{
-    const QStringList chosen = filterExtensions(chosenFilter);
-    const QString name = QFileInfo(path).fileName();
-    if (chosen.isEmpty() || name.isEmpty())
-        return path;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot > 0) {
-        const QString suffix = name.mid(dot + 1);
-        for (const QString& filter : nameFilters + QStringList{chosenFilter}) {
-            if (filterExtensions(filter).contains(suffix, Qt::CaseInsensitive))
-                return path;
-        }
-    }
-    return path + u'.' + chosen.first();
-}
 
 RestoredGeometry restoredWindowGeometry(const QVariantMap& stored, QSize available)
 {
@@ -259,14 +228,6 @@ QString WindowLayout::formatNumber(double value, int decimals, bool trimZero) co
 QString WindowLayout::fileName(const QUrl& url) const
 {
     return url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : QString();
-}
-
-QUrl WindowLayout::withFilterExtension(const QUrl& file, const QStringList& nameFilters,
-                                       const QString& chosenFilter) const
-{
-    if (!file.isLocalFile())
-        return file;
-    return QUrl::fromLocalFile(marvolect::withFilterExtension(file.toLocalFile(), nameFilters, chosenFilter));
 }
 
 } // namespace marvolect

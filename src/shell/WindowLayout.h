@@ -10,7 +10,6 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
@@ -63,11 +62,6 @@ double fitScale(QSizeF viewport, QSizeF page);
 double rulerMajorStep(double pixelsPerMillimeter);
 int rulerDivisions(double pixelsPerMillimeter);
 
-// A chosen save file with the extension of the chosen name filter added
-// when its name ends in none of the extensions the filters offer ("etiketten"
-// becomes "etiketten.etk"); unchanged when the chosen filter has none.
-QString withFilterExtension(const QString& path, const QStringList& nameFilters, const QString& chosenFilter);
-
 class WindowLayout : public QObject
 {
     Q_OBJECT
@@ -91,9 +85,6 @@ public:
     Q_INVOKABLE QString formatNumber(double value, int decimals, bool trimZero) const;
     // The file name of a local file URL, decoded; empty for any other.
     Q_INVOKABLE QString fileName(const QUrl& url) const;
-    // `withFilterExtension` for a local file URL; other URLs unchanged.
-    Q_INVOKABLE QUrl withFilterExtension(const QUrl& file, const QStringList& nameFilters,
-                                         const QString& chosenFilter) const;
 };
 
 } // namespace marvolect

@@ -158,28 +158,6 @@ private slots:
         QCOMPARE(marvolect::fitScale(QSizeF(20, 20), QSizeF(100, 60)), 0.01);
     }
 
-    void filterExtensionOfABareName_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<int>("chosen");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("bare label name") << "/a/etiketten" << 0 << "/a/etiketten.etk";
-        QTest::newRow("label name kept") << "/a/etiketten.ETK" << 0 << "/a/etiketten.ETK";
-        QTest::newRow("dot in the name") << "/a/Lager 1.5" << 0 << "/a/Lager 1.5.etk";
-        QTest::newRow("chosen graphic format") << "/a/bild" << 2 << "/a/bild.jpg";
-        QTest::newRow("another offered format") << "/a/bild.png" << 2 << "/a/bild.png";
-        QTest::newRow("all files") << "/a/bild" << 3 << "/a/bild";
-    }
-    void filterExtensionOfABareName()
-    {
-        QFETCH(QString, path);
-        QFETCH(int, chosen);
-        QFETCH(QString, expected);
-        const QStringList filters{QStringLiteral("Marvolect-Etiketten (*.etk)"), QStringLiteral("PNG (*.png)"),
-                                  QStringLiteral("JPEG (*.jpg *.jpeg)"), QStringLiteral("Alle Dateien (*)")};
-        QCOMPARE(withFilterExtension(path, filters, filters.at(chosen)), expected);
-    }
-
     void rulerSteps_data()
     {
         QTest::addColumn<double>("percent");
