@@ -1,6 +1,7 @@
 // Main window speed: milliseconds from loading Main.qml to its first frame,
-// to a shown window with the sample label, and per label window while 20
-// are opened one after another. Prints its figures; offscreen by default.
+// to a shown window with the sample label, and per label window while 40
+// are opened one after another, in groups of ten. Prints its figures;
+// offscreen by default.
 
 #include "shell/QmlStart.h"
 
@@ -75,17 +76,22 @@ int main(int argc, char** argv)
     }
     std::printf("sample label window shown: %lld ms\n", static_cast<long long>(clock.elapsed()));
 
+    // Opening must not slow down with the number of windows already open.
     QTemporaryDir folder;
-    constexpr int kWindows = 20;
+    constexpr int kWindows = 40;
+    constexpr int kGroup = 10;
     for (int i = 0; i < kWindows; ++i)
         QFile::copy(sample, folder.filePath(QStringLiteral("sample%1.etk").arg(i)));
-    clock.restart();
-    for (int i = 0; i < kWindows; ++i) {
-        if (!open(window, folder.filePath(QStringLiteral("sample%1.etk").arg(i))) || !nextFrame(window)) {
-            std::fprintf(stderr, "label window %d did not open\n", i + 1);
-            return 1;
+    for (int group = 0; group < kWindows / kGroup; ++group) {
+        clock.restart();
+        for (int i = group * kGroup; i < (group + 1) * kGroup; ++i) {
+            if (!open(window, folder.filePath(QStringLiteral("sample%1.etk").arg(i))) || !nextFrame(window)) {
+                std::fprintf(stderr, "label window %d did not open\n", i + 1);
+                return 1;
+            }
         }
+        std::printf("per label window %d to %d: %.1f ms\n", group * kGroup + 2, (group + 1) * kGroup + 1,
+                    double(clock.elapsed()) / kGroup);
     }
-    std::printf("per label window over %d: %.1f ms\n", kWindows, double(clock.elapsed()) / kWindows);
     return 0;
 }
