@@ -30,6 +30,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
 import MarvolectVyx
+import "main"
+import "page"
+import "print"
 
 ApplicationWindow {
     id: window

@@ -270,7 +270,11 @@ QString LabelView::setPrinterFeature(const QString& name, const QString& key, co
     const EtkLabelPrinterSettings& carried = m_currentState.document.printerSettings;
     if (documentOpen() && carried.inLabel && carried.printer == printer) {
         EtkDocument copy = m_currentState.document;
-        splitPrinterSettings(settings, copy.printerSettings.devmode, copy.printerSettings.cups);
+        QByteArray devMode;
+        splitPrinterSettings(settings, devMode, copy.printerSettings.cups);
+        // DEVMODE bytes from Windows stay in the label beside the options.
+        if (!devMode.isEmpty())
+            copy.printerSettings.devmode = devMode;
         commit(std::move(copy), m_currentState.selectedIndices);
     }
     return QString();

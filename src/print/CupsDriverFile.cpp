@@ -4,6 +4,7 @@
 
 #include "PrintSpool_p.h"
 
+#include "PrintFolder_p.h"
 #include "PrinterDriver_p.h"
 #include "language/Translation.h"
 #include "print/LabelPrintJob_p.h"
@@ -64,9 +65,34 @@ QString filterError(const QByteArray& output)
 class DriverFileSpool final : public SegmentFileSpool
 {
 public:
-    DriverFileSpool(const QString& folder, QString ppd, QString output, const LabelPrintControl& control)
-        : SegmentFileSpool(folder), m_ppd(std::move(ppd)), m_output(std::move(output)), m_control(control)
+    DriverFileSpool(const QString& folder, QString ppd, QString output, QString target,
+                    const LabelPrintControl& control)
+        : SegmentFileSpool(folder), m_ppd(std::move(ppd)), m_output(std::move(output)), m_target(std::move(target)),
+          m_control(control)
     {
+    }
+
+    // The file stands under its name only once every segment is in it.
+    bool deliversSegments() const override { return false; }
+
+    bool deliver(QString& error) override
+    {
+        // Never replaces a file that appeared meanwhile.
+        if (!QFile::rename(m_output, m_target)) {
+            error = tx("Die Druckertreiberdatei konnte nicht am gewählten Ziel gespeichert werden.");
+            if (QFileInfo::exists(m_target) || QFileInfo(m_target).isSymLink())
+                error += u' ' + tx("„%1“ ist inzwischen vorhanden.").arg(QDir::toNativeSeparators(m_target));
+            return false;
+        }
+        m_delivered = true;
+        error.clear();
+        return true;
+    }
+
+    void withdraw() override
+    {
+        if (std::exchange(m_delivered, false))
+            QFile::remove(m_target);
     }
 
     bool submitSegment(QPrinter& printer, const QString& title, QString& error) override
@@ -89,7 +115,7 @@ private:
             return false;
         QFile output(m_output);
         if (!output.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            error = output.errorString();
+            error = fileWriteError(m_output, output.errorString());
             return false;
         }
         QStringList arguments{QStringLiteral("-p"), m_ppd, QStringLiteral("-m"), QStringLiteral("printer/foo"),
@@ -127,7 +153,7 @@ private:
         }
         drain();
         if (!written || !output.flush()) {
-            error = output.errorString();
+            error = fileWriteError(m_output, output.errorString());
             return false;
         }
         if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
@@ -143,7 +169,9 @@ private:
 
     QString m_ppd;
     QString m_output;
+    QString m_target;
     const LabelPrintControl& m_control;
+    bool m_delivered = false;
 };
 
 } // namespace
@@ -153,16 +181,18 @@ std::unique_ptr<PrintSpool> makeDriverFileSpool(const QString& printer, const QS
                                                 QString& error)
 {
     const QString ppd = QDir(folder).filePath(QStringLiteral("driver.ppd"));
-    QFile output(outputFile);
+    const QString collected = QDir(folder).filePath(QFileInfo(outputFile).fileName());
+    QFile output(collected);
     if (!QFileInfo(kCupsFilter).isExecutable() || !savePrinterPpd(printer, ppd)) {
         error = tx("Für den Drucker „%1“ kann keine Druckertreiberdatei erzeugt werden.").arg(printer);
         return nullptr;
     }
     if (!output.open(QIODevice::NewOnly)) {
-        error = output.errorString();
+        error = fileWriteError(collected, output.errorString());
         return nullptr;
     }
-    return std::make_unique<DriverFileSpool>(folder, ppd, outputFile, control);
+    return std::make_unique<DriverFileSpool>(folder, ppd, collected, QFileInfo(outputFile).absoluteFilePath(),
+                                             control);
 }
 
 } // namespace marvolect

@@ -2,6 +2,8 @@
 
 #include "PrintSpool_p.h"
 
+#include "PrintFolder_p.h"
+
 #include "PrinterDriver_p.h"
 #include "language/Translation.h"
 
@@ -9,7 +11,6 @@
 #include <QFile>
 #include <QPrintEngine>
 #include <QPrinter>
-#include <QTemporaryDir>
 
 #include <cups/cups.h>
 
@@ -28,7 +29,7 @@ struct CupsOptionsFree
 class CupsSpool final : public SegmentFileSpool
 {
 public:
-    explicit CupsSpool(std::unique_ptr<QTemporaryDir> dir) : SegmentFileSpool(dir->path()), m_dir(std::move(dir)) {}
+    explicit CupsSpool(std::unique_ptr<PrintFolder> dir) : SegmentFileSpool(dir->path()), m_dir(std::move(dir)) {}
 
     bool submitSegment(QPrinter& printer, const QString& title, QString& error) override
     {
@@ -53,7 +54,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PrintFolder> m_dir;
 };
 
 } // namespace
@@ -97,7 +98,9 @@ QList<std::pair<QByteArray, QByteArray>> SegmentFileSpool::segmentOptions(QPrint
 
 std::unique_ptr<PrintSpool> makeCupsSpool(QString& error)
 {
-    auto dir = std::make_unique<QTemporaryDir>();
+    // The segments hold label data: private, and gone after a killed print
+    // at the next one.
+    auto dir = std::make_unique<PrintFolder>(QDir::tempPath(), kSpoolFolderPrefix);
     if (!dir->isValid()) {
         error = tx("Der Druckauftrag konnte nicht gestartet werden.");
         return nullptr;

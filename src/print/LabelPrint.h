@@ -29,6 +29,7 @@ class QPrinter;
 
 namespace marvolect {
 
+class GlobalValueWriteBack;
 class GlobalVariableLock;
 class LabelRenderer;
 class PrintSpool;
@@ -192,10 +193,13 @@ public:
                bool partPrinters, PrintSpool* spool = nullptr) const;
     bool writePdf(const QString& path, QString& error, const LabelPrintControl& control = {}) const;
     // The page loop of both. With printers, every run of pages with one
-    // printer and one paper goes through `spool` as a job of its own.
+    // printer and one paper goes through `spool` as a job of its own, and
+    // the global values of its pages go through `globals`: committed when
+    // the spool took the segment, else left for the caller to commit once
+    // the spool delivered everything.
     bool render(QPagedPaintDevice& device, QString& error, const LabelPrintControl& control,
                 const QList<QPrinter*>* printers = nullptr, const QList<QPageLayout>* layouts = nullptr,
-                const GlobalVariableLocks* locks = nullptr, const QList<int>* paperIds = nullptr,
+                GlobalValueWriteBack* globals = nullptr, const QList<int>* paperIds = nullptr,
                 PrintSpool* spool = nullptr) const;
     // Paints the page's cells; one painter unit is one millimetre.
     void paintPage(QPainter& painter, const Page& page) const;

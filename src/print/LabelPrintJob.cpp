@@ -15,13 +15,30 @@ namespace {
 
 constexpr int kMaxQuantity = 10000;
 
-bool validOptions(const LabelPrintOptions& options)
+// The first option outside its range, named with its value and the range;
+// empty when all are valid.
+QString invalidOption(const LabelPrintOptions& options)
 {
-    auto inRange = [](int value, int low, int high) { return value >= low && value <= high; };
-    return inRange(options.quantity, 1, kMaxQuantity) && options.firstRecord >= 0 && options.recordCount >= -1
-        && options.startSlot >= 1 && inRange(options.copiesPerLabel, 1, kMaxQuantity)
-        && inRange(options.labelSets, 1, kMaxQuantity)
-        && (options.rotation == 0 || options.rotation == 90 || options.rotation == 180 || options.rotation == 270);
+    const auto outside = [](const QString& name, int value, const QString& allowed) {
+        return tx("Die Druckoptionen sind ungültig: %1 ist %2, erlaubt ist %3.").arg(name, QString::number(value), allowed);
+    };
+    const auto range = [](int low, int high) { return tx("%1 bis %2").arg(low).arg(high); };
+    const QString upToLimit = range(1, kMaxQuantity);
+    if (options.quantity < 1 || options.quantity > kMaxQuantity)
+        return outside(tx("die Menge"), options.quantity, upToLimit);
+    if (options.firstRecord < 0)
+        return outside(tx("der erste Datensatz"), options.firstRecord, tx("0 oder mehr"));
+    if (options.recordCount < -1)
+        return outside(tx("die Anzahl der Datensätze"), options.recordCount, tx("-1 oder mehr"));
+    if (options.startSlot < 1)
+        return outside(tx("das Startfeld"), options.startSlot, tx("1 oder mehr"));
+    if (options.copiesPerLabel < 1 || options.copiesPerLabel > kMaxQuantity)
+        return outside(tx("die Zahl der Kopien je Etikett"), options.copiesPerLabel, upToLimit);
+    if (options.labelSets < 1 || options.labelSets > kMaxQuantity)
+        return outside(tx("die Zahl der Sätze"), options.labelSets, upToLimit);
+    if (options.rotation != 0 && options.rotation != 90 && options.rotation != 180 && options.rotation != 270)
+        return outside(tx("die Drehung"), options.rotation, tx("0, 90, 180 oder 270"));
+    return {};
 }
 
 } // namespace
@@ -49,10 +66,9 @@ bool LabelPrintJob::prepare(const EtkDocument& document, const QString& document
 
     if (cancelled(control, error))
         return false;
-    if (!validOptions(options)) {
-        error = tx("Die Druckoptionen sind ungültig.");
+    error = invalidOption(options);
+    if (!error.isEmpty())
         return false;
-    }
 
     Preparation state(options, control, error);
     const QString canonical = QFileInfo(documentPath).canonicalFilePath();

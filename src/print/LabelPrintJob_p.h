@@ -105,4 +105,40 @@ private:
     QPointF cellOffset(int slot) const;
 };
 
+// The global values of a print on their way into the variable files
+// (LabelPrintWriteBack.cpp). The page loop gathers each page's values as it
+// paints the page. Before the pages are handed over, the values wait
+// beside their files (`stage`); they stand only once the pages reached
+// their destination (`commit`: a queue took the segment, or the driver
+// output file is in place). A print that fails or is cancelled before that
+// leaves every variable file byte for byte as it was, and no number that a
+// queue holds is handed out again.
+class GlobalValueWriteBack
+{
+public:
+    GlobalValueWriteBack(const LabelPrintJob& job, const GlobalVariableLocks& locks) : m_job(job), m_locks(locks) {}
+    // Drops what was not committed.
+    ~GlobalValueWriteBack() { drop(); }
+    GlobalValueWriteBack(const GlobalValueWriteBack&) = delete;
+    GlobalValueWriteBack& operator=(const GlobalValueWriteBack&) = delete;
+
+    // The values of a page about to be painted; false when one of its
+    // variables is not locked.
+    bool addPage(const LabelPrintJob::Page& page, QString& error);
+    // Writes the values gathered since the last commit beside their files.
+    bool stage(QString& error);
+    // The staged values stand. False with the write's error.
+    bool commit(QString& error);
+    // The pages gathered since the last commit do not reach their destination.
+    void drop();
+
+private:
+    GlobalVariableLock* lockOf(const QString& key) const;
+
+    const LabelPrintJob& m_job;
+    const GlobalVariableLocks& m_locks;
+    QMap<QString, QString> m_pending; // variable key -> value once the pages stand
+    QStringList m_staged;             // keys with a staged value
+};
+
 } // namespace marvolect

@@ -3,12 +3,12 @@
 
 #include "print/LabelPrintJob_p.h"
 
+#include "PrintFolder_p.h"
 #include "PrintSpool.h"
 #include "PrinterDriver.h"
 #include "language/Translation.h"
 #include "print/PrinterSettings.h"
 #include "render/LabelRenderer.h"
-#include "values/GlobalVariables.h"
 
 #include <QImage>
 #include <QPainter>
@@ -44,7 +44,7 @@ QPageLayout LabelPrintJob::firstPageLayout() const
 
 bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const LabelPrintControl& control,
                            const QList<QPrinter*>* printers, const QList<QPageLayout>* layouts,
-                           const GlobalVariableLocks* locks, const QList<int>* paperIds, PrintSpool* spool) const
+                           GlobalValueWriteBack* globals, const QList<int>* paperIds, PrintSpool* spool) const
 {
     error.clear();
     if (cancelled(control, error))
@@ -80,25 +80,43 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
     QPainter painter;
     int handedOver = 0;   // pages of the segments the queues accepted
     int segmentPages = 0; // pages of the open segment
-    // Ends the painter and hands its segment to the printer's queue.
+    // The ended segment of `pages` pages goes to the queue. The global
+    // values of its pages are staged first (a variable file that cannot be
+    // written keeps the segment back) and stand once the queue took it; a
+    // spool that delivers only after the last segment leaves them to the
+    // caller.
+    auto handOverSegment = [&](int pages, QString& reason) {
+        const bool delivered = spool->deliversSegments();
+        if (globals && delivered && !globals->stage(reason)) {
+            spool->discardSegment(*printer);
+            return false;
+        }
+        if (!spool->submitSegment(*printer, m_title, reason)) {
+            if (globals)
+                globals->drop();
+            return false;
+        }
+        handedOver += pages;
+        if (control.pagesHandedOver)
+            control.pagesHandedOver(handedOver);
+        return !globals || !delivered || globals->commit(reason);
+    };
+    // Ends the painter and hands its segment over.
     auto finishSegment = [&](QString& reason) {
         const bool ended = !painter.isActive() || painter.end();
         if (!printer)
             return true;
         const bool ok = ended && !printerFailed(*printer);
-        if (!segments)
-            return ok;
+        if (!ok && globals)
+            globals->drop();
+        if (!segments) // the engine's own job stands with the painter's end
+            return ok && (!globals || (globals->stage(reason) && globals->commit(reason)));
         const int pages = std::exchange(segmentPages, 0);
         if (!ok || pages == 0) {
             spool->discardSegment(*printer);
             return ok;
         }
-        if (!spool->submitSegment(*printer, m_title, reason))
-            return false;
-        handedOver += pages;
-        if (control.pagesHandedOver)
-            control.pagesHandedOver(handedOver);
-        return true;
+        return handOverSegment(pages, reason);
     };
     // After a failure nothing of the open segment reaches the printer.
     auto abortOutput = [&] {
@@ -108,6 +126,8 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
             spool->discardSegment(*printer);
         else if (printer)
             printer->abort();
+        if (globals)
+            globals->drop();
         segmentPages = 0;
     };
     // After a cancel the pages painted so far still go out.
@@ -184,23 +204,9 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
             error = tx("Druckseite %1 konnte nicht angelegt werden.").arg(n + 1);
             return false;
         }
-        // Written before the page is painted: when its segment is dropped
-        // later, the files are ahead of the paper, so a number may be
-        // skipped but is never printed twice.
-        if (locks) {
-            for (auto it = page.globalValues.cbegin(); it != page.globalValues.cend(); ++it) {
-                const auto held = locks->find(it.key());
-                if (held == locks->end() || !held->second) {
-                    abortOutput();
-                    error = tx("„%1“ ist für den Druck nicht gesperrt.")
-                                .arg(m_globalChanges.value(it.key()).name);
-                    return false;
-                }
-                if (!held->second->write(it.value(), error)) {
-                    abortOutput();
-                    return false;
-                }
-            }
+        if (globals && !globals->addPage(page, error)) {
+            abortOutput();
+            return false;
         }
         ++segmentPages;
         if (!segments && control.pagesHandedOver)
@@ -286,7 +292,7 @@ bool LabelPrintJob::writePdf(const QString& path, QString& error, const LabelPri
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+        error = fileWriteError(path, file.errorString());
         return false;
     }
     bool rendered = false;
@@ -301,7 +307,7 @@ bool LabelPrintJob::writePdf(const QString& path, QString& error, const LabelPri
     if (!rendered || cancelled(control, error))
         return false;
     if (!file.commit()) {
-        error = file.errorString();
+        error = fileWriteError(path, file.errorString());
         return false;
     }
     return true;

@@ -147,7 +147,13 @@ bool LabelPrintJob::Preparation::placeLabels(const EtkDocument& document, int qu
 
 bool LabelPrintJob::Preparation::placeRecord(const DatabaseRow& values, qint64 number, int quantity)
 {
-    if (quantity < 0 || cancelled(control, error))
+    if (quantity < 0) {
+        // The record's own quantity column: say which record it is.
+        if (part->settings.databasePrintMode == 2)
+            error.prepend(tx("Datensatz %1. ").arg(number));
+        return false;
+    }
+    if (cancelled(control, error))
         return false;
     if (quantity > 0) {
         const qint64 firstPage = part->cellsPlaced > 0 && part->slot != 0 ? job.m_pages.size() - 1 : job.m_pages.size();

@@ -278,11 +278,23 @@ bool LabelPrintJob::print(QPrinter& printer, QString& error, QList<QString>* not
     GlobalVariableLocks locks;
     if (!lockGlobalValues(locks, error, control))
         return false;
-    if (!render(printer, error, control, &plan.printers, &plan.layouts, &locks, &plan.paperIds, spool))
+    GlobalValueWriteBack globals(*this, locks);
+    if (!render(printer, error, control, &plan.printers, &plan.layouts, &globals, &plan.paperIds, spool))
         return false;
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
         error = tx("Der Drucker meldet einen Fehler oder hat den Auftrag abgebrochen.");
         return false;
+    }
+    // A spool that delivers only at the end: its file stands, then the
+    // values it printed; a value that cannot be put in place takes the file
+    // back, so that no number stands twice.
+    if (!spool->deliversSegments()) {
+        if (!globals.stage(error) || !spool->deliver(error))
+            return false;
+        if (!globals.commit(error)) {
+            spool->withdraw();
+            return false;
+        }
     }
     return true;
 }

@@ -184,8 +184,7 @@ void LabelPrintTask::run(LabelPrintRequest request)
     if (!request.pdfFile.isEmpty()) {
         if (!job.writePdf(request.pdfFile.toLocalFile(), error, control))
             return fail();
-        // The PDF holds every page, so the label goes on as after a print.
-        collectUpdates(-1);
+        // A print PDF is a proof, not a print: the label keeps its values.
         m_succeeded = true;
         notes.prepend(tx("Druck-PDF mit %1 Seite(n) gespeichert.").arg(job.pageCount()));
         m_resultMessage = notes.join(u'\n');

@@ -43,6 +43,56 @@ bool LabelPrintJob::lockGlobalValues(GlobalVariableLocks& locks, QString& error,
     return !cancelled(control, error);
 }
 
+GlobalVariableLock* GlobalValueWriteBack::lockOf(const QString& key) const
+{
+    const auto held = m_locks.find(key);
+    return held == m_locks.end() ? nullptr : held->second.get();
+}
+
+bool GlobalValueWriteBack::addPage(const LabelPrintJob::Page& page, QString& error)
+{
+    for (auto it = page.globalValues.cbegin(); it != page.globalValues.cend(); ++it) {
+        if (!lockOf(it.key())) {
+            error = tx("„%1“ ist für den Druck nicht gesperrt.").arg(m_job.globalChanges().value(it.key()).name);
+            return false;
+        }
+        m_pending.insert(it.key(), it.value()); // a later page's value replaces an earlier one
+    }
+    return true;
+}
+
+bool GlobalValueWriteBack::stage(QString& error)
+{
+    error.clear();
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        if (!lockOf(it.key())->stage(it.value(), error)) {
+            drop();
+            return false;
+        }
+        m_staged.append(it.key());
+    }
+    return true;
+}
+
+bool GlobalValueWriteBack::commit(QString& error)
+{
+    error.clear();
+    m_pending.clear();
+    for (const QString& key : std::exchange(m_staged, {})) {
+        QString failed;
+        if (!lockOf(key)->commitStaged(failed) && error.isEmpty())
+            error = failed; // the other values still stand: their pages are out
+    }
+    return error.isEmpty();
+}
+
+void GlobalValueWriteBack::drop()
+{
+    m_pending.clear();
+    for (const QString& key : std::exchange(m_staged, {}))
+        lockOf(key)->dropStaged();
+}
+
 void LabelPrintJob::applyCounterUpdates(EtkDocument& document) const
 {
     const qint64 count = document.objects.size();

@@ -27,17 +27,32 @@ public:
     virtual bool submitSegment(QPrinter& printer, const QString& title, QString& error) = 0;
     // Drops the open segment: none of its pages reach the printer.
     virtual void discardSegment(QPrinter& printer) = 0;
+
+    // True when a submitted segment has reached its destination (a queue
+    // took it); false when only `deliver` puts all segments in place.
+    virtual bool deliversSegments() const { return true; }
+    // After the last segment: puts what was submitted in place. False with
+    // the reason; then nothing was delivered.
+    virtual bool deliver(QString& error)
+    {
+        error.clear();
+        return true;
+    }
+    // Takes back what `deliver` put in place, where that is possible.
+    virtual void withdraw() {}
 };
 
-// The spool to the CUPS server; its folder goes with it. Null with a
-// message when no private folder can be made.
+// The spool to the CUPS server; its private folder in the temporary folder
+// goes with it, and folders of killed prints go at the next one. Null with
+// a message when no private folder can be made.
 std::unique_ptr<PrintSpool> makeCupsSpool(QString& error);
 
 // The spool into a printer-driver output file: every segment runs through
-// the queue's own CUPS filters and their output is appended to
-// `outputFile`. Segments and the queue's PPD are kept in `folder`. A cancel
-// request of `control` stops a running filter. Null with a message when
-// the queue has no PPD or the machine no cupsfilter.
+// the queue's own CUPS filters and their output is collected in `folder`;
+// `deliver` moves it to `outputFile`, which must not exist then. Segments
+// and the queue's PPD are kept in `folder`. A cancel request of `control`
+// stops a running filter. Null with a message when the queue has no PPD or
+// the machine no cupsfilter.
 std::unique_ptr<PrintSpool> makeDriverFileSpool(const QString& printer, const QString& folder,
                                                 const QString& outputFile, const LabelPrintControl& control,
                                                 QString& error);

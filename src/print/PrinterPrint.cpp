@@ -3,6 +3,7 @@
 
 #include "PrinterPrint.h"
 
+#include "PrintFolder_p.h"
 #include "PrintSpool.h"
 #include "PrinterDriver.h"
 #include "PrinterDriver_p.h"
@@ -15,7 +16,6 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTemporaryDir>
 
 namespace marvolect {
 namespace {
@@ -94,22 +94,24 @@ bool printOnPrinter(const LabelPrintJob& job, const PrinterPrintTarget& target, 
     applyOverrides(*printer, info, target);
 
     const bool toFile = !target.driverOutput.isEmpty();
-    std::unique_ptr<QTemporaryDir> folder;
+    // Segments a killed print left for a queue go with any next print.
+    if (toFile)
+        removeStalePrintFolders(QDir::tempPath(), kSpoolFolderPrefix);
+    std::unique_ptr<PrintFolder> folder;
     std::unique_ptr<PrintSpool> spool;
-    QString written; // the driver output inside the temporary folder
     if (toFile) {
         const QFileInfo file(target.driverOutput);
         if (file.exists() || file.isSymLink() || !file.absoluteDir().exists()) {
             error = tx("Die Druckdatei muss neu sein und in einem vorhandenen Verzeichnis liegen.");
             return false;
         }
-        folder = std::make_unique<QTemporaryDir>(file.absoluteDir().filePath(QStringLiteral(".marvolect-druck-XXXXXX")));
+        // Beside the target, so that the finished file is moved, not copied.
+        folder = std::make_unique<PrintFolder>(file.absolutePath(), kDriverFolderPrefix);
         if (!folder->isValid()) {
-            error = folder->errorString();
+            error = fileWriteError(file.absoluteFilePath(), folder->errorString());
             return false;
         }
-        written = QDir::toNativeSeparators(folder->filePath(file.fileName()));
-        spool = makeDriverFileSpool(info.printerName(), folder->path(), written, control, error);
+        spool = makeDriverFileSpool(info.printerName(), folder->path(), file.absoluteFilePath(), control, error);
         if (!spool)
             return false;
     }
@@ -117,13 +119,7 @@ bool printOnPrinter(const LabelPrintJob& job, const PrinterPrintTarget& target, 
         error = tx("Der native Druck ist für diesen Drucker nicht verfügbar.");
         return false;
     }
-    if (!job.print(*printer, error, &notes, control, target.partPrinters && !toFile, spool.get()))
-        return false;
-    if (toFile && !QFile::rename(written, QFileInfo(target.driverOutput).absoluteFilePath())) {
-        error = tx("Die Druckertreiberdatei konnte nicht am gewählten Ziel gespeichert werden.");
-        return false;
-    }
-    return true;
+    return job.print(*printer, error, &notes, control, target.partPrinters && !toFile, spool.get());
 }
 
 } // namespace marvolect

@@ -24,8 +24,9 @@ struct PrinterPrintTarget
 
 // Prints the job with the printer's driver settings. A driver output file
 // is written in a temporary folder beside it and moved into place only
-// after the whole job: a failed or cancelled print leaves no file. False
-// with one sentence in `error` (empty when the job gave none).
+// after the whole job: a failed or cancelled print leaves no file and every
+// global variable file as it was. False with one sentence in `error`
+// (empty when the job gave none).
 bool printOnPrinter(const LabelPrintJob& job, const PrinterPrintTarget& target, QString& error, QList<QString>& notes,
                     const LabelPrintControl& control);
 

@@ -178,12 +178,12 @@ void splitPrinterSettings(const QByteArray& blob, QByteArray& devMode, QHash<QSt
 
 QByteArray joinPrinterSettings(const QByteArray& devMode, const QHash<QString, QString>& options)
 {
-    // A label carrying only options keeps them (they would otherwise be
-    // lost and the label print with the queue's defaults).
-    if (!devMode.isEmpty())
-        return devMode;
+    // The options are what a queue here takes; DEVMODE bytes from Windows
+    // are never applied. So a label's options win, also beside DEVMODE
+    // bytes (which the label itself keeps), or the label would print with
+    // the queue's defaults.
     if (options.isEmpty())
-        return {};
+        return devMode;
     return printerOptionBlob(printerOptionList(options));
 }
 

@@ -39,8 +39,8 @@ void storePrinterUserOffsetMm(const QString& name, const QPointF& offsetMm);
 // A blob that is a JSON array fills `options` (key, value, key, value, ...);
 // anything else is taken as DEVMODE bytes.
 void splitPrinterSettings(const QByteArray& blob, QByteArray& devMode, QHash<QString, QString>& options);
-// The DEVMODE bytes when there are any, else the options as a JSON array
-// sorted by key, else empty.
+// The options as a JSON array sorted by key when there are any, else the
+// DEVMODE bytes (empty without either).
 QByteArray joinPrinterSettings(const QByteArray& devMode, const QHash<QString, QString>& options);
 
 } // namespace marvolect

@@ -5,6 +5,7 @@
 #include "shell/SqlHighlighter.h"
 #include "shell/WindowLayout.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
@@ -42,6 +43,13 @@ bool loadMainWindow(QQmlApplicationEngine& engine, const QStringList& files)
     engine.setInitialProperties({{QStringLiteral("startFiles"), startFiles}});
     engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
     return !engine.rootObjects().isEmpty();
+}
+
+QUrl qmlComponentUrl(const QString& name)
+{
+    const QString file = name + QStringLiteral(".qml");
+    QDirIterator it(QStringLiteral(":/qml"), {file}, QDir::Files, QDirIterator::Subdirectories);
+    return QUrl(QStringLiteral("qrc") + (it.hasNext() ? it.next() : QStringLiteral(":/qml/") + file));
 }
 
 } // namespace marvolect

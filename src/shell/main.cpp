@@ -4,11 +4,13 @@
 #include "document/EtkFile.h"
 #include "language/Translation.h"
 #include "print/LabelPrint.h"
+#include "print/LabelPrintTask.h"
 #include "print/PrinterFeatures.h"
 #include "print/PrinterPrint.h"
 #include "print/PrinterSettings.h"
 #include "render/LabelRenderer.h"
 #include "shell/QmlStart.h"
+#include "shell/TerminationSignals.h"
 #include "values/LabelVariables.h"
 
 #include <QApplication>
@@ -174,7 +176,8 @@ int runExport(const QString& labelPath, const QString& pdfPath, const QString& p
 }
 
 // Batch print: one label to a named printer (optionally into a driver
-// output file) or into a print PDF, synchronously and without a cancel poll.
+// output file) or into a print PDF, synchronously; a termination signal
+// cancels it.
 int runPrint(const QString& labelPath, const QString& printPdf, const QString& printerName,
              const QString& driverOutput, marvolect::LabelPrintOptions options, const QStringList& inputs,
              const QString& variableFolder)
@@ -190,11 +193,16 @@ int runPrint(const QString& labelPath, const QString& printPdf, const QString& p
         writeError(error);
         return 1;
     }
+    // A termination signal cancels the print: its temporary files go, and
+    // pages not yet handed over advance no variable file.
+    marvolect::LabelPrintControl control;
+    control.cancelRequested = [] { return marvolect::terminationSignal() != 0; };
     marvolect::LabelPrintJob job;
-    if (!job.prepare(document, labelPath, options, error)) {
+    if (!job.prepare(document, labelPath, options, error, control)) {
         writeError(error);
         return 1;
     }
+    QList<QString> notes;
     if (!printerName.isEmpty()) {
         if (QPrinterInfo::printerInfo(printerName).isNull()) {
             writeError(tx("Drucker nicht gefunden. %1").arg(printerName));
@@ -204,17 +212,17 @@ int runPrint(const QString& labelPath, const QString& printPdf, const QString& p
         target.printerName = printerName;
         target.driverOutput = driverOutput;
         target.documentName = QFileInfo(labelPath).fileName();
-        QList<QString> notes;
-        if (!marvolect::printOnPrinter(job, target, error, notes, {})) {
+        if (!marvolect::printOnPrinter(job, target, error, notes, control)) {
             writeError(error.isEmpty() ? tx("Nativer Druck nicht verfügbar.") : error);
             return 1;
         }
-        for (const QString& note : std::as_const(notes))
-            writeError(note);
-    } else if (!job.writePdf(printPdf, error)) {
+    } else if (!job.writePdf(printPdf, error, control)) {
         writeError(error);
         return 1;
     }
+    // The job's own notes (linked labels left out) before those of the output.
+    for (const QString& note : job.notes() + notes)
+        writeError(note);
     writeLine(stdout, QString::number(job.pageCount()) + tx(" Seite(n) ausgegeben."));
     return 0;
 }
@@ -276,10 +284,22 @@ int runInteractive(const QStringList& files, bool displayMissing)
                       "--printer."));
         return 1;
     }
-    QQmlApplicationEngine engine;
-    if (!marvolect::loadMainWindow(engine, files))
-        return 1;
-    return QCoreApplication::exec();
+    int code = 1;
+    {
+        QQmlApplicationEngine engine;
+        if (!marvolect::loadMainWindow(engine, files))
+            return 1;
+        marvolect::quitOnTerminationSignal(*QCoreApplication::instance());
+        code = QCoreApplication::exec();
+    }
+    // Print tasks still running (the loop quit on a termination signal)
+    // cancel and end before the program does, taking their temporary files.
+    const QList<marvolect::LabelPrintTask*> tasks =
+        QCoreApplication::instance()->findChildren<marvolect::LabelPrintTask*>(Qt::FindDirectChildrenOnly);
+    for (marvolect::LabelPrintTask* task : tasks)
+        task->cancel();
+    qDeleteAll(tasks);
+    return code;
 }
 
 } // namespace
@@ -392,13 +412,19 @@ int runMarvolect(int argc, char** argv)
         options.startSlot = number("start-slot");
         options.copiesPerLabel = number("copies-per-label");
         options.labelSets = number("sets");
-        return runPrint(files.first(), value("print-pdf"), value("printer"), value("printer-output"), options,
-                        parser.values(QStringLiteral("input")), value("variables-dir"));
+        marvolect::catchTerminationSignals();
+        const int code = runPrint(files.first(), value("print-pdf"), value("printer"), value("printer-output"),
+                                  options, parser.values(QStringLiteral("input")), value("variables-dir"));
+        marvolect::endByTerminationSignal();
+        return code;
     }
     if (exportMode)
         return runExport(files.first(), value("pdf"), value("preview"), given("pdf"), given("preview"),
                          parser.values(QStringLiteral("input")), value("variables-dir"));
-    return runInteractive(files, displayMissing);
+    marvolect::catchTerminationSignals();
+    const int code = runInteractive(files, displayMissing);
+    marvolect::endByTerminationSignal();
+    return code;
 }
 
 int qMain(int argc, char** argv)

@@ -12,7 +12,6 @@
 #include <QMutex>
 #include <QSaveFile>
 #include <QSet>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
@@ -236,6 +235,15 @@ QString globalVariableLockKey(const QString& path)
     return QString::fromLatin1(QCryptographicHash::hash(hashInput.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
+QString globalVariableLockFile(const QString& path)
+{
+    const QFileInfo info(path);
+    const QByteArray hash =
+        QCryptographicHash::hash(info.fileName().toLower().toUtf8(), QCryptographicHash::Sha256).toHex();
+    return info.absolutePath() + QStringLiteral("/.MarvolectVyx-VAR-") + QString::fromLatin1(hash)
+        + QStringLiteral(".lock");
+}
+
 QString globalVariablePath(const QString& folder, const QString& name, QString& error)
 {
     const QString n = name.trimmed();
@@ -303,9 +311,27 @@ bool writeGlobalVariable(const QString& folder, const QString& name, const QStri
 struct GlobalVariableLock::Private
 {
     QString path;
-    QString key;      // set on the first attempt
-    QString lockFile; // in the user's runtime folder; empty when there is none
+    QString key; // set on the first attempt
+    UniqueFd lockFile;
     bool locked = false;
+    std::unique_ptr<QSaveFile> staged;
+
+    // Opens the lock file beside the variable, made where it is missing.
+    // A file another user made and left read-only for us still locks: an
+    // flock() needs no write access.
+    bool openLockFile()
+    {
+        const QByteArray name = QFile::encodeName(globalVariableLockFile(path));
+        constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK; // no links, no waiting on a FIFO
+        UniqueFd fd(::open(name.constData(), O_RDWR | O_CREAT | flags, 0666));
+        if (!fd.valid() && errno == EACCES)
+            fd = UniqueFd(::open(name.constData(), O_RDONLY | flags));
+        struct stat st{};
+        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        lockFile = std::move(fd);
+        return true;
+    }
 
     // One try without waiting: re-entry on the owning thread, else flock().
     Attempt tryAcquire()
@@ -320,16 +346,11 @@ struct GlobalVariableLock::Private
             ++held->count;
             return Attempt::Acquired;
         }
-        if (lockFile.isEmpty())
+        if (!lockFile.valid())
             return Attempt::Failed;
-        UniqueFd fd(::open(QFile::encodeName(lockFile).constData(),
-                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
-        struct stat st{};
-        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-            return Attempt::Failed;
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        if (::flock(lockFile.get(), LOCK_EX | LOCK_NB) != 0)
             return (errno == EWOULDBLOCK || errno == EINTR) ? Attempt::Busy : Attempt::Failed;
-        locks.insert(key, HeldLock{self, 1, fd.release()});
+        locks.insert(key, HeldLock{self, 1, lockFile.release()});
         return Attempt::Acquired;
     }
 
@@ -352,6 +373,7 @@ GlobalVariableLock::GlobalVariableLock(QString path) : d(std::make_unique<Privat
 
 GlobalVariableLock::~GlobalVariableLock()
 {
+    d->staged.reset(); // an uncommitted value goes with its temporary file
     if (d->locked)
         d->releaseHeld();
 }
@@ -364,18 +386,17 @@ bool GlobalVariableLock::lock(QString& error)
         error = tx("Der Pfad zur Variablendatei fehlt.");
         return false;
     }
-    if (d->key.isEmpty()) {
+    if (d->key.isEmpty())
         d->key = globalVariableLockKey(d->path);
-        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (!runtime.isEmpty())
-            d->lockFile = runtime + QStringLiteral("/MarvolectVyx-VAR-") + d->key + QStringLiteral(".lock");
-    }
     QElapsedTimer waited;
     waited.start();
     for (;;) {
+        if (!d->lockFile.valid())
+            d->openLockFile(); // held by another thread of ours: the table decides
         const Attempt attempt = d->tryAcquire();
         if (attempt == Attempt::Acquired) {
             d->locked = true;
+            d->lockFile.reset(); // a re-entry keeps the first descriptor only
             error.clear();
             return true;
         }
@@ -384,6 +405,7 @@ bool GlobalVariableLock::lock(QString& error)
             break;
         QThread::msleep(qMin<qint64>(kLockPollMs, left));
     }
+    d->lockFile.reset();
     error = tx("Variablendatei konnte nicht gesperrt werden. %1").arg(d->path);
     return false;
 }
@@ -397,8 +419,14 @@ bool GlobalVariableLock::read(QString& value, QString& error) const
     return loadVariableFile(d->path, value, error);
 }
 
-bool GlobalVariableLock::write(const QString& value, QString& error) const
+bool GlobalVariableLock::write(const QString& value, QString& error)
 {
+    return stage(value, error) && commitStaged(error);
+}
+
+bool GlobalVariableLock::stage(const QString& value, QString& error)
+{
+    d->staged.reset();
     if (!d->locked) {
         error = tx("Die Variablendatei ist noch nicht gesperrt.");
         return false;
@@ -408,13 +436,39 @@ bool GlobalVariableLock::write(const QString& value, QString& error) const
         error = tx("Der Inhalt oder Pfad der Variablendatei ist ungültig. %1").arg(d->path);
         return false;
     }
-    QSaveFile file(d->path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = tx("Variablendatei konnte nicht gespeichert werden. %1 %2").arg(d->path, file.errorString());
+    // Flushed now, so that a full disk shows before anything depends on it.
+    auto file = std::make_unique<QSaveFile>(d->path);
+    if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size() || !file->flush()) {
+        error = tx("Variablendatei konnte nicht gespeichert werden. %1 %2").arg(d->path, file->errorString());
+        return false;
+    }
+    d->staged = std::move(file);
+    error.clear();
+    return true;
+}
+
+bool GlobalVariableLock::commitStaged(QString& error)
+{
+    const std::unique_ptr<QSaveFile> file = std::move(d->staged);
+    if (!file) {
+        error.clear();
+        return true;
+    }
+    if (!d->locked || QFileInfo(d->path).isSymLink()) {
+        error = tx("Der Inhalt oder Pfad der Variablendatei ist ungültig. %1").arg(d->path);
+        return false;
+    }
+    if (!file->commit()) {
+        error = tx("Variablendatei konnte nicht gespeichert werden. %1 %2").arg(d->path, file->errorString());
         return false;
     }
     error.clear();
     return true;
+}
+
+void GlobalVariableLock::dropStaged()
+{
+    d->staged.reset();
 }
 
 } // namespace marvolect

@@ -24,9 +24,13 @@ bool readGlobalVariable(const QString& folder, const QString& name, QString& val
 // Writes a variable, holding its lock for this one write.
 bool writeGlobalVariable(const QString& folder, const QString& name, const QString& value, QString& error);
 
-// The lock of one variable file across processes and threads. Taken, used
-// and destroyed on one thread; recursive for that thread; held until the
-// object is destroyed. A holder that dies frees the lock at once.
+// The lock of one variable file across processes and threads: an flock() on
+// a lock file beside the variable (see globalVariableLockFile), so processes
+// of other logins, users or runtime folders are excluded too, plus a table
+// of this process's locks for its threads. Taken, used and destroyed on one
+// thread; recursive for that thread; held until the object is destroyed. A
+// holder that dies frees the lock at once. Reading a variable needs no lock,
+// so a read-only variable folder still reads.
 class GlobalVariableLock
 {
 public:
@@ -38,7 +42,17 @@ public:
     // Waits at most 3000 ms.
     bool lock(QString& error);
     bool read(QString& value, QString& error) const;
-    bool write(const QString& value, QString& error) const;
+    // Replaces the file as a whole; the old file stays when this fails.
+    bool write(const QString& value, QString& error);
+
+    // The same write in two steps, for a value that may only stand once
+    // something else succeeded (the pages that print it reached the
+    // printer): `stage` writes it beside the file, `commitStaged` puts it in
+    // place, `dropStaged` or the end of the lock forget it. A new `stage`
+    // replaces a staged value; `commitStaged` without one does nothing.
+    bool stage(const QString& value, QString& error);
+    bool commitStaged(QString& error);
+    void dropStaged();
 
 private:
     struct Private;

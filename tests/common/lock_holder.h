@@ -17,8 +17,11 @@ namespace marvolect::testing {
 class LockHolder
 {
 public:
-    bool start(const QString& path)
+    // `environment`: the holder's own (another runtime folder and home, as
+    // of another login).
+    bool start(const QString& path, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
+        m_process.setProcessEnvironment(environment);
         m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), path});
         if (!m_process.waitForStarted(30000))
             return false;

@@ -1,6 +1,7 @@
 #include "helpers_dialogs.h"
 
 #include "document/EtkFile.h"
+#include "shell/QmlStart.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -100,7 +101,7 @@ bool DialogHarness::openLabel(const EtkDocument& document, const QString& fileNa
 
 QObject* DialogHarness::create(const QString& name, const QVariantMap& properties)
 {
-    QQmlComponent component(&host.engine(), QUrl(QStringLiteral("qrc:/qml/") + name + QStringLiteral(".qml")),
+    QQmlComponent component(&host.engine(), qmlComponentUrl(name),
                             QQmlComponent::PreferSynchronous);
     QObject* dialog = component.isReady() ? component.beginCreate(host.engine().rootContext()) : nullptr;
     if (!dialog) {

@@ -1,9 +1,10 @@
 #pragma once
 // Dialog tests: a real LabelView on a label file the test wrote, inside a
 // host window of the program's engine, and the dialog under test created
-// from "qrc:/qml/…" with `editor` set. Controls are found by objectName or
-// Accessible.name and driven with real mouse and key events; any QML
-// warning fails the running test (see helpers_quick.h).
+// from its component (found by name under "qrc:/qml/") with `editor` set.
+// Controls are found by objectName or Accessible.name and driven with real
+// mouse and key events; any QML warning fails the running test (see
+// helpers_quick.h).
 
 #include "../editor/editor_fixtures.h"
 #include "../shell/helpers_quick.h"

@@ -1,9 +1,9 @@
 // Printing from a view: the print-option map and its refusals, the records
-// a print takes from the view's SQLite records, print PDFs
-// through the task with the values written back into the label (undo,
-// edits made meanwhile, another label opened meanwhile, locked labels),
-// and prints on the private cupsd's `thermal` queue while another process
-// holds a global counter's lock.
+// a print takes from the view's SQLite records, prints on the private
+// cupsd's `thermal` queue with the values written back into the label
+// (undo, edits made meanwhile, another label opened meanwhile, locked
+// labels; none after a print PDF), and prints while another process holds
+// a global counter's lock.
 
 #include "../print/cups_fixtures.h"
 #include "../print/link_fixtures.h"
@@ -257,23 +257,22 @@ private slots:
         QCOMPARE(view->status(), QStringLiteral("vorher"));
     }
 
-    // The counters advance as one undoable step; the PDF holds the pages.
-    void printPdfWritesBack()
+    // A print on a queue advances the counters as one undoable step; a
+    // print PDF, through the task or at once, writes nothing back.
+    void printWritesBack()
     {
         LabelView view;
         openCounterLabel(view);
         QSignalSpy printingChanged(&view, &LabelView::printingChanged);
-        const QUrl pdf = pdfTarget();
-        QObject* task = view.startPrintPdf(pdf, {{"quantity", 3}});
+        QObject* task = view.startPrint(QStringLiteral("thermal"), {{"quantity", 3}});
         QVERIFY2(task, qPrintable(view.status()));
         QVERIFY(view.printing());
         QCOMPARE(task->property("title").toString(), view.documentName());
         QVERIFY(finished(task));
         QVERIFY(!view.printing());
         QCOMPARE(printingChanged.count(), 2);
-        QCOMPARE(view.status(), QStringLiteral("Druck-PDF mit 3 Seite(n) gespeichert."));
+        QCOMPARE(view.status(), QStringLiteral("3 Seite(n) an „thermal“ übergeben."));
         QVERIFY(!view.error());
-        QVERIFY(pdfSummary(pdf.toLocalFile()).startsWith(QStringLiteral("3 × ")));
         QCOMPARE(textOf(view, 0), QStringLiteral("0004"));
         QCOMPARE(textOf(view, 2), QStringLiteral("0103"));
         QCOMPARE(view.undoCount(), 1);
@@ -282,13 +281,22 @@ private slots:
         QCOMPARE(textOf(view, 0), QStringLiteral("0001"));
         QCOMPARE(textOf(view, 2), QStringLiteral("0100"));
 
-        // The synchronous print PDF writes nothing back.
+        const QUrl pdf = pdfTarget();
+        QObject* pdfTask = view.startPrintPdf(pdf, {{"quantity", 3}});
+        QVERIFY2(pdfTask, qPrintable(view.status()));
+        QVERIFY(finished(pdfTask));
+        QCOMPARE(view.status(), QStringLiteral("Druck-PDF mit 3 Seite(n) gespeichert."));
+        QVERIFY(pdfSummary(pdf.toLocalFile()).startsWith(QStringLiteral("3 × ")));
+        QCOMPARE(textOf(view, 0), QStringLiteral("0001"));
+        QCOMPARE(view.undoCount(), 0);
+
         const QUrl again = pdfTarget();
         QVERIFY(view.exportPrintPdf(again, {{"quantity", 2}}));
         QCOMPARE(view.status(), QStringLiteral("Druck-PDF mit 2 Seite(n) gespeichert."));
         QVERIFY(pdfSummary(again.toLocalFile()).startsWith(QStringLiteral("2 × ")));
         QCOMPARE(textOf(view, 0), QStringLiteral("0001"));
         delete task;
+        delete pdfTask;
     }
 
     // An object edited right after the start keeps the edit; the other
@@ -297,7 +305,7 @@ private slots:
     {
         LabelView view;
         openCounterLabel(view);
-        QObject* task = view.startPrintPdf(pdfTarget(), {{"quantity", 2}});
+        QObject* task = view.startPrint(QStringLiteral("thermal"), {{"quantity", 2}});
         QVERIFY(task);
         QVERIFY(commitEdit(view, [](EtkDocument& d) { d.objects[0].text = QStringLiteral("0500"); }));
         QVERIFY(finished(task));
@@ -312,7 +320,7 @@ private slots:
     {
         LabelView view;
         openCounterLabel(view);
-        QObject* task = view.startPrintPdf(pdfTarget(), {});
+        QObject* task = view.startPrint(QStringLiteral("thermal"), {});
         QVERIFY(task);
         openCounterLabel(view);
         view.setStatus(QStringLiteral("neu geöffnet"), false);
@@ -339,7 +347,7 @@ private slots:
         LabelView view;
         openCounterLabel(view);
         view.setProperty(lock.constData(), true);
-        QObject* task = view.startPrintPdf(pdfTarget(), {});
+        QObject* task = view.startPrint(QStringLiteral("thermal"), {});
         QVERIFY2(task, qPrintable(view.status()));
         QVERIFY(finished(task));
         QCOMPARE(textOf(view, 0), QStringLiteral("0002"));
@@ -352,7 +360,7 @@ private slots:
     void untitledLabel()
     {
         auto view = viewWith(counterLabel());
-        QObject* task = view->startPrintPdf(pdfTarget(), {});
+        QObject* task = view->startPrint(QStringLiteral("thermal"), {});
         QVERIFY(task);
         QCOMPARE(task->property("title").toString(), QStringLiteral("Unbenannt.etk"));
         QVERIFY(finished(task));

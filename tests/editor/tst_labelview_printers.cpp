@@ -232,6 +232,17 @@ private slots:
                      c.steps ? QStringLiteral("25") : QStringLiteral("12"));
         }
 
+        // Windows driver bytes beside the options: the options count, and
+        // the bytes stay in the label.
+        clearSettings();
+        EtkDocument windows = labelFor(QStringLiteral("thermal"), QStringLiteral("thermal"), {{"Darkness", "12"}});
+        windows.printerSettings.devmode = QByteArray(220, 'D');
+        auto carried = opened(windows);
+        QCOMPARE(current(carried->printerFeatures(QStringLiteral("thermal")), "Darkness"), ppd("12"));
+        QCOMPARE(carried->setPrinterFeature(QStringLiteral("thermal"), ppd("Darkness"), ppd("25")), QString());
+        QCOMPARE(carried->document().printerSettings.cups.value("Darkness"), QStringLiteral("25"));
+        QCOMPARE(carried->document().printerSettings.devmode, QByteArray(220, 'D'));
+
         auto view = opened(labelFor(QStringLiteral("thermal")));
         const QString refused = view->setPrinterFeature(QStringLiteral("thermal"), ppd("Darkness"), ppd("99"));
         QVERIFY(!refused.isEmpty());

@@ -4,13 +4,19 @@
 
 #include "cups_fixtures.h"
 #include "document/EtkFile.h"
+#include "link_fixtures.h"
 #include "print_fixtures.h"
 #include "sheet_fixtures.h"
 #include "testmain.h"
 
 #include <ZXing/ReadBarcode.h>
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <memory>
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -24,14 +30,40 @@ struct Run
     QString err;
 };
 
-Run run(const QStringList& arguments)
+QProcessEnvironment programEnvironment()
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(MARVOLECT_EXECUTABLE), arguments);
+    return env;
+}
+
+// The environment of another login of the user in `root`: its own runtime
+// folder, home and temporary folder, as a cron job or a second desktop
+// session has.
+QProcessEnvironment otherLogin(const QString& root)
+{
+    QProcessEnvironment env = programEnvironment();
+    for (const char* name : {"runtime", "home", "tmp"})
+        QDir().mkpath(root + u'/' + QLatin1String(name));
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
+    return env;
+}
+
+std::unique_ptr<QProcess> start(const QStringList& arguments, const QProcessEnvironment& env = programEnvironment())
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(env);
+    process->start(QStringLiteral(MARVOLECT_EXECUTABLE), arguments);
+    return process;
+}
+
+Run finish(QProcess& process)
+{
     Run result;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return result;
@@ -39,6 +71,51 @@ Run run(const QStringList& arguments)
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+Run run(const QStringList& arguments, const QProcessEnvironment& env = programEnvironment())
+{
+    return finish(*start(arguments, env));
+}
+
+// The entries of `folder` whose names start with `prefix`.
+QStringList entries(const QString& folder, const QString& prefix)
+{
+    return QDir(folder).entryList({prefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Waits until `folder` has an entry starting with `prefix`.
+bool waitForEntry(const QString& folder, const QString& prefix)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (entries(folder, prefix).isEmpty()) {
+        if (timer.elapsed() > 60000)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The five-digit numbers printed in a job the server keeps, in page order.
+QStringList printedNumbers(const QString& spooled)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {spooled, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {QStringLiteral("pdftotext failed")};
+    QStringList numbers;
+    static const QRegularExpression number(QStringLiteral("\\b\\d{5}\\b"));
+    auto it = number.globalMatch(QString::fromUtf8(process.readAllStandardOutput()));
+    while (it.hasNext())
+        numbers.append(it.next().captured());
+    return numbers;
 }
 
 // The Code 128 value in one cell of a 300 dpi A4 sheet of 3 x 8 labels.
@@ -64,6 +141,25 @@ class TestBatchPrint : public QObject
     QString m_label; // a counter label
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // A label whose text counts the global "Zaehler" of a new variable
+    // folder `name`, which holds the raw bytes `start`; returns the label.
+    QString globalCounterLabel(const QString& name, const QByteArray& start)
+    {
+        const QString folder = path(name);
+        QDir().mkpath(folder);
+        QFile variable(folder + QStringLiteral("/Zaehler.VAR"));
+        if (!variable.open(QIODevice::WriteOnly) || variable.write(start) != start.size())
+            qFatal("cannot write the variable");
+        EtkDocument document = gridLabel();
+        document.objects = {globalObject(counterObject(QStringLiteral("00000")), QStringLiteral("Zaehler"))};
+        document.objects[0].counter->counterGlobal = true; // the file keeps a counter's flag there
+        const QString label = folder + QStringLiteral(".etk");
+        QString error;
+        if (!saveEtk(label, document, error))
+            qFatal("label: %s", qPrintable(error));
+        return label;
+    }
 
 private slots:
     void initTestCase()
@@ -148,6 +244,147 @@ private slots:
         QVERIFY(!QFile::exists(path(QStringLiteral("roh.prn"))));
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".marvolect-druck-*")}, QDir::AllEntries | QDir::Hidden),
                  QStringList());
+    }
+
+    // Prints of one global counter from several logins of the user at once,
+    // each process with its own runtime folder, home and temporary folder:
+    // no number is printed twice, none is skipped, and the file ends at the
+    // next one. A print that finds the counter moved on since it read it
+    // (or still locked) refuses and prints nothing.
+    void concurrentPrints_data()
+    {
+        QTest::addColumn<int>("processes");
+        QTest::newRow("two") << 2;
+        QTest::newRow("eight") << 8;
+    }
+
+    void concurrentPrints()
+    {
+        QFETCH(int, processes);
+        constexpr int copies = 5;
+        const QString name = QStringLiteral("gleichzeitig-%1").arg(processes);
+        const QString label = globalCounterLabel(name, "00000");
+        const QString variables = path(name);
+        const QList<int> before = queueJobs(QStringLiteral("thermal"));
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int i = 0; i < processes; ++i)
+            running.push_back(start({label, QStringLiteral("--printer"), QStringLiteral("thermal"), QStringLiteral("--copies"),
+                                     QString::number(copies), QStringLiteral("--variables-dir"), variables},
+                                    otherLogin(path(name + QStringLiteral("-login%1").arg(i)))));
+        const QStringList refusals{
+            QStringLiteral("„Zaehler“ wurde während der Druckvorbereitung geändert. Den Druck erneut aufrufen.\n"),
+            QStringLiteral("Variablendatei konnte nicht gesperrt werden. %1/Zaehler.VAR\n").arg(variables)};
+        int printed = 0;
+        for (const auto& process : running) {
+            const Run result = finish(*process);
+            if (result.exitCode == 0) {
+                QCOMPARE(result.out, QStringLiteral("%1 Seite(n) ausgegeben.\n").arg(copies));
+                ++printed;
+            } else {
+                QCOMPARE(result.exitCode, 1);
+                QVERIFY2(refusals.contains(result.err), qPrintable(result.err));
+            }
+        }
+        QVERIFY(printed >= 1);
+
+        QList<int> jobs = queueJobs(QStringLiteral("thermal"));
+        jobs = jobs.mid(before.size());
+        QCOMPARE(jobs.size(), printed);
+        QStringList numbers;
+        for (int job : std::as_const(jobs))
+            numbers += printedNumbers(m_server.folder() + QStringLiteral("/spool/d%1-001").arg(job, 5, 10, QLatin1Char('0')));
+        numbers.sort();
+        QStringList expected;
+        for (int n = 0; n < printed * copies; ++n)
+            expected.append(QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')));
+        QCOMPARE(numbers, expected);
+        QCOMPARE(fileBytes(variables + QStringLiteral("/Zaehler.VAR")),
+                 "\xEF\xBB\xBF" + QStringLiteral("%1").arg(printed * copies, 5, 10, QLatin1Char('0')).toUtf8());
+    }
+
+    // SIGTERM ends a print cleanly: no file, no temporary folder, the
+    // counter's file as it was. A print killed outright leaves its folders
+    // (one beside the driver output file, one with the segments for the
+    // queue); the next print of the user removes them, and the counter
+    // counts only the print that was finished.
+    void terminatedPrints()
+    {
+        const QString label = globalCounterLabel(QStringLiteral("beendet"), "41");
+        const QString variable = path(QStringLiteral("beendet/Zaehler.VAR"));
+        const QString target = path(QStringLiteral("ende"));
+        QDir().mkpath(target);
+        const QProcessEnvironment login = otherLogin(path(QStringLiteral("beendet-login")));
+        const QString temporary = login.value(QStringLiteral("TMPDIR"));
+        const auto print = [&](const QString& output, int copies) {
+            QStringList arguments{label, QStringLiteral("--printer"), QStringLiteral("thermal"), QStringLiteral("--copies"),
+                                  QString::number(copies), QStringLiteral("--variables-dir"), path(QStringLiteral("beendet"))};
+            if (!output.isEmpty())
+                arguments << QStringLiteral("--printer-output") << target + u'/' + output;
+            return start(arguments, login);
+        };
+        const QString besideTarget = QStringLiteral(".marvolect-druck-");
+        const QString spool = QStringLiteral("MarvolectVyx-Druck-");
+
+        std::unique_ptr<QProcess> terminated = print(QStringLiteral("a.prn"), 300);
+        QVERIFY(waitForEntry(target, besideTarget));
+        ::kill(pid_t(terminated->processId()), SIGTERM);
+        QVERIFY(terminated->waitForFinished(60000));
+        QCOMPARE(terminated->exitStatus(), QProcess::CrashExit);
+        QCOMPARE(entries(target, QString()), QStringList());
+        QCOMPARE(fileBytes(variable), QByteArray("41"));
+
+        std::unique_ptr<QProcess> killed = print(QStringLiteral("b.prn"), 300);
+        QVERIFY(waitForEntry(target, besideTarget));
+        killed->kill();
+        QVERIFY(killed->waitForFinished(60000));
+        std::unique_ptr<QProcess> killedOnQueue = print(QString(), 300);
+        QVERIFY(waitForEntry(temporary, spool));
+        killedOnQueue->kill();
+        QVERIFY(killedOnQueue->waitForFinished(60000));
+        QCOMPARE(entries(target, besideTarget).size(), 1);
+        QCOMPARE(entries(temporary, spool).size(), 1);
+        QCOMPARE(fileBytes(variable), QByteArray("41"));
+
+        const Run next = finish(*print(QStringLiteral("c.prn"), 1));
+        QCOMPARE(next.err, QString());
+        QCOMPARE(next.exitCode, 0);
+        QCOMPARE(entries(target, QString()), QStringList{QStringLiteral("c.prn")});
+        QCOMPARE(entries(temporary, spool), QStringList());
+        QCOMPARE(fileBytes(variable), QByteArray("\xEF\xBB\xBF" "42"));
+    }
+
+    // A print PDF that cannot be written names the file and says why.
+    void printPdfFileErrors_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reason");
+        QDir().mkpath(path(QStringLiteral("ordner.pdf")));
+        QTest::newRow("missing folder") << path(QStringLiteral("fehlt/etikett.pdf"))
+                                        << QStringLiteral("Der Ordner ist nicht vorhanden.");
+        QTest::newRow("a folder of that name") << path(QStringLiteral("ordner.pdf"))
+                                               << QStringLiteral("Unter diesem Namen liegt ein Ordner.");
+    }
+
+    void printPdfFileErrors()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        const Run result = run({m_label, QStringLiteral("--print-pdf"), target});
+        QCOMPARE(result.err, QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden. %2\n").arg(target, reason));
+        QCOMPARE(result.exitCode, 1);
+    }
+
+    // The job's own notes reach standard error: a linked label that cannot
+    // be opened is named, and the print goes on without it.
+    void jobNotes()
+    {
+        const QString label = writeLabel(path(QStringLiteral("notiz/oben.etk")), QStringLiteral("fehlt.etk=1"));
+        const Run result = run({label, QStringLiteral("--linked"), QStringLiteral("--print-pdf"),
+                                path(QStringLiteral("notiz/oben.pdf"))});
+        QCOMPARE(result.err, QStringLiteral("Verknüpftes Etikett konnte nicht geöffnet werden. %1\n")
+                                 .arg(path(QStringLiteral("notiz/fehlt.etk"))));
+        QCOMPARE(result.out, QStringLiteral("1 Seite(n) ausgegeben.\n"));
+        QCOMPARE(result.exitCode, 0);
     }
 
     // Records 9 to 24 fill one sheet in their order.

@@ -158,8 +158,8 @@ private slots:
         QCOMPARE(outcome.message, QStringLiteral("Druck-PDF mit 3 Seite(n) gespeichert.\n")
                                       + tx("Verknüpftes Etikett konnte nicht geöffnet werden. %1")
                                             .arg(m_dir.filePath(QStringLiteral("pdf/Fehlt.etk"))));
-        // The PDF holds every page: the counter goes on as after a print.
-        QCOMPARE(texts(outcome.updates), QStringList{QStringLiteral("0001→0004")});
+        // A print PDF is no print: the label keeps its counter.
+        QVERIFY(outcome.updates.isEmpty());
         QVERIFY(pdfSummary(pdf).startsWith(QStringLiteral("3 × ")));
     }
 
@@ -383,17 +383,24 @@ private slots:
         QCOMPARE(queueJobs(QStringLiteral("thermal")), jobs);
     }
 
+    // No file, no write-back, and a global counter's file keeps its bytes.
     void driverFileFailures_data()
     {
         QTest::addColumn<QString>("queue");
-        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("event"); // "cancel" after 3 pages, "appears": the target, after 1 page
         QTest::addColumn<QString>("message"); // a pattern
-        const auto exactly = [](const char* text) {
-            return QRegularExpression::anchoredPattern(QRegularExpression::escape(QString::fromUtf8(text)));
+        const auto exactly = [](const QString& text) {
+            return QRegularExpression::anchoredPattern(QRegularExpression::escape(text));
         };
-        QTest::newRow("cancelled") << "thermal" << true << exactly("Druckauftrag abgebrochen.");
+        QTest::newRow("cancelled") << "thermal" << "cancel" << exactly(QStringLiteral("Druckauftrag abgebrochen."));
+        QTest::newRow("target appears meanwhile")
+            << "thermal" << "appears"
+            << exactly(QStringLiteral("Die Druckertreiberdatei konnte nicht am gewählten Ziel gespeichert werden. „%1“ "
+                                      "ist inzwischen vorhanden.")
+                           .arg(m_dir.filePath(QStringLiteral("treiber-target appears meanwhile/etikett.prn"))));
         QTest::newRow("queue without driver")
-            << "raw" << false << exactly("Für den Drucker „raw“ kann keine Druckertreiberdatei erzeugt werden.");
+            << "raw" << QString()
+            << exactly(QStringLiteral("Für den Drucker „raw“ kann keine Druckertreiberdatei erzeugt werden."));
         // The office PPD with a filter that is not installed.
         const QString ppd = m_dir.filePath(QStringLiteral("kaputt.ppd"));
         QFile file(ppd);
@@ -407,24 +414,57 @@ private slots:
                              QStringLiteral("-P"), ppd},
                             error),
                  qPrintable(error));
-        QTest::newRow("filter chain broken") << "kaputt" << false << "cupsfilter: .*marvolect-fehlt";
+        QTest::newRow("filter chain broken") << "kaputt" << QString() << "cupsfilter: .*marvolect-fehlt";
     }
 
     void driverFileFailures()
     {
         QFETCH(QString, queue);
-        QFETCH(bool, cancel);
+        QFETCH(QString, event);
         QFETCH(QString, message);
         const QString folder = m_dir.filePath(QStringLiteral("treiber-") + QTest::currentDataTag());
+        const QString variables = folder + QStringLiteral("-var");
         QDir().mkpath(folder);
-        LabelPrintRequest printRequest = request(counterLabel(false, cancel), cancel ? 30 : 2);
+        QDir().mkpath(variables);
+        const QString variable = variables + QStringLiteral("/Zaehler.VAR");
+        QFile stored(variable);
+        QVERIFY(stored.open(QIODevice::WriteOnly) && stored.write("0041") == 4); // no mark: never our own form
+        stored.close();
+        const QString target = folder + QStringLiteral("/etikett.prn");
+
+        const bool cancel = event == QLatin1String("cancel");
+        const bool slow = !event.isEmpty(); // time for the event while pages are painted
+        EtkDocument document = counterLabel(false, slow);
+        document.objects.append(globalObject(counterObject(QStringLiteral("0001")), QStringLiteral("Zaehler")));
+        LabelPrintRequest printRequest = request(document, cancel ? 30 : slow ? 5 : 2);
         printRequest.printerName = queue;
-        printRequest.printerOutput = QUrl::fromLocalFile(folder + QStringLiteral("/etikett.prn"));
-        const Outcome outcome = run(printRequest, cancel ? cancelAfterThreePages : nullptr);
+        printRequest.printerOutput = QUrl::fromLocalFile(target);
+        printRequest.options.variables.variableDirectory = variables;
+        std::function<void(LabelPrintTask&)> onChanged;
+        if (cancel) {
+            onChanged = cancelAfterThreePages;
+        } else if (event == QLatin1String("appears")) {
+            onChanged = [&target](LabelPrintTask& task) {
+                QFile other(target);
+                if (task.completed() >= 1 && !other.exists() && other.open(QIODevice::WriteOnly))
+                    other.write("fremd");
+            };
+        }
+        const Outcome outcome = run(printRequest, onChanged);
         QVERIFY2(QRegularExpression(message).match(outcome.message).hasMatch(), qPrintable(outcome.message));
         QCOMPARE(outcome.failed, !cancel);
         QVERIFY(outcome.updates.isEmpty());
-        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), QByteArray("0041"));
+        const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (event == QLatin1String("appears")) {
+            QCOMPARE(left, QStringList{QStringLiteral("etikett.prn")});
+            QFile other(target);
+            QVERIFY(other.open(QIODevice::ReadOnly));
+            QCOMPARE(other.readAll(), QByteArray("fremd"));
+        } else {
+            QCOMPARE(left, QStringList());
+        }
     }
 };
 

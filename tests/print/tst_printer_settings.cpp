@@ -200,9 +200,12 @@ private slots:
         QCOMPARE(joinPrinterSettings(splitDevMode, splitOptions), joined);
     }
 
-    void joinPrefersDevModeBytes()
+    // Options are what a queue takes: beside Windows driver bytes they win.
+    void joinPrefersOptions()
     {
-        QCOMPARE(joinPrinterSettings("DM", {{QStringLiteral("a"), QStringLiteral("1")}}), QByteArray("DM"));
+        QCOMPARE(joinPrinterSettings("DM", {{QStringLiteral("b"), QStringLiteral("2")}, {QStringLiteral("a"), QStringLiteral("1")}}),
+                 QByteArray(R"(["a","1","b","2"])"));
+        QCOMPARE(joinPrinterSettings("DM", {}), QByteArray("DM"));
     }
 };
 

@@ -41,6 +41,19 @@ EtkDocument sizedLabel(double width, double height, const QString& printer = {},
 
 using LinkedSizes = QList<QPair<QString, QSizeF>>; // printer, label size
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString variableValue(const QString& folder)
+{
+    QString value;
+    QString error;
+    return readGlobalVariable(folder, QStringLiteral("Zaehler"), value, error) ? value : error;
+}
+
 } // namespace
 
 class TestPrintJobCups : public QObject
@@ -274,7 +287,7 @@ private slots:
     }
 
     // A queue that refuses jobs: the print fails with its reason and only
-    // the jobs accepted before count.
+    // the jobs accepted before count, for the global counter as well.
     void refusingQueue()
     {
         QString error;
@@ -286,8 +299,18 @@ private slots:
             QString ignored;
             runProgram({QStringLiteral("cupsaccept"), QStringLiteral("office")}, ignored);
         });
+        const QString folder = m_dir.filePath(QStringLiteral("refused"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeGlobalVariable(folder, QStringLiteral("Zaehler"), QStringLiteral("0041"), error));
+        const QByteArray stored = fileBytes(folder + QStringLiteral("/Zaehler.VAR"));
+        LabelPrintOptions options = linkedOptions();
+        options.variables.variableDirectory = folder;
+        const QList<EtkObject> counted{globalObject(counterObject(QStringLiteral("0001")), QStringLiteral("Zaehler"))};
+
         LabelPrintJob alone;
-        prepare(alone, sizedLabel(100, 60), 2);
+        EtkDocument label = sizedLabel(100, 60);
+        label.objects = counted;
+        prepare(alone, label, 2, options);
         Outcome outcome = print(alone, QStringLiteral("office"));
         QVERIFY(!outcome.ok);
         QVERIFY2(outcome.error.startsWith(QStringLiteral("Der Druckauftrag konnte nicht abgeschlossen werden. "))
@@ -295,27 +318,32 @@ private slots:
                  qPrintable(outcome.error));
         QVERIFY(outcome.handedOver.isEmpty());
         QVERIFY(newJobs().isEmpty());
+        QCOMPARE(fileBytes(folder + QStringLiteral("/Zaehler.VAR")), stored);
 
-        // Thermal takes the top label, office refuses the linked one.
+        // Thermal takes the top label, office refuses the linked one: the
+        // counter stands where the thermal job left it.
         const QString linked = writeLabel(m_dir.filePath(QStringLiteral("refused/linked.etk")),
                                           sizedLabel(100, 60, QStringLiteral("office")));
-        const EtkDocument top = sizedLabel(100, 60, QString(), linked + QStringLiteral("=1"));
+        EtkDocument top = sizedLabel(100, 60, QString(), linked + QStringLiteral("=1"));
+        top.objects = counted;
         const QString topPath = writeLabel(m_dir.filePath(QStringLiteral("refused/top.etk")), top);
         LabelPrintJob group;
-        prepare(group, top, 3, linkedOptions(), topPath);
+        prepare(group, top, 3, options, topPath);
         outcome = print(group, QStringLiteral("thermal"));
         QVERIFY(!outcome.ok);
         QVERIFY2(outcome.error.startsWith(QStringLiteral("Der Druckauftrag konnte nicht abgeschlossen werden. ")),
                  qPrintable(outcome.error));
         QCOMPARE(outcome.handedOver, QList<int>{3});
         QCOMPARE(queuesOf(newJobs()), QStringList{"thermal"});
+        QCOMPARE(variableValue(folder), QStringLiteral("0044"));
     }
 
-    // A cancel after page 3 of 10 sends those three pages.
+    // A cancel after page 3 of 10 sends those three pages, and the global
+    // counter advances by them.
     void cancelSendsPaintedPages()
     {
         LabelPrintJob job;
-        prepare(job, sizedLabel(50, 30), 10);
+        const QString folder = prepareGlobalCounter(job, QStringLiteral("cancelled"), QStringLiteral("0041"), 10);
         int painted = 0;
         LabelPrintControl control;
         control.pageProgress = [&](int completed, int) { painted = completed; };
@@ -328,6 +356,35 @@ private slots:
         QCOMPARE(jobs.size(), 1);
         QCOMPARE(jobs.first().pdf, QStringLiteral("3 × 142 x 85"));
         QCOMPARE(m_server.output(QStringLiteral("thermal")).count("~DG"), 3);
+        QCOMPARE(variableValue(folder), QStringLiteral("0044"));
+
+        // Cancelled before the first page: nothing is sent, nothing counted.
+        const QByteArray stored = fileBytes(folder + QStringLiteral("/Zaehler.VAR"));
+        LabelPrintJob again;
+        prepareGlobalCounter(again, QStringLiteral("cancelled"), QString(), 2);
+        control.cancelRequested = [] { return true; };
+        QVERIFY(!print(again, QStringLiteral("thermal"), control).ok);
+        QVERIFY(newJobs().isEmpty());
+        QCOMPARE(fileBytes(folder + QStringLiteral("/Zaehler.VAR")), stored);
+    }
+
+    // A label that carries Windows driver bytes beside its options prints
+    // with the options.
+    void driverBytesAndOptions()
+    {
+        EtkDocument document = sizedLabel(50, 30);
+        document.objects.append(counterObject(QStringLiteral("0001")));
+        document.printerSettings.inLabel = true;
+        document.printerSettings.printer = QStringLiteral("thermal");
+        document.printerSettings.devmode = QByteArray(220, 'D');
+        document.printerSettings.cups = {{QStringLiteral("Darkness"), QStringLiteral("27")}};
+        LabelPrintJob job;
+        prepare(job, document);
+        const Outcome outcome = print(job, QStringLiteral("thermal"));
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QCOMPARE(newJobs().size(), 1);
+        const QByteArray zpl = m_server.output(QStringLiteral("thermal"));
+        QVERIFY2(zpl.contains("~SD27"), zpl.left(400).constData());
     }
 
     // A global counter printed on ten pages; the file holds the value

@@ -208,43 +208,47 @@ private slots:
         QCOMPARE(error, message);
     }
 
+    // The message names the first option outside its range.
     void badOptions_data()
     {
         QTest::addColumn<LabelPrintOptions>("options");
+        QTest::addColumn<QString>("message");
+        const QString invalid = QStringLiteral("Die Druckoptionen sind ungültig: %1 ist %2, erlaubt ist %3.");
         LabelPrintOptions o;
         o.quantity = 0;
-        QTest::newRow("quantity 0") << o;
+        QTest::newRow("quantity 0") << o << invalid.arg("die Menge", "0", "1 bis 10000");
         o = {};
         o.quantity = 10001;
-        QTest::newRow("quantity 10001") << o;
+        QTest::newRow("quantity 10001") << o << invalid.arg("die Menge", "10001", "1 bis 10000");
         o = {};
         o.recordCount = -2;
-        QTest::newRow("record count -2") << o;
+        QTest::newRow("record count -2") << o << invalid.arg("die Anzahl der Datensätze", "-2", "-1 oder mehr");
         o = {};
         o.firstRecord = -1;
-        QTest::newRow("first record -1") << o;
+        QTest::newRow("first record -1") << o << invalid.arg("der erste Datensatz", "-1", "0 oder mehr");
         o = {};
         o.startSlot = 0;
-        QTest::newRow("start slot 0") << o;
+        QTest::newRow("start slot 0") << o << invalid.arg("das Startfeld", "0", "1 oder mehr");
         o = {};
         o.copiesPerLabel = 10001;
-        QTest::newRow("copies 10001") << o;
+        QTest::newRow("copies 10001") << o << invalid.arg("die Zahl der Kopien je Etikett", "10001", "1 bis 10000");
         o = {};
         o.labelSets = 0;
-        QTest::newRow("sets 0") << o;
+        QTest::newRow("sets 0") << o << invalid.arg("die Zahl der Sätze", "0", "1 bis 10000");
         o = {};
         o.rotation = 45;
-        QTest::newRow("rotation 45") << o;
+        QTest::newRow("rotation 45") << o << invalid.arg("die Drehung", "45", "0, 90, 180 oder 270");
     }
 
     void badOptions()
     {
         QFETCH(LabelPrintOptions, options);
+        QFETCH(QString, message);
         EtkDocument document = gridLabel();
         LabelPrintJob job;
         QString error;
         QVERIFY(!job.prepare(document, QString(), options, error));
-        QCOMPARE(error, QStringLiteral("Die Druckoptionen sind ungültig."));
+        QCOMPARE(error, message);
     }
 
     void labelLimit_data()

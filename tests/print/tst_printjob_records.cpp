@@ -117,17 +117,19 @@ private slots:
         QTest::addColumn<int>("labels");    // -1 = fails
         QTest::addColumn<QString>("message");
         const QString invalid = QStringLiteral("Die Datenbank-Druckmenge „%1“ ist ungültig.");
+        // A quantity column that fails names the record it failed in.
         const QString undefined =
-            QStringLiteral("Menge in der Datenbank nicht definiert!\nEs kann nichts gedruckt werden.");
+            QStringLiteral("Datensatz 1. Menge in der Datenbank nicht definiert!\nEs kann nichts gedruckt werden.");
+        const QString inRecord = QStringLiteral("Datensatz 1. ") + invalid;
         QTest::newRow("mode 2, ' 7 '") << 2 << "Menge" << "' 7 '" << 7 << QString();
         QTest::newRow("mode 2, 0") << 2 << "Menge" << "0" << -1
                                    << "Der Druckauftrag enthält keine Etiketten mit positiver Menge.";
         QTest::newRow("mode 2, NULL") << 2 << "Menge" << "NULL" << -1 << undefined;
         QTest::newRow("mode 2, empty") << 2 << "Menge" << "''" << -1 << undefined;
         QTest::newRow("mode 2, word") << 2 << "Menge" << "'viel'" << -1 << undefined;
-        QTest::newRow("mode 2, 10001") << 2 << "Menge" << "10001" << -1 << invalid.arg("Menge");
-        QTest::newRow("mode 2, -1") << 2 << "Menge" << "-1" << -1 << invalid.arg("Menge");
-        QTest::newRow("mode 2, missing column") << 2 << "Anzahl" << "1" << -1 << invalid.arg("Anzahl");
+        QTest::newRow("mode 2, 10001") << 2 << "Menge" << "10001" << -1 << inRecord.arg("Menge");
+        QTest::newRow("mode 2, -1") << 2 << "Menge" << "-1" << -1 << inRecord.arg("Menge");
+        QTest::newRow("mode 2, missing column") << 2 << "Anzahl" << "1" << -1 << inRecord.arg("Anzahl");
         QTest::newRow("mode 1, 3") << 1 << " 3" << "1" << 3 << QString();
         QTest::newRow("mode 1, x") << 1 << "x" << "1" << -1 << invalid.arg("x");
         QTest::newRow("mode 3") << 3 << "" << "5" << 1 << QString();

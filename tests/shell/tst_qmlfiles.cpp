@@ -31,7 +31,7 @@ private slots:
     void resourcesHoldTheSourceFolder()
     {
         const QStringList compiled = files(QStringLiteral(":/qml"));
-        QVERIFY(compiled.contains(QStringLiteral("/NumericField.qml")));
+        QVERIFY(compiled.contains(QStringLiteral("/controls/NumericField.qml")));
         QCOMPARE(compiled, files(QStringLiteral(MARVOLECT_SOURCE_DIR "/qml")));
     }
 

@@ -8,7 +8,6 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -34,10 +33,16 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-QString lockFilePath(const QString& path)
+// The environment of another login of the user: its own runtime folder and
+// home, as a cron job or a second desktop session has.
+QProcessEnvironment otherLogin(const QString& root)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/MarvolectVyx-VAR-"
-        + globalVariableLockKey(path) + ".lock";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"runtime", "home"})
+        QDir().mkpath(root + u'/' + QLatin1String(name));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+    environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    return environment;
 }
 
 } // namespace
@@ -138,6 +143,9 @@ private slots:
             writeBytes(folder() + "/" + QString::fromLatin1(name), "1");
         QVERIFY(QDir(folder()).mkdir("dir.VAR"));
         QVERIFY(QFile::link(folder() + "/target", folder() + "/link.VAR"));
+        QString error;
+        QVERIFY(writeGlobalVariable(folder(), "b", "2", error)); // leaves its lock file beside it
+        QVERIFY(QFile::exists(globalVariableLockFile(folder() + "/b.VAR")));
         const QStringList names = globalVariableFileNames(folder());
         QCOMPARE(names.size(), 5);
         // "lower.var" is the variable "lower", as on Windows.
@@ -275,23 +283,66 @@ private slots:
     void writeFailureKeepsOldFile()
     {
         QString error;
+        // Without its folder a variable cannot even be locked.
         const QString gone = folder() + "/gone/x.VAR";
         GlobalVariableLock lock(gone);
-        QVERIFY(lock.lock(error));
-        QVERIFY(!lock.write("x", error));
-        QVERIFY2(error.startsWith("Variablendatei konnte nicht gespeichert werden. " + gone + " "), qPrintable(error));
+        QVERIFY(!lock.lock(error));
+        QCOMPARE(error, "Variablendatei konnte nicht gesperrt werden. " + gone);
 
+        // A read-only folder: its variables read without a lock; a file
+        // whose lock file is there already fails only when it is saved.
+        writeBytes(folder() + "/fixed.VAR", "7");
         QVERIFY(writeGlobalVariable(folder(), "ro", "old", error));
         QVERIFY(QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QString value;
+        const bool read = readGlobalVariable(folder(), "fixed", value, error);
+        const bool lockedAnew = writeGlobalVariable(folder(), "fixed", "8", error);
+        const QString lockError = error;
         const bool written = writeGlobalVariable(folder(), "ro", "new", error);
         QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(read);
+        QCOMPARE(value, QStringLiteral("7"));
         if (::geteuid() == 0)
             QSKIP("root writes into read-only folders");
+        QVERIFY(!lockedAnew);
+        QCOMPARE(lockError, "Variablendatei konnte nicht gesperrt werden. " + folder() + "/fixed.VAR");
         QVERIFY(!written);
         QVERIFY2(error.startsWith("Variablendatei konnte nicht gespeichert werden. " + folder() + "/ro.VAR "), qPrintable(error));
-        QString value;
         QVERIFY(readGlobalVariable(folder(), "ro", value, error));
         QCOMPARE(value, QStringLiteral("old"));
+    }
+
+    // A value staged under the lock stands only once committed; dropped,
+    // the file keeps its bytes, whatever form they have.
+    void stagedWrites()
+    {
+        const QString path = folder() + "/s.VAR";
+        const QByteArray utf16("\xFF\xFE" "4\0" "1\0", 6);
+        writeBytes(path, utf16);
+        QString error;
+        QString value;
+        {
+            GlobalVariableLock lock(path);
+            QVERIFY(!lock.stage("9", error));
+            QCOMPARE(error, QStringLiteral("Die Variablendatei ist noch nicht gesperrt."));
+            QVERIFY(lock.lock(error));
+            QVERIFY(lock.stage("42", error));
+            QVERIFY(lock.stage("43", error)); // replaces the first
+            QCOMPARE(fileBytes(path), utf16);
+            lock.dropStaged();
+            QVERIFY(lock.commitStaged(error)); // nothing staged: nothing happens
+            QCOMPARE(fileBytes(path), utf16);
+            QVERIFY(lock.stage("44", error));
+        } // the lock's end drops it as well
+        QCOMPARE(fileBytes(path), utf16);
+        QCOMPARE(QDir(folder()).entryList({"s.VAR*"}, QDir::Files | QDir::Hidden), QStringList{"s.VAR"});
+
+        GlobalVariableLock lock(path);
+        QVERIFY(lock.lock(error));
+        QVERIFY(lock.stage("45", error));
+        QVERIFY(lock.commitStaged(error));
+        QVERIFY(lock.read(value, error));
+        QCOMPARE(value, QStringLiteral("45"));
     }
 
     void lockStates()
@@ -316,11 +367,22 @@ private slots:
         QVERIFY(lock.read(value, error));
         QCOMPARE(value, QStringLiteral("1"));
 
-        // The lock file lives in the runtime folder, private to the user.
+        // The lock file lives beside the variable, hidden, named after the
+        // file name in any letter case; a link in its place is not followed.
+        const QString lockFile = globalVariableLockFile(folder() + "/a.VAR");
+        QCOMPARE(QFileInfo(lockFile).absolutePath(), QFileInfo(folder()).absoluteFilePath());
+        QCOMPARE(lockFile, globalVariableLockFile(folder() + "/A.var"));
+        QVERIFY(QFileInfo(lockFile).fileName().startsWith(".MarvolectVyx-VAR-"));
         struct stat st{};
-        QCOMPARE(::lstat(QFile::encodeName(lockFilePath(folder() + "/a.VAR")).constData(), &st), 0);
+        QCOMPARE(::lstat(QFile::encodeName(lockFile).constData(), &st), 0);
         QVERIFY(S_ISREG(st.st_mode));
-        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+
+        writeBytes(folder() + "/target", "keep");
+        QVERIFY(QFile::link(folder() + "/target", globalVariableLockFile(folder() + "/b.VAR")));
+        GlobalVariableLock linked(folder() + "/b.VAR");
+        QVERIFY(!linked.lock(error));
+        QCOMPARE(error, "Variablendatei konnte nicht gesperrt werden. " + folder() + "/b.VAR");
+        QCOMPARE(fileBytes(folder() + "/target"), QByteArray("keep"));
     }
 
     void lockKey()
@@ -372,7 +434,7 @@ private slots:
         stillHeld->start();
         QVERIFY(stillHeld->wait(30000));
         QVERIFY(otherLocked);
-        QVERIFY(QFile::exists(lockFilePath(path)));
+        QVERIFY(QFile::exists(globalVariableLockFile(path)));
     }
 
     void lockAcrossProcesses()
@@ -380,8 +442,9 @@ private slots:
         const QString path = folder() + "/shared.VAR";
         QString error;
         QVERIFY(writeGlobalVariable(folder(), "shared", "1", error));
+        // The holder is another login: its own runtime folder and home.
         LockHolder holder;
-        QVERIFY(holder.start(path));
+        QVERIFY(holder.start(path, otherLogin(folder() + "/other")));
 
         QElapsedTimer timer;
         timer.start();

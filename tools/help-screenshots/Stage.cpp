@@ -107,7 +107,7 @@ QObject* Stage::openDialog(const QString& objectName, const QString& file, const
 {
     QObject* dialog = quickWindow->findChild<QObject*>(objectName);
     if (!dialog) {
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/") + file + QStringLiteral(".qml")),
+        QQmlComponent component(&engine, qmlComponentUrl(file),
                                 QQmlComponent::PreferSynchronous);
         dialog = component.isReady() ? component.beginCreate(engine.rootContext()) : nullptr;
         if (!dialog) {

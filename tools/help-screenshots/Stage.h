@@ -38,9 +38,9 @@ public:
     QQuickItem* item(const QString& objectName) const;
 
     // The dialog the window holds under `objectName`, or else one made from
-    // "qrc:/qml/<file>.qml" on the window (with the active view as `editor`
-    // where it has one); then `load` with the arguments, when given, and
-    // open. Null with `error` set.
+    // the QML component `file` (found by name under "qrc:/qml/") on the
+    // window (with the active view as `editor` where it has one); then `load`
+    // with the arguments, when given, and open. Null with `error` set.
     QObject* openDialog(const QString& objectName, const QString& file, const char* load,
                         const QVariantList& arguments, QString& error);
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import "qrc:/qml"
+import "qrc:/qml/controls"
 
 Item {
     id: area

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import "qrc:/qml"
+import "qrc:/qml/controls"
 
 Item {
     id: area
@@ -64,7 +64,7 @@ Item {
         }
 
         function test_withoutAction() {
-            const button = createTemporaryObject(Qt.createComponent("qrc:/qml/VclToolButton.qml"), area,
+            const button = createTemporaryObject(Qt.createComponent("qrc:/qml/controls/VclToolButton.qml"), area,
                                                  {text: "Mehr", "icon.source": "image://menusymbols/add"})
             verify(button)
             compare(button.shortcutText, "")

@@ -1,7 +1,7 @@
 // A few symbols and the shared controls in one window.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/qml"
+import "qrc:/qml/controls"
 
 ApplicationWindow {
     width: 360

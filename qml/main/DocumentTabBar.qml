@@ -2,6 +2,7 @@
 // a middle click asks to close, a right click offers "Schließen".
 import QtQuick
 import QtQuick.Controls
+import "../controls"
 
 Rectangle {
     id: bar

@@ -1,6 +1,7 @@
 // The main window's menu bar: every entry shows one of the window's actions.
 import QtQuick
 import QtQuick.Controls
+import "../controls"
 
 MenuBar {
     id: bar

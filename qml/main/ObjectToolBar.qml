@@ -2,6 +2,7 @@
 // whose insert mode is active stays marked until its object is placed.
 import QtQuick
 import QtQuick.Controls
+import "../controls"
 
 Rectangle {
     id: bar

@@ -2,6 +2,7 @@
 // groups with dividers between them.
 import QtQuick
 import QtQuick.Controls
+import "../controls"
 
 Rectangle {
     id: bar

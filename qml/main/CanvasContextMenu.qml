@@ -1,6 +1,7 @@
 // The context menu of a label window's canvas, opened at a point.
 import QtQuick
 import QtQuick.Controls
+import "../controls"
 
 Menu {
     id: menu

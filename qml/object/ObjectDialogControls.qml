@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../controls"
 
 QtObject {
     // A caption above a numeric field. The shown value is the stored value

@@ -6,6 +6,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import MarvolectVyx
+import "../controls"
 
 Dialog {
     id: dialog

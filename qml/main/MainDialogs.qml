@@ -6,6 +6,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../database"
+import "../help"
+import "../object"
+import "../page"
 
 Item {
     id: dialogs
