@@ -66,6 +66,9 @@ ApplicationWindow {
     // Set while the program waits for the running prints before it closes.
     property bool quitAfterPrinting: false
 
+    // The label windows as a list model, for views of them that must not be
+    // made anew whenever a window opens or closes (tabs, the window menu).
+    readonly property alias documentModel: documentList
     readonly property var view: activeDocument ? activeDocument.editor : emptyView
     readonly property var propertiesPanel: activeDocument ? activeDocument.inspector : null
     readonly property bool documentCommandsBlocked: !startupReady || pendingOperation !== "" || saveTarget !== null
@@ -113,6 +116,23 @@ ApplicationWindow {
     SystemPalette {
         id: systemPalette
         colorGroup: SystemPalette.Active
+    }
+
+    ListModel {
+        id: documentList
+    }
+
+    // Windows are only appended and removed; the model follows with one
+    // change per window.
+    onDocumentsChanged: {
+        for (let i = documentList.count - 1; i >= 0; --i) {
+            if (documents.indexOf(documentList.get(i).document) < 0)
+                documentList.remove(i)
+        }
+        for (let i = 0; i < documents.length; ++i) {
+            if (i >= documentList.count || documentList.get(i).document !== documents[i])
+                documentList.insert(i, { document: documents[i] })
+        }
     }
 
     LabelView {
