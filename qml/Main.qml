@@ -23,8 +23,8 @@
 // wizardNext, wizardCancel), pdfImportDialog, unsavedDialog (unsavedText,
 // unsavedSave, unsavedDiscard, unsavedCancel), runningPrintsDialog
 // (finishPrintsAndQuit, cancelPrintsAndQuit, keepWorking) and the file
-// choosers openFileDialog, importFileDialog, pdfFileDialog, saveFileDialog,
-// pdfExportDialog, graphicExportDialog, graphicFileDialog.
+// choosers openFileDialog, importFileDialog, pdfFileDialog, graphicFileDialog;
+// saving and exporting show the editor's save dialog (a QFileDialog).
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -511,29 +511,29 @@ ApplicationWindow {
         return true
     }
 
-    function chooseOutput(dialog, suffix, document) {
+    // The file proposed for a label window's output (the active one's by
+    // default): its name with `suffix`, "_Vyx" added when an imported old
+    // label is saved; an empty URL without a window.
+    function chooseOutput(suffix, document) {
         const target = document ? document : activeDocument
         if (!target)
-            return false
+            return ""
         let stem = (target.fileName.length > 0 ? target.fileName : target.untitledName).replace(/\.etk$/i, "")
         if (suffix.toLowerCase() === ".etk" && target.editor.legacyImportPending)
             stem += "_Vyx"
-        const proposed = target.editor.suggestedOutputFile(stem + suffix)
-        dialog.currentFolder = fileDialogs.folderOf(proposed)
-        dialog.selectedFile = proposed
-        return true
+        return target.editor.suggestedOutputFile(stem + suffix)
     }
 
+    // The save dialog runs to its end here; cancelling it ends the pending operation.
     function saveAs(document) {
         if (!document || documents.indexOf(document) < 0 || saveTarget !== null)
             return false
         saveTarget = document
-        chooseOutput(fileDialogs.saveDialog, ".etk", document)
-        fileDialogs.saveDialog.open()
-        Qt.callLater(() => {
-            if (saveTarget === document && !fileDialogs.saveDialog.visible)
-                cancelSaveAs()
-        })
+        const file = fileDialogs.showSave(document)
+        if (String(file).length > 0)
+            saveDialogAccepted(file)
+        else
+            cancelSaveAs()
         return true
     }
 
