@@ -9,9 +9,9 @@
 
 namespace marvolect {
 
-void runWhileBusy(const std::function<void()>& work)
+void runWhileBusy(qint64 bytes, const std::function<void()>& work)
 {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+    if (bytes < kBusyWorkBytes || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())
         || QThread::currentThread() != QCoreApplication::instance()->thread()) {
         work();
         return;

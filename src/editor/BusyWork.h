@@ -4,12 +4,19 @@
 // the busy cursor. User input waits until the work is done, so nothing the
 // user does can change the label under it.
 
+#include <QtGlobal>
+
 #include <functional>
 
 namespace marvolect {
 
+// Files and pictures smaller than this are read, decoded or written in a
+// moment: that work runs in place, without an event loop of its own.
+constexpr qint64 kBusyWorkBytes = qint64(1) * 1024 * 1024;
+
 // Runs `work` to its end and returns then; `work` must not touch objects
-// of the GUI thread. Without a GUI application it simply runs here.
-void runWhileBusy(const std::function<void()>& work);
+// of the GUI thread. Work on fewer than kBusyWorkBytes bytes, or without a
+// GUI application, simply runs here.
+void runWhileBusy(qint64 bytes, const std::function<void()>& work);
 
 } // namespace marvolect

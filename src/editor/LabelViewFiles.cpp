@@ -79,6 +79,15 @@ void decodePictures(const EtkDocument& document)
     }
 }
 
+// What a label's pictures weigh, which is most of what writing it takes.
+qint64 pictureBytes(const EtkDocument& document)
+{
+    qint64 bytes = document.background.size();
+    for (const EtkObject& object : document.objects)
+        bytes += object.imageData.size();
+    return bytes;
+}
+
 } // namespace
 
 bool LabelView::openDocument(const QUrl& source)
@@ -106,7 +115,7 @@ bool LabelView::loadDocument(const QUrl& source, bool legacyImport)
     QString error;
     bool loaded = false;
     // A label with photos takes seconds to read and to decode its pictures.
-    runWhileBusy([&] {
+    runWhileBusy(QFileInfo(path).size(), [&] {
         loaded = loadEtk(path, document, error, legacyImport);
         if (loaded)
             decodePictures(document);
@@ -164,7 +173,7 @@ bool LabelView::saveDocument(const QUrl& destination)
 
     QString error;
     bool saved = false;
-    runWhileBusy([&] { saved = saveEtk(newPath, copy, error); });
+    runWhileBusy(pictureBytes(copy), [&] { saved = saveEtk(newPath, copy, error); });
     if (!saved) {
         setStatus(error, true);
         return false;

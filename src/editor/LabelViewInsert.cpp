@@ -160,7 +160,7 @@ bool LabelView::readGraphic(const QUrl& source, EtkObject& graphic)
         // A photo takes seconds to decode and write as PNG; its picture is
         // decoded once more for the label's preview while the work runs.
         bool embedded = false;
-        runWhileBusy([&] {
+        runWhileBusy(bytes.size(), [&] {
             embedded = embedRasterImage(reader.read(), result);
             if (embedded)
                 decodeLabelImage(result);

@@ -1,5 +1,6 @@
 // Long work on a worker thread: the window's event loop goes on (timers,
-// painting) while the work runs, under the busy cursor, which goes again.
+// painting) while the work runs, under the busy cursor, which goes again;
+// small work runs in place.
 
 #include "testmain.h"
 
@@ -29,7 +30,7 @@ private slots:
         });
         tick.start(10);
         bool onWorker = false;
-        runWhileBusy([&] {
+        runWhileBusy(kBusyWorkBytes, [&] {
             onWorker = QThread::currentThread() != qApp->thread();
             QThread::msleep(300);
         });
@@ -37,6 +38,10 @@ private slots:
         QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
         QVERIFY(busyCursor);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+
+        // Small work runs in place.
+        runWhileBusy(kBusyWorkBytes - 1, [&] { onWorker = QThread::currentThread() != qApp->thread(); });
+        QVERIFY(!onWorker);
     }
 };
 
