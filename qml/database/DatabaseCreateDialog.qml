@@ -17,6 +17,9 @@ Dialog {
     property var chosenFields: []
     readonly property var remainingFields: csvFields.filter(field => chosenFields.indexOf(field) < 0)
     property var tables: []
+    // The views among the tables: shown, never dropped.
+    property var views: []
+    readonly property bool viewChosen: tableBox.currentIndex >= 0 && views.indexOf(tableBox.currentText) >= 0
     property var queryResult: emptyResult()
     property string editableTable: ""
     property string editableQuery: ""
@@ -49,7 +52,12 @@ Dialog {
         tables = hasDatabase ? editor.sqliteTables(databaseUrl.toString())
                                    .filter(name => name.toLowerCase() !== "csv_deftable")
                              : []
+        views = hasDatabase ? editor.sqliteViews(databaseUrl) : []
         tableBox.currentIndex = preferred ? tables.indexOf(preferred) : -1
+    }
+
+    function tableLabel(name) {
+        return views.indexOf(name) >= 0 ? name + " " + qsTr("(Sicht)") : name
     }
 
     function report(ok) {
@@ -136,7 +144,8 @@ Dialog {
             messageIsError = false
         }
         grid.contentX = 0
-        grid.contentY = 0
+        // The start lies above 0: the header takes the first 24 pixels.
+        grid.positionViewAtBeginning()
     }
 
     function runQuery() {
@@ -238,6 +247,8 @@ Dialog {
                 objectName: list.objectName + "_" + modelData
                 width: ListView.view.width
                 height: 24
+                // The style's padding of 12 would leave the text no height in a short row.
+                verticalPadding: 0
                 text: modelData
                 highlighted: ListView.isCurrentItem
                 onClicked: ListView.view.currentIndex = index
@@ -245,352 +256,370 @@ Dialog {
         }
     }
 
-    contentItem: ScrollView {
-        id: scroller
-        implicitHeight: Math.min(content.implicitHeight,
-                                 dialog.parent ? Math.max(230, dialog.parent.height - 106) : 550)
-        contentWidth: availableWidth
-        clip: true
+    // The message line stays under the scrolled groups, in view at any window height.
+    contentItem: ColumnLayout {
+        spacing: 8
 
-        ColumnLayout {
-            id: content
-            width: scroller.availableWidth
-            spacing: 8
+        ScrollView {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            implicitHeight: Math.min(content.implicitHeight,
+                                     dialog.parent ? Math.max(230, dialog.parent.height - 106
+                                                                   - (messageLine.visible ? messageLine.implicitHeight + 8 : 0))
+                                                   : 550)
+            contentWidth: availableWidth
+            clip: true
 
-            GroupBox {
-                title: qsTr("Datenquelle")
-                Layout.fillWidth: true
+            ColumnLayout {
+                id: content
+                width: scroller.availableWidth
+                spacing: 8
 
-                GridLayout {
-                    anchors.fill: parent
-                    columns: 2
-                    columnSpacing: 8
+                GroupBox {
+                    title: qsTr("Datenquelle")
+                    Layout.fillWidth: true
 
-                    Label {
-                        text: qsTr("SQLite-Datenbank")
-                    }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        TextField {
-                            objectName: "databaseField"
-                            Accessible.name: qsTr("SQLite-Datenbank")
+                    GridLayout {
+                        anchors.fill: parent
+                        columns: 2
+                        columnSpacing: 8
+
+                        Label {
+                            text: qsTr("SQLite-Datenbank")
+                        }
+                        RowLayout {
                             Layout.fillWidth: true
-                            readOnly: true
-                            selectByMouse: true
-                            text: dialog.databaseUrl.toString()
+                            TextField {
+                                objectName: "databaseField"
+                                Accessible.name: qsTr("SQLite-Datenbank")
+                                Layout.fillWidth: true
+                                readOnly: true
+                                selectByMouse: true
+                                text: dialog.databaseUrl.toString()
+                            }
+                            Button {
+                                objectName: "openDatabase"
+                                text: qsTr("Öffnen…")
+                                onClicked: openDatabaseDialog.open()
+                            }
+                            Button {
+                                objectName: "newDatabase"
+                                text: qsTr("Neu…")
+                                onClicked: newDatabaseDialog.open()
+                            }
                         }
-                        Button {
-                            objectName: "openDatabase"
-                            text: qsTr("Öffnen…")
-                            onClicked: openDatabaseDialog.open()
-                        }
-                        Button {
-                            objectName: "newDatabase"
-                            text: qsTr("Neu…")
-                            onClicked: newDatabaseDialog.open()
-                        }
-                    }
 
-                    Label {
-                        text: qsTr("Tabelle")
-                    }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        ComboBox {
-                            id: tableBox
-                            objectName: "tableBox"
-                            Accessible.name: qsTr("SQLite-Tabelle")
+                        Label {
+                            text: qsTr("Tabelle")
+                        }
+                        RowLayout {
                             Layout.fillWidth: true
-                            model: dialog.tables
-                            currentIndex: -1
-                            displayText: currentIndex < 0 ? qsTr("Tabelle wählen") : currentText
-                            onActivated: index => dialog.showTable(dialog.tables[index])
+                            ComboBox {
+                                id: tableBox
+                                objectName: "tableBox"
+                                Accessible.name: qsTr("SQLite-Tabelle")
+                                Layout.fillWidth: true
+                                model: dialog.tables
+                                currentIndex: -1
+                                displayText: currentIndex < 0 ? qsTr("Tabelle wählen") : dialog.tableLabel(currentText)
+                                onActivated: index => dialog.showTable(dialog.tables[index])
+                                delegate: ItemDelegate {
+                                    required property int index
+                                    required property string modelData
+                                    width: ListView.view.width
+                                    text: dialog.tableLabel(modelData)
+                                    highlighted: tableBox.highlightedIndex === index
+                                }
+                            }
+                            Button {
+                                objectName: "dropTable"
+                                text: qsTr("Tabelle löschen…")
+                                enabled: tableBox.currentIndex >= 0 && !dialog.viewChosen
+                                onClicked: dropConfirmation.open()
+                            }
                         }
-                        Button {
-                            objectName: "dropTable"
-                            text: qsTr("Tabelle löschen…")
-                            enabled: tableBox.currentIndex >= 0
-                            onClicked: dropConfirmation.open()
-                        }
-                    }
 
-                    Label {
-                        text: qsTr("CSV-Datei")
-                    }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        TextField {
-                            objectName: "csvField"
-                            Accessible.name: qsTr("CSV-Datei")
-                            Layout.fillWidth: true
-                            readOnly: true
-                            selectByMouse: true
-                            text: dialog.csvUrl.toString()
+                        Label {
+                            text: qsTr("CSV-Datei")
                         }
-                        Button {
-                            objectName: "openCsv"
-                            text: qsTr("CSV öffnen…")
-                            onClicked: csvDialog.open()
+                        RowLayout {
+                            Layout.fillWidth: true
+                            TextField {
+                                objectName: "csvField"
+                                Accessible.name: qsTr("CSV-Datei")
+                                Layout.fillWidth: true
+                                readOnly: true
+                                selectByMouse: true
+                                text: dialog.csvUrl.toString()
+                            }
+                            Button {
+                                objectName: "openCsv"
+                                text: qsTr("CSV öffnen…")
+                                onClicked: csvDialog.open()
+                            }
                         }
                     }
                 }
-            }
 
-            GroupBox {
-                title: qsTr("Tabellenfelder und CSV-Import")
-                Layout.fillWidth: true
+                GroupBox {
+                    title: qsTr("Tabellenfelder und CSV-Import")
+                    Layout.fillWidth: true
 
-                RowLayout {
-                    anchors.fill: parent
-                    spacing: 8
+                    RowLayout {
+                        anchors.fill: parent
+                        spacing: 8
 
-                    ColumnLayout {
-                        Label {
-                            text: qsTr("CSV-Spalten")
-                        }
-                        FieldList {
-                            id: remainingList
-                            listName: "remainingFields"
-                            model: dialog.remainingFields
-                        }
-                    }
-                    ColumnLayout {
-                        spacing: 2
-                        Button {
-                            objectName: "takeColumn"
-                            text: ">"
-                            Accessible.name: qsTr("Spalte übernehmen")
-                            implicitWidth: 48
-                            enabled: remainingList.currentIndex >= 0
-                            onClicked: {
-                                dialog.chosenFields = dialog.chosenFields.concat([dialog.remainingFields[remainingList.currentIndex]])
-                                remainingList.currentIndex = -1
-                                chosenList.currentIndex = -1
+                        ColumnLayout {
+                            Label {
+                                text: qsTr("CSV-Spalten")
+                            }
+                            FieldList {
+                                id: remainingList
+                                listName: "remainingFields"
+                                model: dialog.remainingFields
                             }
                         }
-                        Button {
-                            objectName: "removeColumn"
-                            text: "<"
-                            Accessible.name: qsTr("Spalte entfernen")
-                            implicitWidth: 48
-                            enabled: chosenList.currentIndex >= 0
-                            onClicked: {
-                                const fields = dialog.chosenFields.slice()
-                                fields.splice(chosenList.currentIndex, 1)
-                                dialog.chosenFields = fields
-                                remainingList.currentIndex = -1
-                                chosenList.currentIndex = -1
+                        ColumnLayout {
+                            spacing: 2
+                            Button {
+                                objectName: "takeColumn"
+                                text: ">"
+                                Accessible.name: qsTr("Spalte übernehmen")
+                                implicitWidth: 48
+                                enabled: remainingList.currentIndex >= 0
+                                onClicked: {
+                                    dialog.chosenFields = dialog.chosenFields.concat([dialog.remainingFields[remainingList.currentIndex]])
+                                    remainingList.currentIndex = -1
+                                    chosenList.currentIndex = -1
+                                }
+                            }
+                            Button {
+                                objectName: "removeColumn"
+                                text: "<"
+                                Accessible.name: qsTr("Spalte entfernen")
+                                implicitWidth: 48
+                                enabled: chosenList.currentIndex >= 0
+                                onClicked: {
+                                    const fields = dialog.chosenFields.slice()
+                                    fields.splice(chosenList.currentIndex, 1)
+                                    dialog.chosenFields = fields
+                                    remainingList.currentIndex = -1
+                                    chosenList.currentIndex = -1
+                                }
+                            }
+                            Button {
+                                objectName: "allColumns"
+                                text: qsTr("Alle")
+                                implicitWidth: 48
+                                enabled: dialog.remainingFields.length > 0
+                                onClicked: {
+                                    dialog.chosenFields = dialog.csvFields.slice()
+                                    remainingList.currentIndex = -1
+                                    chosenList.currentIndex = -1
+                                }
+                            }
+                            Button {
+                                objectName: "columnUp"
+                                text: "↑"
+                                Accessible.name: qsTr("Spalte nach oben")
+                                implicitWidth: 48
+                                enabled: chosenList.currentIndex > 0
+                                onClicked: dialog.moveChosen(-1)
+                            }
+                            Button {
+                                objectName: "columnDown"
+                                text: "↓"
+                                Accessible.name: qsTr("Spalte nach unten")
+                                implicitWidth: 48
+                                enabled: chosenList.currentIndex >= 0 && chosenList.currentIndex < dialog.chosenFields.length - 1
+                                onClicked: dialog.moveChosen(1)
                             }
                         }
-                        Button {
-                            objectName: "allColumns"
-                            text: qsTr("Alle")
-                            implicitWidth: 48
-                            enabled: dialog.remainingFields.length > 0
-                            onClicked: {
-                                dialog.chosenFields = dialog.csvFields.slice()
-                                remainingList.currentIndex = -1
-                                chosenList.currentIndex = -1
+                        ColumnLayout {
+                            Label {
+                                text: qsTr("Gewählte Spalten")
+                            }
+                            FieldList {
+                                id: chosenList
+                                listName: "chosenFields"
+                                model: dialog.chosenFields
                             }
                         }
-                        Button {
-                            objectName: "columnUp"
-                            text: "↑"
-                            Accessible.name: qsTr("Spalte nach oben")
-                            implicitWidth: 48
-                            enabled: chosenList.currentIndex > 0
-                            onClicked: dialog.moveChosen(-1)
-                        }
-                        Button {
-                            objectName: "columnDown"
-                            text: "↓"
-                            Accessible.name: qsTr("Spalte nach unten")
-                            implicitWidth: 48
-                            enabled: chosenList.currentIndex >= 0 && chosenList.currentIndex < dialog.chosenFields.length - 1
-                            onClicked: dialog.moveChosen(1)
-                        }
-                    }
-                    ColumnLayout {
-                        Label {
-                            text: qsTr("Gewählte Spalten")
-                        }
-                        FieldList {
-                            id: chosenList
-                            listName: "chosenFields"
-                            model: dialog.chosenFields
-                        }
-                    }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        Layout.alignment: Qt.AlignTop
-                        Label {
-                            text: qsTr("Neuer Tabellenname")
-                        }
-                        TextField {
-                            id: tableName
-                            objectName: "tableName"
-                            Accessible.name: qsTr("Neuer Tabellenname")
+                        ColumnLayout {
                             Layout.fillWidth: true
-                        }
-                        Button {
-                            objectName: "createTable"
-                            text: qsTr("Tabelle anlegen")
-                            enabled: dialog.hasDatabase && dialog.csvUrl.toString().length > 0
-                                     && dialog.chosenFields.length > 0 && tableName.text.trim().length > 0
-                            onClicked: dialog.createTable()
+                            Layout.alignment: Qt.AlignTop
+                            Label {
+                                text: qsTr("Neuer Tabellenname")
+                            }
+                            TextField {
+                                id: tableName
+                                objectName: "tableName"
+                                Accessible.name: qsTr("Neuer Tabellenname")
+                                Layout.fillWidth: true
+                            }
+                            Button {
+                                objectName: "createTable"
+                                text: qsTr("Tabelle anlegen")
+                                enabled: dialog.hasDatabase && dialog.csvUrl.toString().length > 0
+                                         && dialog.chosenFields.length > 0 && tableName.text.trim().length > 0
+                                onClicked: dialog.createTable()
+                            }
                         }
                     }
                 }
-            }
 
-            GroupBox {
-                title: qsTr("SQL und Tabelleninhalt")
-                Layout.fillWidth: true
+                GroupBox {
+                    title: qsTr("SQL und Tabelleninhalt")
+                    Layout.fillWidth: true
 
-                ColumnLayout {
-                    anchors.fill: parent
-                    spacing: 6
+                    ColumnLayout {
+                        anchors.fill: parent
+                        spacing: 6
 
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Button {
-                            objectName: "loadSql"
-                            text: qsTr("SQL laden…")
-                            onClicked: loadSqlDialog.open()
-                        }
-                        Button {
-                            objectName: "saveSql"
-                            text: qsTr("SQL speichern…")
-                            enabled: dialog.hasStatement
-                            onClicked: saveSqlDialog.open()
-                        }
-                        Item {
+                        RowLayout {
                             Layout.fillWidth: true
+                            Button {
+                                objectName: "loadSql"
+                                text: qsTr("SQL laden…")
+                                onClicked: loadSqlDialog.open()
+                            }
+                            Button {
+                                objectName: "saveSql"
+                                text: qsTr("SQL speichern…")
+                                enabled: dialog.hasStatement
+                                onClicked: saveSqlDialog.open()
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                            }
+                            Button {
+                                objectName: "runQuery"
+                                text: qsTr("Abfrage ausführen")
+                                enabled: dialog.hasDatabase && dialog.hasStatement
+                                onClicked: dialog.runQuery()
+                            }
+                            Button {
+                                objectName: "executeChange"
+                                text: qsTr("SQL-Änderung ausführen…")
+                                enabled: dialog.hasDatabase && dialog.hasStatement
+                                onClicked: changeConfirmation.open()
+                            }
                         }
-                        Button {
-                            objectName: "runQuery"
-                            text: qsTr("Abfrage ausführen")
-                            enabled: dialog.hasDatabase && dialog.hasStatement
-                            onClicked: dialog.runQuery()
-                        }
-                        Button {
-                            objectName: "executeChange"
-                            text: qsTr("SQL-Änderung ausführen…")
-                            enabled: dialog.hasDatabase && dialog.hasStatement
-                            onClicked: changeConfirmation.open()
-                        }
-                    }
 
-                    TextArea {
-                        id: statement
-                        objectName: "statement"
-                        Accessible.name: qsTr("SQL-Anweisung")
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 61
-                        wrapMode: TextEdit.Wrap
-                        font.family: "monospace"
-                        selectByMouse: true
-                        background: Rectangle {
+                        TextArea {
+                            id: statement
+                            objectName: "statement"
+                            Accessible.name: qsTr("SQL-Anweisung")
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 61
+                            wrapMode: TextEdit.Wrap
+                            font.family: "monospace"
+                            selectByMouse: true
+                            background: Rectangle {
+                                color: palette.base
+                                border.color: palette.mid
+                            }
+                        }
+
+                        Rectangle {
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 105
                             color: palette.base
                             border.color: palette.mid
-                        }
-                    }
+                            clip: true
 
-                    Rectangle {
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 105
-                        color: palette.base
-                        border.color: palette.mid
-                        clip: true
+                            ListView {
+                                id: grid
+                                objectName: "resultGrid"
+                                anchors.fill: parent
+                                anchors.margins: 1
+                                readonly property real cellWidth: Math.max(100, width / Math.max(1, dialog.queryResult.columns.length))
+                                model: dialog.queryResult.rows
+                                contentWidth: Math.max(width, cellWidth * dialog.queryResult.columns.length)
+                                flickableDirection: Flickable.AutoFlickIfNeeded
+                                boundsBehavior: Flickable.StopAtBounds
+                                headerPositioning: ListView.OverlayHeader
+                                ScrollBar.vertical: ScrollBar {}
+                                ScrollBar.horizontal: ScrollBar {}
 
-                        ListView {
-                            id: grid
-                            objectName: "resultGrid"
-                            anchors.fill: parent
-                            anchors.margins: 1
-                            readonly property real cellWidth: Math.max(100, width / Math.max(1, dialog.queryResult.columns.length))
-                            model: dialog.queryResult.rows
-                            contentWidth: Math.max(width, cellWidth * dialog.queryResult.columns.length)
-                            flickableDirection: Flickable.AutoFlickIfNeeded
-                            boundsBehavior: Flickable.StopAtBounds
-                            headerPositioning: ListView.OverlayHeader
-                            ScrollBar.vertical: ScrollBar {}
-                            ScrollBar.horizontal: ScrollBar {}
-
-                            header: Rectangle {
-                                z: 2
-                                width: grid.contentWidth
-                                height: 24
-                                color: palette.button
-                                Row {
-                                    Repeater {
-                                        model: dialog.queryResult.columns
-                                        Text {
-                                            required property string modelData
-                                            width: grid.cellWidth
-                                            height: 24
-                                            leftPadding: 4
-                                            rightPadding: 4
-                                            verticalAlignment: Text.AlignVCenter
-                                            elide: Text.ElideRight
-                                            font.bold: true
-                                            color: palette.buttonText
-                                            text: modelData
+                                header: Rectangle {
+                                    z: 2
+                                    width: grid.contentWidth
+                                    height: 24
+                                    color: palette.button
+                                    Row {
+                                        Repeater {
+                                            model: dialog.queryResult.columns
+                                            Text {
+                                                required property string modelData
+                                                width: grid.cellWidth
+                                                height: 24
+                                                leftPadding: 4
+                                                rightPadding: 4
+                                                verticalAlignment: Text.AlignVCenter
+                                                elide: Text.ElideRight
+                                                font.bold: true
+                                                color: palette.buttonText
+                                                text: modelData
+                                            }
                                         }
                                     }
                                 }
-                            }
 
-                            delegate: Rectangle {
-                                id: resultRow
-                                required property int index
-                                required property var modelData
-                                width: grid.contentWidth
-                                height: 24
-                                color: index % 2 ? palette.alternateBase : palette.base
-                                Row {
-                                    Repeater {
-                                        model: resultRow.modelData
-                                        Text {
-                                            id: cell
-                                            required property int index
-                                            required property string modelData
-                                            objectName: "cell_" + resultRow.index + "_" + index
-                                            width: grid.cellWidth
-                                            height: 24
-                                            leftPadding: 4
-                                            rightPadding: 4
-                                            verticalAlignment: Text.AlignVCenter
-                                            elide: Text.ElideRight
-                                            textFormat: Text.PlainText
-                                            color: palette.text
-                                            text: modelData
-                                            TapHandler {
-                                                onDoubleTapped: dialog.editCell(resultRow.index, cell.index, cell)
+                                delegate: Rectangle {
+                                    id: resultRow
+                                    required property int index
+                                    required property var modelData
+                                    width: grid.contentWidth
+                                    height: 24
+                                    color: index % 2 ? palette.alternateBase : palette.base
+                                    Row {
+                                        Repeater {
+                                            model: resultRow.modelData
+                                            Text {
+                                                id: cell
+                                                required property int index
+                                                required property string modelData
+                                                objectName: "cell_" + resultRow.index + "_" + index
+                                                width: grid.cellWidth
+                                                height: 24
+                                                leftPadding: 4
+                                                rightPadding: 4
+                                                verticalAlignment: Text.AlignVCenter
+                                                elide: Text.ElideRight
+                                                textFormat: Text.PlainText
+                                                color: palette.text
+                                                text: modelData
+                                                TapHandler {
+                                                    onDoubleTapped: dialog.editCell(resultRow.index, cell.index, cell)
+                                                }
                                             }
                                         }
                                     }
                                 }
                             }
                         }
-                    }
 
-                    Label {
-                        objectName: "limitedNote"
-                        visible: dialog.queryResult.limited
-                        text: qsTr("Erste 100 Datensätze")
+                        Label {
+                            objectName: "limitedNote"
+                            visible: dialog.queryResult.limited
+                            text: qsTr("Erste 100 Datensätze")
+                        }
                     }
                 }
             }
+        }
 
-            Label {
-                objectName: "message"
-                Layout.fillWidth: true
-                visible: dialog.message.length > 0
-                text: dialog.message
-                color: dialog.messageIsError ? "#9e242b" : palette.windowText
-                wrapMode: Text.Wrap
-            }
+        Label {
+            id: messageLine
+            objectName: "message"
+            Layout.fillWidth: true
+            visible: dialog.message.length > 0
+            text: dialog.message
+            textFormat: Text.PlainText
+            color: dialog.messageIsError ? "#9e242b" : palette.windowText
+            wrapMode: Text.Wrap
         }
     }
 

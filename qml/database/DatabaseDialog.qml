@@ -87,6 +87,19 @@ Dialog {
     width: Math.min(704, (parent ? parent.width : 728) - 24)
     padding: 12
 
+    // However the dialog closes (OK, Cancel, Escape, its window closing), no typed password stays behind.
+    onClosed: password.clear()
+
+    Connections {
+        target: password.Window.window
+        function onVisibleChanged() {
+            if (!target.visible) {
+                password.clear()
+                dialog.close()
+            }
+        }
+    }
+
     function options() {
         const map = {
             "driver": selectedDriver.id,
@@ -225,7 +238,8 @@ Dialog {
         previewReady = true
         show("", false)
         grid.contentX = 0
-        grid.contentY = 0
+        // The start lies above 0: the header takes the first 24 pixels.
+        grid.positionViewAtBeginning()
     }
 
     function useFile(url) {
@@ -625,6 +639,7 @@ Dialog {
                                         id: trialRow
                                         required property int index
                                         required property var modelData
+                                        objectName: "trialRow_" + index
                                         width: grid.contentWidth
                                         height: 24
                                         color: index % 2 ? palette.alternateBase : palette.base
@@ -688,6 +703,8 @@ Dialog {
                                 objectName: "table_" + modelData
                                 width: ListView.view.width
                                 height: 24
+                                // The style's padding of 12 would leave the text no height in a short row.
+                                verticalPadding: 0
                                 text: modelData
                                 onClicked: statement.text = dialog.editor.databaseQueryForTable(modelData, dialog.selectedDriver.id)
                             }

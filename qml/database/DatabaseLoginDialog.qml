@@ -1,5 +1,6 @@
 // "Datenbankanmeldung": the password of the label's database user, handed to
-// the view and then forgotten; the waiting command runs after OK only.
+// the view and then forgotten; the waiting command runs after OK only, and
+// only once the view could log in with it. A refused password asks again.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,6 +12,8 @@ Dialog {
     property string user: ""
     // The command waiting for the login.
     property var pending: null
+    // Why the last password was refused; empty while none was.
+    property string failure: ""
 
     title: qsTr("Datenbankanmeldung")
     modal: true
@@ -21,15 +24,22 @@ Dialog {
     function ask(action) {
         pending = action
         user = String(editor.databaseSettings.user || "")
+        failure = ""
         passwordField.clear()
         open()
     }
 
     function confirm() {
+        const accepted = editor.setDatabasePassword(passwordField.text)
+        passwordField.clear()
+        if (!accepted) {
+            failure = editor.status
+            passwordField.forceActiveFocus()
+            return
+        }
         const action = pending
         pending = null
-        editor.setDatabasePassword(passwordField.text)
-        passwordField.clear()
+        failure = ""
         close()
         if (action)
             action()
@@ -61,6 +71,17 @@ Dialog {
             Accessible.name: qsTr("Datenbankpasswort")
             Layout.preferredWidth: 220
             onAccepted: dialog.confirm()
+        }
+        Label {
+            objectName: "databaseLoginFailure"
+            visible: dialog.failure.length > 0
+            text: dialog.failure
+            textFormat: Text.PlainText
+            color: "#9e242b"
+            wrapMode: Text.Wrap
+            Layout.columnSpan: 2
+            Layout.fillWidth: true
+            Layout.maximumWidth: 336
         }
     }
 

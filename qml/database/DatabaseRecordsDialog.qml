@@ -534,6 +534,8 @@ Dialog {
                 objectName: "field_" + modelData
                 width: ListView.view.width
                 height: 26
+                // The style's padding of 12 would leave the text no height in a short row.
+                verticalPadding: 0
                 text: modelData
                 highlighted: ListView.isCurrentItem
                 onClicked: ListView.view.currentIndex = index

@@ -164,6 +164,11 @@ ColumnLayout {
                 Accessible.name: qsTr("Barcode-Daten")
                 Layout.fillWidth: true
                 Layout.preferredHeight: 50
+                // Framed like a text field: the style draws none.
+                background: Rectangle {
+                    color: palette.base
+                    border.color: parent.activeFocus ? palette.highlight : palette.mid
+                }
                 onTextChanged: {
                     if (visible && text !== pane.dialog.barcodeMainText)
                         pane.dialog.barcodeMainText = text

@@ -348,10 +348,12 @@ RowLayout {
             visible: pane.dataMode === 2
         }
 
+        // Four columns within the 720-pixel dialog: the length boxes are as
+        // narrow as four digits allow, the text fields take what is left.
         GridLayout {
             visible: pane.dataMode === 2 && rulesBox.checked
             columns: 4
-            columnSpacing: 8
+            columnSpacing: 6
             Layout.fillWidth: true
             Label { text: qsTr("Abfragetext") }
             TextField {
@@ -374,11 +376,21 @@ RowLayout {
             }
             Item { visible: !customField.visible; Layout.columnSpan: 2 }
             Label { text: qsTr("Länge von") }
-            SpinBox { id: minLength; objectName: "ruleMinLength"; from: 0; to: 4000; editable: true }
+            SpinBox {
+                id: minLength; objectName: "ruleMinLength"; from: 0; to: 4000; editable: true
+                Layout.preferredWidth: 124
+            }
             Label { text: qsTr("bis") }
             RowLayout {
-                SpinBox { id: maxLength; objectName: "ruleMaxLength"; from: 0; to: 4000; editable: true }
-                CheckBox { id: fixedBox; objectName: "ruleFixedLength"; text: qsTr("fest"); enabled: maxLength.value > 0 }
+                spacing: 4
+                SpinBox {
+                    id: maxLength; objectName: "ruleMaxLength"; from: 0; to: 4000; editable: true
+                    Layout.preferredWidth: 124
+                }
+                CheckBox {
+                    id: fixedBox; objectName: "ruleFixedLength"; text: qsTr("fest"); enabled: maxLength.value > 0
+                    leftPadding: 0; rightPadding: 0; spacing: 4
+                }
             }
             Label { text: qsTr("Wert von") }
             TextField { id: minimumField; objectName: "ruleMinimum"; placeholderText: qsTr("ohne"); Layout.fillWidth: true }
@@ -389,6 +401,11 @@ RowLayout {
                 id: choicesField; objectName: "ruleChoices"
                 placeholderText: qsTr("Ein Wert je Zeile; leer = freie Eingabe")
                 Layout.columnSpan: 3; Layout.fillWidth: true; Layout.preferredHeight: 60
+                // Framed like a text field: the style draws none.
+                background: Rectangle {
+                    color: palette.base
+                    border.color: parent.activeFocus ? palette.highlight : palette.mid
+                }
             }
             Label { text: qsTr("Präfix") }
             TextField { id: prefixField; objectName: "rulePrefix"; Layout.fillWidth: true }

@@ -379,6 +379,11 @@ Dialog {
                             Accessible.name: qsTr("Textinhalt")
                             Layout.fillWidth: true
                             Layout.preferredHeight: 218
+                            // Framed like a text field: the style draws none.
+                            background: Rectangle {
+                                color: palette.base
+                                border.color: parent.activeFocus ? palette.highlight : palette.mid
+                            }
                             onTextChanged: {
                                 if (!readOnly && text !== (dialog.draft.text || ""))
                                     dialog.setField("text", text)

@@ -289,6 +289,9 @@ bool LabelView::applyVariableSettings(const QVariantMap& settings)
     EtkDocument copy = document();
     if (!updateVariableSettings(copy, selection.last(), settings))
         return false;
+    // OK without a change is no edit: no undo step, the label stays unchanged.
+    if (copy.objects == document().objects)
+        return true;
     return commit(std::move(copy), selection);
 }
 

@@ -144,7 +144,9 @@ public:
                                        const QVariantMap& options = {});
     Q_INVOKABLE bool removeDatabaseConnection();
     Q_INVOKABLE bool databaseNeedsPassword() const;
-    Q_INVOKABLE void setDatabasePassword(const QString& password);
+    // Keeps the password for the run once it opened the label's connection;
+    // false with the login's message otherwise.
+    Q_INVOKABLE bool setDatabasePassword(const QString& password);
     Q_INVOKABLE QVariantList databaseDrivers() const;
     Q_INVOKABLE QUrl databaseFileUrl() const;
     Q_INVOKABLE QString sqliteQueryForTable(const QString& table) const;
@@ -180,12 +182,15 @@ public:
     Q_INVOKABLE bool deleteDatabaseTable(const QUrl& database, const QString& table);
     Q_INVOKABLE bool executeDatabaseMaintenance(const QUrl& database, const QString& statement);
     Q_INVOKABLE QStringList sqliteTables(const QString& fileName, const QVariantMap& options = {});
+    // The views among a SQLite file's tables, which the database editor shows but never drops.
+    Q_INVOKABLE QStringList sqliteViews(const QUrl& database) const;
     Q_INVOKABLE bool reloadCsvDatabase();
     Q_INVOKABLE QVariantMap readDatabaseSql(const QUrl& file) const;
     Q_INVOKABLE bool saveDatabaseSql(const QUrl& file, const QString& statement);
     // A table's cells with their row ids for the database editor, and the edit of one cell.
     Q_INVOKABLE QVariantMap sqliteTableContent(const QUrl& database, const QString& table) const;
-    Q_INVOKABLE bool updateSqliteCell(const QUrl& database, const QString& table, qint64 rowId,
+    // Row ids travel as decimal text, whole at every size.
+    Q_INVOKABLE bool updateSqliteCell(const QUrl& database, const QString& table, const QString& rowId,
                                       const QString& column, const QString& value);
 
     // ---- Connection profiles (DatabaseProfiles.cpp) ----

@@ -129,11 +129,24 @@ bool LabelView::databaseNeedsPassword() const
         && !databasePasswordKnown(d);
 }
 
-void LabelView::setDatabasePassword(const QString& password)
+bool LabelView::setDatabasePassword(const QString& password)
 {
     EtkDatabaseSettings settings = m_currentState.document.database;
     settings.password = password;
+    if (!m_renderer || !settings.active || isSqliteDatabaseDriver(settings.driver))
+        return true;
+    // Only a password that opens the connection is kept: a wrong one would
+    // stand for the rest of the run, and nobody would ask again.
+    QString error;
+    {
+        DatabaseConnection connection;
+        if (!connection.open(settings, labelFilePath(), error)) {
+            setStatus(error, true);
+            return false;
+        }
+    }
     rememberDatabasePassword(settings);
+    return true;
 }
 
 QVariantList LabelView::databaseDrivers() const

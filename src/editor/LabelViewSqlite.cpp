@@ -104,11 +104,13 @@ bool LabelView::executeDatabaseMaintenance(const QUrl& database, const QString& 
     }
     // The user's own maintenance SQL: running it as it stands is the job.
     QString error;
-    if (!runSqliteMaintenance(database.toLocalFile(), statement, error)) {
+    int statements = 0;
+    if (!runSqliteMaintenance(database.toLocalFile(), statement, error, &statements)) {
         setStatus(error, true);
         return false;
     }
-    setStatus(tx("SQL-Anweisung ausgeführt."), false);
+    setStatus(statements > 1 ? tx("%1 SQL-Anweisungen ausgeführt.").arg(statements) : tx("SQL-Anweisung ausgeführt."),
+              false);
     return true;
 }
 
@@ -131,6 +133,20 @@ QStringList LabelView::sqliteTables(const QString& fileName, const QVariantMap& 
     rememberDatabasePassword(settings);
     setStatus(names.isEmpty() ? tx("Die Datenbank enthält keine sichtbaren Tabellen.") : QString(), false);
     return names;
+}
+
+QStringList LabelView::sqliteViews(const QUrl& database) const
+{
+    if (!database.isLocalFile())
+        return {};
+    EtkDatabaseSettings settings;
+    settings.fileName = database.toLocalFile();
+    QStringList tables;
+    QStringList views;
+    QString error;
+    if (!readSqliteTableNames(settings, QString(), tables, error, &views))
+        return {};
+    return views;
 }
 
 bool LabelView::reloadCsvDatabase()
@@ -192,8 +208,9 @@ QVariantMap LabelView::sqliteTableContent(const QUrl& database, const QString& t
     QVariantList ids;
     for (qsizetype i = 0; i < std::min<qsizetype>(cells.rows.size(), gridRows); ++i) {
         rows.append(cells.rows.at(i));
+        // As text: a JavaScript number loses 64-bit ids above 2^53.
         if (cells.editable)
-            ids.append(cells.rowIds.at(i));
+            ids.append(QString::number(cells.rowIds.at(i)));
     }
     return {{QStringLiteral("columns"), cells.columns},
             {QStringLiteral("rows"), rows},
@@ -202,15 +219,21 @@ QVariantMap LabelView::sqliteTableContent(const QUrl& database, const QString& t
             {QStringLiteral("editable"), cells.editable}};
 }
 
-bool LabelView::updateSqliteCell(const QUrl& database, const QString& table, qint64 rowId, const QString& column,
-                                 const QString& value)
+bool LabelView::updateSqliteCell(const QUrl& database, const QString& table, const QString& rowId,
+                                 const QString& column, const QString& value)
 {
     if (!database.isLocalFile()) {
         setStatus(localSqliteMessage(), true);
         return false;
     }
+    bool isId = false;
+    const qint64 id = rowId.toLongLong(&isId);
+    if (!isId) {
+        setStatus(tx("Der Datensatz ist nicht mehr vorhanden."), true);
+        return false;
+    }
     QString error;
-    if (!marvolect::updateSqliteCell(database.toLocalFile(), table, rowId, column, value, error)) {
+    if (!marvolect::updateSqliteCell(database.toLocalFile(), table, id, column, value, error)) {
         setStatus(error, true);
         return false;
     }

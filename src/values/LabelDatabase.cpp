@@ -16,7 +16,6 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QUrl>
 
 #include <algorithm>
@@ -191,16 +190,17 @@ bool executeSql(QSqlQuery& query, const QString& sql, QString& error)
 }
 
 bool readSqliteTableNames(const EtkDatabaseSettings& settings, const QString& labelFilePath,
-                          QStringList& names, QString& error)
+                          QStringList& names, QString& error, QStringList* views)
 {
     DatabaseConnection connection;
     if (!connection.open(settings, labelFilePath, error))
         return false;
     QStringList list;
+    QStringList viewList;
     if (isSqliteDatabaseDriver(settings.driver)) {
         QSqlQuery query(connection.database);
         query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') "
+        if (!query.exec(QStringLiteral("SELECT name, type FROM sqlite_schema WHERE type IN ('table', 'view') "
                                        "AND name NOT GLOB 'sqlite_*' ORDER BY name COLLATE NOCASE, name"))) {
             error = tx("Die SQLite-Tabellen konnten nicht gelesen werden. %1").arg(query.lastError().text());
             return false;
@@ -212,19 +212,24 @@ bool readSqliteTableNames(const EtkDatabaseSettings& settings, const QString& la
                 return false;
             }
             list.append(query.value(0).toString());
+            if (query.value(1).toString() == QLatin1String("view"))
+                viewList.append(list.last());
         }
         if (query.lastError().isValid()) {
             error = query.lastError().text();
             return false;
         }
     } else {
-        list = connection.database.tables(QSql::Tables) + connection.database.tables(QSql::Views);
+        viewList = connection.database.tables(QSql::Views);
+        list = connection.database.tables(QSql::Tables) + viewList;
         list.removeDuplicates();
         std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
             return a.compare(b, Qt::CaseInsensitive) < 0;
         });
     }
     names = list;
+    if (views)
+        *views = viewList;
     error.clear();
     return true;
 }
@@ -273,10 +278,8 @@ bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFil
             error = tx("Die Datenbankabfrage konnte nicht ausgeführt werden. %1").arg(query.lastError().text());
             return false;
         }
-        const QSqlRecord record = query.record();
         QSet<QString> folded;
-        for (int i = 0; i < record.count(); ++i) {
-            const QString column = record.fieldName(i);
+        for (const QString& column : resultColumnNames(query)) {
             const QString key = column.toCaseFolded();
             if (folded.contains(key)) {
                 error = tx("Die Abfrage liefert die Spalte „%1“ mehrfach. Bitte verschiedene Spaltenaliasnamen verwenden.")

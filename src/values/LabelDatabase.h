@@ -90,8 +90,9 @@ bool executeSql(QSqlQuery& query, const QString& sql, QString& error);
 // error on success.
 bool checkLabelQuery(const QString& query, const QString& driver, QString& error);
 
+// Tables and views, sorted; `views` receives the names that are views.
 bool readSqliteTableNames(const EtkDatabaseSettings& settings, const QString& labelFilePath,
-                          QStringList& names, QString& error);
+                          QStringList& names, QString& error, QStringList* views = nullptr);
 // At most `maxRows` rows (0 = all) after the first `skipRows`, which are
 // stepped over without being read.
 bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,

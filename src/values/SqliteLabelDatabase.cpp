@@ -14,7 +14,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <atomic>
 
@@ -157,6 +156,91 @@ bool insertDirect(sqlite3* handle, const QString& sql, const CsvTable& csv,
     return true;
 }
 
+// A failing statement of a script is named by its number and its first
+// line of SQL, cut to this many characters.
+constexpr qsizetype kStatementExcerpt = 60;
+
+QString statementExcerpt(const QString& statement)
+{
+    for (const QString& line : statement.split(u'\n')) {
+        const QString text = line.trimmed();
+        if (text.isEmpty() || text.startsWith(QLatin1String("--")))
+            continue;
+        return text.size() > kStatementExcerpt ? text.left(kStatementExcerpt) + QChar(0x2026) : text;
+    }
+    return statement.trimmed().left(kStatementExcerpt);
+}
+
+// The script runs inside the caller's transaction; statements that would
+// end or nest it are refused before they run.
+int refuseTransactionControl(void* refused, int action, const char*, const char*, const char*, const char*)
+{
+    if (action != SQLITE_TRANSACTION)
+        return SQLITE_OK;
+    *static_cast<bool*>(refused) = true;
+    return SQLITE_DENY;
+}
+
+// Runs every statement of `sql` in turn, each prepared from the tail SQLite
+// left after the one before, so that a statement sees what earlier ones
+// made. `count` is the number of statements run or attempted.
+bool runSqliteScript(sqlite3* handle, const QString& sql, int& count, QString& error)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const char* next = utf8.constData();
+    const char* const end = next + utf8.size();
+    bool refused = false;
+    sqlite3_set_authorizer(handle, &refuseTransactionControl, &refused);
+    const auto restore = qScopeGuard([&] { sqlite3_set_authorizer(handle, nullptr, nullptr); });
+    count = 0;
+    while (next < end) {
+        const char* start = next;
+        const char* tail = nullptr;
+        sqlite3_stmt* statement = nullptr;
+        const auto finalize = qScopeGuard([&] { sqlite3_finalize(statement); });
+        const int prepared = sqlite3_prepare_v2(handle, start, int(end - start), &statement, &tail);
+        if (prepared == SQLITE_OK && !statement) {
+            next = tail ? tail : end; // only blanks and comments
+            continue;
+        }
+        ++count;
+        QString failure;
+        if (prepared != SQLITE_OK) {
+            failure = refused ? tx("BEGIN, COMMIT und ROLLBACK sind hier nicht möglich: "
+                                   "Das Skript läuft als eine Transaktion.")
+                              : sqliteErrorText(handle, "Unable to execute statement");
+        } else {
+            int stepped;
+            while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+            }
+            if (stepped == SQLITE_DONE) {
+                next = tail;
+                continue;
+            }
+            failure = sqliteErrorText(handle, "Unable to fetch row");
+        }
+        // SQLite leaves the tail where it stopped reading, also on failure.
+        if (!tail || tail < start || tail > end)
+            tail = end;
+        // A lone statement keeps the plain message; in a script the user
+        // learns which statement failed.
+        if (count == 1 && QByteArray(tail, end - tail).trimmed().isEmpty()) {
+            error = failure;
+        } else {
+            const QString text = QString::fromUtf8(start, tail - start);
+            error = tx("Anweisung %1 („%2“) ist fehlgeschlagen; das Skript hat nichts geändert. %3")
+                        .arg(count)
+                        .arg(statementExcerpt(text), failure);
+        }
+        return false;
+    }
+    if (count == 0) {
+        error = tx("Bitte eine SQL-Anweisung eingeben.");
+        return false;
+    }
+    return true;
+}
+
 // Empties and refills every table registered in CSV_DefTable, inside the
 // caller's transaction.
 bool refillCsvTables(const QSqlDatabase& database, qint64& total, QString& error)
@@ -210,10 +294,9 @@ bool refillCsvTables(const QSqlDatabase& database, qint64& total, QString& error
         QSqlQuery query(database);
         if (!executeSql(query, sqliteTableQuery(entry.table) + QStringLiteral(" LIMIT 0"), error))
             return false;
-        const QSqlRecord record = query.record();
-        for (int i = 0; i < record.count(); ++i) {
-            if (record.fieldName(i).compare(QLatin1String("id"), Qt::CaseInsensitive) != 0)
-                columns.append(record.fieldName(i));
+        for (const QString& column : resultColumnNames(query)) {
+            if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) != 0)
+                columns.append(column);
         }
         query.finish();
 
@@ -409,6 +492,22 @@ bool dropSqliteTable(const QString& sqlitePath, const QString& table, QString& e
         return false;
     }
     return changeInTransaction(sqlitePath, error, [&](const QSqlDatabase& database, QSqlQuery& query) {
+        // Names are matched as DROP TABLE matches them: ignoring case.
+        if (!executeBound(query,
+                          QStringLiteral("SELECT type FROM pragma_table_list "
+                                         "WHERE schema = 'main' AND name = ? COLLATE NOCASE"),
+                          {table}, error))
+            return false;
+        if (!query.next()) {
+            error = query.lastError().isValid() ? query.lastError().text()
+                                                : tx("Die Tabelle „%1“ gibt es in dieser Datenbank nicht.").arg(table);
+            return false;
+        }
+        if (query.value(0).toString() == QLatin1String("view")) {
+            error = tx("„%1“ ist eine Sicht und keine Tabelle; Sichten werden hier nicht gelöscht.").arg(table);
+            return false;
+        }
+        query.finish();
         if (!executeSql(query, QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(table)), error))
             return false;
         if (!database.tables(QSql::Tables).contains(QLatin1String("CSV_DefTable"), Qt::CaseInsensitive))
@@ -418,15 +517,23 @@ bool dropSqliteTable(const QString& sqlitePath, const QString& table, QString& e
     });
 }
 
-bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString& error)
+bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString& error, int* statements)
 {
     if (sql.trimmed().isEmpty()) {
         error = tx("Bitte eine SQL-Anweisung eingeben.");
         return false;
     }
-    return changeInTransaction(sqlitePath, error, [&](const QSqlDatabase&, QSqlQuery& query) {
+    int count = 0;
+    const bool ok = changeInTransaction(sqlitePath, error, [&](const QSqlDatabase& database, QSqlQuery& query) {
+        if (sqlite3* handle = sqliteConnection(database))
+            return runSqliteScript(handle, sql, count, error);
+        // Without the driver's library, Qt runs one statement at a time.
+        count = 1;
         return executeSql(query, sql, error);
     });
+    if (ok && statements)
+        *statements = count;
+    return ok;
 }
 
 bool updateSqliteCell(const QString& sqlitePath, const QString& table, qint64 rowId, const QString& column,

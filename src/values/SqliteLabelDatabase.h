@@ -19,7 +19,11 @@ bool importSqliteCsv(const QString& sqlitePath, const QString& csvPath, const QS
 bool reloadSqliteCsv(const EtkDatabaseSettings& settings, const QString& labelFilePath,
                      qint64& rows, QString& error);
 bool dropSqliteTable(const QString& sqlitePath, const QString& table, QString& error);
-bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString& error);
+// Runs a script of one or more statements, split by SQLite itself, in one
+// transaction; a failing statement is named by its number and nothing of
+// the script stays. `statements` receives the number of statements run.
+bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString& error,
+                          int* statements = nullptr);
 
 // The cells of one table for the database editor, in row-id order, at most
 // `maxRows` rows (NULL as empty text), with each row's id. A table without a

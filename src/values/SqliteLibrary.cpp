@@ -2,6 +2,9 @@
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
 #include <QVariant>
 
 #include <dlfcn.h>
@@ -40,6 +43,27 @@ sqlite3* sqliteConnection(const QSqlDatabase& database)
         return nullptr;
     sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
     return connection && sharesOurLibrary(driver) ? connection : nullptr;
+}
+
+QStringList resultColumnNames(const QSqlQuery& query)
+{
+    const QSqlRecord record = query.record();
+    sqlite3_stmt* statement = nullptr;
+    const QSqlDriver* driver = query.driver();
+    const QSqlResult* result = query.result();
+    if (driver && result && driver->dbmsType() == QSqlDriver::SQLite) {
+        const QVariant handle = result->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0 && sharesOurLibrary(driver))
+            statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
+    }
+    if (statement && sqlite3_column_count(statement) != record.count())
+        statement = nullptr;
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i) {
+        const char* name = statement ? sqlite3_column_name(statement, i) : nullptr;
+        names.append(name ? QString::fromUtf8(name) : record.fieldName(i));
+    }
+    return names;
 }
 
 } // namespace marvolect

@@ -8,11 +8,19 @@
 
 #include <sqlite3.h>
 
+#include <QStringList>
+
 class QSqlDatabase;
+class QSqlQuery;
 
 namespace marvolect {
 
 // The connection behind an open QSQLITE database, or null.
 sqlite3* sqliteConnection(const QSqlDatabase& database);
+
+// The column names of an executed query as the database gives them. Qt's
+// SQLite driver drops every double quote from a name; SQLite's own names
+// keep them. Other drivers' names come as Qt reports them.
+QStringList resultColumnNames(const QSqlQuery& query);
 
 } // namespace marvolect

@@ -7,10 +7,10 @@
 
 #include "language/Translation.h"
 #include "values/LabelDatabase.h"
+#include "values/SqliteLibrary_p.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace marvolect {
 
@@ -82,18 +82,12 @@ bool readSqliteTableCells(const QString& sqlitePath, const QString& table, int m
         if (!executeSql(query, sql + QStringLiteral(" LIMIT %1").arg(maxRows), error))
             return false;
         const int first = read.editable ? 1 : 0;
-        const QSqlRecord record = query.record();
-        // The table's own names: Qt's driver drops double quotes from result names.
-        if (columns.size() == record.count() - first) {
-            read.columns = columns;
-        } else {
-            for (int i = first; i < record.count(); ++i)
-                read.columns.append(record.fieldName(i));
-        }
+        read.columns = resultColumnNames(query).mid(first);
+        const int count = int(read.columns.size()) + first;
         qint64 bytes = 0;
         while (query.next()) {
             QStringList row;
-            for (int i = first; i < record.count(); ++i) {
+            for (int i = first; i < count; ++i) {
                 const QVariant value = query.value(i);
                 row.append(value.isNull() ? QString() : value.toString());
                 bytes += 64 + row.last().size() * 2;

@@ -231,6 +231,18 @@ QVariant DialogHarness::call(QObject* target, const char* function, const QVaria
     return result;
 }
 
+QRectF DialogHarness::sceneRect(const QQuickItem* item)
+{
+    return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+}
+
+bool DialogHarness::textHasRoom(const QString& name) const
+{
+    QQuickItem* item = control(name);
+    QQuickItem* content = item ? item->property("contentItem").value<QQuickItem*>() : nullptr;
+    return content && content->implicitHeight() > 0 && content->height() >= content->implicitHeight();
+}
+
 void DialogHarness::saveForLooking(const char* name) const
 {
     const QString folder = qEnvironmentVariable("MARVOLECT_DIALOG_SHOTS");

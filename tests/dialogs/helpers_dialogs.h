@@ -55,6 +55,11 @@ public:
     // its text and types over it.
     bool type(const QString& name, const QString& text);
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Where an item lies in the window; empty for none.
+    static QRectF sceneRect(const QQuickItem* item);
+    // Whether the control's text has the height to be drawn: a delegate row
+    // shorter than the style's padding leaves its label none.
+    bool textHasRoom(const QString& name) const;
     // Calls a QML function with the given arguments and returns its result.
     static QVariant call(QObject* target, const char* function, const QVariantList& arguments = {});
 

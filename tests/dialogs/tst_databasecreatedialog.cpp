@@ -9,6 +9,8 @@
 
 #include "language/Translation.h"
 
+#include <QtQuickTest/quicktest.h>
+
 using namespace marvolect;
 using namespace marvolect::testing;
 
@@ -67,6 +69,16 @@ class TestDatabaseCreateDialog : public QObject
 
     QString cell(int row, int column) const { return text(QStringLiteral("cell_%1_%2").arg(row).arg(column)); }
 
+    // The first row's cell stands below the grid's 24-pixel header, in full view.
+    void firstRowInView()
+    {
+        QQuickItem* grid = h().control(QStringLiteral("resultGrid"));
+        QQuickItem* first = h().control(QStringLiteral("cell_0_0"));
+        QVERIFY(grid && first);
+        QVERIFY(QQuickTest::qWaitForPolish(h().window()));
+        QCOMPARE(DialogHarness::sceneRect(first).top(), DialogHarness::sceneRect(grid).top() + 24);
+    }
+
 private slots:
     void initTestCase() { applyProgramLanguage(QStringLiteral("de")); }
 
@@ -113,6 +125,7 @@ private slots:
         QVERIFY(writeBytes(csv.toLocalFile(), "A;B;C;D\n1;2;3;4\n"));
         call("useCsv", {csv});
         QVERIFY(!enabled("Spalte übernehmen"));
+        QVERIFY(h().textHasRoom("remainingFields_C"));
         QVERIFY(h().click("remainingFields_C"));
         QVERIFY(h().click("Spalte übernehmen"));
         QVERIFY(h().click("remainingFields_A"));
@@ -214,12 +227,83 @@ private slots:
         openDatabaseWith(QStringLiteral("sicht.db"), {QStringLiteral("CREATE TABLE t (v TEXT)"),
                                                       QStringLiteral("INSERT INTO t VALUES ('a')"),
                                                       QStringLiteral("CREATE VIEW s AS SELECT v FROM t")});
+        // The view is shown as one and cannot be dropped.
+        QCOMPARE(property("tables").toStringList(), (QStringList{"s", "t"}));
         chooseTable(QStringLiteral("s"));
+        QCOMPARE(h().control("SQLite-Tabelle")->property("displayText").toString(), QStringLiteral("s (Sicht)"));
+        QVERIFY(!enabled("dropTable"));
         QCOMPARE(cell(0, 0), QStringLiteral("a"));
         QVERIFY(h().doubleClick("cell_0_0"));
         QCOMPARE(h().control("Zellwert"), nullptr);
         QCOMPARE(text("message"),
                  QStringLiteral("Diese Tabelle hat keine Zeilenkennung; ihre Zellen können hier nicht bearbeitet werden."));
+    }
+
+    // The ids 2^53 and 2^53 + 1 are one JavaScript number; the edit of the
+    // second row must reach that row, not the first.
+    void cellEditOnHugeRowIds()
+    {
+        const QUrl database = openDatabaseWith(QStringLiteral("gross.db"),
+                                               {QStringLiteral("CREATE TABLE G (id INTEGER PRIMARY KEY, a)"),
+                                                QStringLiteral("INSERT INTO G VALUES (9007199254740992, 'near'), "
+                                                               "(9007199254740993, 'big')")});
+        chooseTable(QStringLiteral("G"));
+        QCOMPARE(cell(1, 0), QStringLiteral("9007199254740993"));
+        QCOMPARE(cell(1, 1), QStringLiteral("big"));
+        firstRowInView();
+        QVERIFY(h().doubleClick("cell_1_1"));
+        QVERIFY(QTest::qWaitFor([&] { return h().control("Zellwert") != nullptr; }));
+        QVERIFY(h().type("Zellwert", QStringLiteral("neu")));
+        h().key(Qt::Key_Return);
+        QCOMPARE(text("message"), QStringLiteral("SQL-Anweisung ausgeführt."));
+        QCOMPARE(sqliteRows(database.toLocalFile(), QStringLiteral("SELECT id, a FROM G ORDER BY id")),
+                 (QList<QStringList>{{"9007199254740992", "near"}, {"9007199254740993", "neu"}}));
+        QCOMPARE(cell(1, 1), QStringLiteral("neu"));
+    }
+
+    // A script from a file runs whole after its confirmation; a failing one
+    // names its statement, changes nothing, and the message stays in view
+    // in the 820-pixel window.
+    void scriptFromAFile()
+    {
+        const QUrl database = openDatabaseWith(QStringLiteral("skript.db"), {QStringLiteral("CREATE TABLE t (a)")});
+        const QUrl good = file(QStringLiteral("gut.sql"));
+        QVERIFY(writeBytes(good.toLocalFile(), "-- Daten\nINSERT INTO t VALUES ('x;y');\n"
+                                               "CREATE TABLE \"a\"\"b\" (\"c\"\"d\");\n"
+                                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8)\n"
+                                               "  INSERT INTO t SELECT i FROM n;\n"));
+        call("loadSql", {good});
+        QVERIFY(h().click("executeChange"));
+        QVERIFY(confirm("changeConfirmation"));
+        QCOMPARE(text("message"), QStringLiteral("3 SQL-Anweisungen ausgeführt."));
+        QCOMPARE(property("tables").toStringList(), (QStringList{"a\"b", "t"}));
+        QCOMPARE(sqliteRows(database.toLocalFile(), QStringLiteral("SELECT count(*), min(a) FROM t")),
+                 (QList<QStringList>{{"9", "1"}}));
+
+        // The preview keeps a double quote in a column name, and more rows
+        // than the grid shows start at the first.
+        QVERIFY(h().type("statement", QStringLiteral("SELECT a AS \"x\"\"y\" FROM t ORDER BY rowid")));
+        QVERIFY(h().click("runQuery"));
+        QCOMPARE(property("queryResult").toMap().value("columns").toStringList(), QStringList{"x\"y"});
+        QCOMPARE(cell(0, 0), QStringLiteral("x;y"));
+        firstRowInView();
+
+        const QUrl bad = file(QStringLiteral("schlecht.sql"));
+        QVERIFY(writeBytes(bad.toLocalFile(), "DELETE FROM t;\nINSERT INTO fehlt VALUES (1);\n"));
+        call("loadSql", {bad});
+        const QByteArray before = fileHash(database.toLocalFile());
+        QVERIFY(h().click("executeChange"));
+        QVERIFY(confirm("changeConfirmation"));
+        QVERIFY(property("messageIsError").toBool());
+        QVERIFY2(text("message").startsWith(QStringLiteral("Anweisung 2 („INSERT INTO fehlt VALUES (1);“) ist "
+                                                           "fehlgeschlagen; das Skript hat nichts geändert.")),
+                 qPrintable(text("message")));
+        QCOMPARE(fileHash(database.toLocalFile()), before);
+        QVERIFY(QQuickTest::qWaitForPolish(h().window()));
+        const QRectF message = DialogHarness::sceneRect(h().control(QStringLiteral("message")));
+        QVERIFY2(message.bottom() <= h().window()->height(), qPrintable(QString::number(message.bottom())));
+        QVERIFY(message.bottom() <= DialogHarness::sceneRect(h().control(QStringLiteral("closeButton"))).top());
+        h().saveForLooking("create-dialog-script.png");
     }
 
     void sqlFiles()

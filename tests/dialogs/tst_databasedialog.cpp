@@ -9,6 +9,8 @@
 #include "editor/SecretBox.h"
 #include "language/Translation.h"
 
+#include <QtQuickTest/quicktest.h>
+
 #include <sys/stat.h>
 
 using namespace marvolect;
@@ -160,6 +162,35 @@ private slots:
         QCOMPARE(h().control("Datenbankpasswort")->property("placeholderText").toString(), QStringLiteral("Passwort"));
     }
 
+    // However the dialog closes, the typed password is gone from its field.
+    void passwordGoneHoweverItCloses_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("OK") << "ok";
+        QTest::newRow("Abbrechen") << "cancel";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("window closed") << "window";
+    }
+    void passwordGoneHoweverItCloses()
+    {
+        QFETCH(QString, way);
+        QVERIFY(openDialog(page()));
+        chooseKind(QStringLiteral("PG"));
+        QVERIFY(h().type("Datenbankname", QStringLiteral("etiketten")));
+        QVERIFY(h().type("Datenbankpasswort", QStringLiteral("geheim")));
+        QQuickItem* field = h().control(QStringLiteral("Datenbankpasswort"));
+        if (way == QLatin1String("ok"))
+            QVERIFY(h().click("okButton")); // an inactive connection: stored without a login
+        else if (way == QLatin1String("cancel"))
+            QVERIFY(h().click("cancelButton"));
+        else if (way == QLatin1String("escape"))
+            h().key(Qt::Key_Escape);
+        else
+            h().window()->close();
+        QVERIFY(QTest::qWaitFor([&] { return !m_dialog->property("visible").toBool(); }));
+        QCOMPARE(field->property("text").toString(), QString());
+    }
+
     void tablesTrialAndOk()
     {
         QTemporaryDir dir;
@@ -173,11 +204,16 @@ private slots:
         QCOMPARE(property("tables").toStringList(), (QStringList{"Artikel", "CSV_DefTable"}));
 
         QVERIFY(h().click("sqlTab"));
+        QVERIFY(h().textHasRoom("table_Artikel"));
         QVERIFY(h().click("table_Artikel"));
         QCOMPARE(text("SQL-Abfrage"), QStringLiteral("SELECT * FROM \"Artikel\""));
         QCOMPARE(text("emptyResult"), QStringLiteral("Keine Abfrage ausgeführt"));
         QVERIFY(h().click("runTrial"));
         QCOMPARE(property("preview").toMap().value("rows").toList().size(), 100);
+        // The first row stands below the header, not under it.
+        QVERIFY(QQuickTest::qWaitForPolish(h().window()));
+        QCOMPARE(DialogHarness::sceneRect(h().control("trialRow_0")).top(),
+                 DialogHarness::sceneRect(h().control("trialGrid")).top() + 24);
         QCOMPARE(text("limitedNote"), QStringLiteral("Erste 100 Datensätze"));
         h().saveForLooking("database-dialog-sql.png");
 

@@ -106,6 +106,18 @@ private slots:
         h().saveForLooking("records-dialog.png");
     }
 
+    // A double quote inside a column name stays in the header, the search
+    // field and the values.
+    void quotedColumnName()
+    {
+        QVERIFY(openDialog(QStringLiteral("SELECT Name AS \"Na\"\"me\", Nr FROM Artikel ORDER BY id")));
+        QCOMPARE(h().view()->databaseColumns(), (QStringList{QStringLiteral("Na\"me"), QStringLiteral("Nr")}));
+        QCOMPARE(headerText(QStringLiteral("Na\"me")), QStringLiteral("Na\"me"));
+        chooseSearchField(0);
+        QVERIFY(h().type("Suchwert", QStringLiteral("name 7")));
+        QCOMPARE(currentRecord(), 7);
+    }
+
     void loadIsFalseWithoutRows()
     {
         QVERIFY(h().openLabel(label(QStringLiteral("SELECT * FROM Artikel WHERE 0"))));
@@ -234,6 +246,7 @@ private slots:
         QVERIFY(openDialog());
         QVERIFY(h().click("chooseFieldsButton"));
         QVERIFY(QTest::qWaitFor([&] { return h().control("fieldChooser") || h().control("availableFields"); }));
+        QVERIFY(h().textHasRoom("field_Name"));
         QVERIFY(h().click("field_Name"));
         QVERIFY(h().click("Feld anzeigen"));
         QVERIFY(h().click("field_Nr"));

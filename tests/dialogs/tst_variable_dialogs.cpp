@@ -4,7 +4,11 @@
 #include "helpers_dialogs.h"
 #include "../editor/data_source_fixtures.h"
 
+#include "language/Translation.h"
+
 #include <QQuickItem>
+#include <QScopeGuard>
+#include <QtQuickTest/quicktest.h>
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -100,6 +104,46 @@ private slots:
         for (int slot = 1; slot <= 10; ++slot)
             QCOMPARE(after.copyFields[slot], before.copyFields[slot]);
         QCOMPARE(after.dataMode, 4);
+    }
+
+    // OK without a change is no edit; the input rules fit the 720-pixel dialog.
+    void unchangedOkAndRuleFields()
+    {
+        DialogHarness h;
+        QObject* dialog = openSourceDialog(h, 1);
+        QVERIFY(dialog);
+        QVERIFY(h.click("variableDialogOk"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(h.view()->undoCount(), 0);
+        QVERIFY(!h.view()->dirty());
+
+        DialogHarness::call(dialog, "load");
+        QVERIFY(h.open(dialog));
+        QVERIFY(h.click("dataMode2"));
+        QVERIFY(h.click("useInputRules"));
+        const auto restore = qScopeGuard([&] {
+            applyProgramLanguage(QStringLiteral("de"));
+            h.engine().retranslate();
+        });
+        for (const char* language : {"de", "en"}) {
+            applyProgramLanguage(QLatin1String(language));
+            h.engine().retranslate();
+            QVERIFY(QQuickTest::qWaitForPolish(h.window()));
+            h.saveForLooking(qPrintable(QStringLiteral("variable-object-rules-%1.png").arg(QLatin1String(language))));
+            const double right = dialog->property("x").toDouble() + dialog->property("width").toDouble()
+                                 - dialog->property("rightPadding").toDouble();
+            for (const char* name : {"rulePrompt", "ruleChars", "ruleMaxLength", "ruleFixedLength", "ruleMaximum",
+                                     "ruleChoices", "ruleSuffix", "rulePadSide"}) {
+                QQuickItem* item = h.control(QLatin1String(name));
+                QVERIFY2(item, name);
+                const QRectF rect = DialogHarness::sceneRect(item);
+                QVERIFY2(rect.right() <= right + 0.5,
+                         qPrintable(QStringLiteral("%1 (%2) ends at %3, the dialog at %4")
+                                        .arg(QLatin1String(name), QLatin1String(language))
+                                        .arg(rect.right())
+                                        .arg(right)));
+            }
+        }
     }
 
     void refusedOkStaysOpen()

@@ -263,13 +263,14 @@ private slots:
         document.database.user = QStringLiteral("  ");
         QVERIFY(!viewWith(document)->databaseNeedsPassword());
         document.database.user = QStringLiteral("anna");
-        document.database.server = QStringLiteral("prompt.example");
+        document.database.server = QStringLiteral("127.0.0.1");
+        document.database.port = 1; // nobody listens there
         auto view = viewWith(document);
         QVERIFY(view->databaseNeedsPassword());
-        view->setDatabasePassword(QString());
+        // A password that does not open the connection is not kept.
+        QVERIFY(!view->setDatabasePassword(QStringLiteral("geheim")));
+        QVERIFY(view->error());
         QVERIFY(view->databaseNeedsPassword());
-        view->setDatabasePassword(QStringLiteral("geheim"));
-        QVERIFY(!view->databaseNeedsPassword());
         QCOMPARE(view->undoCount(), 0);
         QVERIFY(view->document().database.password.isEmpty());
     }

@@ -120,7 +120,13 @@ private slots:
         QVERIFY(!view->loadDatabaseRecords());
         QVERIFY(view->error());
         QVERIFY(!view->status().contains(postgres.password));
-        view->setDatabasePassword(postgres.password);
+        // A wrong password is refused at once and never kept.
+        const QString wrong = QStringLiteral("falsch-%1").arg(postgres.password);
+        QVERIFY(!view->setDatabasePassword(wrong));
+        QVERIFY(view->error());
+        QVERIFY(!view->status().contains(wrong));
+        QVERIFY(view->databaseNeedsPassword());
+        QVERIFY(view->setDatabasePassword(postgres.password));
         QVERIFY(!view->databaseNeedsPassword());
         QVERIFY2(view->loadDatabaseRecords(), qPrintable(view->status()));
         QCOMPARE(view->databaseRecordCount(), 3);

@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(shown.value("columns").toStringList(), (QStringList{"name", "wert"}));
         QCOMPARE(shown.value("rows").toList().first().toStringList(), (QStringList{"Zange", "1"}));
         QVERIFY(shown.value("editable").toBool());
-        const qint64 id = shown.value("rowIds").toList().first().toLongLong();
+        const QString id = shown.value("rowIds").toList().first().toString();
         QVERIFY(view->updateSqliteCell(database, QStringLiteral("t"), id, QStringLiteral("wert"), QStringLiteral("neu")));
         QCOMPARE(view->status(), QStringLiteral("SQL-Anweisung ausgeführt."));
         QCOMPARE(sqliteRows(database.toLocalFile(), QStringLiteral("SELECT name, wert FROM t ORDER BY rowid")),
@@ -209,7 +209,7 @@ private slots:
         QVERIFY(!shown.value("editable").toBool());
         QVERIFY(shown.value("rowIds").toList().isEmpty());
         const QByteArray before = fileHash(database.toLocalFile());
-        QVERIFY(!view->updateSqliteCell(database, table, 1, QStringLiteral("v"), QStringLiteral("x")));
+        QVERIFY(!view->updateSqliteCell(database, table, QStringLiteral("1"), QStringLiteral("v"), QStringLiteral("x")));
         QCOMPARE(view->status(),
                  QStringLiteral("Diese Tabelle hat keine Zeilenkennung; ihre Zellen können hier nicht bearbeitet werden."));
         QCOMPARE(fileHash(database.toLocalFile()), before);
@@ -223,7 +223,7 @@ private slots:
         const QVariantMap shown = content(*view, database, QStringLiteral("t"));
         QCOMPARE(shown.value("columns").toStringList(), (QStringList{"rowid", "v"}));
         QCOMPARE(shown.value("rows").toList().at(1).toStringList(), (QStringList{"1", "b"}));
-        QVERIFY(view->updateSqliteCell(database, QStringLiteral("t"), shown.value("rowIds").toList().at(1).toLongLong(),
+        QVERIFY(view->updateSqliteCell(database, QStringLiteral("t"), shown.value("rowIds").toList().at(1).toString(),
                                        QStringLiteral("v"), QStringLiteral("B")));
         QCOMPARE(sqliteRows(database.toLocalFile(), QStringLiteral("SELECT v FROM t ORDER BY oid")),
                  (QList<QStringList>{{"a"}, {"B"}}));
@@ -237,12 +237,51 @@ private slots:
         const QString table = QStringLiteral("Ta\"b le");
         const QVariantMap shown = content(*view, database, table);
         QCOMPARE(shown.value("columns").toStringList(), (QStringList{"nr", "Sp'a\"lte"}));
-        QCOMPARE(shown.value("rowIds").toList(), (QVariantList{3, 7}));
-        QVERIFY(view->updateSqliteCell(database, table, 7, QStringLiteral("Sp'a\"lte"), QStringLiteral("O'Neil \"x\"")));
+        QCOMPARE(shown.value("rowIds").toList(), (QVariantList{"3", "7"}));
+        QVERIFY(view->updateSqliteCell(database, table, QStringLiteral("7"), QStringLiteral("Sp'a\"lte"),
+                                       QStringLiteral("O'Neil \"x\"")));
         QCOMPARE(sqliteRows(database.toLocalFile(), QStringLiteral("SELECT \"Sp'a\"\"lte\" FROM \"Ta\"\"b le\" WHERE nr = 7")),
                  QList<QStringList>{{"O'Neil \"x\""}});
-        QVERIFY(!view->updateSqliteCell(database, table, 7, QStringLiteral("fehlt"), QStringLiteral("1")));
+        QVERIFY(!view->updateSqliteCell(database, table, QStringLiteral("7"), QStringLiteral("fehlt"), QStringLiteral("1")));
         QVERIFY(view->error());
+    }
+
+    // Ids above 2^53 reach QML as text and come back whole: the edit of the
+    // row shown never lands on its neighbour, whose id is the same double.
+    void rowIdsBeyondDoubles()
+    {
+        auto view = viewWith(page());
+        const QUrl database = databaseWith({QStringLiteral("CREATE TABLE G (id INTEGER PRIMARY KEY, a)"),
+                                            QStringLiteral("INSERT INTO G VALUES (9007199254740992, 'near'), "
+                                                           "(9007199254740993, 'big')")});
+        const QVariantMap shown = content(*view, database, QStringLiteral("G"));
+        const QVariantList ids = shown.value("rowIds").toList();
+        QCOMPARE(ids, (QVariantList{"9007199254740992", "9007199254740993"}));
+        QVERIFY(view->updateSqliteCell(database, QStringLiteral("G"), ids.at(1).toString(), QStringLiteral("a"),
+                                       QStringLiteral("neu")));
+        QCOMPARE(sqliteRows(database.toLocalFile(), QStringLiteral("SELECT a FROM G ORDER BY id")),
+                 (QList<QStringList>{{"near"}, {"neu"}}));
+        // A rounded number as text is no id.
+        const QByteArray before = fileHash(database.toLocalFile());
+        QVERIFY(!view->updateSqliteCell(database, QStringLiteral("G"), QStringLiteral("9.007199254740992e+15"),
+                                        QStringLiteral("a"), QStringLiteral("x")));
+        QVERIFY(view->error());
+        QCOMPARE(fileHash(database.toLocalFile()), before);
+    }
+
+    void scriptsAndViews()
+    {
+        auto view = viewWith(page());
+        const QUrl database = databaseWith({QStringLiteral("CREATE TABLE t (v TEXT)")});
+        QVERIFY(view->executeDatabaseMaintenance(database, QStringLiteral("INSERT INTO t VALUES ('a');\n"
+                                                                          "CREATE VIEW s AS SELECT v FROM t;")));
+        QCOMPARE(view->status(), QStringLiteral("2 SQL-Anweisungen ausgeführt."));
+        QCOMPARE(view->sqliteViews(database), QStringList{"s"});
+        QVERIFY(!view->deleteDatabaseTable(database, QStringLiteral("s")));
+        QCOMPARE(view->status(),
+                 QStringLiteral("„s“ ist eine Sicht und keine Tabelle; Sichten werden hier nicht gelöscht."));
+        QVERIFY(view->executeDatabaseMaintenance(database, QStringLiteral("DELETE FROM t;")));
+        QCOMPARE(view->status(), QStringLiteral("SQL-Anweisung ausgeführt."));
     }
 
     void deletedRowChangesNothing()
@@ -253,7 +292,7 @@ private slots:
         const QVariantMap shown = content(*view, database, QStringLiteral("t"));
         QVERIFY(sqliteExec(database.toLocalFile(), {QStringLiteral("DELETE FROM t WHERE v = 'a'")}));
         const QByteArray before = fileHash(database.toLocalFile());
-        QVERIFY(!view->updateSqliteCell(database, QStringLiteral("t"), shown.value("rowIds").toList().first().toLongLong(),
+        QVERIFY(!view->updateSqliteCell(database, QStringLiteral("t"), shown.value("rowIds").toList().first().toString(),
                                         QStringLiteral("v"), QStringLiteral("x")));
         QCOMPARE(view->status(), QStringLiteral("Der Datensatz ist nicht mehr vorhanden."));
         QCOMPARE(fileHash(database.toLocalFile()), before);

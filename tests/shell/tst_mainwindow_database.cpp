@@ -1,7 +1,8 @@
 // The database commands of the main window against a real PostgreSQL
-// server: the login asked before the records are read, the typed password
-// handed to the view and then gone from the field, no login for SQLite, and
-// an unreachable server reported in the status only.
+// server: the login asked before the records are read and asked again after
+// a wrong password, the typed password handed to the view and then gone from
+// the field, no login for SQLite, and an unreachable server reported in the
+// login without a message box.
 
 #include "../editor/database_fixtures.h"
 #include "../values/database_server_fixtures.h"
@@ -120,19 +121,35 @@ private slots:
         QCOMPARE(w.text(QStringLiteral("databaseLoginUser")), postgres.user);
         QQuickItem* field = w.item(QStringLiteral("databaseLoginPassword"));
         QVERIFY(field->hasActiveFocus());
+        QObject* records = dialog(w, "databaseRecordsDialog");
+
+        // A wrong password is refused in the login, which asks again.
+        typeText(field, QStringLiteral("falsch"));
+        QTest::keyClick(w.window(), Qt::Key_Return);
+        QTRY_VERIFY(w.item(QStringLiteral("databaseLoginFailure"))->isVisible());
+        QVERIFY2(w.text(QStringLiteral("databaseLoginFailure"))
+                     .startsWith(QStringLiteral("Die Datenbankverbindung konnte nicht geöffnet werden.")),
+                 qPrintable(w.text(QStringLiteral("databaseLoginFailure"))));
+        QVERIFY(login->property("visible").toBool());
+        QCOMPARE(field->property("text").toString(), QString());
+        QVERIFY(field->hasActiveFocus());
+        QVERIFY(view->databaseNeedsPassword());
+        QVERIFY(!records->property("visible").toBool());
+        w.saveForLooking(QStringLiteral("database-login-refused"));
+
         typeText(field, postgres.password);
         QTest::keyClick(w.window(), Qt::Key_Return);
 
         QTRY_VERIFY(!login->property("visible").toBool());
         QCOMPARE(field->property("text").toString(), QString());
         QVERIFY(!view->databaseNeedsPassword());
-        QObject* records = dialog(w, "databaseRecordsDialog");
         QTRY_VERIFY(records->property("opened").toBool());
         QCOMPARE(view->databaseRecordCount(), 2);
         QVERIFY(!view->status().contains(postgres.password));
     }
 
-    void unreachableServerShowsInTheStatus()
+    // The login cannot open the connection: it says why and stays open.
+    void unreachableServerShowsInTheLogin()
     {
         MainWindow w;
         QVERIFY(start(w, postgresLabel(QStringLiteral("weg.etk"), freeLoopbackPort())));
@@ -142,10 +159,14 @@ private slots:
         QTRY_VERIFY(login->property("opened").toBool());
         typeText(w.item(QStringLiteral("databaseLoginPassword")), QStringLiteral("irgendwas"));
         QTest::keyClick(w.window(), Qt::Key_Return);
-        QTRY_VERIFY(!login->property("visible").toBool());
+        QTRY_VERIFY(w.item(QStringLiteral("databaseLoginFailure"))->isVisible());
         QVERIFY(view->error());
         QVERIFY(!view->status().contains(QStringLiteral("irgendwas")));
+        QCOMPARE(w.text(QStringLiteral("databaseLoginFailure")), view->status());
         QCOMPARE(w.text(QStringLiteral("statusText")), view->status());
+        QTest::keyClick(w.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!login->property("visible").toBool());
+        QVERIFY(view->databaseNeedsPassword());
         QCOMPARE(view->databaseRecordCount(), 0);
         QCOMPARE(view->undoCount(), 0);
         QCOMPARE(w.message(), QString());

@@ -223,9 +223,11 @@ private slots:
     {
         QStringList names = {QStringLiteral("vorher")};
         QString error = QStringLiteral("alt");
-        QVERIFY2(readSqliteTableNames(settings(), labelPath, names, error), qPrintable(error));
+        QStringList views;
+        QVERIFY2(readSqliteTableNames(settings(), labelPath, names, error, &views), qPrintable(error));
         QCOMPARE(names, (QStringList{QStringLiteral("artikel"), QStringLiteral("Billig.Artikel"),
                                      QStringLiteral("CSV_DefTable"), QStringLiteral("zahlen")}));
+        QCOMPARE(views, QStringList{QStringLiteral("Billig.Artikel")});
         QVERIFY(error.isEmpty());
 
         EtkDatabaseSettings missing = settings();
@@ -322,6 +324,27 @@ private slots:
         QCOMPARE(rows[0].value(QStringLiteral("Preis")).toDouble(), 1.5);
         QVERIFY(rows[0].contains(QStringLiteral("Leer")));
         QVERIFY(rows[0].value(QStringLiteral("Leer")).isNull());
+    }
+
+    // A double quote is part of a column's name: "a""b" and ab are two
+    // columns, and a field bound to a"b shows its value.
+    void columnNamesKeepDoubleQuotes()
+    {
+        QList<DatabaseRow> rows;
+        QStringList columns;
+        QString error;
+        QVERIFY2(readSqliteRows(settings(QStringLiteral("SELECT Name AS \"a\"\"b\", Preis AS ab FROM artikel")),
+                                labelPath, rows, error, &columns),
+                 qPrintable(error));
+        QCOMPARE(columns, (QStringList{QStringLiteral("a\"b"), QStringLiteral("ab")}));
+        EtkDocument document;
+        EtkObject field;
+        field.kind = ObjectKind::Text;
+        field.dataMode = 3;
+        field.databaseField = QStringLiteral("a\"b");
+        document.objects = {field};
+        QVERIFY(bindSqliteRow(document, rows.first(), error));
+        QCOMPARE(document.objects.first().text, QStringLiteral("Schraube"));
     }
 
     void cancelStopsTheRead_data()

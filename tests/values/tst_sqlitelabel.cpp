@@ -127,6 +127,11 @@ private slots:
         QCOMPARE(sqliteRows(db, "SELECT \"a\"\"b\", \"x\"\") --\" FROM \"t\"\"; DROP TABLE CSV_DefTable; --\""),
                  (Rows{{"1", "'); DROP TABLE t; --"}}));
         QCOMPARE(sqliteRows(db, "SELECT Tabelle FROM CSV_DefTable"), Rows{{table}});
+        // Reloading finds the columns under their whole names.
+        QVERIFY(writeBytes(csv, "\"a\"\"b\";\"x\"\") --\"\n2;neu\n"));
+        QVERIFY2(reloadSqliteCsv(labelSettings(db), QString(), rows, error), qPrintable(error));
+        QCOMPARE(sqliteRows(db, "SELECT \"a\"\"b\", \"x\"\") --\" FROM \"t\"\"; DROP TABLE CSV_DefTable; --\""),
+                 (Rows{{"2", "neu"}}));
         QVERIFY(dropSqliteTable(db, table, error));
         QCOMPARE(sqliteRows(db, "SELECT count(*) FROM CSV_DefTable"), Rows{{"0"}});
     }
@@ -407,9 +412,12 @@ private slots:
             QCOMPARE(error, refused);
             QCOMPARE(fileHash(db), before);
         }
+        QVERIFY(runSqliteMaintenance(db, "CREATE VIEW Sicht AS SELECT Name FROM Artikel", error));
         const QByteArray before = fileHash(db);
         QVERIFY(!dropSqliteTable(db, QStringLiteral("Fehlt"), error));
-        QCOMPARE(error, QStringLiteral("no such table: Fehlt Unable to execute statement"));
+        QCOMPARE(error, QStringLiteral("Die Tabelle „Fehlt“ gibt es in dieser Datenbank nicht."));
+        QVERIFY(!dropSqliteTable(db, QStringLiteral("sicht"), error));
+        QCOMPARE(error, QStringLiteral("„sicht“ ist eine Sicht und keine Tabelle; Sichten werden hier nicht gelöscht."));
         QCOMPARE(fileHash(db), before);
 
         // Registered as "Artikel", dropped as "ARTIKEL": the registration goes.
@@ -435,6 +443,66 @@ private slots:
         QVERIFY(runSqliteMaintenance(db, "UPDATE Artikel SET Preis = '2' WHERE Name = 'Birne'", error));
         QVERIFY(error.isEmpty());
         QCOMPARE(sqliteRows(db, "SELECT Preis FROM Artikel WHERE Name = 'Birne'"), Rows{{"2"}});
+    }
+
+    // A script runs statement by statement as SQLite splits it (semicolons
+    // in texts, comments and trigger bodies stay inside their statement),
+    // all in one transaction: a failing statement is named and nothing stays.
+    void maintenanceScripts_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("statements");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<Rows>("rows"); // SELECT a FROM log, or empty when the script failed
+
+        const QString trigger = QStringLiteral(
+            "CREATE TABLE log (a TEXT);\n"
+            "CREATE TRIGGER t AFTER UPDATE ON Artikel BEGIN\n"
+            "  INSERT INTO log VALUES ('x;' || new.Name); INSERT INTO log VALUES ('y');\n"
+            "END;\n");
+        QTest::newRow("trigger, texts and comments")
+            << trigger + "-- Preise; neu\nUPDATE Artikel SET Preis = 'a;b' WHERE Name = 'Apfel'; /* ; */\n"
+                         "INSERT INTO log VALUES ('z')"
+            << 4 << QString() << Rows{{"x;Apfel"}, {"y"}, {"z"}};
+        QTest::newRow("third fails")
+            << "CREATE TABLE log (a TEXT); INSERT INTO log VALUES (1);\n  UPDATE Fehlt SET a = 1;\nINSERT INTO log VALUES (2);"
+            << 3
+            << "Anweisung 3 („UPDATE Fehlt SET a = 1;“) ist fehlgeschlagen; das Skript hat nichts geändert. "
+               "no such table: Fehlt Unable to execute statement"
+            << Rows{};
+        QTest::newRow("a row fails while running")
+            << "CREATE TABLE log (a TEXT UNIQUE);\n-- doppelt\nINSERT INTO log VALUES ('1'), ('1');"
+            << 2
+            << "Anweisung 2 („INSERT INTO log VALUES ('1'), ('1');“) ist fehlgeschlagen; das Skript hat nichts "
+               "geändert. UNIQUE constraint failed: log.a Unable to fetch row"
+            << Rows{};
+        QTest::newRow("own transaction")
+            << "BEGIN; CREATE TABLE log (a TEXT); COMMIT;" << 1
+            << "Anweisung 1 („BEGIN;“) ist fehlgeschlagen; das Skript hat nichts geändert. BEGIN, COMMIT und "
+               "ROLLBACK sind hier nicht möglich: Das Skript läuft als eine Transaktion."
+            << Rows{};
+        QTest::newRow("comments only") << "-- nichts;\n/* ; */" << 0 << "Bitte eine SQL-Anweisung eingeben." << Rows{};
+    }
+    void maintenanceScripts()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, statements);
+        QFETCH(QString, error);
+        QFETCH(Rows, rows);
+        const QString db = seededDatabase();
+        const QByteArray before = fileHash(db);
+        QString message;
+        int count = -1;
+        const bool ok = runSqliteMaintenance(db, script, message, &count);
+        QCOMPARE(message, error);
+        QCOMPARE(ok, error.isEmpty());
+        if (ok) {
+            QCOMPARE(count, statements);
+            QCOMPARE(sqliteRows(db, "SELECT a FROM log ORDER BY rowid"), rows);
+        } else {
+            QCOMPARE(count, -1);
+            QCOMPARE(fileHash(db), before);
+        }
     }
 };
 
