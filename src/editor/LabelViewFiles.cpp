@@ -61,18 +61,10 @@ private:
     QString m_fallback;
 };
 
-// The pictures of a label decoded ahead of its first preparation, the
-// background as the renderer takes it.
+// The pictures of a label decoded ahead of its first preparation.
 void decodePictures(const EtkDocument& document)
 {
-    if (!document.background.isEmpty()) {
-        EtkObject carrier;
-        carrier.kind = ObjectKind::Graphic;
-        carrier.imageData = document.background;
-        carrier.storedWidth = document.labelWidth;
-        carrier.storedHeight = document.labelHeight;
-        decodeLabelImage(carrier);
-    }
+    decodeLabelBackground(document);
     for (const EtkObject& object : document.objects) {
         if (object.kind == ObjectKind::Graphic)
             decodeLabelImage(object);

@@ -151,6 +151,19 @@ DecodedPictures& decodedPictures()
 
 } // namespace
 
+QImage decodeLabelBackground(const EtkDocument& document)
+{
+    if (document.background.isEmpty())
+        return {};
+    // Played at the label's size, as a graphic filling the label.
+    EtkObject carrier;
+    carrier.kind = ObjectKind::Graphic;
+    carrier.imageData = document.background;
+    carrier.storedWidth = document.labelWidth;
+    carrier.storedHeight = document.labelHeight;
+    return decodeLabelImage(carrier);
+}
+
 bool isLabelMetafile(const QByteArray& bytes)
 {
     return isPlaceableWmf(bytes) || isEmf(bytes);

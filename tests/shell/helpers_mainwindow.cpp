@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMetaMethod>
@@ -146,6 +145,15 @@ bool MainWindow::dialogVisible(const QString& objectName) const
     return dialog && dialog->property("visible").toBool();
 }
 
+QFileDialog* shownFileDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
 struct SaveDialogAnswer::Poll
 {
     QTimer timer;
@@ -156,11 +164,7 @@ SaveDialogAnswer::SaveDialogAnswer(const QString& name, bool cancel)
 {
     poll->timer.setInterval(20);
     QObject::connect(&poll->timer, &QTimer::timeout, &poll->timer, [this, name, cancel] {
-        QFileDialog* dialog = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* shown = qobject_cast<QFileDialog*>(widget); shown && shown->isVisible())
-                dialog = shown;
-        }
+        QFileDialog* dialog = shownFileDialog();
         if (!dialog)
             return;
         poll->timer.stop();

@@ -5,6 +5,7 @@
 
 #include "../editor/editor_fixtures.h"
 
+#include <QFileDialog>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -71,6 +72,9 @@ private:
     QPointer<QQuickWindow> quickWindow;
     QStringList seen;
 };
+
+// The save dialog (the editor's QFileDialog) that is shown, or null.
+QFileDialog* shownFileDialog();
 
 // Answers the next save dialog (the editor's QFileDialog) from inside the
 // event loop it runs: types `name` into its name field (an empty name keeps

@@ -109,15 +109,6 @@ bool poppler(const QString& tool, const QStringList& arguments, QString& output)
     return true;
 }
 
-QFileDialog* shownFileDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
 // Types `name` into the save dialog's name field and clicks its save
 // button; the error, or an empty text. The dialog is a window of its own.
 QString saveThroughDialog(QFileDialog* dialog, const QString& name)
@@ -206,7 +197,7 @@ struct SaveDialogDriver
     {
         poll.setInterval(50);
         QObject::connect(&poll, &QTimer::timeout, &poll, [this, name] {
-            QFileDialog* dialog = shownFileDialog();
+            QFileDialog* dialog = testing::shownFileDialog();
             if (!dialog || seen)
                 return;
             seen = true;
@@ -300,12 +291,7 @@ private slots:
         QCOMPARE(objectTops(saved), objectTops(original));
 
         // What a user sees, beside the test: the saved label, all of it selected.
-        QSignalSpy swapped(w.window(), &QQuickWindow::frameSwapped);
-        w.window()->update();
-        QVERIFY(swapped.wait());
-        const QRect frame = w.window()->frameGeometry();
-        const QImage shot = w.window()->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                                .toImage();
+        const QImage shot = screenOf(w.window()).copy(w.window()->frameGeometry());
         QVERIFY(!shot.isNull());
         QVERIFY(shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/main-window.png")));
 
