@@ -1,6 +1,9 @@
 // CSV import speed: a 100,000-row, 8-column CSV file imported through
 // importSqliteCsv against the sqlite3 shell's own .import of the same file.
-// Prints the best of three runs of each and their ratio (goal: at most 2).
+// Like is compared with like: a fresh process of this program that imports
+// once against a fresh sqlite3 process, each timed from start to exit; the
+// import inside a warm process follows for reference. Prints the best of
+// three runs of each and the ratios (goal: at most 2 for fresh processes).
 
 #include "values/SqliteLabelDatabase.h"
 
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 using namespace marvolect;
@@ -40,9 +44,10 @@ QByteArray csvContent()
     return bytes;
 }
 
-double importOnce(const QTemporaryDir& dir, const QString& csv, int run)
+const char* const kImportOnce = "--import-once";
+
+double importOnce(const QString& db, const QString& csv)
 {
-    const QString db = dir.filePath(QStringLiteral("marvolect%1.db").arg(run));
     QString error;
     if (!createSqliteDatabase(db, error)) {
         std::fprintf(stderr, "create: %s\n", qPrintable(error));
@@ -62,27 +67,44 @@ double importOnce(const QTemporaryDir& dir, const QString& csv, int run)
     return seconds;
 }
 
-double shellOnce(const QString& shell, const QTemporaryDir& dir, const QString& csv, int run)
+// Seconds from the start of `program` to its exit.
+double processOnce(const QString& program, const QStringList& arguments)
 {
-    const QString db = dir.filePath(QStringLiteral("shell%1.db").arg(run));
     QProcess process;
     QElapsedTimer timer;
     timer.start();
-    // CSV mode with ';' as the separator; .import creates the table from
-    // the header line and inserts in one transaction.
-    process.start(shell, {QStringLiteral("-csv"), QStringLiteral("-separator"), QStringLiteral(";"), db,
-                          QStringLiteral(".import '%1' Artikel").arg(csv)});
-    if (!process.waitForFinished(600000) || process.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3: %s\n", process.readAllStandardError().constData());
+    process.start(program, arguments);
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(program), process.readAllStandardError().constData());
         return -1;
     }
     return timer.nsecsElapsed() / 1e9;
+}
+
+// The best of kRuns of `once(run)`; negative when one failed.
+template<typename Run>
+double bestOf(Run once)
+{
+    double best = std::numeric_limits<double>::max();
+    for (int run = 0; run < kRuns; ++run) {
+        const double t = once(run);
+        if (t < 0)
+            return -1;
+        best = std::min(best, t);
+    }
+    return best;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The child that imports once into a new database: db csv.
+    if (argc == 4 && std::strcmp(argv[1], kImportOnce) == 0) {
+        QCoreApplication app(argc, argv);
+        return importOnce(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) < 0 ? 1 : 0;
+    }
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("artikel.csv"));
@@ -96,29 +118,32 @@ int main(int argc, char** argv)
         std::printf("CSV file: %d rows, 8 columns, %lld bytes\n", kRows,
                     static_cast<long long>(bytes.size()));
     }
-
-    double ours = std::numeric_limits<double>::max();
-    for (int run = 0; run < kRuns; ++run) {
-        const double t = importOnce(dir, csv, run);
-        if (t < 0)
-            return 1;
-        ours = std::min(ours, t);
-    }
-    std::printf("importSqliteCsv:      %.3f s (best of %d)\n", ours, kRuns);
-
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (shell.isEmpty()) {
         std::printf("sqlite3 shell not found; no ratio\n");
         return 1;
     }
-    double theirs = std::numeric_limits<double>::max();
-    for (int run = 0; run < kRuns; ++run) {
-        const double t = shellOnce(shell, dir, csv, run);
-        if (t < 0)
-            return 1;
-        theirs = std::min(theirs, t);
-    }
-    std::printf("sqlite3 shell .import: %.3f s (best of %d)\n", theirs, kRuns);
-    std::printf("ratio: %.2f (goal: at most 2.00)\n", ours / theirs);
+
+    const QString self = QCoreApplication::applicationFilePath();
+    const double fresh = bestOf([&](int run) {
+        return processOnce(self, {QString::fromLatin1(kImportOnce),
+                                  dir.filePath(QStringLiteral("fresh%1.db").arg(run)), csv});
+    });
+    // CSV mode with ';' as the separator; .import creates the table from
+    // the header line and inserts in one transaction.
+    const double theirs = bestOf([&](int run) {
+        return processOnce(shell, {QStringLiteral("-csv"), QStringLiteral("-separator"), QStringLiteral(";"),
+                                   dir.filePath(QStringLiteral("shell%1.db").arg(run)),
+                                   QStringLiteral(".import '%1' Artikel").arg(csv)});
+    });
+    const double warm = bestOf(
+        [&](int run) { return importOnce(dir.filePath(QStringLiteral("warm%1.db").arg(run)), csv); });
+    if (fresh < 0 || theirs < 0 || warm < 0)
+        return 1;
+    std::printf("importSqliteCsv, fresh process: %.3f s (best of %d)\n", fresh, kRuns);
+    std::printf("sqlite3 shell .import, process: %.3f s (best of %d)\n", theirs, kRuns);
+    std::printf("ratio: %.2f (goal: at most 2.00)\n", fresh / theirs);
+    std::printf("importSqliteCsv in a warm process: %.3f s (best of %d), %.2f of sqlite3\n", warm, kRuns,
+                warm / theirs);
     return 0;
 }

@@ -1,7 +1,9 @@
 // How long each stage of a PDF page import takes: content extraction, vector
 // barcode recognition, the gray rendering, its scan and the layout, then the
 // whole editable import and the graphic import at 300 dpi, on three A4 pages
-// (1,000 words and 1,000 rectangles; barcode images; a vector Code 128).
+// (1,000 words and 1,000 rectangles; barcode images; a vector Code 128);
+// then every page of a 20-page document of such word pages, each imported
+// both ways, with the total, the mean and the slowest page.
 // Figures are for an optimised build without sanitizers.
 
 #include "../tests/pdfimport/helpers_pdfimport.h"
@@ -27,8 +29,11 @@ namespace {
 const QByteArray kHelvetica =
     "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >>";
 
-// 40 rows of 25 words, each its own text object, and 1,000 small gray boxes.
-QByteArray wordsAndRectangles()
+constexpr int kDocumentPages = 20;
+
+// 40 rows of 25 words, each its own text object, and 1,000 small gray boxes;
+// `number` sets the words apart from page to page.
+fixtures::PdfPage wordsAndRectanglesPage(int number = 0)
 {
     fixtures::PdfPage page;
     page.resources = kHelvetica;
@@ -37,10 +42,18 @@ QByteArray wordsAndRectangles()
         const double x = 20 + (i % 25) * 22.5;
         const double y = 800 - (i / 25) * 19.5;
         content += "BT /F1 6 Tf " + fixtures::pdfReal(x) + " " + fixtures::pdfReal(y) + " Td (W" +
-                   QByteArray::number(i) + ") Tj ET\n";
+                   QByteArray::number(number * 1000 + i) + ") Tj ET\n";
         content += "0.6 g " + fixtures::pdfReal(x) + " " + fixtures::pdfReal(y - 8) + " 12 4 re f\n";
     }
-    return fixtures::pdfDocument({page});
+    return page;
+}
+
+QByteArray wordPages(int count)
+{
+    QList<fixtures::PdfPage> pages;
+    for (int number = 0; number < count; ++number)
+        pages.append(wordsAndRectanglesPage(number));
+    return fixtures::pdfDocument(pages);
 }
 
 // A Code 128, an EAN-13 and a QR code as embedded gray pictures.
@@ -134,6 +147,35 @@ void measure(const char* name, const QString& path)
     }
 }
 
+// Every page of a document, editable and as a graphic.
+void measurePages(const char* name, const QString& path, int pages)
+{
+    for (const bool asGraphic : {false, true}) {
+        QElapsedTimer timer;
+        double total = 0;
+        double slowest = 0;
+        int slowestPage = 0;
+        for (int page = 0; page < pages; ++page) {
+            PdfImportResult result;
+            QString error;
+            timer.start();
+            if (!importPdfPage(path, page, asGraphic, 300, result, error)) {
+                std::printf("%-24s page %d failed: %s\n", name, page + 1, qPrintable(error));
+                return;
+            }
+            const double ms = since(timer);
+            total += ms;
+            if (ms > slowest) {
+                slowest = ms;
+                slowestPage = page + 1;
+            }
+        }
+        std::printf("%-24s %-18s %d pages in %8.1f ms, %7.1f ms per page, slowest page %d: %.1f ms\n", name,
+                    asGraphic ? "graphic (300 dpi)" : "editable import", pages, total, total / pages, slowestPage,
+                    slowest);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -144,13 +186,15 @@ int main(int argc, char** argv)
     const QString words = dir.filePath(QStringLiteral("words.pdf"));
     const QString images = dir.filePath(QStringLiteral("images.pdf"));
     const QString vector = dir.filePath(QStringLiteral("code128.pdf"));
-    if (!fixtures::writeBytes(words, wordsAndRectangles()) || !fixtures::writeBytes(images, barcodeImages()) ||
-        !vectorCode128(vector)) {
+    const QString document = dir.filePath(QStringLiteral("pages.pdf"));
+    if (!fixtures::writeBytes(words, wordPages(1)) || !fixtures::writeBytes(images, barcodeImages()) ||
+        !vectorCode128(vector) || !fixtures::writeBytes(document, wordPages(kDocumentPages))) {
         std::fprintf(stderr, "the pages could not be written\n");
         return 1;
     }
     measure("1000 words, 1000 boxes", words);
     measure("barcode images", images);
     measure("vector Code 128", vector);
+    measurePages("20 pages of words", document, kDocumentPages);
     return 0;
 }

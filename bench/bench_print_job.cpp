@@ -1,13 +1,14 @@
 // The batch workload: a full job of 10000 labels, each with its own counter
 // value (a Code 128 and two texts), prepared with one renderer per label.
-// Prints the labels prepared per second and the memory the job holds.
+// Prints the labels prepared per second, the memory the prepared job holds
+// and the peak resident memory.
 
 #include "document/EtkDocument.h"
 #include "print/LabelPrint.h"
 
 #include "bench_main.h"
+#include "bench_memory.h"
 
-#include <QFile>
 #include <QGuiApplication>
 
 using namespace marvolect;
@@ -45,39 +46,28 @@ EtkDocument counterLabel()
     return document;
 }
 
-// Resident memory in bytes (Linux).
-double residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
-    }
-    return 0;
-}
-
 void prepareFullJob(benchmark::State& state)
 {
     const EtkDocument document = counterLabel();
     LabelPrintOptions options;
     options.quantity = 10000;
     double held = 0;
+    bench::resetPeakResident();
     for (auto _ : state) {
-        const double before = residentBytes();
+        const double before = bench::allocatedBytes();
         LabelPrintJob job;
         QString error;
         if (!job.prepare(document, QString(), options, error)) {
             state.SkipWithError(error.toStdString());
             break;
         }
-        held = residentBytes() - before;
+        held = bench::allocatedBytes() - before;
         benchmark::DoNotOptimize(job.pageCount());
     }
     state.counters["labels/s"] =
         benchmark::Counter(double(state.iterations()) * options.quantity, benchmark::Counter::kIsRate);
     state.counters["MB held"] = held / 1e6;
+    state.counters["peak MB"] = bench::peakResidentBytes() / 1e6;
 }
 
 BENCHMARK(prepareFullJob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

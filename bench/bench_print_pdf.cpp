@@ -1,76 +1,121 @@
-// The batch workload into print PDFs: an A4 sheet of 3 x 8 labels and a
-// roll label, each with a Code 128 and two texts from a SQLite table of
-// 24,000 or 96,000 records, printed in jobs of 8,000 records (prepare and
-// writePdf). Prints labels per second, wall time, pages and the peak
-// resident memory of each case; time should grow linearly with the records
-// while the peak stays flat.
+// The batch workload into print PDFs (prepare and writePdf): a 70 x 37 mm
+// roll label and an A4 sheet of 3 x 8 such labels, each with a Code 128 and
+// two texts from a SQLite table of 96,000 records. Jobs hold at most 10,000
+// records; longer runs print one job after the other.
+//
+// Roll labels print 1,000 and 10,000 records on one core (the process
+// pinned to one CPU, so labels are prepared and pages painted on one
+// thread) and on all cores (prepared in batches and painted in runs on
+// every core, joined in order), and 10,000 once more first with the C
+// library's default allocator thresholds, before the program's own are
+// set. Prints labels per second, labels per second of CPU time (a fairer
+// figure on a busy machine), pages, threads and the peak resident memory
+// of each case; the peak should stay flat whatever the record count.
 
 #include "print/LabelPrint.h"
+#include "print/PrintMemory.h"
 #include "sheet_fixtures.h"
 
 #include "bench_main.h"
+#include "bench_memory.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
-#include <cstdio>
+#include <ctime>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sched.h>
 
 using namespace marvolect;
 
 namespace {
 
-constexpr int kJobRecords = 8000;
+constexpr int kTableRecords = 96000;
+constexpr int kJobRecords = 10000;
 
-// Peak resident memory of the process in bytes (Linux).
-double peakResidentBytes()
+// The table, written once for every case.
+const QString& recordTable()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
+    static QTemporaryDir dir;
+    static const QString database = [] {
+        const QString path = dir.filePath(QStringLiteral("artikel.db"));
+        QString error;
+        if (!testing::writeRecordTable(path, kTableRecords, error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return QString();
+        }
+        return path;
+    }();
+    return database;
+}
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Pins the process to the first CPU it may use while it lives.
+class OneCore
+{
+public:
+    explicit OneCore(bool pin)
+    {
+        if (!pin || sched_getaffinity(0, sizeof(m_all), &m_all) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &m_all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        m_pinned = sched_setaffinity(0, sizeof(one), &one) == 0;
     }
-    return 0;
-}
+    ~OneCore()
+    {
+        if (m_pinned)
+            sched_setaffinity(0, sizeof(m_all), &m_all);
+    }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
 
-// Starts a new peak measurement (Linux 4.0 and later).
-void resetPeakResident()
-{
-    const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
-    if (fd < 0)
-        return;
-    if (::write(fd, "5", 1) != 1)
-        std::fprintf(stderr, "the peak memory cannot be reset\n");
-    ::close(fd);
-}
+private:
+    cpu_set_t m_all{};
+    bool m_pinned = false;
+};
 
-void printRecordsToPdf(benchmark::State& state)
+void printRecords(benchmark::State& state, bool tunedAllocator)
 {
+    if (tunedAllocator)
+        keepPrintBuffersInHeap();
     const bool sheet = state.range(0) != 0;
     const int records = int(state.range(1));
-    QTemporaryDir dir;
-    QString error;
-    const QString database = dir.filePath(QStringLiteral("artikel.db"));
-    if (!testing::writeRecordTable(database, records, error)) {
-        state.SkipWithError(error.toStdString());
+    const OneCore pin(state.range(2) == 1);
+    const QString& database = recordTable();
+    if (database.isEmpty()) {
+        state.SkipWithError("no record table");
         return;
     }
     const EtkDocument document = testing::recordLabel(database, sheet);
+    QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("druck.pdf"));
+    QString error;
     qint64 pages = 0;
-    resetPeakResident();
+    // What earlier cases left in the heap is not this case's.
+    releasePrintMemory();
+    bench::resetPeakResident();
+    const double cpuStart = processCpuSeconds();
     for (auto _ : state) {
         pages = 0;
         for (int first = 1; first <= records; first += kJobRecords) {
             LabelPrintOptions options;
             options.useDatabase = true;
             options.firstRecord = first;
-            options.recordCount = kJobRecords;
+            options.recordCount = std::min(kJobRecords, records - first + 1);
             LabelPrintJob job;
             if (!job.prepare(document, QString(), options, error) || !job.writePdf(pdf, error)) {
                 state.SkipWithError(error.toStdString());
@@ -80,18 +125,44 @@ void printRecordsToPdf(benchmark::State& state)
             QFile::remove(pdf);
         }
     }
-    state.counters["labels/s"] = benchmark::Counter(double(state.iterations()) * records, benchmark::Counter::kIsRate);
+    const double labels = double(state.iterations()) * records;
+    state.counters["labels/s"] = benchmark::Counter(labels, benchmark::Counter::kIsRate);
+    state.counters["labels/cpu-s"] = labels / (processCpuSeconds() - cpuStart);
     state.counters["pages"] = double(pages);
-    state.counters["peak MB"] = peakResidentBytes() / 1e6;
-    state.SetLabel(sheet ? "A4 3x8 sheet" : "roll label");
+    state.counters["peak MB"] = bench::peakResidentBytes() / 1e6;
+    state.counters["threads"] = QThread::idealThreadCount();
+    state.SetLabel(std::string(sheet ? "A4 3x8 sheet" : "roll label")
+                   + (tunedAllocator ? "" : ", default allocator"));
 }
 
-BENCHMARK(printRecordsToPdf)
-    ->ArgNames({"sheet", "records"})
-    ->Args({1, 24000})
-    ->Args({1, 96000})
-    ->Args({0, 24000})
-    ->Args({0, 96000})
+void printWithDefaultAllocator(benchmark::State& state)
+{
+    printRecords(state, false);
+}
+
+void printWithProgramAllocator(benchmark::State& state)
+{
+    printRecords(state, true);
+}
+
+// Runs first: the program's thresholds, once set, stay for the process.
+BENCHMARK(printWithDefaultAllocator)
+    ->ArgNames({"sheet", "records", "cores"})
+    ->Args({0, 10000, 1})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// cores: 1 pinned to one CPU, 0 all.
+BENCHMARK(printWithProgramAllocator)
+    ->ArgNames({"sheet", "records", "cores"})
+    ->Args({0, 1000, 1})
+    ->Args({0, 1000, 0})
+    ->Args({0, 10000, 1})
+    ->Args({0, 10000, 0})
+    ->Args({0, 96000, 0})
+    ->Args({1, 24000, 0})
+    ->Args({1, 96000, 0})
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);

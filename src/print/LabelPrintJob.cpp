@@ -79,10 +79,12 @@ bool LabelPrintJob::prepare(const EtkDocument& document, const QString& document
         for (auto it = state.initialValues.cbegin(); it != state.initialValues.cend(); ++it)
             state.job.m_globalChanges[it.key()].value = it.value();
         if (!prepareLabelFile(state, document, documentPath, options.quantity, QString()))
-            return false;
+            return state.failAfterPending();
         if (cancelled(control, error))
-            return false;
+            return state.failAfterPending();
     }
+    if (!state.preparePending())
+        return false;
     if (state.job.m_pages.isEmpty()) {
         error = tx("Der Druckauftrag enthält keine Etiketten mit positiver Menge.");
         return false;

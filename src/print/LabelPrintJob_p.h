@@ -6,6 +6,9 @@
 
 #include <QPageLayout>
 #include <QPointF>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace marvolect {
 
@@ -13,6 +16,10 @@ namespace marvolect {
 // linked labels: a prepared label costs about 10 KB, so a job stays near
 // 120 MB.
 inline constexpr qint64 kMaxPrintCells = 10000;
+
+// Label instances placed before the other cores build them at once: big
+// enough to keep the cores busy, small enough that a failure is found soon.
+inline constexpr qsizetype kPrepareBatch = 256;
 
 // True with the cancel message in `error` when the caller asks to stop.
 bool cancelled(const LabelPrintControl& control, QString& error);
@@ -62,10 +69,10 @@ struct LabelPrintJob::PartState
 
 struct LabelPrintJob::Preparation
 {
-    Preparation(const LabelPrintOptions& options, const LabelPrintControl& control, QString& error)
-        : options(options), control(control), error(error)
-    {
-    }
+    Preparation(const LabelPrintOptions& options, const LabelPrintControl& control, QString& error);
+    ~Preparation();
+    Preparation(const Preparation&) = delete;
+    Preparation& operator=(const Preparation&) = delete;
 
     const LabelPrintOptions& options;
     const LabelPrintControl& control;
@@ -100,9 +107,68 @@ struct LabelPrintJob::Preparation
     bool placeChosenRecords(int quantity);
     bool placeQueryRecords(const QString& labelPath, int quantity);
 
+    // Label instances are placed in order; what each needs to be built
+    // is taken down there, and the batch is built and prepared on every
+    // core while the next one is placed. A failing instance reports its
+    // error with the text its place in the job starts it with, and an
+    // earlier instance's failure wins over a later one's.
+    struct Pending
+    {
+        std::shared_ptr<LabelRenderer> renderer; // the unresolved document until built
+        QString context;
+        LabelVariableOptions variables; // the part's, with the record
+        QHash<qint64, QString> startValues;
+        QMap<qint64, QString> counterKeys;
+        bool counter = false;
+        bool sheetMode = false;
+        qint64 page = 0;     // within the part, for objects counting pages
+        qint64 instance = 0; // instances placed before this one
+    };
+    struct Batch;
+    QList<Pending> pending;
+    QString errorContext; // for the labels being placed now
+    // Hands the pending instances to the other cores once there are enough;
+    // false when an earlier batch failed.
+    bool passPending();
+    // Builds every pending instance; false with the first failure.
+    bool preparePending();
+    // After a failure: a pending instance that fails came first.
+    bool failAfterPending()
+    {
+        preparePending();
+        return false;
+    }
+
 private:
+    // Waits for the batch in work; false with its first failure.
+    bool settleBatch();
+
+    std::unique_ptr<Batch> m_batch;
+    std::unique_ptr<QThreadPool> m_pool; // after m_batch: its end waits for the batch's tasks
     std::shared_ptr<const LabelRenderer> buildInstance(const EtkDocument& document);
     QPointF cellOffset(int slot) const;
+};
+
+// The calls a page loop makes on a print's control, in page order, from the
+// thread that runs the loop (LabelPrintRuns.cpp).
+class PrintProgressReport
+{
+public:
+    PrintProgressReport(const LabelPrintJob& job, const LabelPrintControl& control) : m_job(job), m_control(control) {}
+    // No page yet.
+    void start() const;
+    // Parts up to `part` are under way (each part once).
+    void announce(qint64 part);
+    void handedOver(int pages) const;
+    // Page `n` (0-based) is painted.
+    void painted(int n) const;
+    // Every part is under way.
+    void finish() { announce(m_job.parts().size() - 1); }
+
+private:
+    const LabelPrintJob& m_job;
+    const LabelPrintControl& m_control;
+    qint64 m_announced = 0;
 };
 
 // The global values of a print on their way into the variable files

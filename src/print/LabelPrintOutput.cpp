@@ -2,6 +2,7 @@
 // page, the print preview and the print PDF.
 
 #include "print/LabelPrintJob_p.h"
+#include "print/LabelPrintRuns_p.h"
 
 #include "PrintFolder_p.h"
 #include "PrintSpool.h"
@@ -10,9 +11,9 @@
 #include "print/PrinterSettings.h"
 #include "render/LabelRenderer.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTransform>
@@ -141,28 +142,14 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
         error = tx("Der Drucker unterstützt das gespeicherte Seitenformat nicht.");
         return false;
     }
-    if (control.pageProgress)
-        control.pageProgress(0, total);
-
-    const qint64 parts = m_parts.size();
-    qint64 announced = 0;
-    auto announceParts = [&](qint64 upTo) {
-        for (; announced <= upTo && announced < parts; ++announced) {
-            const Part& part = m_parts.at(announced);
-            const int number = int(announced) + 1;
-            if (control.partProgress) {
-                control.partProgress({number, int(parts), 0, part.count, part.records, part.name});
-                if (part.pageCount == 0 && part.count > 0)
-                    control.partProgress({number, int(parts), part.count, part.count, part.records, part.name});
-            }
-        }
-    };
+    PrintProgressReport report(*this, control);
+    report.start();
 
     for (int n = 0; n < total; ++n) {
         const Page& page = m_pages.at(n);
         if (cancelled(control, error))
             return stopCancelled();
-        announceParts(page.part);
+        report.announce(page.part);
         if (cancelled(control, error))
             return stopCancelled();
 
@@ -209,8 +196,8 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
             return false;
         }
         ++segmentPages;
-        if (!segments && control.pagesHandedOver)
-            control.pagesHandedOver(n + 1);
+        if (!segments)
+            report.handedOver(n + 1);
 
         painter.save();
         painter.scale(current->logicalDpiX() / 25.4, current->logicalDpiY() / 25.4);
@@ -219,17 +206,12 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
         paintPage(painter, page);
         painter.restore();
 
-        if (control.pageProgress)
-            control.pageProgress(n + 1, total);
-        if (control.partProgress && page.part >= 0 && page.part < parts) {
-            const Part& part = m_parts.at(page.part);
-            control.partProgress({int(page.part) + 1, int(parts), page.progress, part.count, part.records, part.name});
-        }
+        report.painted(n);
     }
 
     if (cancelled(control, error))
         return stopCancelled();
-    announceParts(parts - 1);
+    report.finish();
     if (cancelled(control, error))
         return stopCancelled();
     QString reason;
@@ -295,14 +277,8 @@ bool LabelPrintJob::writePdf(const QString& path, QString& error, const LabelPri
         error = fileWriteError(path, file.errorString());
         return false;
     }
-    bool rendered = false;
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(m_title);
-        writer.setCreator(QStringLiteral("MarvolectVyx-Qt"));
-        writer.setResolution(600);
-        rendered = render(writer, error, control);
-    }
+    const bool rendered =
+        writePdfPages(*this, file, QFileInfo(path).absolutePath(), printThreadCount(), error, control);
     // Not committed: an existing file stays as it was.
     if (!rendered || cancelled(control, error))
         return false;

@@ -3,6 +3,7 @@
 // in the variable files.
 
 #include "print/LabelPrintJob_p.h"
+#include "print/LabelPrintRuns_p.h"
 
 #include "language/Translation.h"
 #include "render/LabelRenderer.h"
@@ -10,6 +11,10 @@
 #include "values/LabelCounters.h"
 
 #include <QFileInfo>
+#include <QSemaphore>
+
+#include <atomic>
+#include <vector>
 
 namespace marvolect {
 
@@ -52,37 +57,168 @@ bool LabelPrintJob::Preparation::counterValueAfter(qint64 index, qint64 labels, 
     return labelSerialValue(object, labels, text, error);
 }
 
-std::shared_ptr<const LabelRenderer> LabelPrintJob::Preparation::buildInstance(const EtkDocument& document)
+namespace {
+
+// Counters advanced, variables resolved and the renderer prepared.
+bool buildPendingInstance(LabelPrintJob::Preparation::Pending& instance, QString& error)
 {
-    EtkDocument copy = document;
-    if (part->counter) {
-        // Objects counting pages take the page number within the part.
-        const qint64 page = part->pageCount(job.m_pages.size()) - 1;
+    EtkDocument copy = instance.renderer->document();
+    if (instance.counter) {
         for (qint64 i = 0; i < copy.objects.size(); ++i) {
             EtkObject& object = copy.objects[i];
             if (!advancesCounter(object))
                 continue;
-            const auto start = part->startValues.constFind(i);
-            if (start != part->startValues.cend())
+            const auto start = instance.startValues.constFind(i);
+            if (start != instance.startValues.cend())
                 object.text = *start;
-            const qint64 index = part->sheetMode && !object.repeatOnSheet ? page : part->instancesPlaced;
+            // Objects counting pages take the page number within the part.
+            const qint64 index = instance.sheetMode && !object.repeatOnSheet ? instance.page : instance.instance;
             QString text;
             if (!labelSerialValue(object, index, text, error))
-                return {};
+                return false;
             object.text = text;
         }
     }
-    LabelVariableOptions variables = part->variables;
-    variables.record = part->record;
-    for (auto it = part->counterKeys.cbegin(); it != part->counterKeys.cend(); ++it) {
+    LabelVariableOptions& variables = instance.variables;
+    for (auto it = instance.counterKeys.cbegin(); it != instance.counterKeys.cend(); ++it) {
         const EtkObject& object = copy.objects.at(it.key());
         variables.globalValues.insert(object.name, object.text);
     }
     if (!resolveLabelVariables(copy, error, variables))
-        return {};
-    auto renderer = std::make_shared<LabelRenderer>(std::move(copy));
-    if (!renderer->prepare(error, LabelRenderer::Print))
-        return {};
+        return false;
+    instance.renderer->setDocument(std::move(copy));
+    return instance.renderer->prepare(error, LabelRenderer::Print);
+}
+
+} // namespace
+
+// Instances being built on several cores.
+struct LabelPrintJob::Preparation::Batch
+{
+    explicit Batch(QList<Pending> taken)
+        : instances(std::move(taken)), errors(instances.size()), failed(instances.size(), 0)
+    {
+    }
+
+    void work()
+    {
+        for (qsizetype i = next++; i < instances.size(); i = next++)
+            failed[i] = !buildPendingInstance(instances[i], errors[i]);
+    }
+
+    // Starts `threads` workers on `pool` (the caller may work along).
+    void start(QThreadPool& pool, int threads)
+    {
+        tasks = threads;
+        for (int t = 0; t < threads; ++t) {
+            pool.start([this] {
+                work();
+                finished.release();
+            });
+        }
+    }
+
+    // Waits for the workers; false with the first failure in label order.
+    bool settle(QString& error)
+    {
+        finished.acquire(tasks);
+        tasks = 0;
+        for (qsizetype i = 0; i < instances.size(); ++i) {
+            if (failed[i]) {
+                error = instances[i].context + errors[i];
+                return false;
+            }
+        }
+        return true;
+    }
+
+    QList<Pending> instances;
+    std::vector<QString> errors;
+    std::vector<char> failed;
+    std::atomic<qsizetype> next = 0;
+    QSemaphore finished;
+    int tasks = 0;
+};
+
+LabelPrintJob::Preparation::Preparation(const LabelPrintOptions& options, const LabelPrintControl& control,
+                                        QString& error)
+    : options(options), control(control), error(error)
+{
+}
+
+LabelPrintJob::Preparation::~Preparation()
+{
+    QString ignored;
+    if (m_batch)
+        m_batch->settle(ignored);
+}
+
+bool LabelPrintJob::Preparation::settleBatch()
+{
+    const std::unique_ptr<Batch> batch = std::move(m_batch);
+    return !batch || batch->settle(error);
+}
+
+// Not waitForDone() on the pool: it ends the threads, and each new thread
+// would load its fonts again.
+bool LabelPrintJob::Preparation::passPending()
+{
+    if (pending.size() < kPrepareBatch)
+        return true;
+    if (!settleBatch())
+        return false;
+    auto batch = std::make_unique<Batch>(std::exchange(pending, {}));
+    const int threads = printThreadCount();
+    if (threads < 2) {
+        batch->work();
+        return batch->settle(error);
+    }
+    // The other cores build this batch while this thread places the next.
+    if (!m_pool) {
+        m_pool = std::make_unique<QThreadPool>();
+        m_pool->setMaxThreadCount(threads);
+    }
+    batch->start(*m_pool, int(std::min<qsizetype>(threads - 1, batch->instances.size())));
+    m_batch = std::move(batch);
+    return true;
+}
+
+bool LabelPrintJob::Preparation::preparePending()
+{
+    if (!settleBatch())
+        return false;
+    if (pending.isEmpty())
+        return true;
+    // The last instances are built on every core, this thread among them.
+    Batch batch(std::exchange(pending, {}));
+    const int helpers = int(std::min<qsizetype>(printThreadCount(), batch.instances.size())) - 1;
+    if (helpers > 0) {
+        if (!m_pool) {
+            m_pool = std::make_unique<QThreadPool>();
+            m_pool->setMaxThreadCount(printThreadCount());
+        }
+        batch.start(*m_pool, helpers);
+    }
+    batch.work();
+    return batch.settle(error);
+}
+
+std::shared_ptr<const LabelRenderer> LabelPrintJob::Preparation::buildInstance(const EtkDocument& document)
+{
+    // Copies share the document's data; the building thread takes its own.
+    Pending instance;
+    instance.renderer = std::make_shared<LabelRenderer>(document);
+    instance.context = errorContext;
+    instance.variables = part->variables;
+    instance.variables.record = part->record;
+    instance.startValues = part->startValues;
+    instance.counterKeys = part->counterKeys;
+    instance.counter = part->counter;
+    instance.sheetMode = part->sheetMode;
+    instance.page = part->pageCount(job.m_pages.size()) - 1;
+    instance.instance = part->instancesPlaced;
+    std::shared_ptr<const LabelRenderer> renderer = instance.renderer;
+    pending.append(std::move(instance));
     return renderer;
 }
 
@@ -141,6 +277,9 @@ bool LabelPrintJob::Preparation::placeLabels(const EtkDocument& document, int qu
             ++cellsPlaced;
         }
         ++part->instancesPlaced;
+        // Records pass theirs on after the record, with its number.
+        if (!part->records && !passPending())
+            return false;
     }
     return true;
 }
@@ -159,10 +298,14 @@ bool LabelPrintJob::Preparation::placeRecord(const DatabaseRow& values, qint64 n
         const qint64 firstPage = part->cellsPlaced > 0 && part->slot != 0 ? job.m_pages.size() - 1 : job.m_pages.size();
         EtkDocument bound = *part->document;
         part->record = values;
+        errorContext = tx("Datensatz %1. ").arg(number);
         if (!bindSqliteRow(bound, values, error) || !placeLabels(bound, quantity)) {
-            error.prepend(tx("Datensatz %1. ").arg(number));
+            error.prepend(errorContext);
             return false;
         }
+        errorContext.clear();
+        if (!passPending())
+            return false;
         if (part->top) {
             QList<LabelPrintCounterUpdate>& recordValues = job.m_pages[firstPage].recordValues;
             recordValues.clear();

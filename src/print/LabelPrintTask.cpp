@@ -3,6 +3,7 @@
 
 #include "LabelPrintTask.h"
 
+#include "PrintMemory.h"
 #include "PrinterPrint.h"
 #include "language/Translation.h"
 
@@ -111,6 +112,8 @@ void LabelPrintTask::refresh()
 void LabelPrintTask::finish()
 {
     m_worker->wait();
+    // The job is gone: its heap goes back rather than waiting for the next print.
+    releasePrintMemory();
     m_pollTimer.stop();
     m_shownCompleted = m_sharedCompleted.load();
     m_shownTotal = m_sharedTotal.load();

@@ -11,6 +11,7 @@
 #include "language/Translation.h"
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <climits>
@@ -81,7 +82,17 @@ void paintBarcodeArtwork(QPainter& painter, const EtkObject& object, const Label
         painter.fillRect(artwork.symbolArea, Qt::white);
     // Qt's raster engine fills a tall path of many bars slowly; rectangles
     // that stay upright on the device are filled one by one instead.
-    if (!artwork.barRects.isEmpty() && painter.combinedTransform().type() <= QTransform::TxScale) {
+    if (!artwork.barRects.isEmpty() && painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf) {
+        // A PDF takes all bars in one fill; one by one, each would bring
+        // its own graphics state into the page.
+        const QPen pen = painter.pen();
+        const QBrush brush = painter.brush();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QBrush(object.foreground, Qt::SolidPattern));
+        painter.drawRects(artwork.barRects.constData(), int(artwork.barRects.size()));
+        painter.setPen(pen);
+        painter.setBrush(brush);
+    } else if (!artwork.barRects.isEmpty() && painter.combinedTransform().type() <= QTransform::TxScale) {
         for (const QRectF& rect : artwork.barRects)
             painter.fillRect(rect, object.foreground);
     } else {

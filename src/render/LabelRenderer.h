@@ -75,6 +75,13 @@ public:
     LabelRenderer& operator=(const LabelRenderer&) = delete;
 
     bool prepare(QString& error, Preparation mode);
+    // Takes another resolved document in place of the constructor's; it
+    // paints nothing until prepared.
+    void setDocument(EtkDocument document)
+    {
+        m_document = std::move(document);
+        m_artwork.clear();
+    }
 
     QSizeF sizeMm() const;
     int objectCount() const;

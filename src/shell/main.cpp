@@ -5,6 +5,7 @@
 #include "language/Translation.h"
 #include "print/LabelPrint.h"
 #include "print/LabelPrintTask.h"
+#include "print/PrintMemory.h"
 #include "print/PrinterFeatures.h"
 #include "print/PrinterPrint.h"
 #include "print/PrinterSettings.h"
@@ -434,5 +435,7 @@ int qMain(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Before any thread exists: printing is the program's heaviest work.
+    marvolect::keepPrintBuffersInHeap();
     return qMain(argc, argv);
 }

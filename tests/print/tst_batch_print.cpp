@@ -18,6 +18,8 @@
 #include <csignal>
 #include <memory>
 
+#include <sched.h>
+
 using namespace marvolect;
 using namespace marvolect::testing;
 
@@ -52,6 +54,20 @@ QProcessEnvironment otherLogin(const QString& root)
     env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
     env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
     return env;
+}
+
+// The first CPU this process may run on.
+QString firstCpu()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &set))
+                return QString::number(cpu);
+        }
+    }
+    return QStringLiteral("0");
 }
 
 std::unique_ptr<QProcess> start(const QStringList& arguments, const QProcessEnvironment& env = programEnvironment())
@@ -202,6 +218,35 @@ private slots:
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".marvolect-druck-*")}, QDir::AllEntries | QDir::Hidden),
                  QStringList());
         QCOMPARE(queueJobs(), before);
+    }
+
+    // 200 labels go through the filters in runs on two cores or more: the
+    // same bytes as in one run on one core.
+    void driverFileInRuns()
+    {
+        const QStringList arguments{m_label, QStringLiteral("--printer"), QStringLiteral("thermal"),
+                                    QStringLiteral("--copies"), QStringLiteral("200"),
+                                    QStringLiteral("--printer-output")};
+        const QString single = path(QStringLiteral("ein-lauf.prn"));
+        const QString split = path(QStringLiteral("laeufe.prn"));
+        QProcess pinned;
+        pinned.setProcessEnvironment(programEnvironment());
+        pinned.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), firstCpu(),
+                                                            QStringLiteral(MARVOLECT_EXECUTABLE)}
+                                                    + arguments + QStringList{single});
+        const Run one = finish(pinned);
+        QCOMPARE(one.err, QString());
+        QCOMPARE(one.exitCode, 0);
+        const Run runs = run(arguments + QStringList{split});
+        QCOMPARE(runs.err, QString());
+        QCOMPARE(runs.out, QStringLiteral("200 Seite(n) ausgegeben.\n"));
+        QCOMPARE(runs.exitCode, 0);
+        QFile a(single);
+        QFile b(split);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        const QByteArray bytes = b.readAll();
+        QCOMPARE(bytes.count("^XG"), 200);
+        QVERIFY(bytes == a.readAll());
     }
 
     void failuresBeforeAnyJob_data()

@@ -8,6 +8,9 @@
 
 #include <QPageSize>
 
+Q_DECLARE_METATYPE(marvolect::EtkDocument)
+Q_DECLARE_METATYPE(marvolect::LabelPrintOptions)
+
 using namespace marvolect;
 using namespace marvolect::testing;
 
@@ -347,9 +350,6 @@ private slots:
         QCOMPARE(job.pageCount(), 10);
     }
 };
-
-Q_DECLARE_METATYPE(marvolect::EtkDocument)
-Q_DECLARE_METATYPE(marvolect::LabelPrintOptions)
 
 MARVOLECT_TEST_MAIN(TestPrintJobLayout)
 #include "tst_printjob_layout.moc"

@@ -1,0 +1,329 @@
+// A prepared job's pages painted in runs on every core: each run is a PDF
+// in an unnamed file, joined in page order by the calling thread, which
+// alone reports progress and polls for a cancel. Values are fixed by the
+// preparation, so the pages are the same as when painted one by one.
+
+#include "print/LabelPrintRuns_p.h"
+
+#include "PdfPageJoin_p.h"
+#include "language/Translation.h"
+#include "print/LabelPrintJob_p.h"
+#include "render/LabelRenderer.h"
+
+#include <QDir>
+#include <QHash>
+#include <QMutex>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace marvolect {
+namespace {
+
+// A run shorter than this costs more in a file of its own (fonts, catalog)
+// than its pages gain on another core.
+constexpr int kMinRunPages = 64;
+// Runs per thread, so that one slow run does not hold the others up.
+constexpr int kRunsPerThread = 4;
+constexpr int kMaxRunPages = 2000;
+// Painted runs waiting to be joined, per thread: bounds the unnamed files.
+constexpr int kRunsAheadPerThread = 2;
+// How often the joining thread looks for a cancel while it waits.
+constexpr int kCancelPollMs = 50;
+
+struct Run
+{
+    int first = 0;
+    int end = 0;
+    bool done = false;
+    QString error; // empty when painted
+    std::unique_ptr<QTemporaryFile> file;
+};
+
+// The runs of a job, painted by worker threads and taken over in order.
+class RunPainter
+{
+public:
+    RunPainter(const LabelPrintJob& job, const QString& folder, int threads)
+        : m_job(job), m_folder(folder), m_joiner(QThread::currentThread())
+    {
+        const int total = job.pageCount();
+        const int length = std::clamp((total + threads * kRunsPerThread - 1) / (threads * kRunsPerThread),
+                                      kMinRunPages, kMaxRunPages);
+        for (int first = 0; first < total; first += length)
+            m_runs.push_back(Run{first, std::min(total, first + length), false, QString(), nullptr});
+        m_ahead = threads * kRunsAheadPerThread;
+        // A renderer painted in one run is that run's own; one that several
+        // runs paint (copies, a label without changing values) is prepared
+        // anew in each, so that no two threads paint one renderer.
+        for (int r = 0; r < int(m_runs.size()); ++r) {
+            for (int n = m_runs[r].first; n < m_runs[r].end; ++n) {
+                for (const LabelPrintJob::Cell& cell : job.pages().at(n).cells) {
+                    const auto it = m_owners.constFind(cell.renderer.get());
+                    if (it == m_owners.cend())
+                        m_owners.insert(cell.renderer.get(), r);
+                    else if (*it != r)
+                        m_owners.insert(cell.renderer.get(), -1);
+                }
+            }
+        }
+        for (int t = 0; t < threads; ++t)
+            m_threads.emplace_back([this] { work(); });
+    }
+
+    ~RunPainter()
+    {
+        {
+            QMutexLocker locker(&m_mutex);
+            m_stop = true;
+            m_changed.wakeAll();
+        }
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    RunPainter(const RunPainter&) = delete;
+    RunPainter& operator=(const RunPainter&) = delete;
+
+    int runCount() const { return int(m_runs.size()); }
+    const Run& run(int r) const { return m_runs[r]; }
+
+    // Waits until run `r` is painted, polling `cancelled` meanwhile; false
+    // when it was.
+    bool wait(int r, const std::function<bool()>& cancelled)
+    {
+        QMutexLocker locker(&m_mutex);
+        while (!m_runs[r].done) {
+            m_changed.wait(&m_mutex, kCancelPollMs);
+            locker.unlock();
+            if (cancelled())
+                return false;
+            locker.relock();
+        }
+        return true;
+    }
+
+    // Frees run `r` after it was joined, so later ones may start.
+    void release(int r)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_runs[r].file.reset();
+        m_joined = r + 1;
+        m_changed.wakeAll();
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            int r = 0;
+            {
+                QMutexLocker locker(&m_mutex);
+                while (!m_stop && m_next < int(m_runs.size()) && m_next >= m_joined + m_ahead)
+                    m_changed.wait(&m_mutex);
+                if (m_stop || m_next >= int(m_runs.size()))
+                    return;
+                r = m_next++;
+            }
+            QString error;
+            std::unique_ptr<QTemporaryFile> file = paint(r, error);
+            if (file)
+                file->moveToThread(m_joiner);
+            QMutexLocker locker(&m_mutex);
+            m_runs[r].file = std::move(file);
+            m_runs[r].error = error;
+            m_runs[r].done = true;
+            m_changed.wakeAll();
+        }
+    }
+
+    bool stopping()
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_stop;
+    }
+
+    std::unique_ptr<QTemporaryFile> paint(int r, QString& error)
+    {
+        const Run& run = m_runs[r];
+        auto file = std::make_unique<QTemporaryFile>(QDir(m_folder).filePath(QStringLiteral(".marvolect-druck-XXXXXX")));
+        if (!file->open()) {
+            error = file->errorString();
+            return nullptr;
+        }
+        // Unnamed at once: nothing stays behind, whatever ends the program.
+        QFile::remove(file->fileName());
+        const QList<LabelPrintJob::Page>& pages = m_job.pages();
+        std::map<const LabelRenderer*, std::shared_ptr<const LabelRenderer>> own;
+        QPdfWriter writer(file.get());
+        setUpPrintPdf(writer, m_job.title());
+        if (!writer.setPageLayout(pages.at(run.first).layout)) {
+            error = run.first == 0 ? tx("Der Drucker unterstützt das gespeicherte Seitenformat nicht.")
+                                   : tx("Druckseite %1 konnte nicht angelegt werden.").arg(run.first + 1);
+            return nullptr;
+        }
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            error = tx("Der Druckauftrag konnte nicht gestartet werden.");
+            return nullptr;
+        }
+        for (int n = run.first; n < run.end; ++n) {
+            if (stopping())
+                return nullptr;
+            LabelPrintJob::Page page = pages.at(n);
+            if (n > run.first) {
+                if ((page.layout != pages.at(n - 1).layout && !writer.setPageLayout(page.layout))
+                    || !writer.newPage()) {
+                    error = tx("Druckseite %1 konnte nicht angelegt werden.").arg(n + 1);
+                    return nullptr;
+                }
+            }
+            for (LabelPrintJob::Cell& cell : page.cells) {
+                if (!cell.renderer || m_owners.value(cell.renderer.get(), -1) == r)
+                    continue;
+                std::shared_ptr<const LabelRenderer>& copy = own[cell.renderer.get()];
+                if (!copy) {
+                    auto fresh = std::make_shared<LabelRenderer>(cell.renderer->document());
+                    if (!fresh->prepare(error, LabelRenderer::Print))
+                        return nullptr;
+                    copy = std::move(fresh);
+                }
+                cell.renderer = copy;
+            }
+            painter.save();
+            painter.scale(writer.logicalDpiX() / 25.4, writer.logicalDpiY() / 25.4);
+            m_job.paintPage(painter, page);
+            painter.restore();
+        }
+        if (!painter.end() || !file->flush()) {
+            error = tx("Der Druckauftrag konnte nicht abgeschlossen werden.");
+            return nullptr;
+        }
+        return file;
+    }
+
+    const LabelPrintJob& m_job;
+    const QString m_folder;
+    QThread* const m_joiner;
+    std::vector<Run> m_runs;
+    QHash<const LabelRenderer*, int> m_owners;
+    int m_ahead = 1;
+
+    QMutex m_mutex;
+    QWaitCondition m_changed;
+    int m_next = 0;
+    int m_joined = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads; // last: they start when everything else exists
+};
+
+} // namespace
+
+void PrintProgressReport::start() const
+{
+    if (m_control.pageProgress)
+        m_control.pageProgress(0, m_job.pageCount());
+}
+
+void PrintProgressReport::announce(qint64 upTo)
+{
+    const QList<LabelPrintJob::Part>& parts = m_job.parts();
+    for (; m_announced <= upTo && m_announced < parts.size(); ++m_announced) {
+        const LabelPrintJob::Part& part = parts.at(m_announced);
+        const int number = int(m_announced) + 1;
+        if (m_control.partProgress) {
+            m_control.partProgress({number, int(parts.size()), 0, part.count, part.records, part.name});
+            if (part.pageCount == 0 && part.count > 0)
+                m_control.partProgress({number, int(parts.size()), part.count, part.count, part.records, part.name});
+        }
+    }
+}
+
+void PrintProgressReport::handedOver(int pages) const
+{
+    if (m_control.pagesHandedOver)
+        m_control.pagesHandedOver(pages);
+}
+
+void PrintProgressReport::painted(int n) const
+{
+    if (m_control.pageProgress)
+        m_control.pageProgress(n + 1, m_job.pageCount());
+    const LabelPrintJob::Page& page = m_job.pages().at(n);
+    const qint64 parts = m_job.parts().size();
+    if (m_control.partProgress && page.part >= 0 && page.part < parts) {
+        const LabelPrintJob::Part& part = m_job.parts().at(page.part);
+        m_control.partProgress({int(page.part) + 1, int(parts), page.progress, part.count, part.records, part.name});
+    }
+}
+
+int printThreadCount()
+{
+    return std::max(1, QThread::idealThreadCount());
+}
+
+void setUpPrintPdf(QPdfWriter& writer, const QString& title)
+{
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("MarvolectVyx-Qt"));
+    writer.setResolution(600);
+}
+
+bool writePdfPages(const LabelPrintJob& job, QIODevice& output, const QString& folder, int threads,
+                   QString& error, const LabelPrintControl& control)
+{
+    error.clear();
+    if (threads < 2 || job.pageCount() < 2 * kMinRunPages) {
+        QPdfWriter writer(&output);
+        setUpPrintPdf(writer, job.title());
+        return job.render(writer, error, control);
+    }
+    if (cancelled(control, error))
+        return false;
+
+    PrintProgressReport report(job, control);
+    report.start();
+    RunPainter painter(job, folder, threads);
+    PdfPageJoin join(output);
+    const auto poll = [&] { return cancelled(control, error); };
+    for (int r = 0; r < painter.runCount(); ++r) {
+        if (!painter.wait(r, poll))
+            return false;
+        const Run& run = painter.run(r);
+        if (!run.error.isEmpty()) {
+            error = run.error;
+            return false;
+        }
+        const qint64 size = run.file ? run.file->size() : 0;
+        uchar* bytes = size > 0 ? run.file->map(0, size) : nullptr;
+        if (!bytes) {
+            error = tx("Der Druckauftrag konnte nicht abgeschlossen werden.");
+            return false;
+        }
+        const bool joined = join.append(QByteArrayView(reinterpret_cast<const char*>(bytes), size), error);
+        run.file->unmap(bytes);
+        if (!joined)
+            return false;
+        painter.release(r);
+        for (int n = run.first; n < run.end; ++n) {
+            report.announce(job.pages().at(n).part);
+            report.handedOver(n + 1);
+            report.painted(n);
+        }
+        if (cancelled(control, error))
+            return false;
+    }
+    report.finish();
+    return !cancelled(control, error) && join.finish(error);
+}
+
+} // namespace marvolect

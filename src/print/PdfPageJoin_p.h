@@ -1,0 +1,48 @@
+#pragma once
+// Module-internal: PDF files that Qt's PDF writer made of consecutive runs
+// of a job's pages, joined page after page into one PDF. The files are our
+// own, written moments before; the join reads what that writer writes (a
+// classic cross-reference table, indirect stream lengths) and refuses
+// anything else instead of guessing.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+class QIODevice;
+
+namespace marvolect {
+
+// The pages of a PDF that Qt's writer made, -1 when it cannot tell.
+qint64 pdfPageCount(QByteArrayView pdf);
+
+class PdfPageJoin
+{
+public:
+    // Writes into `output`, which stays open and is written in order only.
+    explicit PdfPageJoin(QIODevice& output);
+
+    // Appends every page of `pdf`, a whole file. The first file's document
+    // information and metadata become the joined file's. False with a
+    // message; the output is then unusable.
+    bool append(QByteArrayView pdf, QString& error);
+    // Writes the page tree, the catalog and the cross-reference table.
+    bool finish(QString& error);
+
+    qint64 pageCount() const { return qint64(m_kids.size()); }
+
+private:
+    bool write(QByteArrayView bytes);
+
+    QIODevice& m_output;
+    qint64 m_written = 0;
+    int m_files = 0;
+    QByteArray m_version;
+    std::vector<qint64> m_offsets; // by object number, 0 = not written yet
+    QList<qint64> m_kids;          // joined object numbers of the pages in order
+};
+
+} // namespace marvolect

@@ -1,0 +1,215 @@
+// A print PDF painted in runs on several threads and joined: the same pages
+// in the same order with the same values as painted one after the other,
+// the same progress calls, a cancel that ends the runs, and a label that
+// fails while the labels are prepared on every core still names its record.
+
+#include "language/Translation.h"
+#include "print/LabelPrintRuns_p.h"
+#include "print_fixtures.h"
+#include "run_program.h"
+#include "sheet_fixtures.h"
+#include "testmain.h"
+
+#include <ZXing/ReadBarcode.h>
+
+#include <QDir>
+#include <QImage>
+
+using namespace marvolect;
+using namespace marvolect::testing;
+
+namespace {
+
+constexpr int kThreads = 4;
+// Three runs: two of the shortest length and one of two pages.
+constexpr int kLabels = 130;
+
+struct Written
+{
+    bool ok = false;
+    QString error;
+    QStringList calls; // every call on the control, in order
+};
+
+Written write(const LabelPrintJob& job, const QString& path, int threads, int cancelAfterPages = -1)
+{
+    Written result;
+    int reported = 0;
+    LabelPrintControl control;
+    control.cancelRequested = [&] { return cancelAfterPages >= 0 && reported >= cancelAfterPages; };
+    control.pageProgress = [&](int completed, int total) {
+        reported = completed;
+        result.calls << QStringLiteral("page %1/%2").arg(completed).arg(total);
+    };
+    control.pagesHandedOver = [&](int pages) { result.calls << QStringLiteral("handed %1").arg(pages); };
+    control.partProgress = [&](const LabelPrintProgress& p) {
+        result.calls << QStringLiteral("part %1/%2 %3/%4").arg(p.part).arg(p.parts).arg(p.partCompleted).arg(p.partTotal);
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    result.ok = writePdfPages(job, file, QFileInfo(path).absolutePath(), threads, result.error, control);
+    return result;
+}
+
+// The text of every page, as pdftotext reads it.
+QStringList pageTexts(const QString& pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {QStringLiteral("pdftotext failed")};
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// The Code 128 on page `page` (1-based).
+QString pageCode(const QString& pdf, int page, const QString& folder)
+{
+    const QString stem = QDir(folder).filePath(QStringLiteral("seite-%1").arg(page));
+    QString error;
+    const QString number = QString::number(page);
+    if (!runProgram({QStringLiteral("pdftoppm"), QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-gray"),
+                     QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"), number,
+                     QStringLiteral("-l"), number, pdf, stem},
+                    error))
+        return error;
+    const QImage image = QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
+                                int(image.bytesPerLine()));
+    return QString::fromStdString(ZXing::ReadBarcode(view).text());
+}
+
+QStringList runFiles(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".marvolect-druck-*")}, QDir::AllEntries | QDir::Hidden);
+}
+
+} // namespace
+
+class TestParallelPrint : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_database; // kLabels records
+    LabelPrintJob m_records;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    LabelPrintJob prepared(const EtkDocument& document, const LabelPrintOptions& options)
+    {
+        LabelPrintJob job;
+        QString error;
+        if (!job.prepare(document, QString(), options, error))
+            qWarning("prepare: %s", qPrintable(error));
+        return job;
+    }
+
+
+private slots:
+    void initTestCase()
+    {
+        applyProgramLanguage(QStringLiteral("de"));
+        QVERIFY(m_dir.isValid());
+        m_database = path(QStringLiteral("artikel.db"));
+        QString error;
+        QVERIFY2(writeRecordTable(m_database, kLabels, error), qPrintable(error));
+        LabelPrintOptions options;
+        options.useDatabase = true;
+        options.recordCount = 0;
+        m_records = prepared(recordLabel(m_database, false), options);
+        QCOMPARE(m_records.pageCount(), kLabels);
+    }
+
+    // Records (one renderer per label) and a label whose values never
+    // change (one renderer that every run paints).
+    void samePagesAsOneByOne_data()
+    {
+        QTest::addColumn<bool>("records");
+        QTest::newRow("records") << true;
+        QTest::newRow("one renderer for all pages") << false;
+    }
+
+    void samePagesAsOneByOne()
+    {
+        QFETCH(bool, records);
+        LabelPrintJob job;
+        if (records) {
+            job = m_records;
+        } else {
+            EtkDocument document = recordLabel(m_database, false);
+            document.database.active = false;
+            for (EtkObject& object : document.objects) {
+                object.dataMode = 0;
+                object.text = object.kind == ObjectKind::Barcode ? recordCode(7) : QStringLiteral("Artikel fest");
+            }
+            LabelPrintOptions options;
+            options.quantity = kLabels;
+            job = prepared(document, options);
+        }
+        QCOMPARE(job.pageCount(), kLabels);
+
+        const QString one = path(QStringLiteral("einzeln.pdf"));
+        const QString joined = path(QStringLiteral("zusammen.pdf"));
+        const Written serial = write(job, one, 1);
+        QVERIFY2(serial.ok, qPrintable(serial.error));
+        const Written parallel = write(job, joined, kThreads);
+        QVERIFY2(parallel.ok, qPrintable(parallel.error));
+        QCOMPARE(parallel.calls, serial.calls);
+        QCOMPARE(runFiles(m_dir.path()), QStringList());
+
+        QString error;
+        QVERIFY2(runProgram({QStringLiteral("qpdf"), QStringLiteral("--check"), joined}, error), qPrintable(error));
+        QCOMPARE(pdfSummary(joined), pdfSummary(one));
+        const QStringList texts = pageTexts(joined);
+        QCOMPARE(texts.size(), job.pageCount());
+        QCOMPARE(texts, pageTexts(one));
+        // Both sides of the first join, and the last page.
+        for (const int page : {1, 64, 65, 130})
+            QCOMPARE(pageCode(joined, page, m_dir.path()), records ? recordCode(page) : recordCode(7));
+        if (records)
+            QVERIFY2(texts.last().contains(QStringLiteral("Artikel 130 – Größe M")), qPrintable(texts.last()));
+    }
+
+    void cancelEndsTheRuns()
+    {
+        const Written result = write(m_records, path(QStringLiteral("abgebrochen.pdf")), kThreads, 1);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.error, QStringLiteral("Der Druckauftrag wurde abgebrochen."));
+        // Reported pages stop at a whole run, before the last page.
+        QVERIFY(result.calls.contains(QStringLiteral("page 64/130")));
+        QVERIFY(!result.calls.contains(QStringLiteral("page 130/130")));
+        QCOMPARE(runFiles(m_dir.path()), QStringList());
+    }
+
+    // The renderers of 600 records are prepared in batches on every core;
+    // record 400 (in the second batch) cannot be encoded.
+    void failingRecordNamed()
+    {
+        QByteArray csv = "Code;Name\n";
+        for (int i = 1; i <= 600; ++i)
+            csv += (i == 400 ? QByteArray("12345X789012") : QByteArray("400638133393")) + ";Artikel\n";
+        EtkDocument document = gridLabel();
+        document.database = sqliteTable(m_dir, QStringLiteral("ean"), csv, {QStringLiteral("Code"), QStringLiteral("Name")});
+        EtkObject code = fieldObject(QStringLiteral("Code"));
+        code.kind = ObjectKind::Barcode;
+        code.barcodeType = 1; // EAN-13: digits only
+        document.objects = {code};
+        LabelPrintOptions options;
+        options.useDatabase = true;
+        options.recordCount = 0;
+        LabelPrintJob job;
+        QString error;
+        QVERIFY(!job.prepare(document, QString(), options, error));
+        QVERIFY2(error.startsWith(QStringLiteral("Datensatz 400. Barcode")), qPrintable(error));
+        QCOMPARE(job.pageCount(), 0);
+    }
+};
+
+MARVOLECT_TEST_MAIN(TestParallelPrint)
+#include "tst_parallel_print.moc"
