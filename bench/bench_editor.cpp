@@ -3,10 +3,10 @@
 // photo among them, the 1200 x 800 item painted after each commit. Goal: 60 commits plus paints per second for 20
 // objects on one core.
 
+#include "bench_photo.h"
 #include "editor/LabelView.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QImage>
@@ -71,32 +71,13 @@ EtkDocument label(int count)
     return document;
 }
 
-// A photo of 3000 x 2000 px, as a camera or scanner gives it.
-EtkObject photo()
-{
-    QImage image(3000, 2000, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb((x * 7 + y) & 255, (x ^ y) & 255, (x * y) % 251));
-    }
-    EtkObject o;
-    o.kind = ObjectKind::Graphic;
-    o.x = o.y = 2;
-    o.width = o.storedWidth = 30;
-    o.height = o.storedHeight = 20;
-    QBuffer buffer(&o.imageData);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return o;
-}
-
 void measure(int count, bool withPhoto = false)
 {
     LabelView view;
     view.setSize(QSizeF(1200, 800));
     EtkDocument start = label(count);
     if (withPhoto)
-        start.objects.last() = photo();
+        start.objects.last() = benchPhoto();
     if (!view.setDocument(start, QUrl())) {
         std::printf("%d objects: %s\n", count, qPrintable(view.status()));
         return;

@@ -5,12 +5,12 @@
 // windows open and on a label with a photo and a database field. Prints its
 // figures; offscreen by default.
 
+#include "bench_photo.h"
 #include "document/EtkFile.h"
 #include "editor/LabelView.h"
 #include "shell/QmlStart.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -107,20 +107,8 @@ QString photoAndDatabaseLabel(const QString& sample, const QTemporaryDir& folder
     QString error;
     if (!marvolect::loadEtk(sample, document, error))
         return {};
-    QImage image(3000, 2000, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb((x * 7 + y) & 255, (x ^ y) & 255, (x * y) % 251));
-    }
-    marvolect::EtkObject photo;
-    photo.kind = marvolect::ObjectKind::Graphic;
-    photo.x = photo.y = 5;
-    photo.width = photo.storedWidth = 30;
-    photo.height = photo.storedHeight = 20;
+    marvolect::EtkObject photo = benchPhoto();
     photo.number = 1;
-    QBuffer buffer(&photo.imageData);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
     document.objects.append(photo);
 
     marvolect::EtkObject field = document.objects.constFirst();
