@@ -1,5 +1,7 @@
-// Replay times of the metafile player: an ordinary metafile and metafiles
-// built to exhaust it (which end at the player's caps).
+// Replay times of the metafile player: an ordinary metafile, metafiles
+// built to exhaust it (which end at the player's caps or are refused), and
+// the heaviest pictures the drawing budget lets through, rasterised at the
+// renderer's largest size.
 
 #include "../tests/document/metafile_fixtures.h"
 #include "document/MetafilePicture.h"
@@ -13,7 +15,7 @@ using namespace mvtest;
 
 namespace {
 
-void measure(const char* name, const QByteArray& bytes, int runs = 3)
+void measure(const char* name, const QByteArray& bytes, int runs = 3, int side = 200)
 {
     qint64 replay = 0, raster = 0;
     int drawn = 0;
@@ -23,12 +25,44 @@ void measure(const char* name, const QByteArray& bytes, int runs = 3)
         const auto picture = marvolect::readMetafile(bytes);
         replay += timer.nsecsElapsed();
         timer.restart();
-        if (picture && !marvolect::rasterizeMetafile(*picture, QSize(200, 200)).isNull())
+        if (picture && !marvolect::rasterizeMetafile(*picture, QSize(side, side)).isNull())
             ++drawn;
         raster += timer.nsecsElapsed();
     }
     std::printf("%-36s %9lld bytes: replay %9.2f ms, raster %9.2f ms (%d drawn)\n", name, qlonglong(bytes.size()),
                 double(replay) / 1e6 / runs, double(raster) / 1e6 / runs, drawn);
+}
+
+// One kind of drawing repeated `count` times in a 96 × 96 pixel EMF.
+QByteArray drawing(int kind, int count)
+{
+    Emf emf;
+    emf.solidBrush(1, Red).font(2, kind == 3 ? -10 : -90).select(2);
+    for (int i = 0; i < count; ++i) {
+        switch (kind) {
+        case 0: emf.pair(EMR_LINETO, (i % 2) * 96, ((i / 2) % 2) * 96); break;
+        case 1: emf.pair(EMR_LINETO, 10 + i % 2, 10 + i % 2); break;
+        case 2: emf.points(EMR_POLYGON, {{0, 0}, {96, 0}, {48, 96}, {0, 50}}); break;
+        case 3: emf.text(QPoint(i % 80, (i * 7) % 80), QStringLiteral("Ab")); break;
+        default: emf.text(QPoint(0, 0), QStringLiteral("W")); break;
+        }
+    }
+    return emf.bytes();
+}
+
+// The most of one kind of drawing a picture may hold (within 5 %).
+int mostAccepted(int kind)
+{
+    int accepted = 1, refused = 1;
+    while (marvolect::readMetafile(drawing(kind, refused))) {
+        accepted = refused;
+        refused *= 2;
+    }
+    while (refused - accepted > accepted / 20 + 1) {
+        const int middle = (accepted + refused) / 2;
+        (marvolect::readMetafile(drawing(kind, middle)) ? accepted : refused) = middle;
+    }
+    return accepted;
 }
 
 } // namespace
@@ -115,5 +149,15 @@ int main(int argc, char** argv)
     for (int i = 0; i < 200000; ++i)
         palettes.add(0x00F7);
     measure("WMF of 200000 create records", palettes.bytes(), 1);
+
+    const char* kinds[] = {"long lines", "short lines", "filled polygons", "small texts", "large texts"};
+    for (int kind = 0; kind < 5; ++kind) {
+        const int count = mostAccepted(kind);
+        measure(qPrintable(QStringLiteral("%1 %2 at 2048 px").arg(count).arg(QLatin1String(kinds[kind]))),
+                drawing(kind, count), 1, 2048);
+    }
+    Emf lines;
+    lines.rawRecord(Le().u32(EMR_LINETO).u32(16).i32(3).i32(4).u32(EMR_LINETO).u32(16).i32(5).i32(4).bytes.repeated(2500000));
+    measure("5000000 line records (refused)", lines.bytes(), 1, 2048);
     return 0;
 }

@@ -20,7 +20,8 @@
 // Dialogs of the file commands: pageSetupDialog, newLabelWizard (wizardPrinter,
 // wizardRoll, wizardSheet, wizardLabelWidth, wizardLabelHeight, wizardPaper,
 // wizardColumns, wizardRows, wizardSummary, wizardMessage, wizardBack,
-// wizardNext, wizardCancel), pdfImportDialog, unsavedDialog (unsavedText,
+// wizardNext, wizardCancel), pdfImportDialog, pdfImportProgress (pdfImportBusy,
+// pdfImportAbort), unsavedDialog (unsavedText,
 // unsavedSave, unsavedDiscard, unsavedCancel), runningPrintsDialog
 // (finishPrintsAndQuit, cancelPrintsAndQuit, keepWorking) and the file
 // choosers openFileDialog, importFileDialog, pdfFileDialog, graphicFileDialog;
@@ -390,20 +391,48 @@ ApplicationWindow {
         return true
     }
 
+    // The label window whose editor imports a PDF page in the background;
+    // it joins the workspace when the import succeeded.
+    property var pdfImportDocument: null
+
     function importPdf(url, page, asGraphic, dpi) {
-        if (!startupReady || program.editingLocked)
+        if (!startupReady || program.editingLocked || pdfImportDocument)
             return false
-        const made = placeDocument((editor) => editor.importPdf(url, page, asGraphic, dpi))
-        if (!made.document) {
-            reportError(made.error)
+        const document = documentComponent.createObject(workspace, { windowedRect: cascadedRect(documents.length),
+                                                                      importing: true })
+        if (!document.editor.importPdf(url, page, asGraphic, dpi)) {
+            const error = document.editor.status
+            document.inspector.destroy()
+            document.destroy()
+            reportError(error)
             return false
         }
-        made.document.untitledName = made.document.editor.pdfImportName()
-        const skipped = made.document.editor.pdfImportSkipped()
+        pdfImportDocument = document
+        document.editor.pdfImportFinished.connect(finishPdfImport)
+        pdfImportProgress.open()
+        return true
+    }
+
+    function finishPdfImport(ok) {
+        const document = pdfImportDocument
+        pdfImportDocument = null
+        pdfImportProgress.close()
+        if (!ok) {
+            const error = document.editor.error ? document.editor.status : ""
+            document.inspector.destroy()
+            document.destroy()
+            if (error.length > 0)
+                reportError(error)
+            return
+        }
+        document.untitledName = document.editor.pdfImportName()
+        document.importing = false
+        documents = documents.concat([document])
+        activateDocument(document)
+        const skipped = document.editor.pdfImportSkipped()
         if (skipped > 0)
             showMessage(qsTr("Nicht übernommene PDF-Elemente: ") + skipped + "\n"
                         + qsTr("Die Grafikvariante zeigt die vollständige Seite."))
-        return true
     }
 
     function newEtikett() {
@@ -724,6 +753,16 @@ ApplicationWindow {
         Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "pdf-import" }])
     }
 
+    PdfImportProgress {
+        id: pdfImportProgress
+        objectName: "pdfImportProgress"
+        onCancelRequested: {
+            if (window.pdfImportDocument)
+                window.pdfImportDocument.editor.cancelPdfImport()
+        }
+        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "pdf-import" }])
+    }
+
     UnsavedChangesDialog {
         id: unsavedDialog
         objectName: "unsavedDialog"
@@ -1034,6 +1073,8 @@ ApplicationWindow {
             property alias cursorMm: canvas.cursorMm
             property alias hasCursor: canvas.hasCursor
             property string untitledName: qsTr("Unbenannt.etk")
+            // Hidden while its editor imports a PDF page.
+            property bool importing: false
             readonly property string fileIdentity: emptyView.documentFileIdentity(editor.sourceUrl)
             readonly property string fileName: WindowLayout.fileName(editor.sourceUrl)
 
@@ -1047,7 +1088,7 @@ ApplicationWindow {
             dirty: editor.dirty || (inspector !== null && inspector.hasPendingEdits)
             active: window.activeDocument === document
             maximized: window.workspaceMaximized
-            visible: active || !maximized
+            visible: !importing && (active || !maximized)
 
             onActivationRequested: window.activateDocument(document)
             onMaximizeRequested: window.maximizeDocument(document)

@@ -281,13 +281,15 @@ bool encodeChecked(const EtkDocument& doc, QByteArray& bytes, QString& error)
 
 } // namespace
 
-bool loadEtk(const QString& path, EtkDocument& doc, QString& error, bool legacyOnly)
+namespace {
+
+bool loadNamed(const QByteArray& nativePath, EtkDocument& doc, QString& error, bool legacyOnly)
 {
     // Label paths also come from other labels (linked labels): a FIFO or
     // device must not block the reader.
     QByteArray bytes;
     int openErrno = 0;
-    switch (readRegularFile(path, MaxFileBytes, bytes, &openErrno)) {
+    switch (readRegularFileNamed(nativePath, MaxFileBytes, bytes, &openErrno)) {
     case RegularFileRead::Ok:
         return parseInto(bytes, legacyOnly, doc, error);
     case RegularFileRead::OpenFailed:
@@ -304,6 +306,18 @@ bool loadEtk(const QString& path, EtkDocument& doc, QString& error, bool legacyO
     }
     error = tx("Die Etikettendatei konnte nicht vollständig gelesen werden.");
     return false;
+}
+
+} // namespace
+
+bool loadEtk(const QString& path, EtkDocument& doc, QString& error, bool legacyOnly)
+{
+    return loadNamed(QFile::encodeName(path), doc, error, legacyOnly);
+}
+
+bool loadEtkNamed(const QByteArray& nativePath, EtkDocument& doc, QString& error)
+{
+    return loadNamed(nativePath, doc, error, false);
 }
 
 bool decodeEtk(const QByteArray& bytes, EtkDocument& doc, QString& error)

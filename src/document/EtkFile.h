@@ -13,6 +13,10 @@
 namespace marvolect {
 
 bool loadEtk(const QString& path, EtkDocument& doc, QString& error, bool legacyOnly = false);
+// As loadEtk, for a file named by the bytes the file system knows it by:
+// other programs make names that are not valid UTF-8, and no QString
+// stands for those.
+bool loadEtkNamed(const QByteArray& nativePath, EtkDocument& doc, QString& error);
 // A complete .etk image held in memory (the object clipboard).
 bool decodeEtk(const QByteArray& bytes, EtkDocument& doc, QString& error);
 bool saveEtk(const QString& path, const EtkDocument& doc, QString& error);

@@ -26,17 +26,16 @@ struct PixelSize
     double height = 0;
 };
 
-// Size at 96 dpi of a metafile that plays, none when the bytes are no
-// playable metafile.
+// Size at 96 dpi of a metafile, from its header where it has one (so a
+// large metafile is not played just to be measured); none when the bytes
+// are no metafile with a size.
 std::optional<PixelSize> metafilePixelSize(const QByteArray& bytes)
 {
-    if (!isMetafile(bytes))
-        return std::nullopt;
-    const std::optional<MetafilePicture> picture = readMetafile(bytes);
-    if (!picture || !(picture->widthMm > 0) || !(picture->heightMm > 0))
+    const std::optional<QSizeF> mm = metafileSizeMm(bytes);
+    if (!mm || !(mm->width() > 0) || !(mm->height() > 0))
         return std::nullopt;
     const auto pixels = [](double mm) { return std::max(1.0, std::round(mm / 25.4 * 96)); };
-    return PixelSize{pixels(picture->widthMm), pixels(picture->heightMm)};
+    return PixelSize{pixels(mm->width()), pixels(mm->height())};
 }
 
 std::optional<PixelSize> imagePixelSize(const QByteArray& bytes)

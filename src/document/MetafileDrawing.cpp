@@ -5,6 +5,10 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLineF>
+
+#include <algorithm>
+#include <limits>
 
 namespace marvolect::metafile {
 
@@ -19,11 +23,11 @@ QRectF boundingOf(const QTransform& t, const QRectF& r)
     return t.mapRect(r.normalized());
 }
 
-int fontPixelSize(double size)
+int fontPixelSize(double size, double limit)
 {
     if (!(size >= 1))
         return 1;
-    return int(std::min(std::round(size), MaxFontPixelSize));
+    return int(std::max(1.0, std::min({std::round(size), std::round(limit), MaxFontPixelSize})));
 }
 
 QFont::Weight fontWeightFor(int weight)
@@ -39,15 +43,118 @@ QFont::Weight fontWeightFor(int weight)
 
 } // namespace
 
+// ---------------------------------------------------------------------------
+// Drawing work
+
+bool Player::countRecord()
+{
+    if (++records > MaxRecords)
+        refuse();
+    return !refused;
+}
+
+double Player::drawingWork(const QRectF& bounds) const
+{
+    const double side = std::max(bounds.width(), bounds.height());
+    if (!(side > 0))
+        return operationCost;
+    const double scale = RasterReference / side;
+    return scale * scale * fillArea + StrokeWeight * scale * strokeLength + operationCost;
+}
+
+bool Player::chargeDrawing(double area, double length, double cost)
+{
+    fillArea += area;
+    strokeLength += length;
+    operationCost += cost;
+    ++operations;
+    // Without a view the bounds come from what was drawn, so the work can
+    // only be judged at the end of the replay.
+    if (!view.isEmpty() && !(drawingWork(view) <= DrawingBudget))
+        refuse();
+    return !refused;
+}
+
+bool Player::chargeElements(qint64 count, double cost)
+{
+    // Costs that do not depend on the bounds are judged at once.
+    operationCost += cost * double(count);
+    if (!(operationCost <= DrawingBudget))
+        refuse();
+    return !refused;
+}
+
+double Player::viewDiagonal() const
+{
+    return view.isEmpty() ? std::numeric_limits<double>::infinity() : std::hypot(view.width(), view.height());
+}
+
+double Player::visibleArea(const QRectF& outputRect) const
+{
+    const QRectF r = outputRect.normalized();
+    if (view.isEmpty())
+        return r.width() * r.height();
+    if (!std::isfinite(r.x()) || !std::isfinite(r.y()) || !std::isfinite(r.width()) || !std::isfinite(r.height()))
+        return view.width() * view.height();
+    const QRectF seen = r.intersected(view);
+    return seen.width() * seen.height();
+}
+
+bool Player::chargeFill(const QRectF& outputRect, double weight)
+{
+    return chargeDrawing(weight * visibleArea(outputRect), 0, OperationCost);
+}
+
+bool Player::chargeShape(const QPainterPath& shape, const QTransform& t, bool filled, const QPen& pen)
+{
+    double area = filled ? visibleArea(t.mapRect(shape.controlPointRect())) : 0;
+    double length = 0;
+    if (pen.style() != Qt::NoPen) {
+        // Each segment is seen at most across the view; curves count their
+        // control polygon, which is never shorter than the curve.
+        const double diagonal = viewDiagonal();
+        const double viewArea = view.isEmpty() ? std::numeric_limits<double>::infinity() : view.width() * view.height();
+        const double width = pen.isCosmetic() ? 0 : pen.widthF() * std::sqrt(std::abs(t.determinant()));
+        QPointF last;
+        for (int i = 0; i < shape.elementCount(); ++i) {
+            const QPainterPath::Element e = shape.elementAt(i);
+            const QPointF q = t.map(QPointF(e.x, e.y));
+            if (!e.isMoveTo()) {
+                double d = QLineF(last, q).length();
+                if (!(d < diagonal))
+                    d = diagonal;
+                length += d;
+                if (width > 0) {
+                    double wide = d * width;
+                    if (!(wide < viewArea))
+                        wide = viewArea;
+                    area += WideStrokeWeight * wide;
+                }
+            }
+            last = q;
+        }
+    }
+    return chargeDrawing(area, length, OperationCost);
+}
+
+// ---------------------------------------------------------------------------
+// Shapes and lines
+
 void Player::paintFilled(QPainterPath shape)
 {
     shape.setFillRule(state.fillRule);
+    const QTransform t = transform();
+    if (!isFinite(t) || !chargeShape(shape, t, state.brush.style() != Qt::NoBrush, state.pen))
+        return;
     if (apply(true))
         painter->drawPath(shape);
 }
 
 void Player::paintOutlined(const QPainterPath& shape)
 {
+    const QTransform t = transform();
+    if (!isFinite(t) || !chargeShape(shape, t, false, state.pen))
+        return;
     if (apply(false))
         painter->drawPath(shape);
 }
@@ -203,7 +310,8 @@ void Player::strokeAndFill(bool fill, bool stroke)
 {
     path.setFillRule(state.fillRule);
     const QTransform t = transform();
-    if (isFinite(t)) {
+    if (isFinite(t) && chargeShape(path, t, fill && state.brush.style() != Qt::NoBrush,
+                                   stroke ? state.pen : QPen(Qt::NoPen))) {
         painter->setTransform(t);
         painter->setPen(stroke ? state.pen : QPen(Qt::NoPen));
         bool draw = true;
@@ -225,6 +333,8 @@ void Player::fillDestination(const QRectF& destination, const QBrush& brush)
     if (!isFinite(t))
         return;
     const QRectF mapped = boundingOf(t, destination);
+    if (!chargeFill(mapped))
+        return;
     painter->resetTransform();
     if (brush.style() == Qt::TexturePattern
         && !chargePixels(qint64(brush.textureImage().width()) * brush.textureImage().height()))
@@ -234,6 +344,8 @@ void Player::fillDestination(const QRectF& destination, const QBrush& brush)
 
 void Player::fillRegion(const QPainterPath& region, const QBrush& brush)
 {
+    if (!chargeFill(region.boundingRect()))
+        return;
     painter->resetTransform();
     if (brush.style() == Qt::TexturePattern
         && !chargePixels(qint64(brush.textureImage().width()) * brush.textureImage().height()))
@@ -255,8 +367,12 @@ void Player::text(const QPointF& reference, const QString& text, const QList<dou
     double h = std::abs(state.fontHeight) * sy;
     if (h < 0.01)
         h = 12 * sy;
+    // No text is taller than the picture it is drawn in: a height far
+    // beyond it (a mapping squeezed to nothing in one direction, a huge
+    // font) would only make the font engines draw giant glyphs.
+    const double limit = view.isEmpty() ? MaxFontPixelSize : 16 * std::max(view.width(), view.height());
     QFont font(state.fontFace);
-    font.setPixelSize(fontPixelSize(h * 16));
+    font.setPixelSize(fontPixelSize(h * 16, limit));
     font.setWeight(fontWeightFor(state.fontWeight));
     font.setItalic(state.italic);
     font.setUnderline(state.underline);
@@ -265,7 +381,7 @@ void Player::text(const QPointF& reference, const QString& text, const QList<dou
         const QFontMetricsF cell(font);
         const double a = cell.ascent() + cell.descent();
         if (a > 0)
-            font.setPixelSize(fontPixelSize(h * 16 * (h * 16) / a));
+            font.setPixelSize(fontPixelSize(h * 16 * (h * 16) / a, limit));
     }
     const QFontMetricsF metrics(font);
     double w;
@@ -291,14 +407,22 @@ void Player::text(const QPointF& reference, const QString& text, const QList<dou
         y0 = metrics.ascent() / 16;
 
     const bool hasRect = rect.width() > 0 && rect.height() > 0;
+    const bool opaque = hasRect && (options & 2);
     const bool clipped = hasRect && (options & 4);
+    const bool apart = dx.size() == text.size();
+    const double diagonal = viewDiagonal();
+    const double boxHeight = std::min((metrics.ascent() + metrics.descent()) / 16, diagonal);
+    const double boxWidth = std::min(std::abs(w), diagonal);
+    const double area = TextWeight * boxHeight * boxWidth + (opaque ? visibleArea(t.mapRect(rect)) : 0);
+    if (!chargeDrawing(area, 0, TextOperationCost * (apart ? double(text.size()) : 1)))
+        return;
     // Restoring the painter after a clipped text records the whole clip
     // in the picture once more.
     if (clipped && !chargeClip(5 + (state.clipping ? state.clipPath.elementCount() : 0)))
         return;
     painter->save();
     painter->resetTransform();
-    if (hasRect && (options & 2))
+    if (opaque)
         painter->fillRect(t.mapRect(rect), state.backgroundColor);
     if (clipped)
         painter->setClipRect(t.mapRect(rect), Qt::IntersectClip);
@@ -308,7 +432,7 @@ void Player::text(const QPointF& reference, const QString& text, const QList<dou
     painter->scale(1.0 / 16, 1.0 / 16);
     painter->setFont(font);
     painter->setPen(QPen(state.textColor));
-    if (dx.size() == text.size()) {
+    if (apart) {
         double advance = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             painter->drawText(QPointF(16 * sx * advance, 0), QString(text.at(i)));
@@ -327,7 +451,7 @@ void Player::image(const QImage& img, const QRectF& destination, const QRectF& s
     if (img.isNull())
         return;
     const QTransform t = transform();
-    if (!isFinite(t))
+    if (!isFinite(t) || !chargeFill(t.mapRect(destination.normalized()), ImageWeight))
         return;
     painter->setTransform(t);
     painter->save();

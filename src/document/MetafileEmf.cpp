@@ -26,6 +26,15 @@ public:
         return r.view(offset, length);
     }
 
+    // The point list, charged before it is read (a list that does not fit
+    // reads as empty and costs nothing).
+    QPolygonF points(const Bytes& r, qint64 offset, quint32 count, bool wide) const
+    {
+        if (!r.fits(offset, (wide ? 8 : 4) * qint64(count)) || !p.chargeElements(count, PointCost))
+            return {};
+        return pointList(r, offset, count, wide);
+    }
+
     QList<QPolygonF> polygonList(const Bytes& r, bool wide) const
     {
         QList<QPolygonF> polygons;
@@ -40,7 +49,7 @@ public:
             sum += n;
             if (sum > total)
                 break;
-            polygons.append(pointList(r, offset, n, wide));
+            polygons.append(points(r, offset, n, wide));
             offset += (wide ? 8 : 4) * qint64(n);
         }
         return polygons;
@@ -72,6 +81,8 @@ public:
         const quint32 options = r.u32(52);
         const QRectF rect = rect32(r, 56);
         const quint32 offDx = r.u32(72);
+        if (r.fits(offString, (wide ? 2 : 1) * qint64(count)) && !p.chargeElements(count, CharacterCost))
+            return;
         QString text;
         if (wide) {
             const QByteArrayView units = r.view(offString, 2 * qint64(count));
@@ -233,18 +244,17 @@ public:
             break;
         }
 
-        case EmfRecord::PolyBezier: p.polyBezier(points32(r, 28, r.u32(24)), false); break;
-        case EmfRecord::PolyBezier16: p.polyBezier(points16(r, 28, r.u32(24)), false); break;
-        case EmfRecord::Polygon: p.polygon(points32(r, 28, r.u32(24))); break;
-        case EmfRecord::Polygon16: p.polygon(points16(r, 28, r.u32(24))); break;
-        case EmfRecord::Polyline: p.polyline(points32(r, 28, r.u32(24))); break;
-        case EmfRecord::Polyline16: p.polyline(points16(r, 28, r.u32(24))); break;
-        case EmfRecord::PolyBezierTo: p.polyBezier(points32(r, 28, r.u32(24)), true); break;
-        case EmfRecord::PolyBezierTo16: p.polyBezier(points16(r, 28, r.u32(24)), true); break;
+        case EmfRecord::PolyBezier: p.polyBezier(points(r, 28, r.u32(24), true), false); break;
+        case EmfRecord::PolyBezier16: p.polyBezier(points(r, 28, r.u32(24), false), false); break;
+        case EmfRecord::Polygon: p.polygon(points(r, 28, r.u32(24), true)); break;
+        case EmfRecord::Polygon16: p.polygon(points(r, 28, r.u32(24), false)); break;
+        case EmfRecord::Polyline: p.polyline(points(r, 28, r.u32(24), true)); break;
+        case EmfRecord::Polyline16: p.polyline(points(r, 28, r.u32(24), false)); break;
+        case EmfRecord::PolyBezierTo: p.polyBezier(points(r, 28, r.u32(24), true), true); break;
+        case EmfRecord::PolyBezierTo16: p.polyBezier(points(r, 28, r.u32(24), false), true); break;
         case EmfRecord::PolyLineTo:
         case EmfRecord::PolyLineTo16: {
-            const QPolygonF points = pointList(r, 28, r.u32(24), type == EmfRecord::PolyLineTo);
-            for (const QPointF& point : points)
+            for (const QPointF& point : points(r, 28, r.u32(24), type == EmfRecord::PolyLineTo))
                 p.lineTo(point);
             break;
         }
@@ -357,7 +367,7 @@ public:
                           r.f32(offset + 16), r.f32(offset + 20));
     }
 
-    void run()
+    LoopEnd run()
     {
         qint64 o = 0;
         while (file.size - o >= 8) {
@@ -365,18 +375,26 @@ public:
             r.base = o;
             const auto type = EmfRecord(r.u32(0));
             const qint64 size = r.u32(4);
-            if (size < 8 || size % 4 != 0 || size > file.size - o)
-                break;
-            if (!record(r, type) || p.exhausted())
-                break;
+            if (size < 8 || size % 4 != 0 || size > file.size - o) {
+                // A bare header shorter than its own size still names the
+                // picture; a broken record after it ends the replay.
+                return o == 0 ? LoopEnd::Finished : LoopEnd::Malformed;
+            }
+            if (!p.countRecord())
+                return LoopEnd::Stopped;
+            if (!record(r, type))
+                return LoopEnd::Finished;
+            if (p.exhausted())
+                return LoopEnd::Stopped;
             o += size;
         }
+        return LoopEnd::Finished;
     }
 };
 
 } // namespace
 
-std::optional<MetafilePicture> readEmf(QByteArrayView bytes)
+std::optional<EmfGeometry> emfGeometry(QByteArrayView bytes)
 {
     const Bytes file{bytes.size(), reinterpret_cast<const uchar*>(bytes.data()), 0};
     if (bytes.size() < 44 || file.u32(0) != 1 || file.u32(40) != EmfSignature)
@@ -385,33 +403,46 @@ std::optional<MetafilePicture> readEmf(QByteArrayView bytes)
     const QRectF frame = rect32(file, 24);
     const qint32 deviceX = file.i32(72), deviceY = file.i32(76);
     const qint32 mmX = file.i32(80), mmY = file.i32(84);
-    const double px = deviceX > 0 && mmX > 0 ? double(deviceX) / mmX : DefaultPixelsPerMm;
-    const double py = deviceY > 0 && mmY > 0 ? double(deviceY) / mmY : DefaultPixelsPerMm;
+    EmfGeometry g;
+    g.px = deviceX > 0 && mmX > 0 ? double(deviceX) / mmX : DefaultPixelsPerMm;
+    g.py = deviceY > 0 && mmY > 0 ? double(deviceY) / mmY : DefaultPixelsPerMm;
+    if (frame.width() > 0 && frame.height() > 0) {
+        const QPointF a(frame.left() / 100 * g.px, frame.top() / 100 * g.py);
+        const QPointF b((frame.left() + frame.width()) / 100 * g.px, (frame.top() + frame.height()) / 100 * g.py);
+        g.bounds = QRectF(a, b).normalized();
+        g.widthMm = std::abs(frame.width() / 100);
+        g.heightMm = std::abs(frame.height() / 100);
+    } else {
+        const QRectF n = headerBounds.normalized();
+        g.bounds = QRectF(n.x(), n.y(), n.width() + 1, n.height() + 1);
+        g.widthMm = (n.width() + 1) / g.px;
+        g.heightMm = (n.height() + 1) / g.py;
+    }
+    return g;
+}
 
+std::optional<MetafilePicture> readEmf(QByteArrayView bytes)
+{
+    const std::optional<EmfGeometry> g = emfGeometry(bytes);
+    if (!g || !(g->bounds.width() > 0 && g->bounds.height() > 0))
+        return std::nullopt;
+    const Bytes file{bytes.size(), reinterpret_cast<const uchar*>(bytes.data()), 0};
     MetafilePicture result;
     {
         QPainter painter;
         beginPicture(painter, result.picture);
-        Player player(&painter, px);
+        Player player(&painter, g->px);
+        player.view = g->bounds;
         EmfReplay replay(player, player.budgeted(file));
-        replay.run();
+        const LoopEnd end = replay.run();
         painter.end();
+        if (player.refused || brokenFromStart(player, end))
+            return std::nullopt;
         result.unsupported = player.unsupported;
     }
-    if (frame.width() > 0 && frame.height() > 0) {
-        const QPointF a(frame.left() / 100 * px, frame.top() / 100 * py);
-        const QPointF b((frame.left() + frame.width()) / 100 * px, (frame.top() + frame.height()) / 100 * py);
-        result.bounds = QRectF(a, b).normalized();
-        result.widthMm = std::abs(frame.width() / 100);
-        result.heightMm = std::abs(frame.height() / 100);
-    } else {
-        const QRectF n = headerBounds.normalized();
-        result.bounds = QRectF(n.x(), n.y(), n.width() + 1, n.height() + 1);
-        result.widthMm = (n.width() + 1) / px;
-        result.heightMm = (n.height() + 1) / py;
-    }
-    if (!(result.bounds.width() > 0 && result.bounds.height() > 0))
-        return std::nullopt;
+    result.bounds = g->bounds;
+    result.widthMm = g->widthMm;
+    result.heightMm = g->heightMm;
     return result;
 }
 

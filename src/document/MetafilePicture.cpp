@@ -48,6 +48,29 @@ std::optional<MetafilePicture> readMetafile(QByteArrayView bytes)
     return std::nullopt;
 }
 
+std::optional<QSizeF> metafileSizeMm(QByteArrayView bytes)
+{
+    const auto positive = [](const QRectF& r) { return r.width() > 0 && r.height() > 0; };
+    switch (metafileKind(bytes)) {
+    case MetafileKind::Emf:
+        if (const std::optional<EmfGeometry> g = emfGeometry(bytes); g && positive(g->bounds))
+            return QSizeF(g->widthMm, g->heightMm);
+        return std::nullopt;
+    case MetafileKind::Wmf:
+        if (const std::optional<WmfGeometry> g = wmfGeometry(bytes); !g) {
+            return std::nullopt;
+        } else if (positive(g->box)) {
+            return QSizeF(g->box.width() / g->unitsPerMm, g->box.height() / g->unitsPerMm);
+        }
+        // Without a box the size is what the records draw.
+        if (const std::optional<MetafilePicture> picture = readWmf(bytes))
+            return QSizeF(picture->widthMm, picture->heightMm);
+        return std::nullopt;
+    case MetafileKind::None: break;
+    }
+    return std::nullopt;
+}
+
 QImage rasterizeMetafile(const MetafilePicture& picture, const QSize& size)
 {
     const QRectF& bounds = picture.bounds;

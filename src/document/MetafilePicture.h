@@ -9,6 +9,7 @@
 #include <QPicture>
 #include <QRectF>
 #include <QSize>
+#include <QSizeF>
 
 #include <optional>
 
@@ -33,6 +34,13 @@ bool isMetafile(QByteArrayView bytes);
 // Replays the metafile; no value when the bytes are no playable metafile.
 // Malformed records only shorten the replay.
 std::optional<MetafilePicture> readMetafile(QByteArrayView bytes);
+
+// The width and height in millimetres that readMetafile gives the metafile,
+// read from its headers without playing it where they hold them (an EMF, a
+// WMF with a placeable box or a window); none when the bytes are no
+// metafile or it has no size. Measuring a large metafile thus costs nothing
+// and succeeds even when the picture is refused.
+std::optional<QSizeF> metafileSizeMm(QByteArrayView bytes);
 
 // The picture drawn over a transparent image of the given size, its bounds
 // stretched to fill it; a null image for an empty size or empty bounds.

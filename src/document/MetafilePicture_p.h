@@ -8,8 +8,10 @@
 // offsets are computed in 64 bits, and the things whose cost can outgrow
 // the file's size (saved states, region rectangles, clip operations, bitmap
 // pixels, bytes read again by records pointing past their end) are capped.
-// Reaching a cap ends the replay the way a malformed record does, keeping
-// what was drawn so far.
+// Reaching one of these caps ends the replay the way a malformed record
+// does, keeping what was drawn so far. A metafile with more records than a
+// replay plays, or whose drawing would take too long to rasterise, is
+// refused instead: a picture cut off at a cap is not what it shows.
 
 #include "document/MetafilePicture.h"
 #include "document/MetafileRecordTypes_p.h"
@@ -48,6 +50,28 @@ inline constexpr qint64 PixelBudget = qint64(1) << 26;
 // a bound every record could take the same large block again.
 inline constexpr qint64 ReadsPerByte = 4;
 inline constexpr qint64 ReadSlack = qint64(1) << 20;
+
+// Records one replay plays; a metafile with more is refused. Each record
+// costs time and may store an object, so this bounds both whatever the
+// records are. Pictures made for labels stay far below it.
+inline constexpr qint64 MaxRecords = 1'000'000;
+
+// Drawing work, estimated while replaying: the pixels painted when the
+// picture is rasterised RasterReference pixels across (the largest raster
+// the label renderer asks for), each kind of painting weighted by what it
+// costs per pixel against a plain fill. The budget is about two seconds of
+// rasterising; a metafile that needs more is refused, as one that takes
+// minutes to draw cannot be shown or printed in any useful time.
+inline constexpr double RasterReference = 2048;
+inline constexpr double DrawingBudget = 1e9;
+inline constexpr double StrokeWeight = 20; // per pixel along a line one pixel wide
+inline constexpr double WideStrokeWeight = 8; // per pixel of a wider line's area
+inline constexpr double TextWeight = 6; // per pixel of a text's box
+inline constexpr double OperationCost = 16000; // any painting, however small
+inline constexpr double TextOperationCost = 40000; // a text also lays out its font
+inline constexpr double CharacterCost = 500; // each character is shaped, seen or not
+inline constexpr double PointCost = 250; // each point is recorded and drawn, seen or not
+inline constexpr double ImageWeight = 4; // per pixel of a bitmap's destination
 
 inline constexpr double DefaultPixelsPerMm = 3.7795275590551185; // 96 per inch
 
@@ -208,6 +232,18 @@ public:
     bool pathOpen = false;
     // Set when a cap is reached: the record loop ends as on a malformed record.
     bool stopped = false;
+    // Set when the metafile is refused as a whole: no picture results.
+    bool refused = false;
+    qint64 records = 0;
+    // The picture's bounds when they are known before the replay (empty
+    // otherwise): drawing outside them costs nothing when rasterised, and
+    // no text is drawn taller than they are.
+    QRectF view;
+    // Drawing work so far, in picture units (see DrawingBudget).
+    double fillArea = 0; // areas, weighted
+    double strokeLength = 0; // lengths of lines one pixel wide
+    double operationCost = 0;
+    qint64 operations = 0;
     qint64 clipBudget = ClipBudget;
     qint64 pixelBudget = PixelBudget;
     qint64 readBudget = 0;
@@ -221,6 +257,29 @@ public:
         return file;
     }
     bool exhausted() const { return stopped || readBudget < 0; }
+    // Counts one record; false (and the metafile refused) beyond MaxRecords.
+    bool countRecord();
+    void refuse()
+    {
+        refused = true;
+        stopped = true;
+    }
+    // The drawing work when the picture is rasterised at the reference size
+    // with these bounds.
+    double drawingWork(const QRectF& bounds) const;
+    // Adds one painting's work; false (and the metafile refused) when the
+    // work passes the budget. Charged before the painting is recorded.
+    bool chargeDrawing(double area, double length, double cost);
+    // The work of painting `shape` (logical units) under `t`: its area when
+    // filled, its length when outlined with `pen`.
+    bool chargeShape(const QPainterPath& shape, const QTransform& t, bool filled, const QPen& pen);
+    bool chargeFill(const QRectF& outputRect, double weight = 1);
+    // Charges points or characters before they are read, each at `cost`:
+    // a list that cannot be drawn within the budget is never built.
+    bool chargeElements(qint64 count, double cost);
+    double visibleArea(const QRectF& outputRect) const;
+    // The longest a line can run within the view (infinite without one).
+    double viewDiagonal() const;
 
     // --- state and the device-context stack (MetafileState.cpp) ------------
 
@@ -268,6 +327,47 @@ public:
 
 // Starts the painter for a replay onto the picture.
 void beginPicture(QPainter& painter, QPicture& picture);
+
+// Where the record loop ended.
+enum class LoopEnd {
+    Finished, // the end record or the end of the bytes
+    Malformed, // a record header that does not fit
+    Stopped, // a cap or the budget
+};
+
+// A replay ended at a malformed record before anything was drawn: the
+// records are damaged from the start, and the picture would show nothing
+// of what the metafile holds.
+inline bool brokenFromStart(const Player& player, LoopEnd end)
+{
+    return end == LoopEnd::Malformed && player.operations == 0;
+}
+
+// What the header of an EMF says about the picture: its bounds and size,
+// and the reference device's pixels per millimetre.
+struct EmfGeometry
+{
+    QRectF bounds;
+    double widthMm = -1;
+    double heightMm = -1;
+    double px = DefaultPixelsPerMm;
+    double py = DefaultPixelsPerMm;
+};
+// None when the bytes are no EMF.
+std::optional<EmfGeometry> emfGeometry(QByteArrayView bytes);
+
+// What the headers of a WMF say: the box the picture covers (from the
+// placeable header, else from the window the records set; empty when
+// neither gives one), its units per millimetre and where the records start.
+struct WmfGeometry
+{
+    QRectF box;
+    double unitsPerMm = DefaultPixelsPerMm;
+    qint64 firstRecord = 0;
+    bool hasRecords = false;
+};
+// None when the bytes are no WMF.
+std::optional<WmfGeometry> wmfGeometry(QByteArrayView bytes);
 
 std::optional<MetafilePicture> readEmf(QByteArrayView bytes);
 std::optional<MetafilePicture> readWmf(QByteArrayView bytes);

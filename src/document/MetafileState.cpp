@@ -145,7 +145,8 @@ bool Player::apply(bool fill)
     const QTransform t = transform();
     if (!isFinite(t))
         return false;
-    painter->setTransform(t);
+    if (painter->transform() != t)
+        painter->setTransform(t);
     painter->setPen(state.pen);
     if (fill) {
         if (!useBrush(state.brush))

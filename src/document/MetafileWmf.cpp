@@ -11,9 +11,10 @@ namespace marvolect::metafile {
 namespace {
 
 // Calls handle(record, function, size in bytes) for each record from first
-// on, until a malformed record header or until handle returns false.
+// on, until a malformed record header (Malformed) or until handle returns
+// false (Finished).
 template <typename Handle>
-void walkWmf(const Bytes& file, qint64 first, Handle handle)
+LoopEnd walkWmf(const Bytes& file, qint64 first, Handle handle)
 {
     qint64 o = first;
     while (file.size - o >= 6) {
@@ -21,10 +22,13 @@ void walkWmf(const Bytes& file, qint64 first, Handle handle)
         r.base = o;
         const qint64 words = r.u32(0);
         const auto function = WmfRecord(r.u16(4));
-        if (words < 3 || 2 * words > file.size - o || !handle(r, function, 2 * words))
-            break;
+        if (words < 3 || 2 * words > file.size - o)
+            return LoopEnd::Malformed;
+        if (!handle(r, function, 2 * words))
+            return LoopEnd::Finished;
         o += 2 * words;
     }
+    return LoopEnd::Finished;
 }
 
 class WmfReplay
@@ -38,6 +42,14 @@ public:
     // The indexes of the empty slots, so that a create record finds the
     // first one without walking a table that may have grown huge.
     std::set<qsizetype> freeSlots;
+
+    // The point list, charged before it is read.
+    QPolygonF points(const Bytes& r, qint64 offset, int count) const
+    {
+        if (count > 0 && r.fits(offset, 4 * qint64(count)) && !p.chargeElements(count, PointCost))
+            return {};
+        return wmfPoints(r, offset, count);
+    }
 
     void create(const GdiObject& object)
     {
@@ -111,6 +123,8 @@ public:
             rect = QRectF(left, top, right - left, bottom - top);
             start = 22;
         }
+        if (count > 0 && r.fits(start, count) && !p.chargeElements(count, CharacterCost))
+            return;
         QString text;
         if (count >= 0)
             text = latin1(r.view(start, count));
@@ -243,8 +257,8 @@ public:
         }
 
         case WmfRecord::LineTo: p.lineTo(QPointF(r.i16(8), r.i16(6))); break;
-        case WmfRecord::Polygon: p.polygon(wmfPoints(r, 8, r.i16(6))); break;
-        case WmfRecord::Polyline: p.polyline(wmfPoints(r, 8, r.i16(6))); break;
+        case WmfRecord::Polygon: p.polygon(points(r, 8, r.i16(6))); break;
+        case WmfRecord::Polyline: p.polyline(points(r, 8, r.i16(6))); break;
         case WmfRecord::PolyPolygon: {
             const qint64 n = r.i16(6);
             if (n < 1 || !r.take(8, 2 * n))
@@ -254,7 +268,7 @@ public:
             qint64 offset = 8 + 2 * n;
             for (qint64 j = 0; j < n; ++j) {
                 const qint16 count = r.i16(8 + 2 * j);
-                polygons.append(wmfPoints(r, offset, count));
+                polygons.append(points(r, offset, count));
                 offset += 4 * qint64(count);
             }
             p.polyPolygon(polygons);
@@ -275,6 +289,8 @@ public:
 
         case WmfRecord::TextOut: {
             const qint64 length = r.i16(6);
+            if (length > 0 && r.fits(8, length) && !p.chargeElements(length, CharacterCost))
+                break;
             QString text;
             if (length >= 0)
                 text = latin1(r.view(8, length));
@@ -294,11 +310,20 @@ public:
         return true;
     }
 
-    void run(qint64 first)
+    LoopEnd run(qint64 first)
     {
-        walkWmf(file, first, [this](const Bytes& r, WmfRecord function, qint64 recordBytes) {
-            return record(r, function, recordBytes) && !p.exhausted();
+        bool capped = false;
+        const LoopEnd end = walkWmf(file, first, [&](const Bytes& r, WmfRecord function, qint64 recordBytes) {
+            if (!p.countRecord()) {
+                capped = true;
+                return false;
+            }
+            if (!record(r, function, recordBytes))
+                return false;
+            capped = p.exhausted();
+            return !capped;
         });
+        return capped ? LoopEnd::Stopped : end;
     }
 };
 
@@ -321,14 +346,14 @@ QRectF scanWindow(const Bytes& file, qint64 first)
 
 } // namespace
 
-std::optional<MetafilePicture> readWmf(QByteArrayView bytes)
+std::optional<WmfGeometry> wmfGeometry(QByteArrayView bytes)
 {
     const Bytes file{bytes.size(), reinterpret_cast<const uchar*>(bytes.data()), 0};
-    QRectF box;
+    WmfGeometry g;
     double unitsPerInch = 0;
     qint64 h = 0;
     if (file.u32(0) == PlaceableKey) {
-        box = QRectF(QPointF(file.i16(6), file.i16(8)), QPointF(file.i16(10), file.i16(12))).normalized();
+        g.box = QRectF(QPointF(file.i16(6), file.i16(8)), QPointF(file.i16(10), file.i16(12))).normalized();
         unitsPerInch = file.u16(14);
         if (file.size < 26)
             return std::nullopt;
@@ -339,41 +364,57 @@ std::optional<MetafilePicture> readWmf(QByteArrayView bytes)
     const quint16 type = file.u16(h);
     if ((type != 1 && type != 2) || file.u16(h + 2) != 9)
         return std::nullopt;
-    const qint64 first = h + 18;
-    const bool hasRecords = file.size > h + 23;
-    const auto positive = [](const QRectF& r) { return r.width() > 0 && r.height() > 0; };
-    if (!positive(box) && hasRecords)
-        box = scanWindow(file, first);
+    g.firstRecord = h + 18;
+    g.hasRecords = file.size > h + 23;
+    if (!(g.box.width() > 0 && g.box.height() > 0))
+        g.box = g.hasRecords ? scanWindow(file, g.firstRecord) : QRectF();
+    g.unitsPerMm = unitsPerInch > 0 ? unitsPerInch / 25.4 : DefaultPixelsPerMm;
+    return g;
+}
+
+std::optional<MetafilePicture> readWmf(QByteArrayView bytes)
+{
+    const std::optional<WmfGeometry> g = wmfGeometry(bytes);
+    if (!g)
+        return std::nullopt;
+    const Bytes file{bytes.size(), reinterpret_cast<const uchar*>(bytes.data()), 0};
+    const bool boxed = g->box.width() > 0 && g->box.height() > 0;
 
     MetafilePicture result;
-    const double unitsPerMm = unitsPerInch > 0 ? unitsPerInch / 25.4 : DefaultPixelsPerMm;
     {
         QPainter painter;
         beginPicture(painter, result.picture);
-        Player player(&painter, unitsPerMm);
+        Player player(&painter, g->unitsPerMm);
         player.state.mapMode = 8;
-        if (positive(box)) {
-            player.state.windowOrg = player.state.viewportOrg = box.topLeft();
-            player.state.windowExt = player.state.viewportExt = box.size();
+        if (boxed) {
+            player.state.windowOrg = player.state.viewportOrg = g->box.topLeft();
+            player.state.windowExt = player.state.viewportExt = g->box.size();
+            player.view = g->box;
         }
-        if (hasRecords) {
+        LoopEnd end = LoopEnd::Finished;
+        if (g->hasRecords) {
             WmfReplay replay(player, player.budgeted(file));
-            replay.run(first);
+            end = replay.run(g->firstRecord);
         }
         painter.end();
+        if (player.refused || brokenFromStart(player, end))
+            return std::nullopt;
+        if (boxed) {
+            result.bounds = g->box;
+        } else {
+            const QRect drawn = result.picture.boundingRect();
+            if (drawn.right() < drawn.left() || drawn.bottom() < drawn.top())
+                return std::nullopt;
+            result.bounds = QRectF(drawn.left(), drawn.top(), double(drawn.right()) - drawn.left() + 1,
+                                   double(drawn.bottom()) - drawn.top() + 1);
+            // Only now are the bounds known that the drawing work is judged by.
+            if (!(player.drawingWork(result.bounds) <= DrawingBudget))
+                return std::nullopt;
+        }
         result.unsupported = player.unsupported;
     }
-    if (positive(box)) {
-        result.bounds = box;
-    } else {
-        const QRect drawn = result.picture.boundingRect();
-        if (drawn.right() < drawn.left() || drawn.bottom() < drawn.top())
-            return std::nullopt;
-        result.bounds = QRectF(drawn.left(), drawn.top(), double(drawn.right()) - drawn.left() + 1,
-                               double(drawn.bottom()) - drawn.top() + 1);
-    }
-    result.widthMm = result.bounds.width() / unitsPerMm;
-    result.heightMm = result.bounds.height() / unitsPerMm;
+    result.widthMm = result.bounds.width() / g->unitsPerMm;
+    result.heightMm = result.bounds.height() / g->unitsPerMm;
     return result;
 }
 

@@ -33,12 +33,17 @@ private:
 RegularFileRead readRegularFile(const QString& path, qint64 limit, QByteArray& bytes, int* openErrno,
                                 bool followLinks)
 {
+    return readRegularFileNamed(QFile::encodeName(path), limit, bytes, openErrno, followLinks);
+}
+
+RegularFileRead readRegularFileNamed(const QByteArray& native, qint64 limit, QByteArray& bytes, int* openErrno,
+                                     bool followLinks)
+{
     const auto openFailed = [openErrno](int code) {
         if (openErrno)
             *openErrno = code;
         return RegularFileRead::OpenFailed;
     };
-    const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty() || native.contains('\0'))
         return openFailed(ENOENT);
     const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW);

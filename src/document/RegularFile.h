@@ -19,5 +19,9 @@ enum class RegularFileRead {
 
 RegularFileRead readRegularFile(const QString& path, qint64 limit, QByteArray& bytes, int* openErrno = nullptr,
                                 bool followLinks = true);
+// The same for a file named by the file system's own bytes (names that are
+// not valid UTF-8 have no QString).
+RegularFileRead readRegularFileNamed(const QByteArray& nativePath, qint64 limit, QByteArray& bytes,
+                                     int* openErrno = nullptr, bool followLinks = true);
 
 } // namespace marvolect

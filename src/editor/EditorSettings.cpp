@@ -1,11 +1,12 @@
 #include "editor/EditorSettings.h"
 
+#include "language/SettingsStore.h"
+
 namespace marvolect {
 
 QSettings applicationSettings()
 {
-    return QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("MarvolectVyx"),
-                     QStringLiteral("MarvolectVyx-Qt"));
+    return programSettings();
 }
 
 // ---- The predecessor program's settings ----

@@ -28,6 +28,7 @@ LabelView::~LabelView()
 {
     restoreDragCursor();
     restoreHoverCursor();
+    dropPdfImport();
 }
 
 void LabelView::setStatus(const QString& text, bool error)

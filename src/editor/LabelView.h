@@ -84,6 +84,8 @@ class LabelView : public QQuickPaintedItem
     // Printing (PrintInputs.cpp, LabelViewPrint.cpp)
     Q_PROPERTY(QVariantList variableInputs READ variableInputs NOTIFY documentChanged)
     Q_PROPERTY(bool printing READ printing NOTIFY printingChanged)
+    // PDF import (LabelViewExport.cpp)
+    Q_PROPERTY(bool pdfImportRunning READ pdfImportRunning NOTIFY pdfImportRunningChanged)
 
 public:
     // ---- Item and status (LabelView.cpp) ----
@@ -442,8 +444,14 @@ public:
     Q_INVOKABLE bool exportGraphic(const QUrl& destination, bool selectionOnly);
     // The page count, or -1 with the error status.
     Q_INVOKABLE int pdfPageCount(const QUrl& source);
-    // One page (0-based) as a new label without a file.
+    // Starts importing one page (0-based) as a new label without a file on a
+    // thread of its own: false with the error status when it cannot start;
+    // true, then pdfImportFinished when it ended (the view's document
+    // replaced on success, the error status set on failure).
     Q_INVOKABLE bool importPdf(const QUrl& source, int page, bool asGraphic, int dpi);
+    // Ends a running import at once: its result is dropped.
+    Q_INVOKABLE void cancelPdfImport();
+    bool pdfImportRunning() const { return m_pdfImport != nullptr; }
     Q_INVOKABLE QString pdfImportName() const { return m_pdfImportName; }
     Q_INVOKABLE int pdfImportSkipped() const { return m_pdfImportSkipped; }
 
@@ -487,6 +495,8 @@ signals:
     void showFormatFramesChanged();
     void gridChanged();
     void printingChanged();
+    void pdfImportRunningChanged();
+    void pdfImportFinished(bool ok);
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -583,6 +593,11 @@ private:
     // PDF import (LabelViewExport.cpp): what the last import offers the window.
     QString m_pdfImportName;
     int m_pdfImportSkipped = 0;
+    struct PdfImportJob;
+    void finishPdfImport(const std::shared_ptr<PdfImportJob>& job);
+    // Tells the running import to end and forgets it; false when none runs.
+    bool dropPdfImport();
+    std::shared_ptr<PdfImportJob> m_pdfImport; // the running import
 
     // Printing (LabelViewPrint.cpp, LabelViewPreview.cpp)
     void finishPrint(const LabelPrintTask& task, qint64 generation);

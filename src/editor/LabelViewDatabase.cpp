@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace marvolect {
 
@@ -65,6 +66,10 @@ bool LabelView::configureDatabase(const QString& fileName, const QString& query,
         setStatus(error, true);
         return false;
     }
+    // The password stays out of the document, and so out of the undo
+    // history and every copy made for a preview or a print: it is
+    // remembered for the connection for this run instead.
+    const QString password = std::exchange(settings.password, QString());
     // The first record's preview is made before anything changes, so a
     // failure leaves the label as it was.
     std::unique_ptr<LabelRenderer> preview;
@@ -77,8 +82,9 @@ bool LabelView::configureDatabase(const QString& fileName, const QString& query,
     }
     if (!commit(std::move(document), m_currentState.selectedIndices))
         return false;
-    if (active)
-        rememberDatabasePassword(m_currentState.document.database);
+    EtkDatabaseSettings login = m_currentState.document.database;
+    login.password = password;
+    rememberDatabasePassword(login);
     m_databaseRecords = std::move(rows);
     m_databaseColumns = std::move(columns);
     if (preview)

@@ -8,6 +8,12 @@
 #include "pdfimport/PdfRuntime.h"
 
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
 
 namespace marvolect {
 
@@ -78,6 +84,17 @@ int LabelView::pdfPageCount(const QUrl& source)
     return count;
 }
 
+// One import: written by the thread that runs it until it ends, then read
+// on the GUI thread.
+struct LabelView::PdfImportJob
+{
+    QFileInfo file;
+    PdfImportResult result;
+    QString error;
+    bool ok = false;
+    std::atomic_bool cancel = false;
+};
+
 bool LabelView::importPdf(const QUrl& source, int page, bool asGraphic, int dpi)
 {
     m_pdfImportName.clear();
@@ -90,19 +107,69 @@ bool LabelView::importPdf(const QUrl& source, int page, bool asGraphic, int dpi)
         setStatus(pdfImportFailure(tx("Bitte eine lokale PDF-Datei auswählen.")), true);
         return false;
     }
-    const QFileInfo file(source.toLocalFile());
-    PdfImportResult result;
-    QString error;
-    if (!importPdfPage(file.absoluteFilePath(), page, asGraphic, dpi, result, error)) {
-        setStatus(pdfImportFailure(error), true);
+    if (m_pdfImport) {
+        setStatus(tx("Für dieses Etikett läuft bereits ein PDF-Import."), true);
         return false;
     }
-    if (!setDocument(std::move(result.document), QUrl()))
-        return false;
-    m_pdfImportFolder = file.absolutePath();
-    m_pdfImportName = result.name;
-    m_pdfImportSkipped = result.skipped;
+    auto job = std::make_shared<PdfImportJob>();
+    job->file = QFileInfo(source.toLocalFile());
+    const QString path = job->file.absoluteFilePath();
+    // The application's thread pool: the program waits for its threads
+    // before it ends, and a view closed meanwhile only cancels its import.
+    auto done = std::make_shared<QPromise<void>>();
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, job, watcher] {
+        watcher->deleteLater();
+        finishPdfImport(job);
+    });
+    watcher->setFuture(done->future());
+    done->start();
+    QThreadPool::globalInstance()->start([job, done, path, page, asGraphic, dpi] {
+        job->ok = importPdfPage(path, page, asGraphic, dpi, job->result, job->error, &job->cancel);
+        done->finish();
+    });
+    m_pdfImport = job;
+    emit pdfImportRunningChanged();
     return true;
+}
+
+bool LabelView::dropPdfImport()
+{
+    if (!m_pdfImport)
+        return false;
+    m_pdfImport->cancel = true; // its thread ends at the import's next step
+    m_pdfImport.reset();
+    return true;
+}
+
+void LabelView::cancelPdfImport()
+{
+    if (!dropPdfImport())
+        return;
+    setStatus(tx("Der PDF-Import wurde abgebrochen."), false);
+    emit pdfImportRunningChanged();
+    emit pdfImportFinished(false);
+}
+
+void LabelView::finishPdfImport(const std::shared_ptr<PdfImportJob>& job)
+{
+    if (job != m_pdfImport)
+        return; // cancelled
+    m_pdfImport.reset();
+    emit pdfImportRunningChanged();
+    if (!job->ok) {
+        setStatus(pdfImportFailure(job->error), true);
+        emit pdfImportFinished(false);
+        return;
+    }
+    if (!setDocument(std::move(job->result.document), QUrl())) {
+        emit pdfImportFinished(false);
+        return;
+    }
+    m_pdfImportFolder = job->file.absolutePath();
+    m_pdfImportName = job->result.name;
+    m_pdfImportSkipped = job->result.skipped;
+    emit pdfImportFinished(true);
 }
 
 } // namespace marvolect

@@ -24,10 +24,12 @@ namespace {
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kWrittenIterations = 200000;
 constexpr int kOlderPairIterations = 150000;
-// A check at the upper limit blocks the window for about 16 seconds; the
-// range is kept because stored entries may use any count within it.
+// Each check runs on the window's thread and blocks it for as long as the
+// key takes. Counts up to twice what the program writes are accepted (room
+// for a later raise); a larger count is taken for a damaged entry, as ten
+// million iterations froze the window for half a minute.
 constexpr qint64 kMinIterations = 1000;
-constexpr qint64 kMaxIterations = 10000000;
+constexpr qint64 kMaxIterations = 2 * qint64(kWrittenIterations);
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
 // Deriving takes key length × iterations: an entry planted with a long key

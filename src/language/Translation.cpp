@@ -1,5 +1,7 @@
 #include "language/Translation.h"
 
+#include "language/SettingsStore.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
@@ -52,10 +54,9 @@ QString normalized(const QString& code)
     return code == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("de");
 }
 
-std::unique_ptr<QSettings> languageSettings()
+QSettings languageSettings()
 {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       QStringLiteral("MarvolectVyx"), QStringLiteral("MarvolectVyx-Qt"));
+    return programSettings(QSettings::NativeFormat);
 }
 
 // The dictionary is a resource of a few hundred kilobytes; anything far
@@ -82,7 +83,7 @@ QStringList programLanguages()
 QString programLanguage()
 {
     if (!installed && current == QLatin1String("de")) {
-        const QString stored = languageSettings()->value(QLatin1String(kLanguageKey)).toString();
+        const QString stored = languageSettings().value(QLatin1String(kLanguageKey)).toString();
         if (!stored.isEmpty())
             return normalized(stored);
         return QLocale::system().language() == QLocale::German ? QStringLiteral("de") : QStringLiteral("en");
@@ -92,7 +93,7 @@ QString programLanguage()
 
 void setProgramLanguage(const QString& code)
 {
-    languageSettings()->setValue(QLatin1String(kLanguageKey), normalized(code));
+    languageSettings().setValue(QLatin1String(kLanguageKey), normalized(code));
     applyProgramLanguage(code);
 }
 

@@ -27,11 +27,12 @@ QString withoutSpaces(const QString& text);
 
 // The caption of `barcode` printed in pieces: from `leastRuns` untaken runs
 // below the symbol `space` (centred at most `before`/`after` beyond its ends),
-// on one line or wrapped over following lines, whose texts joined equal the
-// barcode's data apart from white space. Marks them in `taken` and takes the
-// caption; false when no such pieces are found.
+// on one line or wrapped over following lines, whose texts joined equal
+// `caption` (the barcode's data when empty) apart from white space. Marks
+// them in `taken` and takes the caption; false when no such pieces are found.
 bool takeSplitCaption(PdfBarcode& barcode, const std::vector<PdfText>& texts, std::vector<bool>& taken,
-                      const Space& space, double before, double after, int leastRuns);
+                      const Space& space, double before, double after, int leastRuns,
+                      const QString& caption = QString());
 
 // Code 128 symbols in code set C drawn as upright filled black rectangles:
 // the decoded symbols; their bars and human-readable lines leave the page.

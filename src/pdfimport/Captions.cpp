@@ -47,9 +47,9 @@ QString withoutSpaces(const QString& text)
 }
 
 bool takeSplitCaption(PdfBarcode& barcode, const std::vector<PdfText>& texts, std::vector<bool>& taken,
-                      const Space& space, double before, double after, int leastRuns)
+                      const Space& space, double before, double after, int leastRuns, const QString& caption)
 {
-    const QString target = withoutSpaces(barcode.text);
+    const QString target = withoutSpaces(caption.isEmpty() ? barcode.text : caption);
     if (target.isEmpty())
         return false;
     const double angle = std::atan2(space.uy, space.ux) * 180 / M_PI;

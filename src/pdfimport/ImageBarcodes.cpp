@@ -3,6 +3,7 @@
 // oriented box in page points (quiet zones and text line included); the
 // rectangles and the text line that drew it leave the page.
 
+#include "pdfimport/BarcodeImage_p.h"
 #include "pdfimport/BarcodeRecognition.h"
 #include "pdfimport/MarvolectZXing.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <optional>
 
 namespace marvolect {
 
@@ -24,17 +26,6 @@ namespace {
 struct ScanFree
 {
     void operator()(MvzxResult* result) const noexcept { MvzxFree(result); }
-};
-
-struct Vec
-{
-    double x = 0;
-    double y = 0;
-    Vec operator+(Vec o) const { return {x + o.x, y + o.y}; }
-    Vec operator-(Vec o) const { return {x - o.x, y - o.y}; }
-    Vec operator*(double k) const { return {x * k, y * k}; }
-    double dot(Vec o) const { return x * o.x + y * o.y; }
-    double length() const { return std::hypot(x, y); }
 };
 
 constexpr double kDegrees = 180 / std::numbers::pi;
@@ -137,67 +128,16 @@ QString barcodeData(int& type, const MvzxBarcode& record, const QString& text)
             data = text.mid(2);
         if (data.size() != 14 || !std::all_of(data.begin(), data.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
             return {};
+        // The GTIN's own check digit: the symbol's checksum alone lets reads
+        // of text pass.
+        int sum = 0;
+        for (int i = 0; i < 13; ++i)
+            sum += (data.at(i).unicode() - '0') * (i % 2 == 0 ? 3 : 1);
+        if ((10 - sum % 10) % 10 != data.at(13).unicode() - '0')
+            return {};
         return data.left(13);
     }
     return text;
-}
-
-// Pixel darkness at a page point: 1 inside the image and below 128.
-int dark(const GrayImage& image, Vec p, double sx, double sy)
-{
-    const double px = std::round(p.x / sx);
-    const double py = std::round(p.y / sy);
-    if (!(px >= 0 && py >= 0 && px < image.width && py < image.height))
-        return 0;
-    return image.pixels[size_t(py) * size_t(image.width) + size_t(px)] < 128 ? 1 : 0;
-}
-
-// Linear symbols are reported by their decoded scan lines: grows the box
-// across the bars to where the bar pattern ends.
-void growToBars(const GrayImage& image, double sx, double sy, double m, Space& space)
-{
-    const Vec o{space.x, space.y};
-    const Vec u{space.ux, space.uy};
-    const Vec v{space.vx, space.vy};
-    const double U = space.width;
-    const double V = space.height;
-    const auto line = [&](double t, int* samples) {
-        for (int k = 0; k < 72; ++k)
-            samples[k] = dark(image, o + u * ((k + 0.5) * U / 72) + v * t, sx, sy);
-    };
-    int reference[72];
-    line(V / 2, reference);
-    const int darkCount = int(std::count(reference, reference + 72, 1));
-    if (darkCount < 10 || darkCount > 62)
-        return;
-    const double reach = std::max(0.75 * U, V);
-    const auto edge = [&](double direction) {
-        double last = V / 2;
-        int misses = 0;
-        for (int j = 1; j * m <= reach && misses < 3; ++j) {
-            const double t = V / 2 + direction * j * m;
-            int samples[72];
-            line(t, samples);
-            int equal = 0;
-            for (int k = 0; k < 72; ++k)
-                equal += samples[k] == reference[k] ? 1 : 0;
-            if (equal > 58) {
-                last = t;
-                misses = 0;
-            } else {
-                ++misses;
-            }
-        }
-        return last;
-    };
-    const double top = edge(-1) - m / 2;
-    const double bottom = edge(1) + m / 2;
-    if (bottom - top >= 4 * m && bottom - top >= V / 2) {
-        const Vec origin = o + v * top;
-        space.x = origin.x;
-        space.y = origin.y;
-        space.height = bottom - top;
-    }
 }
 
 // Whether the centre of a new symbol lies inside a barcode already found.
@@ -214,60 +154,42 @@ bool insideFound(Vec centre, const std::vector<PdfBarcode>& barcodes)
     return false;
 }
 
-} // namespace
-
-bool encodingMargins(int symbology, const PdfBarcode& barcode, double width, double& left, double& right)
+// The add-on's digits, printed above its bars, go with the barcode.
+void takeAddOnDigits(const PdfBarcode& barcode, const std::vector<PdfText>& texts, std::vector<bool>& taken,
+                     const Space& space, const Encoded& layout)
 {
-    ZintSymbol symbol = createZintSymbol();
-    if (!symbol)
-        return false;
-    const int type = barcode.barcodeType;
-    QString data = barcode.text;
-    if (type >= 9 && type <= 16) {
-        QString main, addOn;
-        splitRetailCode(type, data, main, addOn);
-        data = main + QLatin1Char('+') + addOn;
-        symbology = zintRetailSymbology(symbology, main.size());
-    } else if (isRetail(type)) {
-        symbology = zintRetailSymbology(symbology, data.size());
-    } else if (type == 5 && !data.isEmpty()) {
-        if (!QStringLiteral("ABCD").contains(data.front()))
-            data.prepend(QLatin1Char('A'));
-        if (!QStringLiteral("ABCD").contains(data.back()))
-            data.append(QLatin1Char('B'));
+    const QString addOn = barcode.text.right(retailAddOnLength(barcode.barcodeType));
+    std::vector<std::pair<double, size_t>> pieces;
+    const double angle = std::atan2(space.uy, space.ux) * kDegrees;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const PdfText& line = texts[i];
+        if (taken[i] || std::abs(std::remainder(line.angle - angle, 360.0)) > 4 || !(line.fontSize > 0))
+            continue;
+        const Vec offset = Vec{line.x, line.y} - Vec{space.x, space.y};
+        const double along = offset.dot({space.ux, space.uy});
+        const double across = offset.dot({space.vx, space.vy});
+        const double centre = along + line.width / 2;
+        if (centre < layout.addOnFrom - layout.module || centre > layout.addOnTo + layout.module ||
+            across < -line.fontSize - 2 || across > space.height / 2 || !addOn.contains(withoutSpaces(line.text)))
+            continue;
+        pieces.emplace_back(along, i);
     }
-    symbol->symbology = type == 17 ? BARCODE_GS1_128 : symbology;
-    if (type == 17 || type == 31 || type == 32 || type == 35 || type == 36)
-        symbol->input_mode = GS1_MODE | GS1PARENS_MODE;
-    else
-        symbol->input_mode = type > 24 ? UNICODE_MODE : DATA_MODE;
-    symbol->show_hrt = 0;
-    if (type <= 24)
-        symbol->output_options |= BARCODE_QUIET_ZONES;
-    const QByteArray bytes = type <= 24 ? data.toLatin1() : data.toUtf8();
-    const int status = ZBarcode_Encode_and_Buffer_Vector(
-        symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()), 0);
-    if (status > 4 || symbol->vector == nullptr)
-        return false;
-    if (type > 24)
-        return true;
-    double lo = symbol->vector->width;
-    double hi = 0;
-    for (const zint_vector_rect* rect = symbol->vector->rectangles; rect != nullptr; rect = rect->next) {
-        lo = std::min(lo, double(rect->x));
-        hi = std::max(hi, double(rect->x + rect->width));
-    }
-    if (lo >= hi)
-        return false;
-    left = lo * width / (hi - lo);
-    right = (symbol->vector->width - hi) * width / (hi - lo);
-    return true;
+    std::sort(pieces.begin(), pieces.end());
+    QString joined;
+    for (const auto& piece : pieces)
+        joined += withoutSpaces(texts[piece.second].text);
+    if (joined != addOn)
+        return;
+    for (const auto& piece : pieces)
+        taken[piece.second] = true;
 }
 
-void recognizeImageBarcodes(PdfPage& page, const GrayImage& image, std::vector<PdfBarcode>& barcodes)
+} // namespace
+
+void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<PdfBarcode>& barcodes)
 {
     MvzxResult* raw = nullptr;
-    const int status = MvzxScan(image.pixels.data(), image.width, image.height, image.width, MVZX_SCAN_ROTATED, &raw);
+    const int status = MvzxScan(gray.pixels.data(), gray.width, gray.height, gray.width, MVZX_SCAN_ROTATED, &raw);
     const std::unique_ptr<MvzxResult, ScanFree> scan(raw);
     if (status != MVZX_OK || !scan)
         raise(tx("Die Barcodes auf der PDF-Seite konnten nicht geprüft werden."));
@@ -280,47 +202,51 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& image, std::vector<P
     }
     std::stable_partition(records.begin(), records.end(), hasAddOn);
 
-    const double sx = page.width / image.width;
-    const double sy = page.height / image.height;
-    const double m = std::min(sx, sy);
-    const double M = std::max(sx, sy);
+    const PageImage image(gray, page.width, page.height);
+    const double m = image.fine();
+    const double M = image.coarse();
     std::vector<bool> rectTaken(page.rects.size());
     std::vector<bool> textTaken(page.texts.size());
     std::vector<bool> imageTaken(page.images.size());
+    std::vector<bool> outlineTaken(page.leftOut.size());
 
     for (const MvzxBarcode& record : records) {
         const bool linear = (record.flags & 8u) != 0;
-        const Vec p0{record.corners[0] * sx, record.corners[1] * sy};
-        const Vec p1{record.corners[2] * sx, record.corners[3] * sy};
-        const Vec p2{record.corners[4] * sx, record.corners[5] * sy};
-        const Vec p3{record.corners[6] * sx, record.corners[7] * sy};
-        const Vec d = (p1 - p0) + (p2 - p3);
+        const Vec p[4] = {{record.corners[0] * image.scaleX(), record.corners[1] * image.scaleY()},
+                          {record.corners[2] * image.scaleX(), record.corners[3] * image.scaleY()},
+                          {record.corners[4] * image.scaleX(), record.corners[5] * image.scaleY()},
+                          {record.corners[6] * image.scaleX(), record.corners[7] * image.scaleY()}};
+        const Vec d = (p[1] - p[0]) + (p[2] - p[3]);
         if (d.length() == 0)
             continue;
+        // The corners' box along a reading direction.
+        const auto spaceAt = [&](double angle) {
+            const Vec u{std::cos(angle / kDegrees), std::sin(angle / kDegrees)};
+            const Vec v{-u.y, u.x};
+            double minU = 0, maxU = 0, minV = 0, maxV = 0;
+            for (const Vec& corner : {p[1], p[2], p[3]}) {
+                minU = std::min(minU, (corner - p[0]).dot(u));
+                maxU = std::max(maxU, (corner - p[0]).dot(u));
+                minV = std::min(minV, (corner - p[0]).dot(v));
+                maxV = std::max(maxV, (corner - p[0]).dot(v));
+            }
+            const Vec origin = p[0] + u * minU + v * minV;
+            return Space{origin.x, origin.y, u.x, u.y, v.x, v.y, maxU - minU, maxV - minV};
+        };
         double angle = std::atan2(d.y, d.x) * kDegrees;
+        // A linear symbol reads along the reader's scan lines: its direction
+        // is across its bars.
+        if (linear)
+            angle += barLean(image, spaceAt(angle));
         const double quarter = std::round(angle / 90) * 90;
-        if (std::abs(angle - quarter) < 0.6) {
+        if (std::abs(angle - quarter) < 0.6)
             angle = quarter;
-        } else if (linear) {
-            const Vec s = (p3 - p0) + (p2 - p1);
-            const double delta = std::remainder(std::atan2(-s.x, s.y) * kDegrees - angle, 360.0);
-            if (s.length() >= 12 * m && std::abs(delta) <= 10)
-                angle += delta;
-        }
-        const Vec u{std::cos(angle / kDegrees), std::sin(angle / kDegrees)};
-        const Vec v{-u.y, u.x};
-        double minU = 0, maxU = 0, minV = 0, maxV = 0;
-        for (const Vec& p : {p1, p2, p3}) {
-            minU = std::min(minU, (p - p0).dot(u));
-            maxU = std::max(maxU, (p - p0).dot(u));
-            minV = std::min(minV, (p - p0).dot(v));
-            maxV = std::max(maxV, (p - p0).dot(v));
-        }
-        const Vec origin = p0 + u * minU + v * minV;
-        Space space{origin.x, origin.y, u.x, u.y, v.x, v.y, maxU - minU, maxV - minV};
+        Space space = spaceAt(angle);
         if (linear && space.height >= 3 * m && space.width >= 20 * m)
-            growToBars(image, sx, sy, m, space);
+            growToBars(image, space);
         const Vec o{space.x, space.y};
+        const Vec u{space.ux, space.uy};
+        const Vec v{space.vx, space.vy};
         const double U = space.width;
         const double V = space.height;
         if (insideFound(o + u * (U / 2) + v * (V / 2), barcodes))
@@ -342,14 +268,21 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& image, std::vector<P
         const QString data = barcodeData(type, record, text);
         if (type <= 24 && std::any_of(data.begin(), data.end(), [](QChar c) { return c.unicode() > 0xFF; }))
             continue;
+        // The program's Data Matrix is square: a rectangular one would come
+        // back as another symbol.
+        if ((type == 25 || type == 31) && std::max(U, V) > 1.25 * std::min(U, V))
+            continue;
 
         PdfBarcode barcode;
         barcode.text = data;
         barcode.barcodeType = type;
-        double left = 0, right = 0;
-        if (data.isEmpty() || !(U > 0.5) || !(V > 0.5) || (record.flags & 3u) != 0 ||
-            !encodingMargins(record.symbology, barcode, U, left, right))
+        if (data.isEmpty() || !(U > 0.5) || !(V > 0.5) || (record.flags & 3u) != 0)
             continue;
+        const std::optional<Encoded> layout = encoded(record.symbology, barcode, U);
+        if (!layout || (linear && phantom(image, space, *layout, type)))
+            continue;
+        const double left = layout->left;
+        const double right = layout->right;
         barcode.fontFamily = QStringLiteral("Arial");
         barcode.textSize = 8;
         barcode.order = INT_MAX;
@@ -360,6 +293,12 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& image, std::vector<P
         barcode.width = left + U + right;
         barcode.height = V;
 
+        // The pieces that drew the symbol: its bars (the add-on's too) with
+        // the text space below them.
+        const bool addOn = type >= 9 && type <= 16;
+        Space drawn = space;
+        if (addOn)
+            drawn.width = layout->addOnTo;
         const double below = isRetail(type) ? std::max(6 * U / retailModules(type), 0.12 * V) : 0;
         bool firstRect = true;
         for (size_t i = 0; i < page.rects.size(); ++i) {
@@ -368,7 +307,7 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& image, std::vector<P
             // area, which the barcode object paints itself.
             const bool white = rect.color == 0xFFFFFFFF;
             if (rectTaken[i] || !rect.filled || rect.strokeWidth > 0 ||
-                !(white || rect.width * rect.height < 0.8 * U * V) || !insideBarcode(space, rect, 2 * M, below))
+                !(white || rect.width * rect.height < 0.8 * U * V) || !insideBarcode(drawn, rect, 2 * M, below))
                 continue;
             rectTaken[i] = true;
             barcode.order = std::min(barcode.order, rect.order);
@@ -378,8 +317,22 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& image, std::vector<P
                 barcode.color = rect.color;
             firstRect = false;
         }
+        // Paths and forms that were no rectangles: the barcode takes them over.
+        for (size_t i = 0; i < page.leftOut.size(); ++i) {
+            const PdfOutline& outline = page.leftOut[i];
+            if (outlineTaken[i] || !std::all_of(outline.hull.begin(), outline.hull.end(), [&](const QPointF& point) {
+                    return insideBarcode(drawn, point, 2 * M, below);
+                }))
+                continue;
+            outlineTaken[i] = true;
+            barcode.order = std::min(barcode.order, outline.order);
+            --page.skipped;
+        }
 
         bool captionFound = false;
+        const bool plainRetail = type >= 1 && type <= 4;
+        // What the line below shows: an add-on's digits stand above its bars.
+        const QString caption = addOn ? data.left(data.size() - retailAddOnLength(type)) : data;
         if (linear) {
             for (size_t i = 0; i < page.texts.size(); ++i) {
                 const PdfText& line = page.texts[i];
@@ -391,27 +344,29 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& image, std::vector<P
                 const bool near = along >= -left - 2 && along + line.width <= U + right + 2 && across >= V - 2 &&
                                   ((line.fontSize > 0 && line.fontSize <= 12 && across <= V + 12) ||
                                    (line.fontSize > 12 && across <= V + line.fontSize));
-                const bool plainRetail = type >= 1 && type <= 4;
-                if (!near || (plainRetail ? withoutSpaces(line.text) : trimmedLow(line.text)) != data)
+                if (!near || ((plainRetail || addOn) ? withoutSpaces(line.text) : trimmedLow(line.text)) != caption)
                     continue;
                 textTaken[i] = true;
                 takeCaption(barcode, line, V);
-                // The guard bars reach into the text line.
-                if (plainRetail)
-                    barcode.height += 2 * U / retailModules(type);
                 captionFound = true;
                 break;
             }
         }
         // A single line that failed above stays apart; pieces make a caption.
-        if (!captionFound && takeSplitCaption(barcode, page.texts, textTaken, space, left + 2, right + 2, linear ? 2 : 1) &&
-            type >= 1 && type <= 4)
+        if (!captionFound)
+            captionFound = takeSplitCaption(barcode, page.texts, textTaken, space, left + 2, right + 2, linear ? 2 : 1,
+                                            caption);
+        if (captionFound && isRetail(type)) {
+            // The guard bars reach into the text line.
             barcode.height += 2 * U / retailModules(type);
+            if (addOn)
+                takeAddOnDigits(barcode, page.texts, textTaken, space, *layout);
+        }
 
         // The image that drew the symbol is taken over as this barcode.
-        const Vec corners[4] = {o, o + u * U, o + u * U + v * V, o + v * V};
-        double bl = corners[0].x, br = bl, bt = corners[0].y, bb = bt;
-        for (const Vec& c : corners) {
+        const Vec box[4] = {o, o + u * U, o + u * U + v * V, o + v * V};
+        double bl = box[0].x, br = bl, bt = box[0].y, bb = bt;
+        for (const Vec& c : box) {
             bl = std::min(bl, c.x);
             br = std::max(br, c.x);
             bt = std::min(bt, c.y);
@@ -420,12 +375,13 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& image, std::vector<P
         const double toleranceX = 0.08 * (br - bl) + 2 * M;
         const double toleranceY = 0.08 * (bb - bt) + 2 * M;
         for (size_t i = 0; i < page.images.size(); ++i) {
-            const PdfImageBox& box = page.images[i];
-            if (imageTaken[i] || std::abs(box.left - bl) > toleranceX || std::abs(box.right - br) > toleranceX ||
-                std::abs(box.top - bt) > toleranceY || std::abs(box.bottom - bb) > toleranceY)
+            const PdfImageBox& imageBox = page.images[i];
+            const bool bounds = std::abs(imageBox.left - bl) <= toleranceX && std::abs(imageBox.right - br) <= toleranceX &&
+                                std::abs(imageBox.top - bt) <= toleranceY && std::abs(imageBox.bottom - bb) <= toleranceY;
+            if (imageTaken[i] || !(bounds || showsOnly(image, imageBox.corners, barcode, o + u * (U / 2) + v * (V / 2))))
                 continue;
             imageTaken[i] = true;
-            barcode.order = std::min(barcode.order, box.order);
+            barcode.order = std::min(barcode.order, imageBox.order);
             --page.skipped;
             break;
         }
@@ -433,6 +389,7 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& image, std::vector<P
     }
     removeMarked(page.rects, rectTaken);
     removeMarked(page.texts, textTaken);
+    removeMarked(page.leftOut, outlineTaken);
 }
 
 } // namespace marvolect

@@ -145,6 +145,65 @@ void MergeDetection(std::vector<Detection>& list, Detection detection)
         list.push_back(std::move(detection));
 }
 
+// The bounds of the pixels below the reader's midpoint, two pixels wider on
+// each side (empty when there are none).
+Box darkBounds(const unsigned char* pixels, int width, int height, int stride)
+{
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = pixels + std::size_t(y) * std::size_t(stride);
+        int x = 0;
+        while (x < width && row[x] >= 128)
+            ++x;
+        if (x == width)
+            continue;
+        int last = width - 1;
+        while (row[last] >= 128)
+            --last;
+        left = std::min(left, x);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    if (right < 0)
+        return {0, 0, 0, 0};
+    return {float(std::max(left - 2, 0)), float(std::max(top - 2, 0)), float(std::min(right + 3, width)),
+            float(std::min(bottom + 3, height))};
+}
+
+// The source of `width` x `height` pixels turned into `target` (`ow` x `oh`,
+// white already): target pixel (u, v) takes the source at
+// (cx + cs·(u - ocx) + sn·(v - ocy), cy - sn·(u - ocx) + cs·(v - ocy)),
+// interpolated between the four nearest pixels, since the nearest alone
+// makes the edges of fine bars ragged by a pixel, which a reader takes for
+// widths. Positions step in 16.16 fixed point along each row.
+void turnInto(const unsigned char* source, int width, int height, int stride, unsigned char* target, int ow, int oh,
+              double cs, double sn, double cx, double cy, double ocx, double ocy)
+{
+    constexpr double kOne = 65536;
+    const long long maxX = (long long)(width - 1) << 16;
+    const long long maxY = (long long)(height - 1) << 16;
+    const long long stepX = std::llround(cs * kOne);
+    const long long stepY = std::llround(-sn * kOne);
+    for (int v = 0; v < oh; ++v) {
+        long long x = std::llround((cx + cs * (0 - ocx) + sn * (v - ocy)) * kOne);
+        long long y = std::llround((cy - sn * (0 - ocx) + cs * (v - ocy)) * kOne);
+        unsigned char* row = target + std::size_t(v) * std::size_t(ow);
+        for (int u = 0; u < ow; ++u, x += stepX, y += stepY) {
+            if (x < 0 || y < 0 || x > maxX || y > maxY)
+                continue;
+            const int x0 = int(x >> 16), y0 = int(y >> 16);
+            const int fx = int((x >> 8) & 0xFF), fy = int((y >> 8) & 0xFF);
+            const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+            const unsigned char* row0 = source + std::size_t(y0) * std::size_t(stride);
+            const unsigned char* row1 = source + std::size_t(y1) * std::size_t(stride);
+            const int upper = row0[x0] * (256 - fx) + row0[x1] * fx;
+            const int lower = row1[x0] * (256 - fx) + row1[x1] * fx;
+            row[u] = static_cast<unsigned char>((upper * (256 - fy) + lower * fy + 32768) >> 16);
+        }
+    }
+}
+
 // Reads `view`, maps each result's corners with `map(x, y, corner)` and merges it.
 template<typename Map>
 void read(const ZXing::ImageView& view, const ZXing::ReaderOptions& options, int pass, Map&& map,
@@ -192,16 +251,28 @@ void Scan(const unsigned char* pixels, int width, int height, int stride, unsign
 
     if ((flags & MVZX_SCAN_ROTATED) == 0)
         return;
+    // Only the part of the image with something dark in it is turned.
+    const Box content = darkBounds(pixels, width, height, stride);
+    if (!(content.right > content.left && content.bottom > content.top))
+        return;
+    const int left = int(content.left), top = int(content.top);
+    const int W = int(content.right) - left, H = int(content.bottom) - top;
+    const unsigned char* source = pixels + std::size_t(top) * std::size_t(stride) + std::size_t(left);
+    // Inverted reads are of no use to the caller's linear symbols, and a
+    // linear symbol the page shows at all has modules wide enough to read
+    // without the reader's smaller copies: both retries would double the time.
     ZXing::ReaderOptions rotated = options;
     rotated.setFormats(zxingcompat::rotationFormats());
+    rotated.setTryInvert(false);
+    rotated.setTryDownscale(false);
     for (const int angle : {15, 30, 45, 60, 75}) {
         if (out.size() >= kMaxDetections)
             return;
         const double radians = angle * std::numbers::pi / 180;
         const double c = std::cos(radians);
         const double s = std::sin(radians);
-        double rw = std::abs(c) * width + std::abs(s) * height;
-        double rh = std::abs(s) * width + std::abs(c) * height;
+        double rw = std::abs(c) * W + std::abs(s) * H;
+        double rh = std::abs(s) * W + std::abs(c) * H;
         double k = std::sqrt(kMaxRotatedPixels / (rw * rh));
         if (k < 1) {
             rw *= k;
@@ -211,27 +282,16 @@ void Scan(const unsigned char* pixels, int width, int height, int stride, unsign
         }
         const int ow = int(std::ceil(rw)) + 4;
         const int oh = int(std::ceil(rh)) + 4;
-        const double cx = (width - 1) / 2.0;
-        const double cy = (height - 1) / 2.0;
+        const double cx = (W - 1) / 2.0;
+        const double cy = (H - 1) / 2.0;
         const double ocx = (ow - 1) / 2.0;
         const double ocy = (oh - 1) / 2.0;
         copy.assign(std::size_t(ow) * std::size_t(oh), 255);
-        for (int v = 0; v < oh; ++v) {
-            // Row start, then a constant step per pixel.
-            double x = cx + (c * (0 - ocx) + s * (v - ocy)) / k + 0.5;
-            double y = cy + (-s * (0 - ocx) + c * (v - ocy)) / k + 0.5;
-            const double stepX = c / k;
-            const double stepY = -s / k;
-            unsigned char* target = copy.data() + std::size_t(v) * std::size_t(ow);
-            for (int u = 0; u < ow; ++u, x += stepX, y += stepY) {
-                if (x >= 0 && y >= 0 && x < width && y < height)
-                    target[u] = pixels[std::size_t(int(y)) * std::size_t(stride) + std::size_t(int(x))];
-            }
-        }
+        turnInto(source, W, H, stride, copy.data(), ow, oh, c / k, s / k, cx, cy, ocx, ocy);
         read(ZXing::ImageView(copy.data(), ow, oh, ZXing::ImageFormat::Lum, ow), rotated, 2,
              [=](float px, float py, float* corner) {
-                 corner[0] = float(cx + (c * (px - ocx) + s * (py - ocy)) / k);
-                 corner[1] = float(cy + (-s * (px - ocx) + c * (py - ocy)) / k);
+                 corner[0] = float(left + cx + (c * (px - ocx) + s * (py - ocy)) / k);
+                 corner[1] = float(top + cy + (-s * (px - ocx) + c * (py - ocy)) / k);
              },
              out);
     }

@@ -20,6 +20,10 @@ constexpr unsigned long MaxTextBytes = 65536;
 constexpr qsizetype MaxRunUnits = 0x3fff;
 constexpr double MaxFontSize = 2000;
 constexpr double PageSlack = 0.02;
+// Outlines of objects not taken over, kept for the barcodes found over them:
+// a barcode drawn as one path has a few thousand points; the hulls kept are small.
+constexpr int MaxOutlineSegments = 200'000;
+constexpr size_t MaxOutlinePoints = 100'000;
 
 double dot(const QPointF& a, const QPointF& b)
 {
@@ -39,6 +43,55 @@ bool finite(const QPointF& p)
 std::vector<QPointF> corners(const PageMap& map, const FS_QUADPOINTSF& q)
 {
     return {map.map(q.x1, q.y1), map.map(q.x2, q.y2), map.map(q.x3, q.y3), map.map(q.x4, q.y4)};
+}
+
+// Where the glyphs of `text` ink, across the baseline (y down, the baseline
+// at 0), within the line box `top`..`bottom` of the font's ascent and
+// descent: letters without descenders stop at the baseline, plain letters
+// below this share of the size (the tallest ascenders and brackets of
+// common faces reach three quarters of it).
+constexpr double kPlainInkHeight = 0.8;
+
+bool inksBelowBaseline(QChar c)
+{
+    const char16_t u = c.unicode();
+    if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z' && u != 'J' && u != 'Q'))
+        return false;
+    if (u >= 'a' && u <= 'z')
+        return QStringView(u"gjpqy").contains(c);
+    if (QStringView(u" .:-+=*#%&!?'\"<>~^\u00B0\u00DF\u20AC").contains(c))
+        return false;
+    // Accented letters of a base letter that stays on the baseline, unless
+    // a mark hangs below (cedilla, ogonek, dot below).
+    const QString parts = c.decomposition();
+    if (c.decompositionTag() != QChar::Canonical || parts.isEmpty() || inksBelowBaseline(parts.front()))
+        return true;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const int placement = parts.at(i).combiningClass();
+        if (placement >= 200 && placement <= 222)
+            return true;
+    }
+    return false;
+}
+
+// Printable ASCII and lower-case letters with marks stay below the plain height.
+bool inksAbovePlain(QChar c)
+{
+    if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+        return false;
+    const QString parts = c.decomposition();
+    return c.decompositionTag() != QChar::Canonical || parts.isEmpty() || !parts.front().isLower();
+}
+
+void inkExtent(const QString& text, double fontSize, double& top, double& bottom)
+{
+    const double inkTop = std::none_of(text.begin(), text.end(), inksAbovePlain)
+                              ? std::max(top, -kPlainInkHeight * fontSize) : top;
+    const double inkBottom = std::none_of(text.begin(), text.end(), inksBelowBaseline) ? std::min(bottom, 0.0) : bottom;
+    if (inkTop < inkBottom) {
+        top = inkTop;
+        bottom = inkBottom;
+    }
 }
 
 // A text object read far enough to be merged or appended.
@@ -76,7 +129,7 @@ public:
             FS_QUADPOINTSF quad{};
             if (m_api.FPDFPageObj_GetRotatedBounds(object, &quad)) {
                 const std::vector<QPointF> points = corners(m_map, quad);
-                PdfImageBox box{points[0].x(), points[0].y(), points[0].x(), points[0].y(), index};
+                PdfImageBox box{points[0].x(), points[0].y(), points[0].x(), points[0].y(), index, points};
                 for (const QPointF& p : points) {
                     box.left = std::min(box.left, p.x());
                     box.top = std::min(box.top, p.y());
@@ -89,21 +142,63 @@ public:
             return;
         }
         case FPDF_PAGEOBJ_PATH:
-            if (path(index, object, clipped ? clip : nullptr))
+            if (path(index, object, clipped ? clip : nullptr)) {
                 m_chain = false;
-            else
+            } else {
                 skip();
+                leaveOut(index, pathPoints(object));
+            }
             return;
         case FPDF_PAGEOBJ_TEXT:
             if (text(index, object, clipped ? clip : nullptr) == TextOutcome::Refused)
                 skip();
             return;
+        case FPDF_PAGEOBJ_FORM: {
+            skip();
+            FS_QUADPOINTSF quad{};
+            if (m_api.FPDFPageObj_GetRotatedBounds(object, &quad))
+                leaveOut(index, corners(m_map, quad));
+            return;
+        }
         default:
             skip();
         }
     }
 
 private:
+    // The points of a path on the page; empty when it has too many.
+    std::vector<QPointF> pathPoints(FPDF_PAGEOBJECT object) const
+    {
+        FS_MATRIX m{};
+        const int count = m_api.FPDFPath_CountSegments(object);
+        if (count <= 0 || count > MaxOutlineSegments || !m_api.FPDFPageObj_GetMatrix(object, &m))
+            return {};
+        std::vector<QPointF> points;
+        points.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            FPDF_PATHSEGMENT segment = m_api.FPDFPath_GetPathSegment(object, i);
+            float x = 0, y = 0;
+            if (!segment || !m_api.FPDFPathSegment_GetPoint(segment, &x, &y))
+                return {};
+            const QPointF point = m_map.map(m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f);
+            if (!finite(point))
+                return {};
+            points.push_back(point);
+        }
+        return points;
+    }
+
+    void leaveOut(int index, std::vector<QPointF> points)
+    {
+        if (points.empty())
+            return;
+        std::vector<QPointF> hull = convexHull(std::move(points));
+        if (m_outlinePoints + hull.size() > MaxOutlinePoints)
+            return;
+        m_outlinePoints += hull.size();
+        m_page.leftOut.push_back({std::move(hull), index});
+    }
+
     void skip()
     {
         ++m_page.skipped;
@@ -219,9 +314,20 @@ private:
             tMin = std::min(tMin, across);
             tMax = std::max(tMax, across);
         }
-        if (!(maxX - minX > 0 && maxY - minY > 0) || minX < -PageSlack || minY < -PageSlack ||
-            maxX > m_map.width + PageSlack || maxY > m_map.height + PageSlack)
+        if (!(maxX - minX > 0 && maxY - minY > 0))
             return TextOutcome::Refused;
+        // On the page is what the glyphs ink, not the whole line box: digits
+        // just above the bottom edge are kept.
+        double inkTop = tMin, inkBottom = tMax;
+        inkExtent(s.mid(from, to - from), t.fontSize, inkTop, inkBottom);
+        for (const double along : {sMin, sMax}) {
+            for (const double across : {inkTop, inkBottom}) {
+                const QPointF c = p0 + along * u + across * n;
+                if (c.x() < -PageSlack || c.y() < -PageSlack || c.x() > m_map.width + PageSlack ||
+                    c.y() > m_map.height + PageSlack)
+                    return TextOutcome::Refused;
+            }
+        }
         const QPointF corner = p0 + sMin * u + tMin * n;
         t.x = corner.x();
         t.y = corner.y();
@@ -296,6 +402,7 @@ private:
     PdfPage& m_page;
     FPDF_TEXTPAGE m_textPage;
     std::unordered_map<FPDF_FONT, PdfFont> m_fonts;
+    size_t m_outlinePoints = 0;
     // The merge state: the last run and how it continues.
     bool m_chain = false;
     FPDF_FONT m_font = nullptr;

@@ -49,6 +49,7 @@ struct PdfImageBox
     double right = 0;
     double bottom = 0;
     int order = 0;
+    std::vector<QPointF> corners{}; // the image's turned corners, when known
 };
 
 struct PdfBarcode
@@ -69,6 +70,14 @@ struct PdfBarcode
     int barcodeType = 0;
 };
 
+// A page object counted in `skipped` whose outline is known (a path that is
+// no set of rectangles, a form): the convex hull of its points.
+struct PdfOutline
+{
+    std::vector<QPointF> hull;
+    int order = 0;
+};
+
 struct PdfPage
 {
     double width = 0;
@@ -76,6 +85,8 @@ struct PdfPage
     std::vector<PdfText> texts;
     std::vector<PdfRect> rects;
     std::vector<PdfImageBox> images;
+    // A barcode recognised over one of these takes it over.
+    std::vector<PdfOutline> leftOut;
     int skipped = 0;
 };
 
@@ -153,5 +164,9 @@ void removeMarked(std::vector<T>& items, const std::vector<bool>& marked)
 // All four corners of `rect` lie in the barcode's box widened by `margin`, and
 // by `below` more beyond its far side across the symbol.
 bool insideBarcode(const Space& space, const PdfRect& rect, double margin, double below);
+bool insideBarcode(const Space& space, const QPointF& point, double margin, double below);
+
+// The convex hull of `points`, counter-clockwise (y down: clockwise as seen).
+std::vector<QPointF> convexHull(std::vector<QPointF> points);
 
 } // namespace marvolect

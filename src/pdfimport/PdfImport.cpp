@@ -66,20 +66,33 @@ void addPageGraphic(EtkDocument& document, const PdfFile& file, int page, int dp
     updateEtkLayout(document);
 }
 
-int addPageObjects(EtkDocument& document, const PdfFile& file, int page)
+// Between the steps of an import.
+void goOn(const std::atomic_bool* cancel)
+{
+    if (cancel != nullptr && cancel->load())
+        raise(tx("Der PDF-Import wurde abgebrochen."));
+}
+
+int addPageObjects(EtkDocument& document, const PdfFile& file, int page, const std::atomic_bool* cancel)
 {
     PdfPage content = file.content(page);
+    goOn(cancel);
     std::vector<PdfBarcode> barcodes = recognizeVectorBarcodes(content);
     {
         const GrayImage gray = renderGrayPage(file, page);
+        goOn(cancel);
         recognizeImageBarcodes(content, gray, barcodes);
     }
+    goOn(cancel);
     return layoutObjects(document, content, barcodes);
 }
 
-void importPage(const QString& path, int page, bool asGraphic, int dpi, PdfImportResult& result)
+void importPage(const QString& path, int page, bool asGraphic, int dpi, PdfImportResult& result,
+                const std::atomic_bool* cancel)
 {
-    const PdfFile file(path);
+    const std::unique_ptr<PdfFile> opened = PdfFile::open(path);
+    const PdfFile& file = *opened;
+    goOn(cancel);
     if (page < 0 || page >= file.pageCount())
         raise(tx("Diese PDF-Seite ist nicht vorhanden."));
     result.name = labelName(path, page, file.pageCount());
@@ -93,23 +106,25 @@ void importPage(const QString& path, int page, bool asGraphic, int dpi, PdfImpor
     if (!sideAllowed(sizeMm.width()) || !sideAllowed(sizeMm.height()))
         raise(tx("Die PDF-Seitengröße liegt außerhalb des unterstützten Etikettenformats."));
     result.document = pageLabel(sizeMm);
+    goOn(cancel);
 
     if (asGraphic)
         addPageGraphic(result.document, file, page, dpi, result.name);
     else
-        result.skipped = addPageObjects(result.document, file, page);
+        result.skipped = addPageObjects(result.document, file, page, cancel);
+    goOn(cancel);
 }
 
 } // namespace
 
 bool importPdfPage(const QString& path, int page, bool asGraphic, int dpi, PdfImportResult& result,
-                   QString& error)
+                   QString& error, const std::atomic_bool* cancel)
 {
     error.clear();
     result = PdfImportResult();
     try {
         PdfImportResult imported;
-        importPage(path, page, asGraphic, dpi, imported);
+        importPage(path, page, asGraphic, dpi, imported, cancel);
         result = std::move(imported);
         return true;
     } catch (const PdfFailure& failure) {

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 namespace marvolect {
 
 struct PdfImportResult
@@ -17,7 +19,9 @@ struct PdfImportResult
 
 // `page` is 0-based; `dpi` serves the graphic variant only. True with
 // `result` filled, or false with `error` set and `result` back to default.
+// Setting `cancel` (from any thread) ends the import at its next step with
+// the message "Der PDF-Import wurde abgebrochen.".
 bool importPdfPage(const QString& path, int page, bool asGraphic, int dpi, PdfImportResult& result,
-                   QString& error);
+                   QString& error, const std::atomic_bool* cancel = nullptr);
 
 } // namespace marvolect

@@ -89,11 +89,15 @@ Pdfium& Pdfium::instance()
     return api;
 }
 
-PdfFile::PdfFile(const QString& path)
-    : m_pdfium(&Pdfium::instance()), m_document(nullptr, PdfDocumentCloser{m_pdfium})
+namespace {
+
+// Throws PdfFailure; the engine's failures come first.
+QByteArray readPdf(const QString& path)
 {
+    Pdfium::instance();
+    QByteArray data;
     int openErrno = 0;
-    switch (readRegularFile(path, MaxFileBytes, m_data, &openErrno)) {
+    switch (readRegularFile(path, MaxFileBytes, data, &openErrno)) {
     case RegularFileRead::Ok:
         break;
     case RegularFileRead::OpenFailed:
@@ -105,9 +109,47 @@ PdfFile::PdfFile(const QString& path)
     case RegularFileRead::ReadFailed:
         raise(readFailure(qt_error_string()));
     }
-    if (m_data.isEmpty())
+    if (data.isEmpty())
         raise(tx("Die PDF-Datei ist leer oder größer als 128 MB."));
+    return data;
+}
 
+// The document the last page count opened, for the import that follows it.
+// Made after the engine, so it is closed before the engine goes at exit.
+struct KeptFile
+{
+    std::mutex mutex;
+    QString path;
+    std::unique_ptr<PdfFile> file;
+};
+
+KeptFile& kept()
+{
+    static KeptFile file;
+    return file;
+}
+
+} // namespace
+
+PdfFile::PdfFile(const QString& path) : PdfFile(readPdf(path)) { }
+
+std::unique_ptr<PdfFile> PdfFile::open(const QString& path)
+{
+    QByteArray data = readPdf(path);
+    {
+        KeptFile& last = kept();
+        const std::lock_guard<std::mutex> guard(last.mutex);
+        if (last.file && last.path == path && last.file->m_data == data) {
+            last.path.clear();
+            return std::move(last.file);
+        }
+    }
+    return std::unique_ptr<PdfFile>(new PdfFile(std::move(data)));
+}
+
+PdfFile::PdfFile(QByteArray data)
+    : m_pdfium(&Pdfium::instance()), m_data(std::move(data)), m_document(nullptr, PdfDocumentCloser{m_pdfium})
+{
     Pdfium& api = *m_pdfium;
     const std::lock_guard<std::mutex> guard(api.mutex);
     m_document.reset(api.FPDF_LoadMemDocument(m_data.constData(), int(m_data.size()), nullptr));
@@ -153,8 +195,15 @@ int pdfPageCount(const QString& path, QString& error)
 {
     error.clear();
     try {
-        const PdfFile file(path);
-        return file.pageCount();
+        std::unique_ptr<PdfFile> file = PdfFile::open(path);
+        const int count = file->pageCount();
+        KeptFile& last = kept();
+        std::unique_ptr<PdfFile> previous;
+        const std::lock_guard<std::mutex> guard(last.mutex);
+        previous = std::move(last.file); // closed after the lock is left
+        last.path = path;
+        last.file = std::move(file);
+        return count;
     } catch (const PdfFailure& failure) {
         error = failure.message;
     } catch (const std::bad_alloc&) {

@@ -85,6 +85,10 @@ class PdfFile
 public:
     // Throws PdfFailure.
     explicit PdfFile(const QString& path);
+    // The document `pdfPageCount` opened last when it is of `path` and the
+    // file's bytes are still the same (the engine reads a large or damaged
+    // file for seconds), else a new one. Throws PdfFailure.
+    static std::unique_ptr<PdfFile> open(const QString& path);
     ~PdfFile();
     PdfFile(const PdfFile&) = delete;
     PdfFile& operator=(const PdfFile&) = delete;
@@ -98,6 +102,8 @@ public:
     PdfPage content(int page) const;
 
 private:
+    explicit PdfFile(QByteArray data);
+
     Pdfium* m_pdfium;
     QByteArray m_data;
     PdfDocumentHandle m_document;
@@ -107,7 +113,8 @@ private:
 // The displayed page size in points; the caller holds the mutex. Throws PdfFailure.
 QSizeF pageSize(Pdfium& pdfium, FPDF_PAGE page);
 
-// The page count (1..2000), or -1 with `error` set. Never throws.
+// The page count (1..2000), or -1 with `error` set. Never throws. Keeps the
+// document open for the import that follows (PdfFile::open).
 int pdfPageCount(const QString& path, QString& error);
 
 } // namespace marvolect

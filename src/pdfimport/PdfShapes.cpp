@@ -5,9 +5,10 @@
 
 #include <QRectF>
 
+#include <algorithm>
 #include <array>
-#include <optional>
 #include <cmath>
+#include <optional>
 
 namespace marvolect {
 
@@ -231,19 +232,51 @@ bool clipContains(Pdfium& pdfium, FPDF_CLIPPATH clip, const PageMap& map, const 
     return paths > 0;
 }
 
+bool insideBarcode(const Space& space, const QPointF& p, double margin, double below)
+{
+    const double dx = p.x() - space.x, dy = p.y() - space.y;
+    const double s = dx * space.ux + dy * space.uy;
+    const double t = dx * space.vx + dy * space.vy;
+    return s >= -margin && s <= space.width + margin && t >= -margin && t <= margin + space.height + below;
+}
+
 bool insideBarcode(const Space& space, const PdfRect& rect, double margin, double below)
 {
     const std::array<QPointF, 4> corners{QPointF(rect.x, rect.y), QPointF(rect.x + rect.width, rect.y),
                                          QPointF(rect.x + rect.width, rect.y + rect.height),
                                          QPointF(rect.x, rect.y + rect.height)};
-    for (const QPointF& p : corners) {
-        const double dx = p.x() - space.x, dy = p.y() - space.y;
-        const double s = dx * space.ux + dy * space.uy;
-        const double t = dx * space.vx + dy * space.vy;
-        if (!(s >= -margin && s <= space.width + margin && t >= -margin && t <= margin + space.height + below))
-            return false;
+    return std::all_of(corners.begin(), corners.end(),
+                       [&](const QPointF& p) { return insideBarcode(space, p, margin, below); });
+}
+
+std::vector<QPointF> convexHull(std::vector<QPointF> points)
+{
+    std::sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) {
+        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+    });
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    if (points.size() < 3)
+        return points;
+    const auto turn = [](const QPointF& o, const QPointF& a, const QPointF& b) {
+        return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+    };
+    // Monotone chain: the lower and the upper half.
+    std::vector<QPointF> hull(2 * points.size());
+    size_t k = 0;
+    for (const QPointF& p : points) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], p) <= 0)
+            --k;
+        hull[k++] = p;
     }
-    return true;
+    const size_t lower = k + 1;
+    for (size_t i = points.size() - 1; i > 0; --i) {
+        const QPointF& p = points[i - 1];
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], p) <= 0)
+            --k;
+        hull[k++] = p;
+    }
+    hull.resize(k - 1);
+    return hull;
 }
 
 } // namespace marvolect

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+
+#include <ctime>
 #include <unistd.h>
 
 namespace marvolect {
@@ -17,6 +19,31 @@ namespace {
 // only once it is locked, so a folder being set up is never taken for stale.
 const QString kLockName = QStringLiteral("print.lock");
 const QString kNewLockName = QStringLiteral("print.lock.new");
+
+// A print makes its folder and locks it within microseconds; a folder left
+// without its lock for this long belongs to a print killed while making it.
+constexpr qint64 kUnfinishedFolderSeconds = 60;
+
+// Whether `folder` (its lstat in `st`) was left half-made by a print killed
+// between making the folder and locking it: no lock, or an unheld new one.
+bool unfinishedPrintFolder(const QString& folder, const struct stat& st)
+{
+    if (::time(nullptr) - st.st_mtime < kUnfinishedFolderSeconds)
+        return false;
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (names.isEmpty())
+        return true;
+    if (names != QStringList{kNewLockName})
+        return false;
+    const int fd = ::open(QFile::encodeName(folder + u'/' + kNewLockName).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat lockStat{};
+    const bool unheld = ::fstat(fd, &lockStat) == 0 && S_ISREG(lockStat.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return unheld;
+}
 
 // The template of a new folder, the stale ones removed first.
 QString cleanedTemplate(const QString& parent, const QString& prefix)
@@ -40,8 +67,13 @@ void removeStalePrintFolders(const QString& parent, const QString& prefix)
             || st.st_uid != ::geteuid())
             continue;
         const int fd = ::open(lockPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            continue; // not a print's folder, or one just being made
+        if (fd < 0) {
+            // Names made by mkdtemp only: a folder of the user's own that
+            // happens to share the prefix is left alone.
+            if (name.size() == prefix.size() + 6 && unfinishedPrintFolder(folder, st))
+                QDir(folder).removeRecursively();
+            continue; // else not a print's folder, or one just being made
+        }
         // Held while removing: two prints that clean at once remove it once.
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             QDir(folder).removeRecursively();

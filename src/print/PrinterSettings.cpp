@@ -3,6 +3,8 @@
 #include "PrinterDriver.h"
 #include "PrinterDriver_p.h"
 
+#include "language/SettingsStore.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPrinterInfo>
@@ -10,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace marvolect {
 namespace {
@@ -26,10 +27,9 @@ constexpr double kMinimumPrintWidthMm = 1;
 constexpr double kMaximumPrintWidthMm = 1250;
 constexpr double kMaximumOffsetMm = 50;
 
-std::unique_ptr<QSettings> settingsStore()
+QSettings settingsStore()
 {
-    return std::make_unique<QSettings>(QSettings::defaultFormat(), QSettings::UserScope,
-                                       QStringLiteral("MarvolectVyx"), QStringLiteral("MarvolectVyx-Qt"));
+    return programSettings();
 }
 
 // The printer's subgroup: its UTF-8 name in URL-safe Base64 (any printer
@@ -61,32 +61,32 @@ void storePrinterSettings(const QString& name, const QByteArray& settings)
 {
     if (name.isEmpty())
         return;
-    const auto store = settingsStore();
+    QSettings store = settingsStore();
     if (settings.isEmpty()) {
-        store->remove(settingsKey(name));
+        store.remove(settingsKey(name));
         return;
     }
-    store->beginGroup(settingsKey(name));
-    store->setValue(kPrinterKey, name);
-    store->setValue(kSettingsKey, settings.toBase64());
+    store.beginGroup(settingsKey(name));
+    store.setValue(kPrinterKey, name);
+    store.setValue(kSettingsKey, settings.toBase64());
 }
 
 QByteArray storedPrinterSettings(const QString& name)
 {
     if (name.isEmpty())
         return {};
-    return decodedSettings(settingsStore()->value(settingsKey(name) + u'/' + kSettingsKey));
+    return decodedSettings(settingsStore().value(settingsKey(name) + u'/' + kSettingsKey));
 }
 
 QHash<QString, QByteArray> allStoredPrinterSettings()
 {
     QHash<QString, QByteArray> result;
-    const auto store = settingsStore();
-    store->beginGroup(kGroup);
-    const QStringList groups = store->childGroups();
+    QSettings store = settingsStore();
+    store.beginGroup(kGroup);
+    const QStringList groups = store.childGroups();
     for (const QString& group : groups) {
-        const QString name = store->value(group + u'/' + kPrinterKey).toString();
-        const QByteArray settings = decodedSettings(store->value(group + u'/' + kSettingsKey));
+        const QString name = store.value(group + u'/' + kPrinterKey).toString();
+        const QByteArray settings = decodedSettings(store.value(group + u'/' + kSettingsKey));
         if (!name.isEmpty() && !settings.isEmpty())
             result.insert(name, settings);
     }
@@ -97,14 +97,14 @@ void storePrinterPrintWidthMm(const QString& name, double widthMm)
 {
     if (name.isEmpty())
         return;
-    const auto store = settingsStore();
-    store->beginGroup(settingsKey(name));
+    QSettings store = settingsStore();
+    store.beginGroup(settingsKey(name));
     if (!(widthMm > 0)) {
-        store->remove(kWidthKey);
+        store.remove(kWidthKey);
         return;
     }
-    store->setValue(kPrinterKey, name);
-    store->setValue(kWidthKey, std::clamp(widthMm, kMinimumPrintWidthMm, kMaximumPrintWidthMm));
+    store.setValue(kPrinterKey, name);
+    store.setValue(kWidthKey, std::clamp(widthMm, kMinimumPrintWidthMm, kMaximumPrintWidthMm));
 }
 
 PrinterPrintWidth printerPrintWidth(const QString& name)
@@ -127,7 +127,7 @@ PrinterPrintWidth printerPrintWidth(const QString& name)
         detected = widest < 0.85 * largest.width() ? 0 : round1(std::min(widest, largest.width()));
     else
         detected = round1(widest);
-    const double stored = settingsStore()->value(settingsKey(printer) + u'/' + kWidthKey, 0.0).toDouble();
+    const double stored = settingsStore().value(settingsKey(printer) + u'/' + kWidthKey, 0.0).toDouble();
     result.detectedPrintWidth = detected;
     result.userPrintWidth = stored > 0;
     result.printWidth = stored > 0 ? stored : detected;
@@ -138,26 +138,26 @@ QPointF printerUserOffsetMm(const QString& name)
 {
     if (name.isEmpty())
         return {};
-    const auto store = settingsStore();
-    store->beginGroup(settingsKey(name));
-    return {clampOffset(store->value(kOffsetXKey, 0.0).toDouble()),
-            clampOffset(store->value(kOffsetYKey, 0.0).toDouble())};
+    QSettings store = settingsStore();
+    store.beginGroup(settingsKey(name));
+    return {clampOffset(store.value(kOffsetXKey, 0.0).toDouble()),
+            clampOffset(store.value(kOffsetYKey, 0.0).toDouble())};
 }
 
 void storePrinterUserOffsetMm(const QString& name, const QPointF& offsetMm)
 {
     if (name.isEmpty())
         return;
-    const auto store = settingsStore();
-    store->beginGroup(settingsKey(name));
-    store->setValue(kPrinterKey, name);
+    QSettings store = settingsStore();
+    store.beginGroup(settingsKey(name));
+    store.setValue(kPrinterKey, name);
     if (offsetMm.x() == 0 && offsetMm.y() == 0) {
-        store->remove(kOffsetXKey);
-        store->remove(kOffsetYKey);
+        store.remove(kOffsetXKey);
+        store.remove(kOffsetYKey);
         return;
     }
-    store->setValue(kOffsetXKey, clampOffset(offsetMm.x()));
-    store->setValue(kOffsetYKey, clampOffset(offsetMm.y()));
+    store.setValue(kOffsetXKey, clampOffset(offsetMm.x()));
+    store.setValue(kOffsetYKey, clampOffset(offsetMm.y()));
 }
 
 void splitPrinterSettings(const QByteArray& blob, QByteArray& devMode, QHash<QString, QString>& options)

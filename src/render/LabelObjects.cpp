@@ -282,7 +282,15 @@ QString objectDescription(const EtkObject& object)
 {
     if (!object.label.isEmpty())
         return object.label;
-    return object.text.left(40);
+    const QString text = object.text.left(40);
+    if (!text.trimmed().isEmpty())
+        return text;
+    // Without a name or a text (a graphic from elsewhere carries no file
+    // name) the message still says which object: its file letter and number.
+    static constexpr char letters[] = {'T', 'B', 'G', 'O', 'F'};
+    const auto kind = qsizetype(object.kind);
+    const QChar letter = kind >= 0 && kind < qsizetype(std::size(letters)) ? QLatin1Char(letters[kind]) : QLatin1Char('?');
+    return letter + QString::number(object.number);
 }
 
 void appendArc(QList<QPointF>& points, const QPointF& centre, double radiusX, double radiusY,

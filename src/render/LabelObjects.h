@@ -13,7 +13,8 @@ class QPainter;
 
 namespace marvolect {
 
-// The object's label, else its text cut to 40 characters (for messages).
+// The object's label, else its text cut to 40 characters, else its file
+// letter and number (for messages).
 QString objectDescription(const EtkObject& object);
 
 // The quarter turn that takes a box of w x h turned by rotation degrees

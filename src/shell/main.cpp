@@ -26,6 +26,8 @@
 
 #include <cstdio>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using marvolect::tx;
@@ -125,8 +127,17 @@ bool configureVariables(const marvolect::EtkDocument& document, const QStringLis
     return true;
 }
 
-int runExport(const QString& labelPath, const QString& pdfPath, const QString& previewPath, bool pdf, bool preview,
-              const QStringList& inputs, const QString& variableFolder)
+// Reads the label by its own bytes where Qt cannot name it.
+bool loadLabel(const QString& labelPath, const QByteArray& labelRaw, marvolect::EtkDocument& document,
+               QString& error)
+{
+    return labelRaw.isEmpty() ? marvolect::loadEtk(labelPath, document, error)
+                              : marvolect::loadEtkNamed(labelRaw, document, error);
+}
+
+int runExport(const QString& labelPath, const QByteArray& labelRaw, const QString& pdfPath,
+              const QString& previewPath, bool pdf, bool preview, const QStringList& inputs,
+              const QString& variableFolder)
 {
     const auto suffixIs = [](const QString& path, const char* suffix) {
         return QFileInfo(path).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
@@ -137,7 +148,7 @@ int runExport(const QString& labelPath, const QString& pdfPath, const QString& p
     }
     marvolect::EtkDocument document;
     QString error;
-    if (!marvolect::loadEtk(labelPath, document, error)) {
+    if (!loadLabel(labelPath, labelRaw, document, error)) {
         writeError(error);
         return 1;
     }
@@ -179,9 +190,9 @@ int runExport(const QString& labelPath, const QString& pdfPath, const QString& p
 // Batch print: one label to a named printer (optionally into a driver
 // output file) or into a print PDF, synchronously; a termination signal
 // cancels it.
-int runPrint(const QString& labelPath, const QString& printPdf, const QString& printerName,
-             const QString& driverOutput, marvolect::LabelPrintOptions options, const QStringList& inputs,
-             const QString& variableFolder)
+int runPrint(const QString& labelPath, const QByteArray& labelRaw, const QString& printPdf,
+             const QString& printerName, const QString& driverOutput, marvolect::LabelPrintOptions options,
+             const QStringList& inputs, const QString& variableFolder)
 {
     if (!printPdf.isEmpty() && QFileInfo(printPdf).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0) {
         writeError(tx("Für das Druck-PDF wird ein Dateiname mit der Endung .pdf benötigt."));
@@ -189,7 +200,7 @@ int runPrint(const QString& labelPath, const QString& printPdf, const QString& p
     }
     marvolect::EtkDocument document;
     QString error;
-    if (!marvolect::loadEtk(labelPath, document, error)
+    if (!loadLabel(labelPath, labelRaw, document, error)
         || !configureVariables(document, inputs, variableFolder, options.variables, error)) {
         writeError(error);
         return 1;
@@ -247,32 +258,64 @@ int runFeatureListing(const QString& printer)
     return 0;
 }
 
-// The command-line entries that no Qt file name stands for exactly (bytes
-// that are not valid in the file-name encoding): Qt would read them with a
-// replacement character and open, or write, a file of another name.
-QStringList unrepresentableArguments(int argc, char** argv)
+// A command-line entry that no Qt file name stands for exactly (bytes that
+// are not valid in the file-name encoding): Qt reads it with a replacement
+// character and would open, or write, a file of another name.
+struct RawArgument
 {
-    QStringList result;
+    QString decoded;
+    QByteArray raw;
+};
+
+QList<RawArgument> unrepresentableArguments(int argc, char** argv)
+{
+    QList<RawArgument> result;
     for (int i = 1; i < argc; ++i) {
         const QByteArray raw(argv[i]);
         const QString decoded = QFile::decodeName(raw);
         if (QFile::encodeName(decoded) != raw)
-            result.append(decoded);
+            result.append({decoded, raw});
     }
     return result;
 }
 
 // The first of `names` that came from such an entry, given alone or as the
 // value of an option written with an equals sign.
-QString firstUnrepresentable(const QStringList& names, const QStringList& unrepresentable)
+QString firstUnrepresentable(const QStringList& names, const QList<RawArgument>& unrepresentable)
 {
     for (const QString& name : names) {
-        for (const QString& entry : unrepresentable) {
-            if (entry == name || entry.endsWith(QLatin1Char('=') + name))
+        for (const RawArgument& entry : unrepresentable) {
+            if (entry.decoded == name || entry.decoded.endsWith(QLatin1Char('=') + name))
                 return name;
         }
     }
     return {};
+}
+
+// The label file's own bytes when it came from such an entry, so that it
+// is read by the name it has; empty for an ordinary name. Unknown (false)
+// when different entries read the same.
+bool labelBytes(const QString& label, const QList<RawArgument>& unrepresentable, QByteArray& raw)
+{
+    raw.clear();
+    for (const RawArgument& entry : unrepresentable) {
+        if (entry.decoded != label)
+            continue;
+        if (!raw.isEmpty() && raw != entry.raw)
+            return false;
+        raw = entry.raw;
+    }
+    return true;
+}
+
+// Passwords typed for databases and for the settings sit in this process's
+// memory: a crash writes no core file with them, and the user's other
+// programs cannot read them through the debugging interface.
+void keepMemoryPrivate()
+{
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 int runInteractive(const QStringList& files, bool displayMissing)
@@ -307,7 +350,8 @@ int runInteractive(const QStringList& files, bool displayMissing)
 
 int runMarvolect(int argc, char** argv)
 {
-    const QStringList unrepresentable = unrepresentableArguments(argc, argv);
+    keepMemoryPrivate();
+    const QList<RawArgument> unrepresentable = unrepresentableArguments(argc, argv);
     // Without a display the command-line modes still run: they never show a window.
     const bool displayMissing = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
         && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
@@ -391,7 +435,13 @@ int runMarvolect(int argc, char** argv)
 
     if (printMode || exportMode)
         quietLibraries();
-    QStringList fileNames = files;
+    // A batch mode reads its label by the name it has, whatever its bytes;
+    // the files it writes, its variable folder and the window's labels need
+    // a name Qt can hold.
+    QByteArray labelRaw;
+    const bool batch = printMode || exportMode;
+    const bool labelKnown = !batch || labelBytes(files.first(), unrepresentable, labelRaw);
+    QStringList fileNames = batch && labelKnown ? QStringList() : files;
     for (const char* name : {"pdf", "preview", "print-pdf", "printer-output", "variables-dir"}) {
         if (given(name))
             fileNames.append(value(name));
@@ -414,13 +464,14 @@ int runMarvolect(int argc, char** argv)
         options.copiesPerLabel = number("copies-per-label");
         options.labelSets = number("sets");
         marvolect::catchTerminationSignals();
-        const int code = runPrint(files.first(), value("print-pdf"), value("printer"), value("printer-output"),
-                                  options, parser.values(QStringLiteral("input")), value("variables-dir"));
+        const int code = runPrint(files.first(), labelRaw, value("print-pdf"), value("printer"),
+                                  value("printer-output"), options, parser.values(QStringLiteral("input")),
+                                  value("variables-dir"));
         marvolect::endByTerminationSignal();
         return code;
     }
     if (exportMode)
-        return runExport(files.first(), value("pdf"), value("preview"), given("pdf"), given("preview"),
+        return runExport(files.first(), labelRaw, value("pdf"), value("preview"), given("pdf"), given("preview"),
                          parser.values(QStringLiteral("input")), value("variables-dir"));
     marvolect::catchTerminationSignals();
     const int code = runInteractive(files, displayMissing);

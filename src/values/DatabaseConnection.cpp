@@ -4,6 +4,7 @@
 
 #include "values/LabelDatabase_p.h"
 
+#include "language/SettingsStore.h"
 #include "language/Translation.h"
 
 #include <QRegularExpression>
@@ -207,8 +208,7 @@ bool DatabaseConnection::open(const EtkDatabaseSettings& settings, const QString
                 odbcString = QStringLiteral("DRIVER=%1;DataDirectory=\\\\%2:%3\\%4;ServerTypes=2;")
                                  .arg(odbcBraced(chosen), server, portText, databaseName);
             } else {
-                const bool trust = QSettings(QStringLiteral("MarvolectVyx"),
-                                             QStringLiteral("MarvolectVyx-Qt"))
+                const bool trust = programSettings()
                                        .value(QStringLiteral("database/trustServerCertificate"), false)
                                        .toBool();
                 odbcString = QStringLiteral("DRIVER=%1;SERVER=%2,%3;DATABASE=%4;TrustServerCertificate=%5;")

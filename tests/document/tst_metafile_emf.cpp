@@ -371,6 +371,15 @@ private slots:
         const QRect up = inkBox(play(turned).image);
         QVERIFY(up.height() > 40);
         QVERIFY(up.width() < 25);
+
+        // A mapping that blows the text up far beyond the picture (the
+        // window almost nothing against the viewport) draws it as tall as
+        // the picture, not as a glyph thousands of pictures high.
+        Emf blown;
+        blown.pair(EMR_SETMAPMODE, 8, 0).pair(EMR_SETWINDOWEXTEX, 1, 1).pair(EMR_SETVIEWPORTEXTEX, 1, 100000);
+        blown.font(1, -12).select(1).text(QPoint(0, 0), QStringLiteral("H"));
+        const QRect tall = inkBox(play(blown).image);
+        QVERIFY2(tall.height() > 48 && tall.bottom() < 96, qPrintable(QString::number(tall.height())));
     }
 
     void bitmaps()
@@ -547,6 +556,17 @@ private slots:
             QVERIFY(near(p.at(20, 20), Red));
             QVERIFY(p.empty(70, 70));
             QVERIFY(p.empty(70, 20));
+        }
+
+        // Records broken from the first one after the header leave nothing
+        // of the picture: the metafile is refused, not shown blank.
+        for (quint32 size : {0u, 6u, 4000u}) {
+            Emf broken;
+            broken.rawRecord(Le().u32(EMR_RECTANGLE).u32(size).rectl(50, 50, 90, 90));
+            QVERIFY(!readMetafile(broken.bytes()));
+            Emf afterState;
+            afterState.solidBrush(1, Red).rawRecord(Le().u32(EMR_RECTANGLE).u32(size).rectl(50, 50, 90, 90));
+            QVERIFY(!readMetafile(afterState.bytes()));
         }
 
         // EMR_EOF ends the replay before the end of the bytes.

@@ -342,6 +342,75 @@ private slots:
         QVERIFY(!reachesEnd(many));
     }
 
+    // A replay plays a million records at the most: a metafile with more is
+    // refused whole, whatever its records are.
+    void recordCap()
+    {
+        const auto cap = [](auto metafile, const QByteArray& record) {
+            auto within = metafile;
+            within.rawRecord(record.repeated(999000));
+            QVERIFY(reachesEnd(within));
+            metafile.rawRecord(record.repeated(1000000));
+            QVERIFY(!readMetafile(metafile.bytes()));
+        };
+        cap(Emf(), Le().u32(EMR_SETTEXTCOLOR).u32(12).u32(0));
+        cap(Wmf(), Le().u32(5).u16(0x0209).u32(0));
+    }
+
+    // Drawing that would take long to rasterise at the renderer's largest
+    // size is refused: many lines across the picture, many fills of all of
+    // it, many large texts. A raw WMF without a box is judged by the bounds
+    // of what it drew.
+    void drawingBudget_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("within");
+        QTest::addColumn<int>("beyond");
+        QTest::newRow("EMF lines") << "EMF lines" << 2000 << 30000;
+        QTest::newRow("EMF fills") << "EMF fills" << 100 << 1000;
+        QTest::newRow("EMF texts") << "EMF texts" << 20 << 300;
+        // Beyond: all at one spot, so that only their number counts; the
+        // list is refused before it is read.
+        QTest::newRow("EMF points") << "EMF points" << 1000 << 5000000;
+        QTest::newRow("placeable WMF lines") << "placeable WMF lines" << 2000 << 30000;
+        QTest::newRow("raw WMF lines") << "raw WMF lines" << 2000 << 30000;
+    }
+    void drawingBudget()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, within);
+        QFETCH(int, beyond);
+        const auto metafile = [&kind](int count) -> QByteArray {
+            if (kind.endsWith(QLatin1String("WMF lines"))) {
+                Wmf wmf(kind.startsWith(QLatin1String("placeable")));
+                for (int i = 0; i < count; ++i)
+                    wmf.yx(0x0213, (i % 2) * 100, ((i / 2) % 2) * 100);
+                return wmf.bytes();
+            }
+            Emf emf;
+            emf.solidBrush(1, Red).font(2, -90).select(2);
+            if (kind == QLatin1String("EMF points")) {
+                const int next = count > 1000 ? 5 : 6;
+                const QByteArray pair = Le().i16(5).i16(5).i16(next).i16(next);
+                emf.add(EMR_POLYLINE16, Le().rectl(0, 0, 0, 0).u32(quint32(count)).raw(pair.repeated(count / 2)));
+                return emf.bytes();
+            }
+            for (int i = 0; i < count; ++i) {
+                if (kind == QLatin1String("EMF lines"))
+                    emf.pair(EMR_LINETO, (i % 2) * 96, ((i / 2) % 2) * 96);
+                else if (kind == QLatin1String("EMF fills"))
+                    emf.points(EMR_POLYGON, {{0, 0}, {96, 0}, {96, 96}, {0, 96}});
+                else
+                    emf.text(QPoint(0, 0), QStringLiteral("W"));
+            }
+            return emf.bytes();
+        };
+        const auto played = readMetafile(metafile(within));
+        QVERIFY(played);
+        QVERIFY(!inkBox(rasterizeMetafile(*played, QSize(96, 96))).isNull());
+        QVERIFY(!readMetafile(metafile(beyond)));
+    }
+
     // Sizes and transforms that overflow: no fault, and drawing goes on.
     void overflowingValues()
     {

@@ -286,6 +286,10 @@ private slots:
             QVERIFY(near(p.at(20, 20), Red));
             QVERIFY(p.empty(80, 80));
         }
+        // Broken before anything was drawn: the metafile is refused.
+        Wmf broken;
+        redFill(broken).rawRecord(Le().u32(0).u16(0x041B).bytes).rectangle(60, 60, 100, 100);
+        QVERIFY(!readMetafile(broken.bytes()));
         // Point lists that do not fit draw nothing; the replay goes on.
         Wmf w;
         redFill(w).add(0x0324, Le().i16(500).i16(0).i16(0).i16(40).i16(0).i16(0).i16(40));

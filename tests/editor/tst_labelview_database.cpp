@@ -193,21 +193,28 @@ private slots:
         QCOMPARE(view->undoCount(), 0);
     }
 
-    void serverFieldsAreTrimmedAndPasswordKept()
+    // The password given is remembered for the connection, untrimmed, but
+    // kept out of the document: no undo state holds it.
+    void serverFieldsAreTrimmedAndPasswordRemembered()
     {
         auto view = viewWith(page());
         QVERIFY(view->configureDatabase(QStringLiteral("etiketten"), QStringLiteral("SELECT 1"), false,
                                         {{"driver", "QPSQL"}, {"server", " db.example "}, {"user", " anna "},
                                          {"password", " geheim "}, {"port", 5433}, {"loginTimeout", 30}}));
-        const EtkDatabaseSettings& stored = view->document().database;
+        const EtkDatabaseSettings stored = view->document().database;
         QCOMPARE(stored.driver, QStringLiteral("PG"));
         QCOMPARE(stored.server, QStringLiteral("db.example"));
         QCOMPARE(stored.user, QStringLiteral("anna"));
-        QCOMPARE(stored.password, QStringLiteral(" geheim "));
         QCOMPARE(stored.port, 5433);
         QCOMPARE(stored.loginTimeout, 30);
+        QCOMPARE(stored.password, QString());
+        QCOMPARE(rememberedDatabasePassword(stored), QStringLiteral(" geheim "));
         for (const QVariant& value : view->databaseSettings())
             QVERIFY(!value.toString().contains(QStringLiteral("geheim")));
+        QVERIFY(view->undo());
+        QCOMPARE(view->document().database.password, QString());
+        QVERIFY(view->redo());
+        QCOMPARE(view->document().database.password, QString());
     }
 
     void removingKeepsTheShownRecord()

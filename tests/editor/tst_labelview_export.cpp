@@ -10,6 +10,8 @@
 #include "pdfimport/PdfRuntime.h"
 
 #include <QImageReader>
+#include <QSignalSpy>
+#include <QThreadPool>
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -35,6 +37,17 @@ QByteArray threePages()
     pages[0].resources =
         "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >>";
     return pdfDocument(pages);
+}
+
+// Starts an import and waits for its end: whether it succeeded.
+bool importAndWait(LabelView& view, const QUrl& source, int page, bool asGraphic, int dpi)
+{
+    QSignalSpy finished(&view, &LabelView::pdfImportFinished);
+    if (!view.importPdf(source, page, asGraphic, dpi))
+        return false;
+    if (!view.pdfImportRunning() || !finished.wait(60000))
+        return false;
+    return !view.pdfImportRunning() && finished.first().first().toBool();
 }
 
 } // namespace
@@ -111,7 +124,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("Eingang/Lieferschein.pdf"));
         QVERIFY(writeFile(path, threePages()));
         LabelView view;
-        QVERIFY(view.importPdf(QUrl::fromLocalFile(path), 0, false, 300));
+        QVERIFY(importAndWait(view, QUrl::fromLocalFile(path), 0, false, 300));
         QVERIFY(view.documentOpen());
         QCOMPARE(view.documentName(), QStringLiteral("Unbenannt.etk"));
         QVERIFY(view.sourceUrl().isEmpty());
@@ -126,7 +139,7 @@ private slots:
                  QUrl::fromLocalFile(dir.filePath(QStringLiteral("Eingang/x.pdf"))));
 
         // A failure keeps the label shown and forgets the last import's offer.
-        QVERIFY(!view.importPdf(QUrl::fromLocalFile(path), 1, false, 300));
+        QVERIFY(!importAndWait(view, QUrl::fromLocalFile(path), 1, false, 300));
         QCOMPARE(view.status(),
                  importFailure(tx("Diese Seite enthält keine unterstützten bearbeitbaren Objekte. Wählen Sie die Grafikvariante.")));
         QVERIFY(view.pdfImportName().isEmpty());
@@ -135,6 +148,50 @@ private slots:
         view.setEditingLocked(true);
         QVERIFY(!view.importPdf(QUrl::fromLocalFile(path), 0, true, 300));
         QCOMPARE(view.status(), tx("Der Etikettenimport ist im Druckmodus gesperrt."));
+    }
+
+    // The import runs on a thread of its own: one at a time per view, and a
+    // cancelled one ends at once, its result dropped when its thread ends. A
+    // view closed while it runs cancels it; the program waits for the thread.
+    void importRunsApart()
+    {
+        // Two thousand lines of text: the page takes a while.
+        testing::PdfPage page;
+        page.resources =
+            "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >>";
+        for (int i = 0; i < 2000; ++i)
+            page.content += "BT /F1 4 Tf 20 " + QByteArray::number(20 + i * 0.4) + " Td (Zeile " + QByteArray::number(i) + ") Tj ET\n";
+        const QString path = dir.filePath(QStringLiteral("lang.pdf"));
+        QVERIFY(writeFile(path, pdfDocument({page})));
+
+        LabelView view;
+        QSignalSpy finished(&view, &LabelView::pdfImportFinished);
+        QSignalSpy running(&view, &LabelView::pdfImportRunningChanged);
+        QVERIFY(view.importPdf(QUrl::fromLocalFile(path), 0, true, 600));
+        QVERIFY(view.pdfImportRunning());
+        QVERIFY(!view.importPdf(QUrl::fromLocalFile(path), 0, true, 300));
+        QCOMPARE(view.status(), tx("Für dieses Etikett läuft bereits ein PDF-Import."));
+        QVERIFY(view.pdfImportRunning());
+        view.cancelPdfImport();
+        QVERIFY(!view.pdfImportRunning());
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(running.size(), 2);
+        QCOMPARE(view.status(), tx("Der PDF-Import wurde abgebrochen."));
+        QVERIFY(!view.error());
+        // Its thread ends unseen.
+        QTest::qWait(200);
+        QVERIFY(!view.documentOpen());
+        QCOMPARE(finished.size(), 1);
+
+        // The next import goes ahead while the cancelled one's thread may still run.
+        QVERIFY(importAndWait(view, url(QStringLiteral("lang.pdf")), 0, true, 36));
+        QVERIFY(view.documentOpen());
+
+        auto closed = std::make_unique<LabelView>();
+        QVERIFY(closed->importPdf(QUrl::fromLocalFile(path), 0, true, 600));
+        closed.reset();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
     }
 
     // Nothing half-made reaches a fresh view.
@@ -155,7 +212,7 @@ private slots:
         QFETCH(QString, message);
         QVERIFY(writeFile(dir.filePath(QStringLiteral("drei.pdf")), threePages()));
         LabelView view;
-        QVERIFY(!view.importPdf(source, 0, true, dpi));
+        QVERIFY(!importAndWait(view, source, 0, true, dpi));
         QVERIFY(!view.documentOpen());
         QVERIFY(view.error());
         QCOMPARE(view.status(), message);

@@ -249,6 +249,12 @@ private slots:
             qToLittleEndian<quint32>(0x464D4520, emf.data() + 40);
             return fileWith(d, QStringLiteral("empty.emf"), emf);
         }) << QStringLiteral("Die Metadatei kann nicht dargestellt werden.");
+        // Its header names a picture, but the first record after it is broken.
+        QTest::newRow("metafile broken after its header") << Make([](const QTemporaryDir& d) {
+            mvtest::Emf emf(QRect(), QRect(0, 0, 256, 256));
+            emf.rawRecord(mvtest::Le().u32(mvtest::EMR_RECTANGLE).u32(0).rectl(0, 0, 255, 255));
+            return fileWith(d, QStringLiteral("broken.emf"), emf.bytes(false));
+        }) << QStringLiteral("Die Metadatei kann nicht dargestellt werden.");
         QTest::newRow("raw WMF without records") << Make([](const QTemporaryDir& d) {
             return fileWith(d, QStringLiteral("empty.wmf"), mvtest::Wmf(false).bytes(false).left(18));
         }) << QStringLiteral("Die Metadatei konnte nicht gelesen werden.");

@@ -6,12 +6,16 @@
 #include "preferences_fixtures.h"
 #include "testmain.h"
 
+#include "editor/SecretBox.h"
 #include "language/Translation.h"
 
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+
+#include <sys/stat.h>
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -63,6 +67,51 @@ private slots:
         QVERIFY(view.columnWidths(QStringLiteral("etiketten.db|SELECT 1")).isEmpty());
         QVERIFY(view.lastFolder(QStringLiteral("labels")).isEmpty());
         QVERIFY(!view.highContrast());
+    }
+
+    // The store holds the password entry and the database profiles, and the
+    // key of their passwords lies beside it: the folder and both files are
+    // the user's alone, whatever the umask, also where an older run left
+    // them readable to all.
+    void settingsStayPrivate_data()
+    {
+        QTest::addColumn<bool>("olderInstall");
+        QTest::newRow("fresh") << false;
+        QTest::newRow("left readable") << true;
+    }
+    void settingsStayPrivate()
+    {
+        QFETCH(bool, olderInstall);
+        const mode_t umaskBefore = ::umask(022);
+        const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+        const QString file = QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("MarvolectVyx"),
+                                       QStringLiteral("MarvolectVyx-Qt"))
+                                 .fileName();
+        const QString folder = QFileInfo(file).absolutePath();
+        QVERIFY(QDir(folder).removeRecursively());
+        if (olderInstall) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile older(file);
+            QVERIFY(older.open(QIODevice::WriteOnly));
+            older.write("[display]\ngrid=true\n");
+            older.close();
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+            QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+        }
+
+        LabelView view;
+        QVERIFY(view.setProgramPassword(QString(), kPassword, kPassword));
+        QVERIFY(view.saveDatabaseProfile(QStringLiteral("Lager"),
+                                         {{"driver", "PG"}, {"fileName", "etiketten"}, {"user", "anna"},
+                                          {"password", "geheim"}}));
+        const auto mode = [](const QString& path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        QCOMPARE(mode(folder), 0700);
+        QCOMPARE(mode(file), 0600);
+        QCOMPARE(mode(secretKeyPath()), 0600);
+        QVERIFY(storedPreferences().contains(QStringLiteral("passwordEntry")));
     }
 
     void displayPreferencesWriteOnlyTheirNames()

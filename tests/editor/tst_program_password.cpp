@@ -57,8 +57,9 @@ private slots:
         QTest::newRow("scheme in capitals") << QString(cheap).replace(0, 13, QStringLiteral("PBKDF2-SHA256"))
                                             << "geheim" << false;
         QTest::newRow("count 999") << pbkdf2Entry(QStringLiteral("geheim"), 999) << "geheim" << false;
-        QTest::newRow("count 10,000,001")
-            << QString(cheap).replace(QStringLiteral("$1000$"), QStringLiteral("$10000001$")) << "geheim" << false;
+        // Beyond twice the written count an entry is damaged, even when its
+        // key is right: checking it would freeze the window.
+        QTest::newRow("count 400,001") << pbkdf2Entry(QStringLiteral("geheim"), 400001) << "geheim" << false;
         QTest::newRow("count in letters")
             << QString(cheap).replace(QStringLiteral("$1000$"), QStringLiteral("$tausend$")) << "geheim" << false;
         QTest::newRow("three fields") << cheap.section(QLatin1Char('$'), 0, 2) << "geheim" << false;

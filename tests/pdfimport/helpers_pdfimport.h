@@ -2,6 +2,7 @@
 // Files for the PDF import tests: written into a folder of the test's making.
 
 #include "render/LabelRenderer.h"
+#include "render/ZintCompat.h"
 #include "values/LabelVariables.h"
 
 #include <QByteArray>
@@ -45,6 +46,18 @@ inline bool writeLabelPdf(EtkDocument document, const QString& path, QString& er
         return false;
     LabelRenderer renderer(std::move(document));
     return renderer.prepare(error, LabelRenderer::Print) && renderer.writePdf(path, error);
+}
+
+// What zint draws of `data` with the settings of `symbol`, as 8-bit gray;
+// null when zint refuses the data.
+inline QImage zintImage(const ZintSymbol& symbol, const QByteArray& data)
+{
+    if (ZBarcode_Encode_and_Buffer(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()),
+                                   int(data.size()), 0) >= ZINT_ERROR)
+        return {};
+    const QImage image(symbol->bitmap, symbol->bitmap_width, symbol->bitmap_height, 3 * symbol->bitmap_width,
+                       QImage::Format_RGB888);
+    return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
 // `plain` encrypted by qpdf (AES-256) with the given passwords, or empty.

@@ -97,13 +97,19 @@ public:
         return object;
     }
 
+    // The root of the page tree, for a test that builds the tree itself.
+    int pagesRoot() { return pagesObject(); }
+
     // The whole file: catalog, page tree, objects and cross-reference table.
-    QByteArray finish()
+    // `pagesRoot` replaces the root node of the page tree made from the pages added.
+    QByteArray finish(const QByteArray& pagesRoot = {})
     {
         QByteArray kids;
         for (int page : m_pages)
             kids += pdfRef(page) + " ";
-        set(pagesObject(), "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(m_pages.size()) + " >>");
+        set(pagesObject(), pagesRoot.isEmpty() ? "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                                                      QByteArray::number(m_pages.size()) + " >>"
+                                                : pagesRoot);
         const int catalog = add("<< /Type /Catalog /Pages " + pdfRef(pagesObject()) + " >>");
 
         QByteArray out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";

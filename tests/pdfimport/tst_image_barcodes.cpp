@@ -56,12 +56,7 @@ QImage plainQr(const QByteArray& bytes)
     symbol->input_mode = DATA_MODE;
     symbol->scale = 4;
     symbol->whitespace_width = symbol->whitespace_height = 4;
-    if (ZBarcode_Encode_and_Buffer(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                   int(bytes.size()), 0) >= ZINT_ERROR)
-        return {};
-    const QImage image(symbol->bitmap, symbol->bitmap_width, symbol->bitmap_height, 3 * symbol->bitmap_width,
-                       QImage::Format_RGB888);
-    return image.convertToFormat(QImage::Format_Grayscale8);
+    return testing::zintImage(symbol, bytes);
 }
 
 // The bounds of the dark pixels of `image`, in pixels.

@@ -130,6 +130,14 @@ private slots:
         QTest::newRow("skewed") << QByteArray("BT /F1 10 Tf 1 0 0.5 1 20 50 Tm (Hello) Tj ET") << QStringList{} << 1;
         QTest::newRow("right edge within 0.02") << text(200 - Hello + 0.01, 50, "Hello") << QStringList{"Hello"} << 0;
         QTest::newRow("right edge beyond 0.02") << text(200 - Hello + 0.03, 50, "Hello") << QStringList{} << 1;
+        // What the glyphs ink counts, not the font's line: digits stand on
+        // their baseline, descenders reach below it.
+        QTest::newRow("digits 1.5 above the bottom edge") << text(20, 1.5, "1234") << QStringList{"1234"} << 0;
+        QTest::newRow("descenders 1.5 above the bottom edge") << text(20, 1.5, "Typ 4") << QStringList{} << 1;
+        QTest::newRow("cedilla 1.5 above the bottom edge") << text(20, 1.5, "Fa\347ade") << QStringList{} << 1;
+        // Liberation Sans declares an ascent of 0.905 em, above its letters.
+        QTest::newRow("capitals 8 below the top edge") << text(20, 92, "ABC", "F7") << QStringList{"ABC"} << 0;
+        QTest::newRow("umlaut capitals 8 below the top edge") << text(20, 92, "\304BC", "F7") << QStringList{} << 1;
         QTest::newRow("annotations") << hello << QStringList{"Hello"} << 2;
     }
 

@@ -2,6 +2,7 @@
 // picture, the gray rendering's budget, every failure leaving the default
 // result, and labels of ours read back as editable objects.
 
+#include "engine/pdf_bombs.h"
 #include "helpers_pdfimport.h"
 #include "pdf_fixtures.h"
 #include "pdfimport/PdfImport.h"
@@ -220,6 +221,37 @@ private slots:
                                     << tx("Das PDF muss zwischen 1 und 2000 Seiten enthalten.");
         QTest::newRow("no PDF") << file(QStringLiteral("label.pdf"), "%PDF-1.7\nnothing here") << 0 << true << 300
                                 << tx("Die Datei enthält kein lesbares PDF-Dokument.");
+        // A damaged file of some 600 bytes naming object 1,842,278: Poppler would
+        // rebuild a table of that size on every open.
+        QByteArray huge = pages(1);
+        huge.insert(huge.indexOf("xref\n"), "1842278 0 obj\nnull\nendobj\n");
+        huge = huge.left(huge.lastIndexOf("startxref")) + "startxref\n9\n%%EOF\n";
+        QTest::newRow("small file naming object 1,842,278") << file(QStringLiteral("huge.pdf"), huge) << 0 << true << 300
+                                                       << tx("Die Datei enthält kein lesbares PDF-Dokument.");
+        // A page tree that loops back to its root after two of the five pages it claims.
+        testing::PdfBuilder looped;
+        const int root = looped.pagesRoot();
+        const int inner = looped.reserve();
+        const QByteArray leaf = " /MediaBox [0 0 100 100] /Resources << >> >>";
+        const int first = looped.add("<< /Type /Page /Parent " + testing::pdfRef(root) + leaf);
+        const int second = looped.add("<< /Type /Page /Parent " + testing::pdfRef(inner) + leaf);
+        looped.set(inner, "<< /Type /Pages /Parent " + testing::pdfRef(root) + " /Kids [" + testing::pdfRef(second) +
+                              " " + testing::pdfRef(root) + "] /Count 4 >>");
+        const QString loop = file(QStringLiteral("loop.pdf"),
+                                  looped.finish("<< /Type /Pages /Kids [" + testing::pdfRef(first) + " " +
+                                                testing::pdfRef(inner) + "] /Count 5 >>"));
+        QTest::newRow("page 3 of a tree that loops") << loop << 2 << true << 300 << missingPage;
+        // Forms nested nine deep, each painting the next ten times: refused
+        // before any of it runs, as a graphic and as objects.
+        const QString nested = file(QStringLiteral("nested.pdf"), testing::withNestedForms(9, 10));
+        const QString unloadable = tx("Die ausgewählte PDF-Seite konnte nicht geladen werden.");
+        QTest::newRow("nested forms, graphic") << nested << 0 << true << 300 << unloadable;
+        QTest::newRow("nested forms, editable") << nested << 0 << false << 300 << unloadable;
+        // One path of two million rectangles: over the same budget.
+        const QString rectangles = file(QStringLiteral("rectangles.pdf"),
+                                        testing::onePage(QByteArray("0 0 1 1 re\n").repeated(2'000'000) + "f"));
+        QTest::newRow("2 million rectangles, graphic") << rectangles << 0 << true << 300 << unloadable;
+        QTest::newRow("2 million rectangles, editable") << rectangles << 0 << false << 300 << unloadable;
     }
     void failures()
     {
@@ -236,6 +268,22 @@ private slots:
         QCOMPARE(result.document, EtkDocument());
         QVERIFY(result.name.isEmpty());
         QCOMPARE(result.skipped, 0);
+    }
+
+    // The import takes over the document the page count opened, unless the
+    // file changed in between.
+    void countThenImport()
+    {
+        const QString path = dir.filePath(QStringLiteral("zwei.pdf"));
+        QVERIFY(testing::writeBytes(path, pages(2)));
+        QString error;
+        QCOMPARE(pdfPageCount(path, error), 2);
+        QVERIFY(testing::writeBytes(path, pages(3)));
+        PdfImportResult result;
+        QVERIFY2(importPdfPage(path, 2, true, 36, result, error), qPrintable(error));
+        QCOMPARE(pdfPageCount(path, error), 3);
+        QVERIFY2(importPdfPage(path, 2, true, 36, result, error), qPrintable(error));
+        QVERIFY(result.name.endsWith(QStringLiteral(" 3")));
     }
 
     // The shipped sample printed to PDF comes back with its texts and its

@@ -12,6 +12,7 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -19,6 +20,7 @@
 #include <memory>
 
 #include <sched.h>
+#include <sys/time.h>
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -100,12 +102,17 @@ QStringList entries(const QString& folder, const QString& prefix)
     return QDir(folder).entryList({prefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-// Waits until `folder` has an entry starting with `prefix`.
-bool waitForEntry(const QString& folder, const QString& prefix)
+// Waits until `folder` has an entry starting with `prefix`, and when
+// `inside` is given, until that entry holds it.
+bool waitForEntry(const QString& folder, const QString& prefix, const QString& inside = QString())
 {
+    const auto there = [&] {
+        const QStringList found = entries(folder, prefix);
+        return !found.isEmpty() && (inside.isEmpty() || QFileInfo::exists(folder + u'/' + found.first() + u'/' + inside));
+    };
     QElapsedTimer timer;
     timer.start();
-    while (entries(folder, prefix).isEmpty()) {
+    while (!there()) {
         if (timer.elapsed() > 60000)
             return false;
         QThread::msleep(10);
@@ -378,23 +385,40 @@ private slots:
         QCOMPARE(entries(target, QString()), QStringList());
         QCOMPARE(fileBytes(variable), QByteArray("41"));
 
+        // Killed once the folder is locked, so the next print finds it stale.
+        const QString lock = QStringLiteral("print.lock");
         std::unique_ptr<QProcess> killed = print(QStringLiteral("b.prn"), 300);
-        QVERIFY(waitForEntry(target, besideTarget));
+        QVERIFY(waitForEntry(target, besideTarget, lock));
         killed->kill();
         QVERIFY(killed->waitForFinished(60000));
         std::unique_ptr<QProcess> killedOnQueue = print(QString(), 300);
-        QVERIFY(waitForEntry(temporary, spool));
+        QVERIFY(waitForEntry(temporary, spool, lock));
         killedOnQueue->kill();
         QVERIFY(killedOnQueue->waitForFinished(60000));
         QCOMPARE(entries(target, besideTarget).size(), 1);
         QCOMPARE(entries(temporary, spool).size(), 1);
         QCOMPARE(fileBytes(variable), QByteArray("41"));
 
+        // Prints killed while making their folders, before locking them, an
+        // hour ago; a folder of the user's own under the same prefix stays.
+        const auto leftHalfMade = [](const QString& folder, bool withNewLock) {
+            QVERIFY(QDir().mkpath(folder));
+            if (withNewLock) {
+                QFile newLock(folder + QStringLiteral("/print.lock.new"));
+                QVERIFY(newLock.open(QIODevice::WriteOnly));
+            }
+            const timeval anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+            QCOMPARE(::utimes(QFile::encodeName(folder).constData(), anHourAgo), 0);
+        };
+        leftHalfMade(target + u'/' + besideTarget + QStringLiteral("abc123"), true);
+        leftHalfMade(temporary + u'/' + spool + QStringLiteral("def456"), false);
+        leftHalfMade(temporary + u'/' + spool + QStringLiteral("meine-eigenen"), false);
+
         const Run next = finish(*print(QStringLiteral("c.prn"), 1));
         QCOMPARE(next.err, QString());
         QCOMPARE(next.exitCode, 0);
         QCOMPARE(entries(target, QString()), QStringList{QStringLiteral("c.prn")});
-        QCOMPARE(entries(temporary, spool), QStringList());
+        QCOMPARE(entries(temporary, spool), QStringList{spool + QStringLiteral("meine-eigenen")});
         QCOMPARE(fileBytes(variable), QByteArray("\xEF\xBB\xBF" "42"));
     }
 

@@ -2,6 +2,8 @@
 // signatures) and graphic painting (scaling, mirroring, white background,
 // white as transparent).
 
+#include "document/EtkFile.h"
+#include "language/Translation.h"
 #include "render/LabelImage.h"
 #include "render/LabelRenderer.h"
 #include "render_fixtures.h"
@@ -9,6 +11,7 @@
 
 #include <QLoggingCategory>
 #include <QPaintEngine>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 using namespace marvolect;
@@ -69,18 +72,23 @@ QByteArray pngClaiming(quint32 width, quint32 height)
     return bytes;
 }
 
+// Little-endian 32-bit words, as metafile records are made of.
+void appendWords(QByteArray& bytes, std::initializer_list<quint32> words)
+{
+    for (quint32 word : words) {
+        char raw[4];
+        qToLittleEndian<quint32>(word, raw);
+        bytes.append(raw, 4);
+    }
+}
+
 // A 200 x 100 px EMF (frame 52.9 x 26.5 mm at 96 dpi) whose left half is
-// filled with opaque grey; the right half draws nothing.
-QByteArray greyHalfEmf()
+// filled with opaque grey; the right half draws nothing. With `lines`, that
+// many lines from corner to corner follow.
+QByteArray greyHalfEmf(int lines = 0)
 {
     QByteArray bytes;
-    auto put = [&](std::initializer_list<quint32> words) {
-        for (quint32 word : words) {
-            char raw[4];
-            qToLittleEndian<quint32>(word, raw);
-            bytes.append(raw, 4);
-        }
-    };
+    auto put = [&](std::initializer_list<quint32> words) { appendWords(bytes, words); };
     const quint32 frameX = 200 * 2540 / 96;
     const quint32 frameY = 100 * 2540 / 96;
     // Header: type, size, bounds, frame, signature, version, bytes, records,
@@ -91,6 +99,10 @@ QByteArray greyHalfEmf()
     put({37, 12, 1});                     // select it
     put({37, 12, 0x80000008u});           // no pen
     put({43, 24, 0, 0, 100, 100});        // rectangle over the left half
+    if (lines > 0)
+        put({37, 12, 0x80000007u}); // black pen
+    for (int i = 0; i < lines; ++i)
+        put({54, 16, quint32(i % 2) * 199, quint32((i / 2) % 2) * 99}); // line to a corner
     put({14, 20, 0, 16, 20});             // end of file
     qToLittleEndian<quint32>(quint32(bytes.size()), bytes.data() + 48);
     return bytes;
@@ -267,6 +279,21 @@ private slots:
         QCOMPARE(filled.alpha(), 255);
         QVERIFY(near(filled, QColor(128, 128, 128), 2));
         QCOMPARE(image.pixelColor(raster.width() * 3 / 4, raster.height() / 2).alpha(), 0);
+    }
+
+    // A metafile whose drawing is far beyond what a label can show (a storm
+    // of lines across it): saving the label measures it by its header
+    // without playing it, and printing refuses it with the message.
+    void oversizedMetafile()
+    {
+        EtkDocument document = page();
+        document.objects = {graphic(greyHalfEmf(30000))};
+        QTemporaryDir folder;
+        QString error;
+        QVERIFY2(saveEtk(folder.filePath(QStringLiteral("storm.etk")), document, error), qPrintable(error));
+        LabelRenderer renderer(document);
+        QVERIFY(!renderer.prepare(error, LabelRenderer::Print));
+        QCOMPARE(error, tx("Mindestens eine Windows-Metadatei (EMF/WMF) kann hier nicht dargestellt werden."));
     }
 
     void scaling()

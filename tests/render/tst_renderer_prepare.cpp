@@ -240,6 +240,14 @@ private slots:
         QCOMPARE(objectDescription(object), QString(40, QLatin1Char('y')));
         object.label = QStringLiteral("Name");
         QCOMPARE(objectDescription(object), QStringLiteral("Name"));
+        // Without a name or a text (a graphic without its file name) the
+        // object is named by its letter and number, never left blank.
+        EtkObject nameless;
+        nameless.kind = ObjectKind::Graphic;
+        nameless.number = 3;
+        QCOMPARE(objectDescription(nameless), QStringLiteral("G3"));
+        nameless.text = QStringLiteral(" \n");
+        QCOMPARE(objectDescription(nameless), QStringLiteral("G3"));
     }
 
     void sizeForEachRotation_data()

@@ -9,8 +9,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <QProcess>
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -421,34 +423,41 @@ private slots:
         QVERIFY(!QFile::exists(arguments.last()));
     }
 
-    // File names that are not valid UTF-8 are refused with one message: Qt
-    // cannot name such a file, so it would read or write another one. Valid
+    // A label whose name is not valid UTF-8 (other programs make such
+    // names) is read by the name it has in the batch modes. The files they
+    // write and the variable folder need a name Qt can hold: such names are
+    // refused with one message, as Qt would read or write another file. The
+    // window, which saves back to the label's name, refuses it too. Valid
     // names beyond ASCII work.
     void fileNamesOutsideUtf8_data()
     {
         QTest::addColumn<QString>("arguments"); // shell words; $L is a copy of the sample label
-        QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("refused");
-        QTest::newRow("label") << QStringLiteral("\"$(printf 'lab\\377\\376.etk')\" --pdf out.pdf") << 1
-                               << QStringLiteral("lab\uFFFD\uFFFD.etk");
-        QTest::newRow("pdf") << QStringLiteral("\"$L\" --pdf \"$(printf 'out\\377.pdf')\"") << 1
-                             << QStringLiteral("out\uFFFD.pdf");
-        QTest::newRow("pdf with equals sign") << QStringLiteral("\"$L\" \"$(printf -- '--pdf=out\\377.pdf')\"") << 1
-                                              << QStringLiteral("out\uFFFD.pdf");
-        QTest::newRow("preview") << QStringLiteral("\"$L\" --preview \"$(printf 'out\\377.png')\"") << 1
-                                 << QStringLiteral("out\uFFFD.png");
+        QTest::addColumn<QStringList>("written");
+        const QString label = QStringLiteral("\"$(printf 'lab\\377\\376.etk')\"");
+        QTest::newRow("label, export") << label + QStringLiteral(" --pdf out.pdf --preview out.png") << QString()
+                                       << QStringList{QStringLiteral("out.pdf"), QStringLiteral("out.png")};
+        QTest::newRow("label, print PDF") << label + QStringLiteral(" --print-pdf out-print.pdf") << QString()
+                                          << QStringList{QStringLiteral("out-print.pdf")};
+        QTest::newRow("label, window") << label << QStringLiteral("lab\uFFFD\uFFFD.etk") << QStringList();
+        QTest::newRow("pdf") << QStringLiteral("\"$L\" --pdf \"$(printf 'out\\377.pdf')\"")
+                             << QStringLiteral("out\uFFFD.pdf") << QStringList();
+        QTest::newRow("pdf with equals sign") << QStringLiteral("\"$L\" \"$(printf -- '--pdf=out\\377.pdf')\"")
+                                              << QStringLiteral("out\uFFFD.pdf") << QStringList();
+        QTest::newRow("preview") << QStringLiteral("\"$L\" --preview \"$(printf 'out\\377.png')\"")
+                                 << QStringLiteral("out\uFFFD.png") << QStringList();
         QTest::newRow("variable folder")
-            << QStringLiteral("\"$L\" --pdf out.pdf --variables-dir \"$(printf 'var\\377')\"") << 1
-            << QStringLiteral("var\uFFFD");
+            << QStringLiteral("\"$L\" --pdf out.pdf --variables-dir \"$(printf 'var\\377')\"")
+            << QStringLiteral("var\uFFFD") << QStringList();
         QTest::newRow("valid names beyond ASCII")
-            << QStringLiteral("\"$L\" --pdf out-Größe.pdf --variables-dir \"$(printf 'var\\303\\244')\"") << 0
-            << QString();
+            << QStringLiteral("\"$L\" --pdf out-Größe.pdf --variables-dir \"$(printf 'var\\303\\244')\"")
+            << QString() << QStringList{QStringLiteral("out-Größe.pdf")};
     }
     void fileNamesOutsideUtf8()
     {
         QFETCH(QString, arguments);
-        QFETCH(int, exitCode);
         QFETCH(QString, refused);
+        QFETCH(QStringList, written);
         QTemporaryDir folder;
         // Qt cannot name what the shell makes here, so rm removes it.
         const auto removal = qScopeGuard(
@@ -468,17 +477,58 @@ private slots:
         process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(MARVOLECT_EXECUTABLE)});
         QVERIFY(process.waitForFinished(120000));
         const QString err = QString::fromUtf8(process.readAllStandardError());
-        QCOMPARE(process.exitCode(), exitCode);
-        const QStringList written = QDir(folder.path()).entryList({QStringLiteral("out*")}, QDir::Files);
-        if (exitCode == 0) {
+        // Qt's own listing skips what follows a name it cannot hold.
+        QProcess listing;
+        listing.setWorkingDirectory(folder.path());
+        listing.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ls -1 | grep '^out' || true")});
+        QVERIFY(listing.waitForFinished(10000));
+        QCOMPARE(QString::fromUtf8(listing.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 written);
+        if (refused.isEmpty()) {
             QCOMPARE(err, QString());
-            QCOMPARE(written, QStringList{QStringLiteral("out-Größe.pdf")});
+            QCOMPARE(process.exitCode(), 0);
             return;
         }
         QCOMPARE(err, QStringLiteral("Der Dateiname „%1“ ist kein gültiges UTF-8 und kann nicht verwendet werden.")
                           .arg(refused)
                           + QLatin1Char('\n'));
-        QCOMPARE(written, QStringList());
+        QCOMPARE(process.exitCode(), 1);
+    }
+
+    // Typed passwords sit in the running program's memory: it writes no
+    // core file, even where the caller allows one.
+    void noCoreFile()
+    {
+        QProcess process;
+        process.setChildProcessModifier([] {
+            rlimit limit{};
+            getrlimit(RLIMIT_CORE, &limit);
+            limit.rlim_cur = limit.rlim_max;
+            setrlimit(RLIMIT_CORE, &limit);
+        });
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(MARVOLECT_EXECUTABLE), {});
+        QVERIFY(process.waitForStarted());
+        const auto cleanup = qScopeGuard([&process] {
+            process.kill();
+            process.waitForFinished();
+        });
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(process.processId()));
+        QStringList core;
+        for (QDeadlineTimer deadline(30000); !deadline.hasExpired(); QThread::msleep(20)) {
+            QVERIFY(limits.open(QIODevice::ReadOnly));
+            for (const QByteArray& line : limits.readAll().split('\n')) {
+                if (line.startsWith("Max core file size"))
+                    core = QString::fromLatin1(line.mid(26)).simplified().split(QLatin1Char(' '));
+            }
+            limits.close();
+            // (A sanitizer lowers the soft limit by itself.)
+            if (core.value(0) == QLatin1String("0") && core.value(1) == QLatin1String("0"))
+                break;
+        }
+        QCOMPARE(core.mid(0, 2), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
     }
 
     // The print PDF's name is checked before the label is read.

@@ -199,6 +199,38 @@ private slots:
         QVERIFY(main.editor()->sourceUrl().isEmpty());
     }
 
+    // The import runs behind a busy sign with "Abbrechen": cancelled, it
+    // leaves no label window and no error.
+    void pdfImportCancelled()
+    {
+        testing::PdfPage page;
+        page.resources =
+            "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >>";
+        for (int i = 0; i < 400; ++i)
+            page.content += "BT /F1 4 Tf 20 " + QByteArray::number(20 + i * 2) + " Td (Zeile " +
+                            QByteArray::number(i) + ") Tj ET\n";
+        QVERIFY(writeBytes(path(QStringLiteral("lang.pdf")), testing::pdfDocument({page})));
+        MainWindow main;
+        start(main);
+        QVERIFY(main.call("choosePdfPage", url(QStringLiteral("lang.pdf"))).toBool());
+        main.click(main.item(QStringLiteral("pdfImportStart")));
+        QVERIFY(main.dialogVisible(QStringLiteral("pdfImportProgress")));
+        QVERIFY(testing::itemAnywhere(QStringLiteral("pdfImportBusy"))->property("running").toBool());
+        main.saveForLooking(QStringLiteral("pdf-import-running"));
+        main.click(testing::itemAnywhere(QStringLiteral("pdfImportAbort")));
+        QTRY_VERIFY(!main.dialogVisible(QStringLiteral("pdfImportProgress")));
+        QCOMPARE(main.documents().size(), 0);
+        QVERIFY(main.message().isEmpty());
+        // The next import goes ahead.
+        testing::PdfPage small;
+        small.content = "0 0 m 100 100 l S";
+        QVERIFY(writeBytes(path(QStringLiteral("kurz.pdf")), testing::pdfDocument({small})));
+        QVERIFY(main.call("choosePdfPage", url(QStringLiteral("kurz.pdf"))).toBool());
+        main.click(main.item(QStringLiteral("pdfImportStart")));
+        QTRY_COMPARE(main.documents().size(), 1);
+        QVERIFY(!main.dialogVisible(QStringLiteral("pdfImportProgress")));
+    }
+
     void currentLabelSavesInPlace()
     {
         const QString file = label(QStringLiteral("vorhanden.etk"));

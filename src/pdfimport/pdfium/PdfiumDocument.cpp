@@ -18,6 +18,11 @@ namespace {
 
 thread_local unsigned long lastError = FPDF_ERR_SUCCESS;
 
+// Page counts checked against the page tree: far above what a caller takes
+// (the import takes 2000), below a walk that makes a page object for each of
+// millions of claimed pages.
+constexpr int kMaxCountedPages = 100'000;
+
 int quarterTurns(int degrees)
 {
     return ((degrees / 90) % 4 + 4) % 4;
@@ -72,7 +77,7 @@ FPDF_DOCUMENT FPDF_LoadMemDocument(const void* data_buf, int size, FPDF_BYTESTRI
         if (password != nullptr)
             secret.emplace(password);
         const char* data = static_cast<const char*>(data_buf);
-        if (declaredTableSize(data, std::size_t(size)) > kMaxObjectNumber)
+        if (declaredTableSize(data, std::size_t(size)) > objectNumberLimit(std::size_t(size)))
             return nullptr;
         // The stream reads the caller's buffer, which outlives the document.
         auto* stream = new GuardedStream(data, std::size_t(size));
@@ -103,7 +108,17 @@ int FPDF_GetPageCount(FPDF_DOCUMENT document)
     Document* d = fromHandle(document);
     if (d == nullptr)
         return 0;
-    return guarded(0, [&] { return d->doc->getNumPages(); });
+    return guarded(0, [&] {
+        // /Count is only a claim: a page tree with a loop holds fewer pages.
+        // Poppler walks the tree as far as the page asked for.
+        const int declared = d->doc->getNumPages();
+        if (declared <= 0 || declared > kMaxCountedPages || d->doc->getPage(declared) != nullptr)
+            return declared;
+        int count = 0;
+        while (count < declared && d->doc->getPage(count + 1) != nullptr)
+            ++count;
+        return count;
+    });
 }
 
 FPDF_PAGE FPDF_LoadPage(FPDF_DOCUMENT document, int page_index)
@@ -117,13 +132,16 @@ FPDF_PAGE FPDF_LoadPage(FPDF_DOCUMENT document, int page_index)
         Page* page = d->doc->getPage(page_index + 1);
         if (page == nullptr || !page->isOk())
             return nullptr;
-        std::shared_ptr<PageContent> content = runPage(d->doc.get(), page);
+        auto [checked, fresh] = d->pages.try_emplace(page_index);
+        if (fresh)
+            checked->second = runPage(*d, page); // null: refused, and stays so
+        const std::shared_ptr<PageContent>& content = checked->second;
         if (!content || d->stream->refused())
             return nullptr;
         auto handle = std::make_unique<PageHandle>();
         handle->document = d;
         handle->page = page;
-        handle->content = std::move(content);
+        handle->content = content;
         return reinterpret_cast<FPDF_PAGE>(handle.release());
     });
 }

@@ -32,14 +32,6 @@ long long decodedSize(Stream* stream, long long limit)
     return total;
 }
 
-bool abortWhenOverBudget(void* data)
-{
-    auto* budget = static_cast<OperatorBudget*>(data);
-    if (++budget->calls > kMaxOperators / kOperatorsPerAbortCheck)
-        budget->exceeded = true;
-    return budget->exceeded;
-}
-
 // --- StreamBudget
 
 bool StreamBudget::fetchOnce(const Object& item, Object& out)
@@ -54,12 +46,13 @@ bool StreamBudget::fetchOnce(const Object& item, Object& out)
     return true;
 }
 
-bool StreamBudget::count(const Object& item, long long& total, long long pageLimit)
+bool StreamBudget::count(const Object& item, long long& total, long long pageLimit, bool content)
 {
     Object object;
     if (!fetchOnce(item, object) || !object.isStream())
         return true;
-    const long long size = decodedSize(object.getStream(), kMaxStreamBytes);
+    const long long size = content && item.isRef() ? m_costs.scan(item.getRef()).bytes
+                                                   : decodedSize(object.getStream(), kMaxStreamBytes);
     total += size;
     if (size > kMaxStreamBytes || total > pageLimit)
         return false;
@@ -69,9 +62,23 @@ bool StreamBudget::count(const Object& item, long long& total, long long pageLim
     return true;
 }
 
+Object pageContents(Page* page, XRef* xref)
+{
+    const Object& dict = page->getPageObj();
+    if (!dict.isDict())
+        return page->getContents();
+    const Object& contents = dict.dictLookupNF("Contents");
+    if (contents.isRef()) {
+        Object fetched = contents.fetch(xref);
+        if (fetched.isArray())
+            return fetched;
+    }
+    return contents.copy();
+}
+
 bool StreamBudget::addPage(Catalog* catalog, Page* page)
 {
-    const Object contents = page->getContents();
+    const Object contents = pageContents(page, m_xref);
     if (contents.isArray()) {
         for (int i = 0; i < contents.arrayGetLength(); ++i) {
             if (!runnable(contents.arrayGetNF(i)))
@@ -289,25 +296,30 @@ void PageDevice::drawSoftMaskedImage(GfxState* state, Object*, Stream*, int widt
 
 namespace {
 
-// Everything after the page's own content is an annotation.
-bool annotationsStart(Annot*, void* device)
+// What annotations draw is checked and recorded apart from the page's own content.
+bool annotationDecides(Annot* annot, void* device)
 {
-    static_cast<PageDevice*>(device)->startAnnotations();
-    return true;
+    return static_cast<PageDevice*>(device)->annotation(annot);
 }
 
 } // namespace
 
-std::shared_ptr<PageContent> runPage(PDFDoc* doc, Page* page)
+std::shared_ptr<PageContent> runPage(Document& document, Page* page)
 {
-    StreamBudget streams(doc->getXRef());
-    if (!streams.addPage(doc->getCatalog(), page))
+    if (!document.costs)
+        document.costs = std::make_unique<StreamCosts>(document.doc->getXRef());
+    StreamBudget streams(*document.costs);
+    if (!streams.addPage(document.doc->getCatalog(), page))
+        return nullptr;
+    OperatorBudget budget;
+    RunGuard guard(*document.costs, budget, *page->getResourceDictObject(), page->getRef());
+    // The page with everything it paints must fit before any of it runs.
+    if (!guard.contents(pageContents(page, document.doc->getXRef())))
         return nullptr;
     auto content = std::make_shared<PageContent>();
-    OperatorBudget budget;
-    PageDevice device(streams, budget, *content);
+    PageDevice device(streams, guard, *content);
     // Without the crop box clip: objects keep only the clips the page sets.
-    page->display(&device, 72, 72, 0, false, false, false, abortWhenOverBudget, &budget, annotationsStart, &device);
+    page->display(&device, 72, 72, 0, false, false, false, abortWhenOverBudget, &budget, annotationDecides, &device);
     if (budget.exceeded)
         return nullptr;
     return content;

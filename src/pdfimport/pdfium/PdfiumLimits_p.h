@@ -16,18 +16,11 @@ class XRef;
 
 namespace marvolect::pdfium {
 
-// One content stream, form, glyph procedure, pattern or font program decoded:
-// far above what a real page needs, far below what exhausts memory.
-inline constexpr long long kMaxStreamBytes = 32LL << 20;
 // Everything a page can run, decoded together.
 inline constexpr long long kMaxPageStreamBytes = 64LL << 20;
 // The font programs (with their maps) a page can load, decoded together; four
 // fonts of the largest size.
 inline constexpr long long kMaxPageFontBytes = 4 * kMaxStreamBytes;
-// Operators one run may execute: a busy real page needs well under a million.
-inline constexpr long kMaxOperators = 10'000'000;
-// Poppler asks its abort callback once per this many operators.
-inline constexpr long kOperatorsPerAbortCheck = 11;
 // Save (q) nesting: every level copies the graphics state, so a file of
 // nothing but q would take gigabytes.
 inline constexpr int kMaxSaveDepth = 512;
@@ -38,27 +31,32 @@ inline constexpr long long kMaxImageSamples = 1LL << 28;
 // keeping nothing.
 long long decodedSize(Stream* stream, long long limit);
 
+// The page's content streams unresolved: a reference or an array of them.
+Object pageContents(Page* page, XRef* xref);
+
 // Decodes each stream the page can run once, counting the bytes; false as
-// soon as one stream or the page's total is too large.
+// soon as one stream or the page's total is too large. Content streams are
+// read through the document's scans, so each is decoded once for all pages.
 class StreamBudget
 {
 public:
-    explicit StreamBudget(XRef* xref) : m_xref(xref) { }
+    explicit StreamBudget(StreamCosts& costs) : m_costs(costs), m_xref(costs.xref()) { }
     XRef* xref() const { return m_xref; }
 
     bool addPage(Catalog* catalog, Page* page);
     // Content a page runs (forms, patterns, glyph procedures, appearances).
-    bool runnable(const Object& item) { return count(item, m_runBytes, kMaxPageStreamBytes); }
+    bool runnable(const Object& item) { return count(item, m_runBytes, kMaxPageStreamBytes, true); }
     // Font programs and what Poppler reads whole with a font.
-    bool fontProgram(const Object& item) { return count(item, m_fontBytes, kMaxPageFontBytes); }
+    bool fontProgram(const Object& item) { return count(item, m_fontBytes, kMaxPageFontBytes, false); }
 
 private:
     bool fetchOnce(const Object& item, Object& out);
-    bool count(const Object& item, long long& total, long long pageLimit);
+    bool count(const Object& item, long long& total, long long pageLimit, bool content);
     bool drain();
     bool addResources(const Object& resources);
     bool addFont(const Object& font);
 
+    StreamCosts& m_costs;
     XRef* m_xref;
     std::set<Ref> m_seen;
     std::vector<Object> m_pending; // resource dictionaries still to walk
@@ -71,11 +69,15 @@ private:
 class PageDevice : public OutputDev
 {
 public:
-    PageDevice(StreamBudget& streams, OperatorBudget& budget, PageContent& content)
-        : m_streams(streams), m_budget(budget), m_content(content), m_xref(streams.xref()) { }
+    PageDevice(StreamBudget& streams, RunGuard& guard, PageContent& content)
+        : m_streams(streams), m_guard(guard), m_budget(guard.budget()), m_content(content), m_xref(streams.xref()) { }
 
     // Called by the annotation filter: what annotations draw is not listed.
-    void startAnnotations() { m_annotations = true; }
+    bool annotation(Annot* annot)
+    {
+        m_annotations = true;
+        return m_guard.annotation(annot);
+    }
 
     bool upsideDown() override { return true; }
     bool useDrawChar() override { return true; }
@@ -119,6 +121,9 @@ public:
                         int uLen) override;
     void endType3Char(GfxState*) override { --m_type3Depth; }
 
+    // Past the budget no form runs any more.
+    bool useDrawForm() override { return m_budget.exceeded; }
+    void drawForm(Ref) override { }
     void beginForm(Object* obj, Ref id) override;
     void endForm(Object*, Ref) override { --m_formDepth; }
 
@@ -163,6 +168,7 @@ private:
     void finishText();
 
     StreamBudget& m_streams;
+    RunGuard& m_guard;
     OperatorBudget& m_budget;
     PageContent& m_content;
     XRef* m_xref;

@@ -208,6 +208,8 @@ bool PageDevice::tilingPatternFill(GfxState* state, Gfx* gfx, Catalog*, GfxTilin
                                    int, int, int, int, double, double)
 {
     shading(state);
+    if (!m_guard.tiles(tPat, 1))
+        return true;
     ++m_patternDepth;
     gfx->drawForm(tPat->getContentStream(), tPat->getResDict(), mat, tPat->getBBox());
     --m_patternDepth;
@@ -226,24 +228,45 @@ void PageDevice::image(GfxState* state)
     object->bounds[2] = object->bounds[3] = 1;
 }
 
-// One object per form drawn by the page itself; what the form draws is not listed.
-void PageDevice::beginForm(Object* obj, Ref)
+namespace {
+
+// The `count` numbers of the form's array `key`; false unless it has exactly those.
+bool formNumbers(const Object* form, const char* key, double* out, int count)
 {
+    const Object array = form != nullptr && form->isStream() ? form->streamGetDict()->lookup(key) : Object();
+    if (!array.isArray() || array.arrayGetLength() != count)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const Object value = array.arrayGet(i);
+        if (!value.isNum())
+            return false;
+        out[i] = value.getNum();
+    }
+    return true;
+}
+
+} // namespace
+
+// One object per form drawn by the page itself, its box as its bounds; what
+// the form draws is not listed. A form past the budget still runs, but
+// paints no further form.
+void PageDevice::beginForm(Object* obj, Ref id)
+{
+    m_guard.form(id);
     if (recording()) {
         Matrix form;
-        const Object matrix = obj != nullptr && obj->isStream() ? obj->streamGetDict()->lookup("Matrix") : Object();
-        if (matrix.isArray() && matrix.arrayGetLength() == 6) {
-            double m[6];
-            bool numbers = true;
-            for (int i = 0; i < 6; ++i) {
-                const Object value = matrix.arrayGet(i);
-                numbers = numbers && value.isNum();
-                m[i] = numbers ? value.getNum() : 0;
-            }
-            if (numbers)
-                form = Matrix::from(m);
+        double m[6];
+        if (formNumbers(obj, "Matrix", m, 6))
+            form = Matrix::from(m);
+        PageObject* object = newObject(FPDF_PAGEOBJ_FORM, form.then(m_ctm).then(m_toPage), nullptr);
+        double box[4];
+        if (object != nullptr && formNumbers(obj, "BBox", box, 4)) {
+            object->hasBounds = true;
+            object->bounds[0] = std::min(box[0], box[2]);
+            object->bounds[1] = std::min(box[1], box[3]);
+            object->bounds[2] = std::max(box[0], box[2]);
+            object->bounds[3] = std::max(box[1], box[3]);
         }
-        newObject(FPDF_PAGEOBJ_FORM, form.then(m_ctm).then(m_toPage), nullptr);
     }
     ++m_formDepth;
 }

@@ -99,10 +99,12 @@ void PageDevice::drawChar(GfxState* state, double x, double y, double dx, double
 }
 
 // Type 3 glyphs are text as well; their procedures run for the limits only.
-bool PageDevice::beginType3Char(GfxState* state, double x, double y, double dx, double dy, CharCode,
+bool PageDevice::beginType3Char(GfxState* state, double x, double y, double dx, double dy, CharCode code,
                                 const Unicode* u, int uLen)
 {
     addGlyph(state, x, y, dx, dy, u, uLen);
+    if (!m_guard.glyph(state, int(code)))
+        return true; // the procedure does not run
     ++m_type3Depth;
     return false;
 }

@@ -1,6 +1,6 @@
 // Bitmaps over the caller's memory and rendering into them through Splash.
 
-#include "Pdfium_p.h"
+#include "PdfiumLimits_p.h"
 
 #include <Annot.h>
 #include <Page.h>
@@ -39,6 +39,48 @@ bool noAnnotations(Annot*, void*)
 {
     return false;
 }
+
+bool annotationsInBudget(Annot* annot, void* guard)
+{
+    return static_cast<RunGuard*>(guard)->annotation(annot);
+}
+
+// Splash with the budget of the page check: what a page may run, counted
+// the same way, so no rendering outruns it (tiles Splash cannot draw as one
+// are drawn one by one, which the check does not see).
+class BudgetedSplash : public SplashOutputDev
+{
+public:
+    BudgetedSplash(SplashColorMode mode, SplashColorPtr paper, RunGuard& guard)
+        : SplashOutputDev(mode, 1, false, paper), m_guard(guard) { }
+
+    bool useDrawForm() override { return m_guard.exceeded(); }
+    void drawForm(Ref) override { }
+    void beginForm(Object*, Ref id) override { m_guard.form(id); }
+
+    bool beginType3Char(GfxState* state, double x, double y, double dx, double dy, CharCode code, const Unicode* u,
+                        int uLen) override
+    {
+        if (!m_guard.glyph(state, int(code)))
+            return true;
+        return SplashOutputDev::beginType3Char(state, x, y, dx, dy, code, u, uLen);
+    }
+
+    bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog, GfxTilingPattern* pattern, const double* mat,
+                           int x0, int y0, int x1, int y1, double xStep, double yStep) override
+    {
+        if (!m_guard.tiles(pattern, 1))
+            return true;
+        if (SplashOutputDev::tilingPatternFill(state, gfx, catalog, pattern, mat, x0, y0, x1, y1, xStep, yStep))
+            return true;
+        // Poppler draws the cells one by one now.
+        const long long cells = static_cast<long long>(std::max(x1 - x0, 0)) * std::max(y1 - y0, 0);
+        return !m_guard.tiles(pattern, cells);
+    }
+
+private:
+    RunGuard& m_guard;
+};
 
 // One Splash row (Mono8 or BGR8) into `count` pixels of the bitmap.
 void copyPixels(const uint8_t* from, int splashBytes, uint8_t* to, int format, int count)
@@ -150,16 +192,23 @@ void FPDF_RenderPageBitmap(FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int 
         SplashColor paper;
         paper[0] = paper[1] = paper[2] = 0xFF;
         paper[3] = 0;
-        SplashOutputDev device(gray ? splashModeMono8 : splashModeBGR8, 1, false, paper);
+        Document& document = *p->document;
+        if (!document.costs)
+            document.costs = std::make_unique<StreamCosts>(document.doc->getXRef());
+        OperatorBudget budget;
+        RunGuard guard(*document.costs, budget, *p->page->getResourceDictObject(), p->page->getRef());
+        if (!guard.contents(pageContents(p->page, document.doc->getXRef())))
+            return;
+        BudgetedSplash device(gray ? splashModeMono8 : splashModeBGR8, paper, guard);
         device.setFontAntialias(true);
         device.setVectorAntialias(true);
-        device.startDoc(p->document->doc.get());
-        OperatorBudget budget;
+        device.startDoc(document.doc.get());
         const double hDpi = 72.0 * size_x / shown.width;
         const double vDpi = 72.0 * size_y / shown.height;
+        const bool annotations = (flags & FPDF_ANNOT) != 0;
         p->page->displaySlice(&device, hDpi, vDpi, turns * 90, false, true, int(fromX), int(fromY), int(columns),
                               int(rows), false, abortWhenOverBudget, &budget,
-                              (flags & FPDF_ANNOT) != 0 ? nullptr : noAnnotations, nullptr);
+                              annotations ? annotationsInBudget : noAnnotations, annotations ? &guard : nullptr);
         SplashBitmap* drawn = device.getBitmap();
         if (drawn == nullptr)
             return;

@@ -30,17 +30,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The name starting after a '/' at `pos`, decoded as Poppler's lexer does
 // (#hh escapes); `pos` ends after it.
 std::string readName(const char* data, std::size_t size, std::size_t& pos)
@@ -177,7 +166,7 @@ long long sizeAfter(const char* data, std::size_t size, std::size_t pos)
 }
 
 // /Index [first n first n …]: each section reaches first + n.
-long long indexAfter(const char* data, std::size_t size, std::size_t pos)
+long long indexAfter(const char* data, std::size_t size, std::size_t pos, long long limit)
 {
     Tokens tokens(data, size, pos);
     if (!tokens.skipGap())
@@ -195,7 +184,7 @@ long long indexAfter(const char* data, std::size_t size, std::size_t pos)
         if (!first || !count)
             return largest;
         largest = std::max(largest, *first + *count);
-        if (largest > kMaxObjectNumber)
+        if (largest > limit)
             return largest;
     }
 }
@@ -203,7 +192,7 @@ long long indexAfter(const char* data, std::size_t size, std::size_t pos)
 // A cross-reference table at `pos` ("xref", then sections of "first n" and n
 // entries "offset generation n|f"), read as far as Poppler reads it; the
 // trailer's /Size is found by name.
-long long tableAt(const char* data, std::size_t size, std::size_t pos)
+long long tableAt(const char* data, std::size_t size, std::size_t pos, long long limit)
 {
     Tokens tokens(data, size, pos);
     if (!tokens.keyword("xref"))
@@ -219,7 +208,7 @@ long long tableAt(const char* data, std::size_t size, std::size_t pos)
         if (!first || !count || *first < 0 || *count < 0)
             return largest;
         largest = std::max(largest, *first + *count);
-        if (largest > kMaxObjectNumber)
+        if (largest > limit)
             return largest;
         for (long long i = 0; i < *count; ++i) {
             bool entry = tokens.skipGap() && tokens.integer(true);
@@ -298,23 +287,24 @@ char* afterNumber(char* p, char* buffer, LineReader& lines)
 
 long long declaredTableSize(const char* data, std::size_t size)
 {
+    const long long limit = objectNumberLimit(size);
     long long largest = 0;
-    for (std::size_t pos = 0; pos < size && largest <= kMaxObjectNumber; ++pos) {
+    for (std::size_t pos = 0; pos < size && largest <= limit; ++pos) {
         if (data[pos] == '/') {
             const std::size_t start = pos;
             ++pos;
             const std::string name = readName(data, size, pos);
             if (name == "Size") {
                 const long long value = sizeAfter(data, size, pos);
-                if (value > kMaxObjectNumber && !insideParams(data, start))
+                if (value > limit && !insideParams(data, start))
                     largest = value;
             }
             else if (name == "Index")
-                largest = std::max(largest, indexAfter(data, size, pos));
+                largest = std::max(largest, indexAfter(data, size, pos, limit));
             --pos;
         } else if (data[pos] == 'x' && size - pos >= 4 && std::memcmp(data + pos, "xref", 4) == 0 &&
                    (size - pos == 4 || isSpecial(static_cast<unsigned char>(data[pos + 4])))) {
-            largest = std::max(largest, tableAt(data, size, pos));
+            largest = std::max(largest, tableAt(data, size, pos, limit));
         }
     }
     return largest;
@@ -322,6 +312,7 @@ long long declaredTableSize(const char* data, std::size_t size)
 
 long long rebuiltTableSize(const char* data, std::size_t size)
 {
+    const long long limit = objectNumberLimit(size);
     char buffer[256] = {};
     LineReader lines(data, size);
     long long largest = 0;
@@ -350,7 +341,7 @@ long long rebuiltTableSize(const char* data, std::size_t size)
                     if (number >= INT_MAX - 1 - 255)
                         return largest;
                     largest = std::max<long long>(largest, number);
-                    if (largest > kMaxObjectNumber)
+                    if (largest > limit)
                         return largest;
                 }
             }
@@ -368,7 +359,7 @@ void GuardedStream::rebuildStarts()
 {
     if (!m_scanned) {
         m_scanned = true;
-        m_refused = rebuiltTableSize(m_data, m_size) > kMaxObjectNumber;
+        m_refused = rebuiltTableSize(m_data, m_size) > objectNumberLimit(m_size);
     }
 }
 

@@ -14,6 +14,31 @@ namespace marvolect::pdfium {
 // Object numbers a document may use: a busy real file has well under a
 // million objects; the table for this many is about 80 MB.
 inline constexpr long long kMaxObjectNumber = 1LL << 21;
+// A classic cross-reference table spends 20 bytes on every object number;
+// compressed files need fewer, so only numbers far beyond that are refused:
+// above what the file could list and above this floor, whose table Poppler
+// fills in a few milliseconds.
+inline constexpr long long kBytesPerObjectNumber = 20;
+inline constexpr long long kMinObjectNumberLimit = 1LL << 16;
+
+// The largest object number a file of `size` bytes may use.
+inline long long objectNumberLimit(std::size_t size)
+{
+    const long long held = static_cast<long long>(size / kBytesPerObjectNumber);
+    return held > kMaxObjectNumber ? kMaxObjectNumber : held > kMinObjectNumberLimit ? held : kMinObjectNumberLimit;
+}
+
+// The value of a hexadecimal digit, or -1.
+inline int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
 
 // The largest table size the file declares where Poppler reads one: /Size and
 // /Index of trailers and cross-reference streams (the /Size of an embedded

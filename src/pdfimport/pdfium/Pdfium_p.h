@@ -3,10 +3,12 @@
 // every exception (out of memory above all) from crossing the C interface.
 
 #include "PdfiumAbi.h"
+#include "PdfiumCost_p.h"
 
 #include <PDFDoc.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <new>
 
@@ -17,13 +19,17 @@ namespace marvolect::pdfium {
 // Handles are plain structs; the C types are only their opaque names.
 class GuardedStream;
 
+struct PageContent;
+
 struct Document
 {
     std::unique_ptr<PDFDoc> doc; // reads the caller's bytes in place
     GuardedStream* stream = nullptr; // the file, owned by `doc`
+    std::unique_ptr<StreamCosts> costs; // content streams read once for all pages
+    // Each page is checked once: loading it again hands out the same objects
+    // (or refuses it again; null marks a page over a limit).
+    std::map<int, std::shared_ptr<PageContent>> pages;
 };
-
-struct PageContent;
 
 struct PageHandle
 {
@@ -93,17 +99,8 @@ struct DisplayedSize
 };
 DisplayedSize displayedSize(Page* page, int quarterTurns);
 
-// Operator budget shared by the check run and every rendering: Poppler's abort
-// callback comes once per ~11 operators, `calls` counts it.
-struct OperatorBudget
-{
-    long calls = 0;
-    bool exceeded = false;
-};
-bool abortWhenOverBudget(void* budget);
-
 // The page run once against every hard limit, recording its objects; null
 // when a limit is hit.
-std::shared_ptr<PageContent> runPage(PDFDoc* doc, Page* page);
+std::shared_ptr<PageContent> runPage(Document& document, Page* page);
 
 } // namespace marvolect::pdfium

@@ -2,7 +2,7 @@
 // Small generated PDFs that each hit one hard limit of libpdfium.so (or stay
 // just inside it): shared by the limit tests and the limit benchmark.
 
-#include "pdf_fixtures.h"
+#include "../pdf_fixtures.h"
 
 namespace marvolect::testing {
 
@@ -100,6 +100,20 @@ inline QByteArray withTilingPattern(const QByteArray& content)
     return pdf.finish();
 }
 
+// Forms nested `depth` deep, each painting the next `fanOut` times: a few
+// kilobytes that paint the innermost rectangle fanOut^depth times.
+inline QByteArray withNestedForms(int depth, int fanOut)
+{
+    PdfBuilder pdf;
+    int inner = pdf.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 0 1 1 re f", true);
+    for (int level = 1; level < depth; ++level) {
+        inner = pdf.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /F " +
+                                  pdfRef(inner) + " >> >>",
+                              QByteArray("/F Do\n").repeated(fanOut), true);
+    }
+    pdf.addPage(flatePage(QByteArray("/F Do\n").repeated(fanOut), "/XObject << /F " + pdfRef(inner) + " >>"));
+    return pdf.finish();
+}
 
 inline QList<PdfBomb> pdfBombs()
 {
@@ -112,6 +126,9 @@ inline QList<PdfBomb> pdfBombs()
         {"forms of 60 MiB together", withForms(3, QByteArray(20 * kMiB, ' '), "/F0 Do"), true},
         {"forms run 11 million operators",
          withForms(1, QByteArray("n\n").repeated(1'000'000), QByteArray("/F0 Do\n").repeated(11)), false},
+        {"forms nested 9 deep, each painting the next 10 times", withNestedForms(9, 10), false},
+        {"forms nested 4 deep, each painting the next 10 times", withNestedForms(4, 10), true},
+        {"a path of 2 million rectangles", onePage(QByteArray("0 0 1 1 re\n").repeated(2'000'000) + "f"), false},
         {"glyph procedures run 11 million operators", withType3(1'000'000, 11), false},
         {"font program above 32 MiB", withFontProgram(33 * kMiB), false},
         {"image above 2^28 pixels", withImage(20000, 20000), false},

@@ -76,14 +76,15 @@ private slots:
     }
 
     // Poppler keeps a table entry for every object number up to the largest a
-    // file names: numbers beyond the limit are refused before Poppler reads
-    // them, wherever they stand; numbers at the limit still open.
+    // file names: numbers beyond what the file can hold (1 per 20 bytes, at
+    // least 65,536) are refused before Poppler reads them, wherever they
+    // stand; numbers at the limit still open.
     void tableSizes_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("opens");
-        const QByteArray limit = QByteArray::number(2097152);
-        const QByteArray beyond = QByteArray::number(2097153);
+        const QByteArray limit = QByteArray::number(65536);
+        const QByteArray beyond = QByteArray::number(65537);
         const QByteArray sound = pdfWithPageCount(1);
         // The same file with its table offset lost: Poppler rebuilds the table
         // from the "num gen obj" lines it finds.
@@ -105,7 +106,7 @@ private slots:
         // A line is read 255 bytes at a time: the number ends one piece, the
         // rest of the header starts the next.
         QTest::newRow("rebuilt object across the line limit")
-            << rebuilt(QByteArray(242, 'A') + "endobj" + beyond + "0 obj null endobj\n") << false;
+            << rebuilt(QByteArray(244, 'A') + "endobj" + beyond + "0 obj null endobj\n") << false;
         QTest::newRow("rebuilt number without obj") << rebuilt(beyond + " 0 R\n") << true;
         QTest::newRow("trailer size at the limit") << trailerSize(limit) << true;
         QTest::newRow("trailer size beyond") << trailerSize(beyond) << false;
@@ -114,6 +115,10 @@ private slots:
         QTest::newRow("stream index beyond") << appended("<< /Type /XRef /Index [0 5 " + limit + " 1] >>") << false;
         QTest::newRow("table section beyond")
             << QByteArray(sound).replace("xref\n0 ", "xref\n" + limit + " 1\n0000000000 65535 f \n0 ") << false;
+        // A file of 3 MB may name 150,000 objects.
+        const QByteArray padding = "%" + QByteArray(3'000'000, 'x') + "\n";
+        QTest::newRow("large file, object it can hold") << rebuilt(padding + "150000 0 obj\nnull\nendobj\n") << true;
+        QTest::newRow("large file, object beyond") << rebuilt(padding + "150051 0 obj\nnull\nendobj\n") << false;
         QTest::newRow("embedded file length")
             << appended("<< /Type /EmbeddedFile /Params << /ModDate (D:20260101) /Size 50000000 >> >>") << true;
     }

@@ -1,0 +1,356 @@
+// Measuring a recognised symbol in the gray rendering of its page: the bars'
+// lean by comparing the centre line with lines beside it, their height by
+// following the pattern outwards, and the quiet zones.
+
+#include "pdfimport/BarcodeImage_p.h"
+
+#include <algorithm>
+#include <array>
+#include <numbers>
+#include <vector>
+
+namespace marvolect {
+
+namespace {
+
+constexpr double kDegrees = 180 / std::numbers::pi;
+// Lines beside the centre line are followed this far out of true: a scan
+// line crossing bars more steeply does not decode.
+constexpr double kMaxLeanDegrees = 35;
+// A line beside the centre line still shows the same bars.
+constexpr double kSameBars = 0.6;
+// Samples of one line, at most.
+constexpr int kMaxSamples = 4000;
+
+// Normalised cross-correlation of `a` with `b` from `offset` on.
+double correlation(const std::vector<double>& a, const std::vector<double>& b, size_t offset)
+{
+    const size_t n = a.size();
+    double meanA = 0, meanB = 0;
+    for (size_t i = 0; i < n; ++i) {
+        meanA += a[i];
+        meanB += b[offset + i];
+    }
+    meanA /= double(n);
+    meanB /= double(n);
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double da = a[i] - meanA, db = b[offset + i] - meanB;
+        ab += da * db;
+        aa += da * da;
+        bb += db * db;
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+// Whether the modules zint draws for the data are what the page shows,
+// across the bars' height: a read pieced together from stripes, text or
+// another symbol at a slant does not match along the symbol. The reader's
+// ends of a symbol may lie a module or two off its outer bars, so the
+// pattern is fitted to the centre line first.
+bool showsEncoding(const PageImage& image, const Space& space, const Encoded& layout, double& from, double& to)
+{
+    from = 0;
+    to = space.width;
+    if (layout.bars.empty() || !(layout.module > 0))
+        return true;
+    const Vec o{space.x, space.y};
+    const Vec u{space.ux, space.uy};
+    const Vec v{space.vx, space.vy};
+    const double X = layout.module;
+    const double length = space.width;
+    // Matching modules on the line at `share` of the height, with the
+    // pattern stretched from `from` to `to` along the symbol.
+    const auto matches = [&](double share, double from, double to, int& samples) {
+        int same = 0;
+        size_t bar = 0;
+        for (double along = X / 2; along < length; along += X, ++samples) {
+            while (bar < layout.bars.size() && layout.bars[bar].second <= along)
+                ++bar;
+            const bool drawn = bar < layout.bars.size() && layout.bars[bar].first <= along;
+            const Vec at = o + u * (from + along / length * (to - from)) + v * (share * space.height);
+            same += image.dark(at) == drawn ? 1 : 0;
+        }
+        return same;
+    };
+    int best = -1;
+    for (double a = -2 * X; a <= 2 * X; a += X / 4) {
+        for (double b = length - 2 * X; b <= length + 2 * X; b += X / 4) {
+            int samples = 0;
+            const int same = matches(0.5, a, b, samples);
+            if (same > best) {
+                best = same;
+                from = a;
+                to = b;
+            }
+        }
+    }
+    int samples = 0, same = 0;
+    for (const double share : {0.25, 0.5, 0.75})
+        same += matches(share, from, to, samples);
+    return samples > 0 && same >= 0.9 * samples;
+}
+
+// Whether `point` lies inside the convex quadrilateral `quad`.
+bool insideQuad(const std::vector<QPointF>& quad, Vec point)
+{
+    double sign = 0;
+    for (size_t i = 0; i < quad.size(); ++i) {
+        const QPointF& a = quad[i];
+        const QPointF& b = quad[(i + 1) % quad.size()];
+        const double side = (b.x() - a.x()) * (point.y - a.y()) - (b.y() - a.y()) * (point.x - a.x());
+        if (side * sign < 0)
+            return false;
+        if (side != 0)
+            sign = side;
+    }
+    return true;
+}
+
+} // namespace
+
+PageImage::PageImage(const GrayImage& image, double pageWidth, double pageHeight)
+    : m_image(image), m_sx(pageWidth / image.width), m_sy(pageHeight / image.height)
+{
+}
+
+bool PageImage::dark(Vec p) const
+{
+    const double px = std::round(p.x / m_sx);
+    const double py = std::round(p.y / m_sy);
+    if (!(px >= 0 && py >= 0 && px < m_image.width && py < m_image.height))
+        return false;
+    return m_image.pixels[size_t(py) * size_t(m_image.width) + size_t(px)] < 128;
+}
+
+double PageImage::gray(Vec p) const
+{
+    // Pixel centres sit at half pixels.
+    const double fx = p.x / m_sx - 0.5;
+    const double fy = p.y / m_sy - 0.5;
+    if (!(fx > -1 && fy > -1 && fx < m_image.width && fy < m_image.height))
+        return 255;
+    const double x0 = std::floor(fx), y0 = std::floor(fy);
+    const double ax = fx - x0, ay = fy - y0;
+    const auto pixel = [&](double x, double y) {
+        if (x < 0 || y < 0 || x >= m_image.width || y >= m_image.height)
+            return 255.0;
+        return double(m_image.pixels[size_t(y) * size_t(m_image.width) + size_t(x)]);
+    };
+    return (1 - ay) * ((1 - ax) * pixel(x0, y0) + ax * pixel(x0 + 1, y0)) +
+           ay * ((1 - ax) * pixel(x0, y0 + 1) + ax * pixel(x0 + 1, y0 + 1));
+}
+
+double barLean(const PageImage& image, const Space& space)
+{
+    const double m = image.fine();
+    const double length = space.width;
+    if (!(length >= 20 * m))
+        return 0;
+    const Vec u{space.ux, space.uy};
+    const Vec v{space.vx, space.vy};
+    const Vec centre = Vec{space.x, space.y} + u * (length / 2) + v * (space.height / 2);
+    const double step = std::max(m / 2, length / kMaxSamples);
+    const size_t count = size_t(length / step);
+    const auto line = [&](double across, double from, size_t samples) {
+        std::vector<double> values(samples);
+        for (size_t k = 0; k < samples; ++k)
+            values[k] = image.gray(centre + v * across + u * (from + (double(k) + 0.5) * step - length / 2));
+        return values;
+    };
+    const std::vector<double> reference = line(0, 0, count);
+
+    // Where the bars of the centre line stand on a line `across` beside it,
+    // along u: found by the best match within the lean followed.
+    const auto shiftAt = [&](double across, double& shift) {
+        const int reach = int(std::ceil(std::abs(across) * std::tan(kMaxLeanDegrees / kDegrees) / step)) + 1;
+        const std::vector<double> beside = line(across, -reach * step, count + 2 * size_t(reach));
+        std::vector<double> scores(2 * size_t(reach) + 1);
+        size_t best = 0;
+        for (size_t offset = 0; offset < scores.size(); ++offset) {
+            scores[offset] = correlation(reference, beside, offset);
+            if (scores[offset] > scores[best])
+                best = offset;
+        }
+        if (scores[best] < kSameBars)
+            return false;
+        double fraction = 0;
+        if (best > 0 && best + 1 < scores.size()) {
+            const double a = scores[best - 1], b = scores[best], c = scores[best + 1];
+            const double bend = a - 2 * b + c;
+            if (bend < 0)
+                fraction = std::clamp(0.5 * (a - c) / bend, -0.5, 0.5);
+        }
+        shift = (double(best) - reach + fraction) * step;
+        return true;
+    };
+
+    // Ever farther lines, as long as the bars go on: the farther, the finer.
+    double lean = 0;
+    for (double across = 2 * m; across <= std::max(0.75 * length, space.height); across *= 2) {
+        double above = 0, below = 0;
+        if (!shiftAt(-across, above) || !shiftAt(across, below))
+            break;
+        // A bar leaning by δ moves by -t·tan δ along u at t across.
+        lean = -std::atan((below - above) / (2 * across)) * kDegrees;
+    }
+    return lean;
+}
+
+namespace {
+
+// 72 samples across the bars of `space`, on the line `t` across it: 1 dark.
+using BarLine = std::array<int, 72>;
+
+BarLine barLine(const PageImage& image, const Space& space, double t)
+{
+    const Vec o{space.x, space.y};
+    const Vec u{space.ux, space.uy};
+    const Vec v{space.vx, space.vy};
+    BarLine samples{};
+    for (size_t k = 0; k < samples.size(); ++k)
+        samples[k] = image.dark(o + u * ((double(k) + 0.5) * space.width / 72) + v * t) ? 1 : 0;
+    return samples;
+}
+
+// The line shows the same bars as `reference`.
+bool sameBars(const BarLine& line, const BarLine& reference)
+{
+    int equal = 0;
+    for (size_t k = 0; k < line.size(); ++k)
+        equal += line[k] == reference[k] ? 1 : 0;
+    return equal > 58;
+}
+
+// A centre line that shows bars and spaces to follow.
+bool followable(const BarLine& reference)
+{
+    const auto darkCount = std::count(reference.begin(), reference.end(), 1);
+    return darkCount >= 10 && darkCount <= 62;
+}
+
+} // namespace
+
+void growToBars(const PageImage& image, Space& space)
+{
+    const double m = image.fine();
+    const double U = space.width;
+    const double V = space.height;
+    const BarLine reference = barLine(image, space, V / 2);
+    if (!followable(reference))
+        return;
+    const double reach = std::max(0.75 * U, V);
+    const auto edge = [&](double direction) {
+        double last = V / 2;
+        int misses = 0;
+        for (int j = 1; j * m <= reach && misses < 3; ++j) {
+            const double t = V / 2 + direction * j * m;
+            if (sameBars(barLine(image, space, t), reference)) {
+                last = t;
+                misses = 0;
+            } else {
+                ++misses;
+            }
+        }
+        return last;
+    };
+    const double top = edge(-1) - m / 2;
+    const double bottom = edge(1) + m / 2;
+    if (bottom - top >= 4 * m && bottom - top >= V / 2) {
+        const Vec origin = Vec{space.x, space.y} + Vec{space.vx, space.vy} * top;
+        space.x = origin.x;
+        space.y = origin.y;
+        space.height = bottom - top;
+    }
+}
+
+bool repeatsBeside(const PageImage& image, const Space& space)
+{
+    const double m = image.fine();
+    const double V = space.height;
+    const BarLine reference = barLine(image, space, V / 2);
+    if (!followable(reference))
+        return false;
+    // Outwards from the centre line: the bars end (three lines without them,
+    // as where their height is measured) and start again for three lines.
+    constexpr int kLines = 3;
+    for (const double direction : {-1.0, 1.0}) {
+        int misses = 0, again = 0;
+        for (double d = m; d <= 1.5 * V; d += m) {
+            if (!sameBars(barLine(image, space, V / 2 + direction * d), reference)) {
+                again = 0;
+                ++misses;
+            } else if (misses >= kLines && ++again >= kLines) {
+                return true;
+            } else if (misses < kLines) {
+                misses = 0;
+            }
+        }
+    }
+    return false;
+}
+
+bool lightBeside(const PageImage& image, const Space& space, double start, double end, double before, double after)
+{
+    const double m = image.fine();
+    const Vec o{space.x, space.y};
+    const Vec u{space.ux, space.uy};
+    const Vec v{space.vx, space.vy};
+    int samples = 0, light = 0;
+    // From a pixel off the outer bars, whose edges are smoothed.
+    for (const double share : {0.2, 0.5, 0.8}) {
+        const Vec row = o + v * (share * space.height);
+        for (double along = m; along < before; along += m, ++samples)
+            light += image.dark(row + u * (start - along)) ? 0 : 1;
+        for (double along = m; along < after; along += m, ++samples)
+            light += image.dark(row + u * (end + along)) ? 0 : 1;
+    }
+    return samples == 0 || light >= 0.9 * samples;
+}
+
+// A read of something that only looks like a linear symbol: bars no taller
+// than a line of text, modules that are not the symbol's, or something dark
+// in the quiet zones (checked for half their width, as far as five modules,
+// at least one module), or the same bars again just beyond their ends.
+bool phantom(const PageImage& image, const Space& space, const Encoded& layout, int type)
+{
+    double start = 0, end = 0;
+    if (space.height < std::min(0.1 * space.width, 15 * layout.module) || repeatsBeside(image, space) ||
+        !showsEncoding(image, space, layout, start, end))
+        return true;
+    const auto zone = [&](double width) { return std::max(std::min(width, 10 * layout.module) / 2, layout.module); };
+    const double after = type >= 9 && type <= 16 ? layout.addOnFrom - space.width : layout.right;
+    return !lightBeside(image, space, start, end, zone(layout.left), zone(after));
+}
+
+// An image that shows the barcode and nothing besides it: turned or with
+// wide margins, it still goes over to the barcode object.
+bool showsOnly(const PageImage& image, const std::vector<QPointF>& quad, const PdfBarcode& barcode, Vec centre)
+{
+    if (quad.size() != 4 || !insideQuad(quad, centre))
+        return false;
+    double left = quad[0].x(), right = left, top = quad[0].y(), bottom = top;
+    for (const QPointF& p : quad) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    // Every pixel of the rendering, or a quarter of a million samples.
+    const double step = std::max(image.fine(), std::sqrt((right - left) * (bottom - top) / 250000));
+    const double a = barcode.angle * std::numbers::pi / 180;
+    const Space box{barcode.x, barcode.y, std::cos(a), std::sin(a), -std::sin(a), std::cos(a), barcode.width,
+                    barcode.height};
+    int samples = 0, dark = 0;
+    for (double y = top + step / 2; y < bottom; y += step) {
+        for (double x = left + step / 2; x < right; x += step) {
+            if (!insideQuad(quad, {x, y}) || insideBarcode(box, QPointF(x, y), 2 * image.coarse(), 0))
+                continue;
+            ++samples;
+            dark += image.dark({x, y}) ? 1 : 0;
+        }
+    }
+    return dark <= 0.002 * samples;
+}
+
+} // namespace marvolect

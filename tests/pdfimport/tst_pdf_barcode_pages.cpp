@@ -1,0 +1,268 @@
+// Barcodes on whole PDF pages that the test writes, imported as editable
+// objects: EAN add-ons, symbols tilted by any angle as vector bars and as
+// turned images, a text line at the page edge, patterns that only look like
+// barcodes to the reader, and a rectangular Data Matrix.
+
+#include "../render/barcode_fixtures.h"
+#include "helpers_pdfimport.h"
+#include "pdf_fixtures.h"
+#include "pdfimport/PdfImport.h"
+#include "testmain.h"
+
+#include "document/EtkLayout.h"
+#include "language/Translation.h"
+#include "render/ZintCompat.h"
+
+#include <cmath>
+
+using namespace marvolect;
+using testing::barcodeObject;
+using testing::pdfReal;
+using testing::pdfRef;
+
+namespace {
+
+EtkDocument labelOf(double width, double height, const QList<EtkObject>& objects)
+{
+    EtkDocument label = newEtkDocument();
+    label.labelWidth = label.pageWidth = width;
+    label.labelHeight = label.pageHeight = height;
+    label.objects = objects;
+    updateEtkLayout(label);
+    return label;
+}
+
+EtkObject placed(EtkObject object, double x, double y, double angle = 0)
+{
+    object.x = x;
+    object.y = y;
+    object.angleDeg = angle;
+    object.barcodeRenderingMode = 1;
+    return object;
+}
+
+// The direction an imported object reads in, clockwise on the page.
+double readingAngle(const EtkObject& object)
+{
+    return std::remainder(object.angleDeg - object.rotation, 360.0);
+}
+
+// An 8-bit gray image drawn on a page, turned clockwise by `angle` about its centre at (cx, cy) points.
+QByteArray turnedImage(testing::PdfBuilder& pdf, const QImage& image, double dpi, double angle, double cx, double cy)
+{
+    const int object = testing::addGrayImage(pdf, image);
+    const double w = image.width() * 72 / dpi, h = image.height() * 72 / dpi;
+    const double c = std::cos(angle * M_PI / 180), s = std::sin(angle * M_PI / 180);
+    // PDF user space has y upwards: clockwise on the page turns by -angle there.
+    const double a = w * c, b = -w * s, cc = h * s, d = h * c;
+    const QByteArray name = "/Im" + QByteArray::number(object);
+    return "q " + pdfReal(a) + " " + pdfReal(b) + " " + pdfReal(cc) + " " + pdfReal(d) + " " +
+           pdfReal(cx - (a + cc) / 2) + " " + pdfReal(cy - (b + d) / 2) + " cm " + name + " Do Q\n";
+}
+
+// A Data Matrix as zint draws it, 4 pixels a module with a quiet zone:
+// square, or rectangular of 12 x 36 modules.
+QImage dataMatrix(const QByteArray& data, bool square)
+{
+    ZintSymbol symbol = createZintSymbol();
+    symbol->symbology = BARCODE_DATAMATRIX;
+    if (square)
+        symbol->option_3 = DM_SQUARE;
+    else
+        symbol->option_2 = 28;
+    symbol->scale = 2;
+    symbol->whitespace_width = symbol->whitespace_height = 2;
+    return testing::zintImage(symbol, data);
+}
+
+} // namespace
+
+class TestPdfBarcodePages : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    PdfImportResult import(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        PdfImportResult result;
+        QString error;
+        if (!testing::writeBytes(path, bytes) || !importPdfPage(path, 0, false, 300, result, error))
+            qWarning() << name << error;
+        return result;
+    }
+
+    PdfImportResult import(const QString& name, const EtkDocument& label)
+    {
+        const QString path = dir.filePath(name);
+        PdfImportResult result;
+        QString error;
+        if (!testing::writeLabelPdf(label, path, error) || !importPdfPage(path, 0, false, 300, result, error))
+            qWarning() << name << error;
+        return result;
+    }
+
+    static QList<EtkObject> ofKind(const PdfImportResult& result, ObjectKind kind)
+    {
+        QList<EtkObject> out;
+        for (const EtkObject& object : result.document.objects) {
+            if (object.kind == kind)
+                out << object;
+        }
+        return out;
+    }
+
+private slots:
+    // An EAN-13 with a two- and a five-digit add-on comes back at its size
+    // and place, its add-on's bars and digits with it.
+    void addOns()
+    {
+        const EtkObject two = placed(barcodeObject(9, QStringLiteral("400638133393+12"), 50, 20, 2), 10, 5);
+        const EtkObject five = placed(barcodeObject(10, QStringLiteral("400638133393+12345"), 60, 20, 2), 10, 40);
+        const PdfImportResult result = import(QStringLiteral("addons.pdf"), labelOf(100, 70, {two, five}));
+        QCOMPARE(result.document.objects.size(), 2);
+        QCOMPARE(result.skipped, 0);
+        for (const EtkObject& object : result.document.objects) {
+            const EtkObject& original = object.barcodeType == 9 ? two : five;
+            QCOMPARE(object.kind, ObjectKind::Barcode);
+            QCOMPARE(object.barcodeDisplay, 2);
+            const QRectF box(object.x, object.y, object.width, object.height);
+            const QRectF wanted(original.x, original.y, original.width, original.height);
+            QVERIFY2(qAbs(box.left() - wanted.left()) < 0.5 && qAbs(box.right() - wanted.right()) < 0.5 &&
+                         qAbs(box.top() - wanted.top()) < 0.5 && qAbs(box.bottom() - wanted.bottom()) < 0.5,
+                     qPrintable(QStringLiteral("type %1: %2 %3 %4 %5").arg(object.barcodeType).arg(box.x())
+                                    .arg(box.y()).arg(box.width()).arg(box.height())));
+        }
+    }
+
+    // Code 128 symbols drawn as bars at slants of a few degrees and near a
+    // quarter turn keep their direction and their bars' whole height; the
+    // path of turned bars goes with the barcode.
+    void tiltedBars()
+    {
+        const QList<double> angles{1, 3, 10, 60, -30, -80};
+        QList<EtkObject> objects;
+        for (qsizetype i = 0; i < angles.size(); ++i)
+            objects << placed(barcodeObject(21, QStringLiteral("MV-%1").arg(i), 40, 12), 13 + 66 * (i % 3),
+                              44 + 100 * (i / 3), angles[i]);
+        const PdfImportResult result = import(QStringLiteral("tilted.pdf"), labelOf(200, 200, objects));
+        QCOMPARE(result.skipped, 0);
+        const QList<EtkObject> barcodes = ofKind(result, ObjectKind::Barcode);
+        QCOMPARE(barcodes.size(), angles.size());
+        for (const EtkObject& barcode : barcodes) {
+            const double wanted = angles[barcode.text.mid(3).toInt()];
+            QVERIFY2(qAbs(readingAngle(barcode) - wanted) < 0.3 && qAbs(barcode.storedHeight - 12) < 0.3 &&
+                         qAbs(barcode.storedWidth - 40) < 0.5,
+                     qPrintable(QStringLiteral("%1: %2 degrees, %3 x %4 mm").arg(barcode.text)
+                                    .arg(readingAngle(barcode)).arg(barcode.storedWidth).arg(barcode.storedHeight)));
+        }
+    }
+
+    // A symbol drawn as an image turned by 45 degrees either way is found,
+    // and the image goes with it.
+    void turnedImages()
+    {
+        const QImage code = testing::renderBarcodeLabel(barcodeObject(21, QStringLiteral("Vyx 45"), 40, 12), 150);
+        testing::PdfBuilder pdf;
+        testing::PdfPage page;
+        page.mediaBox = {0, 0, 300, 400};
+        page.content = turnedImage(pdf, code, 150, 45, 150, 300) + turnedImage(pdf, code, 150, -45, 150, 100);
+        page.resources = "/XObject << /Im1 " + pdfRef(1) + " /Im2 " + pdfRef(2) + " >>";
+        pdf.addPage(page);
+        const PdfImportResult result = import(QStringLiteral("turned.pdf"), pdf.finish());
+        QCOMPARE(result.skipped, 0);
+        QList<double> angles;
+        for (const EtkObject& barcode : ofKind(result, ObjectKind::Barcode)) {
+            QCOMPARE(barcode.text, QStringLiteral("Vyx 45"));
+            angles << std::round(readingAngle(barcode));
+        }
+        std::sort(angles.begin(), angles.end());
+        QCOMPARE(angles, (QList<double>{-45, 45}));
+    }
+
+    // An EAN-13 at the bottom edge keeps its human-readable line: its digits
+    // stand on their baseline 1.5 points above the edge.
+    void captionAtTheEdge()
+    {
+        QImage bars = testing::renderBarcodeLabel(barcodeObject(1, QStringLiteral("400638133393"), 36, 20), 300);
+        QRect ink;
+        for (int y = 0; y < bars.height(); ++y) {
+            for (int x = 0; x < bars.width(); ++x) {
+                if (bars.pixelColor(x, y).lightness() < 128)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        bars = bars.copy(ink.adjusted(-40, -4, 40, 4));
+        testing::PdfBuilder pdf;
+        const int font = testing::addStandardFont(pdf, "Helvetica");
+        testing::PdfPage page;
+        page.mediaBox = {0, 0, 150, 80};
+        const double height = bars.height() * 72.0 / 300;
+        page.content = turnedImage(pdf, bars, 300, 0, 75, 10 + height / 2) +
+                       "BT /F1 8 Tf 44 1.5 Td (4 006381 333931) Tj ET";
+        page.resources = "/Font << /F1 " + pdfRef(font) + " >> /XObject << /Im2 " + pdfRef(2) + " >>";
+        pdf.addPage(page);
+        const PdfImportResult result = import(QStringLiteral("edge.pdf"), pdf.finish());
+        QCOMPARE(result.document.objects.size(), 1);
+        QCOMPARE(result.document.objects.front().barcodeDisplay, 2);
+        QCOMPARE(result.skipped, 0);
+    }
+
+    // Rows of stripes tiled over a page, which the reader takes for GS1
+    // DataBar symbols at several places (with a sound check digit): no
+    // symbol stands there, nothing is taken over as one.
+    void stripesAreNoBarcode()
+    {
+        // Bar and gap widths in modules of 0.4 points, one row of 60 points.
+        const QByteArray widths = "22224241334123412444412422444223111123343334322313314313";
+        QByteArray tile;
+        double x = 0;
+        for (qsizetype i = 0; i + 1 < widths.size(); i += 2) {
+            const double bar = 0.4 * (widths[i] - '0');
+            tile += pdfReal(x) + " 0 " + pdfReal(bar) + " 20 re ";
+            x += bar + 0.4 * (widths[i + 1] - '0');
+        }
+        testing::PdfBuilder pdf;
+        const int pattern = pdf.addStream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 60 21] /XStep 60 "
+                                          "/YStep 21 /Resources << >>",
+                                          tile + "f");
+        testing::PdfPage page;
+        page.mediaBox = {0, 0, 300, 300};
+        page.content = "/Pattern cs /P scn 0 0 300 300 re f";
+        page.resources = "/Pattern << /P " + pdfRef(pattern) + " >>";
+        pdf.addPage(page);
+        const QString path = dir.filePath(QStringLiteral("stripes.pdf"));
+        QVERIFY(testing::writeBytes(path, pdf.finish()));
+        PdfImportResult result;
+        QString error;
+        QVERIFY(!importPdfPage(path, 0, false, 300, result, error));
+        QCOMPARE(error, tx("Diese Seite enthält keine unterstützten bearbeitbaren Objekte. Wählen Sie die Grafikvariante."));
+    }
+
+    // The program's Data Matrix is square: a rectangular one is not taken
+    // over (counted) rather than re-created square; a square one beside it
+    // comes back.
+    void rectangularDataMatrix()
+    {
+        const QImage rectangular = dataMatrix("Lot A-17 / 2026", false);
+        const QImage square = dataMatrix("Lot A-17 / 2026", true);
+        QVERIFY(!rectangular.isNull() && !square.isNull());
+        QVERIFY(rectangular.width() > 2 * rectangular.height());
+        testing::PdfBuilder pdf;
+        testing::PdfPage page;
+        page.mediaBox = {0, 0, 200, 200};
+        page.content = turnedImage(pdf, rectangular, 300, 0, 100, 150) + turnedImage(pdf, square, 300, 0, 100, 60);
+        page.resources = "/XObject << /Im1 " + pdfRef(1) + " /Im2 " + pdfRef(2) + " >>";
+        pdf.addPage(page);
+        const PdfImportResult result = import(QStringLiteral("datamatrix.pdf"), pdf.finish());
+        QCOMPARE(result.document.objects.size(), 1);
+        const EtkObject& symbol = result.document.objects.front();
+        QCOMPARE(symbol.barcodeType, 25);
+        QVERIFY(symbol.y > 30); // the lower one on the page
+        QCOMPARE(result.skipped, 1);
+    }
+};
+
+MARVOLECT_TEST_MAIN(TestPdfBarcodePages)
+#include "tst_pdf_barcode_pages.moc"
