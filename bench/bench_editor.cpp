@@ -1,8 +1,9 @@
 // Editing speed: one object moved per commit on a label of 20 and of 199
-// objects (texts, Code 128, EAN-13, QR codes, shapes), the 1200 x 800 item
-// painted after each commit. Goal: 60 commits plus paints per second for 20
+// objects (texts, Code 128, EAN-13, QR codes, shapes), and of 20 with a
+// photo among them, the 1200 x 800 item painted after each commit. Goal: 60 commits plus paints per second for 20
 // objects on one core.
 
+#include "bench_photo.h"
 #include "editor/LabelView.h"
 
 #include <QApplication>
@@ -70,11 +71,14 @@ EtkDocument label(int count)
     return document;
 }
 
-void measure(int count)
+void measure(int count, bool withPhoto = false)
 {
     LabelView view;
     view.setSize(QSizeF(1200, 800));
-    if (!view.setDocument(label(count), QUrl())) {
+    EtkDocument start = label(count);
+    if (withPhoto)
+        start.objects.last() = benchPhoto();
+    if (!view.setDocument(start, QUrl())) {
         std::printf("%d objects: %s\n", count, qPrintable(view.status()));
         return;
     }
@@ -99,7 +103,8 @@ void measure(int count)
         ++rounds;
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("%3d objects: %7.1f commits+paints/s (commit %.2f ms, paint %.2f ms)\n", count, rounds / seconds,
+    std::printf("%3d objects%s: %7.1f commits+paints/s (commit %.2f ms, paint %.2f ms)\n", count,
+                withPhoto ? " with a photo" : "", rounds / seconds,
                 commitNs / 1e6 / rounds, (timer.nsecsElapsed() - commitNs) / 1e6 / rounds);
 }
 
@@ -168,6 +173,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     measure(20);
     measure(199);
+    measure(20, true);
     measureMove();
     return 0;
 }

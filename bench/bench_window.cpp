@@ -1,7 +1,13 @@
 // Main window speed: milliseconds from loading Main.qml to its first frame,
-// to a shown window with the sample label, and per label window while 20
-// are opened one after another. Prints its figures; offscreen by default.
+// to a shown window with the sample label, per label window while 40 are
+// opened one after another, in groups of ten, and from an object dialog's
+// apply to the next frame, on the sample label with one and with 41
+// windows open and on a label with a photo and a database field. Prints its
+// figures; offscreen by default.
 
+#include "bench_photo.h"
+#include "document/EtkFile.h"
+#include "editor/LabelView.h"
 #include "shell/QmlStart.h"
 
 #include <QApplication>
@@ -10,6 +16,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QQmlApplicationEngine>
+#include <QQmlExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,6 +52,83 @@ bool open(QQuickWindow* window, const QString& path)
     return result.toBool();
 }
 
+// The slowest apply of a moved object through the object dialog over every
+// object of the shown label, "ms in the call, ms to the next frame"; empty
+// when one failed.
+QByteArray slowestApply(QQuickWindow* window)
+{
+    auto* dialog = window->findChild<QObject*>(QStringLiteral("objectPropertiesDialog"));
+    auto* view = qvariant_cast<marvolect::LabelView*>(window->property("view"));
+    if (!dialog || !view)
+        return {};
+    qint64 slowestCall = 0;
+    qint64 slowestFrame = 0;
+    for (int i = 0; i < view->document().objects.size(); ++i) {
+        view->selectObject(i, false);
+        QVariant shown;
+        QMetaObject::invokeMethod(window, "showObjectProperties", Q_RETURN_ARG(QVariant, shown), Q_ARG(QVariant, false));
+        if (!shown.toBool() || !nextFrame(window))
+            return {};
+        QQmlExpression change(qmlContext(dialog), dialog, QStringLiteral("setField(\"x\", draft.x + 0.5)"));
+        change.evaluate();
+        QElapsedTimer clock;
+        clock.start();
+        QVariant applied;
+        QMetaObject::invokeMethod(dialog, "apply", Q_RETURN_ARG(QVariant, applied));
+        slowestCall = std::max(slowestCall, clock.elapsed());
+        if (!applied.toBool() || !nextFrame(window))
+            return {};
+        slowestFrame = std::max(slowestFrame, clock.elapsed());
+    }
+    return QByteArray::number(slowestCall) + " ms in the call, " + QByteArray::number(slowestFrame)
+           + " ms to the next frame";
+}
+
+// The sample label with a 3000 x 2000 px photo and a text showing a field
+// of a SQLite table of 1000 records; empty when it could not be written.
+QString photoAndDatabaseLabel(const QString& sample, const QTemporaryDir& folder)
+{
+    const QString database = folder.filePath(QStringLiteral("artikel.sqlite"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+        db.setDatabaseName(database);
+        if (!db.open())
+            return {};
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("CREATE TABLE artikel (nr INTEGER, name TEXT)"));
+        db.transaction();
+        for (int i = 1; i <= 1000; ++i)
+            query.exec(QStringLiteral("INSERT INTO artikel VALUES (%1, 'Artikel %1')").arg(i));
+        db.commit();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+
+    marvolect::EtkDocument document;
+    QString error;
+    if (!marvolect::loadEtk(sample, document, error))
+        return {};
+    marvolect::EtkObject photo = benchPhoto();
+    photo.number = 1;
+    document.objects.append(photo);
+
+    marvolect::EtkObject field = document.objects.constFirst();
+    for (const marvolect::EtkObject& object : std::as_const(document.objects)) {
+        if (object.kind == marvolect::ObjectKind::Text)
+            field = object;
+    }
+    field.number = 90;
+    field.y = 40;
+    field.dataMode = 3;
+    field.databaseField = QStringLiteral("name");
+    document.objects.append(field);
+    document.database.active = true;
+    document.database.driver = QStringLiteral("SQLite");
+    document.database.fileName = database;
+    document.database.query = QStringLiteral("SELECT nr, name FROM artikel ORDER BY nr");
+    const QString path = folder.filePath(QStringLiteral("photo-database.etk"));
+    return marvolect::saveEtk(path, document, error) ? path : QString();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,18 +160,39 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("sample label window shown: %lld ms\n", static_cast<long long>(clock.elapsed()));
+    std::printf("object dialog apply, slowest of the label: %s\n", slowestApply(window).constData());
 
+    // Opening must not slow down with the number of windows already open.
     QTemporaryDir folder;
-    constexpr int kWindows = 20;
+    constexpr int kWindows = 40;
+    constexpr int kGroup = 10;
     for (int i = 0; i < kWindows; ++i)
         QFile::copy(sample, folder.filePath(QStringLiteral("sample%1.etk").arg(i)));
-    clock.restart();
-    for (int i = 0; i < kWindows; ++i) {
-        if (!open(window, folder.filePath(QStringLiteral("sample%1.etk").arg(i))) || !nextFrame(window)) {
-            std::fprintf(stderr, "label window %d did not open\n", i + 1);
-            return 1;
+    for (int group = 0; group < kWindows / kGroup; ++group) {
+        clock.restart();
+        for (int i = group * kGroup; i < (group + 1) * kGroup; ++i) {
+            if (!open(window, folder.filePath(QStringLiteral("sample%1.etk").arg(i))) || !nextFrame(window)) {
+                std::fprintf(stderr, "label window %d did not open\n", i + 1);
+                return 1;
+            }
         }
+        std::printf("per label window %d to %d: %.1f ms\n", group * kGroup + 2, (group + 1) * kGroup + 1,
+                    double(clock.elapsed()) / kGroup);
     }
-    std::printf("per label window over %d: %.1f ms\n", kWindows, double(clock.elapsed()) / kWindows);
+    std::printf("object dialog apply with %d label windows open, slowest: %s\n", kWindows + 1,
+                slowestApply(window).constData());
+
+    const QString label = photoAndDatabaseLabel(sample, folder);
+    if (label.isEmpty() || !open(window, label) || !nextFrame(window)) {
+        std::fprintf(stderr, "the label with a photo and a database field did not open\n");
+        return 1;
+    }
+    auto* view = qvariant_cast<marvolect::LabelView*>(window->property("view"));
+    if (!view || !view->loadDatabaseRecords(true)) {
+        std::fprintf(stderr, "the records did not load\n");
+        return 1;
+    }
+    std::printf("object dialog apply on a label with a photo and a database field, slowest: %s\n",
+                slowestApply(window).constData());
     return 0;
 }

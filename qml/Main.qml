@@ -26,8 +26,8 @@
 // pdfImportAbort), unsavedDialog (unsavedText,
 // unsavedSave, unsavedDiscard, unsavedCancel), runningPrintsDialog
 // (finishPrintsAndQuit, cancelPrintsAndQuit, keepWorking) and the file
-// choosers openFileDialog, importFileDialog, pdfFileDialog, saveFileDialog,
-// pdfExportDialog, graphicExportDialog, graphicFileDialog.
+// choosers openFileDialog, importFileDialog, pdfFileDialog, graphicFileDialog;
+// saving and exporting show the editor's save dialog (a QFileDialog).
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
@@ -69,6 +69,9 @@ ApplicationWindow {
     // Set while the program waits for the running prints before it closes.
     property bool quitAfterPrinting: false
 
+    // The label windows as a list model, for views of them that must not be
+    // made anew whenever a window opens or closes (tabs, the window menu).
+    readonly property alias documentModel: documentList
     readonly property var view: activeDocument ? activeDocument.editor : emptyView
     readonly property var propertiesPanel: activeDocument ? activeDocument.inspector : null
     readonly property bool documentCommandsBlocked: !startupReady || pendingOperation !== "" || saveTarget !== null
@@ -112,6 +115,23 @@ ApplicationWindow {
     palette: ProgramPalette {
         id: colors
         highContrast: window.highContrast
+    }
+
+    ListModel {
+        id: documentList
+    }
+
+    // Windows are only appended and removed; the model follows with one
+    // change per window.
+    onDocumentsChanged: {
+        for (let i = documentList.count - 1; i >= 0; --i) {
+            if (documents.indexOf(documentList.get(i).document) < 0)
+                documentList.remove(i)
+        }
+        for (let i = 0; i < documents.length; ++i) {
+            if (i >= documentList.count || documentList.get(i).document !== documents[i])
+                documentList.insert(i, { document: documents[i] })
+        }
     }
 
     LabelView {
@@ -519,29 +539,29 @@ ApplicationWindow {
         return true
     }
 
-    function chooseOutput(dialog, suffix, document) {
+    // The file proposed for a label window's output (the active one's by
+    // default): its name with `suffix`, "_Vyx" added when an imported old
+    // label is saved; an empty URL without a window.
+    function chooseOutput(suffix, document) {
         const target = document ? document : activeDocument
         if (!target)
-            return false
+            return ""
         let stem = (target.fileName.length > 0 ? target.fileName : target.untitledName).replace(/\.etk$/i, "")
         if (suffix.toLowerCase() === ".etk" && target.editor.legacyImportPending)
             stem += "_Vyx"
-        const proposed = target.editor.suggestedOutputFile(stem + suffix)
-        dialog.currentFolder = fileDialogs.folderOf(proposed)
-        dialog.selectedFile = proposed
-        return true
+        return target.editor.suggestedOutputFile(stem + suffix)
     }
 
+    // The save dialog runs to its end here; cancelling it ends the pending operation.
     function saveAs(document) {
         if (!document || documents.indexOf(document) < 0 || saveTarget !== null)
             return false
         saveTarget = document
-        chooseOutput(fileDialogs.saveDialog, ".etk", document)
-        fileDialogs.saveDialog.open()
-        Qt.callLater(() => {
-            if (saveTarget === document && !fileDialogs.saveDialog.visible)
-                cancelSaveAs()
-        })
+        const file = fileDialogs.showSave(document)
+        if (String(file).length > 0)
+            saveDialogAccepted(file)
+        else
+            cancelSaveAs()
         return true
     }
 

@@ -1,5 +1,7 @@
-// The main window's file choosers: open, old label import, PDF file, save,
-// PDF export, graphic export and add graphic. Each remembers its folder and
+// The main window's file choosers: open, old label import, PDF file and add
+// graphic as Qt Quick dialogs; save, PDF export and graphic export through
+// the editor's save dialog, which proposes the label's name and adds the
+// chosen type's extension to a bare one. Each remembers its folder and
 // hands the chosen file to the window (`main`).
 import QtQuick
 import QtQuick.Dialogs
@@ -13,17 +15,14 @@ Item {
     readonly property alias openDialog: openDialog
     readonly property alias importDialog: importDialog
     readonly property alias pdfDialog: pdfDialog
-    readonly property alias saveDialog: saveDialog
-    readonly property alias pdfExportDialog: pdfExportDialog
-    readonly property alias graphicExportDialog: graphicExportDialog
     readonly property alias graphicDialog: graphicDialog
     readonly property var labelFilters: [qsTr("Marvolect-Etiketten (*.etk *.ETK)"), qsTr("Alle Dateien (*)")]
     // The folder the open dialog last took a label from; empty until then.
     property url openFolder
-    // The label windows the export dialogs were opened for.
-    property var pdfExportDocument: null
-    property var graphicExportDocument: null
-    property bool graphicSelectionOnly: false
+    // Shown while a save dialog runs; the window's commands wait for it.
+    readonly property QtObject saveChooser: QtObject {
+        property bool visible: false
+    }
 
     function startIn(dialog, folder) {
         if (folder.toString().length > 0)
@@ -46,18 +45,38 @@ Item {
         pdfDialog.open()
     }
 
+    // The file a label window's label goes to, or an empty URL when the
+    // user cancels: the window's name with `suffix` proposed in its folder.
+    function chooseSaveFile(document, title, filters, suffix) {
+        const editor = editorOf(document)
+        if (!editor)
+            return ""
+        saveChooser.visible = true
+        const file = editor.chooseSaveFile(title, main.chooseOutput("." + suffix, document), filters, suffix)
+        saveChooser.visible = false
+        return file
+    }
+
+    function showSave(document) {
+        return chooseSaveFile(document, qsTr("Etikett speichern"), [qsTr("Marvolect-Etiketten (*.etk)")], "etk")
+    }
+
     function showPdfExport(document) {
-        pdfExportDocument = document
-        if (main.chooseOutput(pdfExportDialog, ".pdf", document))
-            pdfExportDialog.open()
+        const file = chooseSaveFile(document, qsTr("Etikett als PDF exportieren"), [qsTr("PDF-Dateien (*.pdf)")], "pdf")
+        const editor = editorOf(document)
+        if (String(file).length > 0 && editor && document.inspector.commitEdits() && !editor.exportPdf(file))
+            main.reportError(editor.status)
     }
 
     function showGraphicExport(document, selectionOnly) {
-        graphicExportDocument = document
-        graphicSelectionOnly = selectionOnly
-        graphicExportDialog.nameFilters = document.editor.graphicsExportNameFilters()
-        if (main.chooseOutput(graphicExportDialog, "." + graphicExportDialog.defaultSuffix, document))
-            graphicExportDialog.open()
+        const filters = document.editor.graphicsExportNameFilters()
+        const first = filters.length > 0 ? /\*\.(\w+)/.exec(filters[0]) : null
+        const file = chooseSaveFile(document, selectionOnly ? qsTr("Auswahl als Grafik exportieren")
+                                                            : qsTr("Etikett als Grafik exportieren"),
+                                    filters, first ? first[1] : "png")
+        const editor = editorOf(document)
+        if (String(file).length > 0 && editor && !editor.exportGraphic(file, selectionOnly))
+            main.reportError(editor.status)
     }
 
     function showGraphic() {
@@ -77,8 +96,8 @@ Item {
     }
 
     Component.onCompleted: {
-        const entries = [openDialog, importDialog, pdfDialog, saveDialog, pdfExportDialog, graphicExportDialog,
-                         graphicDialog].map((dialog) => ({ dialog: dialog, topic: "" }))
+        const entries = [openDialog, importDialog, pdfDialog, saveChooser, graphicDialog].map(
+            (dialog) => ({ dialog: dialog, topic: "" }))
         main.modalDialogs = main.modalDialogs.concat(entries)
     }
 
@@ -120,51 +139,6 @@ Item {
         onAccepted: {
             dialogs.programView.rememberFolder("pdf", selectedFile)
             dialogs.main.choosePdfPage(selectedFile)
-        }
-    }
-
-    FileDialog {
-        id: saveDialog
-        objectName: "saveFileDialog"
-        title: qsTr("Etikett speichern")
-        fileMode: FileDialog.SaveFile
-        defaultSuffix: "etk"
-        nameFilters: [qsTr("Marvolect-Etiketten (*.etk)")]
-        acceptLabel: qsTr("Speichern")
-        rejectLabel: qsTr("Abbrechen")
-        onAccepted: dialogs.main.saveDialogAccepted(selectedFile)
-        onRejected: dialogs.main.cancelSaveAs()
-    }
-
-    FileDialog {
-        id: pdfExportDialog
-        objectName: "pdfExportDialog"
-        title: qsTr("Etikett als PDF exportieren")
-        fileMode: FileDialog.SaveFile
-        defaultSuffix: "pdf"
-        nameFilters: [qsTr("PDF-Dateien (*.pdf)")]
-        acceptLabel: qsTr("Speichern")
-        rejectLabel: qsTr("Abbrechen")
-        onAccepted: {
-            const editor = dialogs.editorOf(dialogs.pdfExportDocument)
-            if (editor && dialogs.pdfExportDocument.inspector.commitEdits() && !editor.exportPdf(selectedFile))
-                dialogs.main.reportError(editor.status)
-        }
-    }
-
-    FileDialog {
-        id: graphicExportDialog
-        objectName: "graphicExportDialog"
-        title: dialogs.graphicSelectionOnly ? qsTr("Auswahl als Grafik exportieren")
-                                            : qsTr("Etikett als Grafik exportieren")
-        fileMode: FileDialog.SaveFile
-        defaultSuffix: selectedNameFilter.extensions.length > 0 ? selectedNameFilter.extensions[0] : "png"
-        acceptLabel: qsTr("Speichern")
-        rejectLabel: qsTr("Abbrechen")
-        onAccepted: {
-            const editor = dialogs.editorOf(dialogs.graphicExportDocument)
-            if (editor && !editor.exportGraphic(selectedFile, dialogs.graphicSelectionOnly))
-                dialogs.main.reportError(editor.status)
         }
     }
 

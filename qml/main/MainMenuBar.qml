@@ -238,16 +238,16 @@ MenuBar {
         Instantiator {
             id: windowEntries
             readonly property int fixedEntries: 10
-            model: bar.main.documents
+            model: bar.main.documentModel
             MenuEntry {
-                required property var modelData
+                required property var document
                 objectName: "windowEntry"
-                text: modelData.title + (modelData.dirty ? " *" : "")
+                text: document.title + (document.dirty ? " *" : "")
                 checkable: true
-                checked: modelData === bar.document
+                checked: document === bar.document
                 onTriggered: {
-                    bar.main.activateDocument(modelData)
-                    checked = Qt.binding(() => modelData === bar.document)
+                    bar.main.activateDocument(document)
+                    checked = Qt.binding(() => document === bar.document)
                 }
             }
             onObjectAdded: (index, entry) => windowMenu.insertItem(fixedEntries + index, entry)

@@ -22,22 +22,6 @@ Rectangle {
     objectName: "statusBar"
     color: "#f0f0f0"
 
-    // Where the knob stands: at the level, or for the fitted page at the
-    // place of its percentage between the levels.
-    function zoomPosition() {
-        if (document === null)
-            return 0
-        if (document.zoomIndex > 0)
-            return document.zoomIndex
-        const levels = main.zoomLevels
-        const percent = document.zoomPercent
-        for (let i = 1; i < levels.length; ++i) {
-            if (percent <= levels[i].value)
-                return i === 1 ? 1 : i - 1 + (percent - levels[i - 1].value) / (levels[i].value - levels[i - 1].value)
-        }
-        return levels.length - 1
-    }
-
     function number(value) {
         return WindowLayout.formatNumber(value, 1, false)
     }
@@ -122,7 +106,8 @@ Rectangle {
             stepSize: 1
             snapMode: Slider.SnapAlways
             enabled: bar.document !== null
-            value: bar.zoomPosition()
+            // The knob stands at the level shown beside it, "Einpassen" at the start.
+            value: bar.document !== null ? bar.document.zoomIndex : 0
             onMoved: bar.main.setZoom(Math.round(value))
             handle: Rectangle {
                 x: zoomSlider.leftPadding + zoomSlider.visualPosition * (zoomSlider.availableWidth - width)

@@ -31,9 +31,10 @@ Rectangle {
             model: panel.view.objects
             delegate: Rectangle {
                 id: row
+                objectName: "objectListRow"
                 required property var modelData
                 required property int index
-                readonly property bool selected: panel.view.selectedIndex === index
+                readonly property bool selected: panel.view.selectedIndices.indexOf(index) >= 0
                 width: ListView.view.width
                 height: 24
                 color: selected ? panel.main.palette.highlight : "transparent"

@@ -2,6 +2,8 @@
 
 #include "document/EtkGeometry.h"
 
+#include <QLineF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +13,28 @@ namespace {
 
 // Handles are caught within this many pixels on each axis.
 constexpr double kHandleReach = 5;
+// Below four reaches on a side the handles of both edges would cover the
+// body, so a small object could only be resized, never moved.
+constexpr double kSmallOutline = 4 * kHandleReach;
+
+// Side lengths of an outline from its first corner.
+QPointF sides(const QPolygonF& outline)
+{
+    return QPointF(QLineF(outline.at(0), outline.at(1)).length(), QLineF(outline.at(0), outline.at(3)).length());
+}
+
+// Strictly inside an outline whose sides are at right angles; edges are outside.
+bool strictlyInside(const QPolygonF& outline, const QPointF& point)
+{
+    const QPointF u = outline.at(1) - outline.at(0);
+    const QPointF v = outline.at(3) - outline.at(0);
+    const double uu = QPointF::dotProduct(u, u), vv = QPointF::dotProduct(v, v);
+    if (!(uu > 0) || !(vv > 0))
+        return false;
+    const QPointF d = point - outline.at(0);
+    const double s = QPointF::dotProduct(d, u) / uu, t = QPointF::dotProduct(d, v) / vv;
+    return s > 0 && s < 1 && t > 0 && t < 1;
+}
 
 } // namespace
 
@@ -64,6 +88,21 @@ int handleAt(const HandlePoints& points, const QPointF& point)
         }
     }
     return best;
+}
+
+bool smallOutline(const QPolygonF& outline)
+{
+    if (outline.size() < 4)
+        return false;
+    const QPointF side = sides(outline);
+    return side.x() < kSmallOutline || side.y() < kSmallOutline;
+}
+
+int outlineHandleAt(const QPolygonF& outline, const QPointF& point)
+{
+    if (outline.size() < 4 || (smallOutline(outline) && strictlyInside(outline, point)))
+        return -1;
+    return handleAt(handles(outline), point);
 }
 
 Qt::CursorShape dragCursor(int handle, double angle)

@@ -27,6 +27,12 @@ QRectF grownExtent(const EtkObject& object);
 QTransform freeTurn(const EtkObject& object);
 // The handle within 5 px on both axes, nearest first, lower index on a tie; -1 for none.
 int handleAt(const HandlePoints& points, const QPointF& point);
+// Whether a selection outline (four corners in item pixels) is too small on
+// either side for its handles to leave room for a press on its body.
+bool smallOutline(const QPolygonF& outline);
+// The handle of an outline that a press at `point` takes: as `handleAt`,
+// except that a small outline's handles take no point inside it.
+int outlineHandleAt(const QPolygonF& outline, const QPointF& point);
 // The resize cursor of a handle, turned with the object by whole 45° steps.
 Qt::CursorShape dragCursor(int handle, double angle);
 // Whether an angle counts as a free turn (NaN does).

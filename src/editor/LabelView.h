@@ -69,6 +69,7 @@ class LabelView : public QQuickPaintedItem
     // Selection (LabelViewSelection.cpp)
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectionChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+    Q_PROPERTY(QList<int> selectedIndices READ selectedIndices NOTIFY selectionChanged)
     Q_PROPERTY(QVariantMap selectionArea READ selectionArea NOTIFY selectionChanged)
     Q_PROPERTY(bool freeRotationAvailable READ freeRotationAvailable NOTIFY selectionChanged)
     // Object property maps (ObjectProperties.cpp)
@@ -330,6 +331,8 @@ public:
     int objectAt(const QPointF& itemPoint) const;
     // The eight resize handles in item pixels, clockwise from top-left.
     std::array<QPointF, 8> selectionHandles(const QTransform& pageToItem) const;
+    // The four corners the handles sit on, in item pixels.
+    QPolygonF selectionOutline(const QTransform& pageToItem) const;
 
     // ---- Object property maps (ObjectProperties.cpp) ----
     // The map of the object selected last; empty without one.

@@ -4,9 +4,12 @@
 #include "editor/LabelView.h"
 
 #include "document/EtkFile.h"
+#include "editor/BusyWork.h"
+#include "editor/SaveFileNames.h"
 #include "language/Translation.h"
 #include "print/LinkedLabels.h"
 #include "print/PrinterSettings.h"
+#include "render/LabelImage.h"
 #include "values/LabelDatabase.h"
 #include "values/LabelVariables.h"
 
@@ -58,6 +61,25 @@ private:
     QString m_fallback;
 };
 
+// The pictures of a label decoded ahead of its first preparation.
+void decodePictures(const EtkDocument& document)
+{
+    decodeLabelBackground(document);
+    for (const EtkObject& object : document.objects) {
+        if (object.kind == ObjectKind::Graphic)
+            decodeLabelImage(object);
+    }
+}
+
+// What a label's pictures weigh, which is most of what writing it takes.
+qint64 pictureBytes(const EtkDocument& document)
+{
+    qint64 bytes = document.background.size();
+    for (const EtkObject& object : document.objects)
+        bytes += object.imageData.size();
+    return bytes;
+}
+
 } // namespace
 
 bool LabelView::openDocument(const QUrl& source)
@@ -83,7 +105,14 @@ bool LabelView::loadDocument(const QUrl& source, bool legacyImport)
     const QString path = QFileInfo(source.toLocalFile()).absoluteFilePath();
     EtkDocument document;
     QString error;
-    if (!loadEtk(path, document, error, legacyImport)) {
+    bool loaded = false;
+    // A label with photos takes seconds to read and to decode its pictures.
+    runWhileBusy(QFileInfo(path).size(), [&] {
+        loaded = loadEtk(path, document, error, legacyImport);
+        if (loaded)
+            decodePictures(document);
+    });
+    if (!loaded) {
         setStatus(error, true);
         return false;
     }
@@ -135,7 +164,9 @@ bool LabelView::saveDocument(const QUrl& destination)
     }
 
     QString error;
-    if (!saveEtk(newPath, copy, error)) {
+    bool saved = false;
+    runWhileBusy(pictureBytes(copy), [&] { saved = saveEtk(newPath, copy, error); });
+    if (!saved) {
         setStatus(error, true);
         return false;
     }
@@ -217,6 +248,8 @@ QUrl LabelView::suggestedOutputFile(const QString& name) const
         folder = QFileInfo(m_sourceUrl.toLocalFile()).absolutePath();
     else if (!m_pdfImportFolder.isEmpty())
         folder = m_pdfImportFolder;
+    else if (const QUrl last = lastFolder(QStringLiteral("labels")); last.isLocalFile())
+        folder = last.toLocalFile(); // where the user last opened or saved a label
     else
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!QFileInfo(folder).isDir())
@@ -238,8 +271,22 @@ QUrl LabelView::chooseSaveFile(const QString& title, const QUrl& suggested, cons
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (!suffix.isEmpty())
+    if (!suffix.isEmpty()) {
         dialog.setDefaultSuffix(suffix);
+        // The proposed name's type is the one chosen at first.
+        for (const QString& filter : filters) {
+            if (filterExtensions(filter).contains(suffix, Qt::CaseInsensitive)) {
+                dialog.selectNameFilter(filter);
+                break;
+            }
+        }
+    }
+    // A bare name takes the extension of the type chosen last.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        const QStringList extensions = filterExtensions(filter);
+        if (!extensions.isEmpty())
+            dialog.setDefaultSuffix(extensions.first());
+    });
     dialog.setLabelText(QFileDialog::Accept, tx("Speichern"));
     dialog.setLabelText(QFileDialog::Reject, tx("Abbrechen"));
     dialog.setLabelText(QFileDialog::FileName, tx("Dateiname:"));
@@ -248,7 +295,9 @@ QUrl LabelView::chooseSaveFile(const QString& title, const QUrl& suggested, cons
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QUrl() : QUrl::fromLocalFile(files.first());
+    if (files.isEmpty())
+        return {};
+    return QUrl::fromLocalFile(withFilterExtension(files.first(), filters, dialog.selectedNameFilter()));
 }
 
 } // namespace marvolect

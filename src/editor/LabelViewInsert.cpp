@@ -6,6 +6,7 @@
 #include "document/EmfWriter.h"
 #include "document/EtkLayout.h"
 #include "document/RegularFile.h"
+#include "editor/BusyWork.h"
 #include "editor/EditorGeometry.h"
 #include "editor/ObjectGraphics.h"
 #include "editor/ObjectKeys.h"
@@ -31,8 +32,6 @@ namespace {
 constexpr double kMinimumItemSize = 32;
 constexpr qint64 kMaxGraphicFileBytes = qint64(128) * 1024 * 1024;
 constexpr double kDefaultPixelsPerMm = 3.7795275590551185; // 96 per inch
-// Bit of "imageOptions" that the label file keeps only for BMP bytes.
-constexpr qint32 kBmpImageFlag = 8;
 
 enum class GraphicFile { Raster, Emf, PlaceableWmf, RawWmf };
 
@@ -158,7 +157,15 @@ bool LabelView::readGraphic(const QUrl& source, EtkObject& graphic)
             setStatus(tooLarge, true);
             return false;
         }
-        if (!embedRasterImage(reader.read(), result)) {
+        // A photo takes seconds to decode and write as PNG; its picture is
+        // decoded once more for the label's preview while the work runs.
+        bool embedded = false;
+        runWhileBusy(bytes.size(), [&] {
+            embedded = embedRasterImage(reader.read(), result);
+            if (embedded)
+                decodeLabelImage(result);
+        });
+        if (!embedded) {
             setStatus(tx("Die Bilddatei konnte nicht eingebettet werden."), true);
             return false;
         }

@@ -134,7 +134,7 @@ void LabelView::mousePressEvent(QMouseEvent* event)
     bool marquee = false;
     const QList<int>& selection = m_currentState.selectedIndices;
     if (!selection.isEmpty())
-        handle = handleAt(selectionHandles(t), p);
+        handle = outlineHandleAt(selectionOutline(t), p);
     if (handle < 0 && !(selection.size() > 1 && insideSelection(p))) {
         int hit = objectAt(p);
         if (selection.size() <= 1 && hit < 0 && !selection.isEmpty() && insideSelection(p))
@@ -394,7 +394,7 @@ Qt::CursorShape LabelView::wantedCursor() const
     const QPointF q = mapFromScene(*m_hoverPoint);
     if (!contains(q))
         return Qt::ArrowCursor;
-    const int handle = handleAt(selectionHandles(pageTransform()), q);
+    const int handle = outlineHandleAt(selectionOutline(pageTransform()), q);
     if (handle >= 0) {
         const double angle =
             selection.size() == 1 ? m_currentState.document.objects.at(selection.first()).angleDeg : 0.0;

@@ -9,6 +9,7 @@
 #include "language/Translation.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QSet>
 
 #include <algorithm>
@@ -22,6 +23,8 @@ namespace {
 constexpr double kMinimumItemSize = 32;
 // How far outside a shown frame its edge still catches the pointer (px).
 constexpr double kFrameBand = 3;
+// Margin around the item for clipping handles that stick out of it (px).
+constexpr double kHandleClip = 16;
 
 // One item pixel in page millimetres.
 double pixelMm(const QTransform& t)
@@ -32,11 +35,6 @@ double pixelMm(const QTransform& t)
 QPen outlinePen(const QColor& color, Qt::PenStyle style)
 {
     return QPen(QBrush(color), 1.0, style, Qt::SquareCap, Qt::BevelJoin);
-}
-
-HandlePoints rectHandles(const QRectF& r)
-{
-    return handles(corners(r));
 }
 
 } // namespace
@@ -265,13 +263,18 @@ int LabelView::objectAt(const QPointF& p) const
     return objectHit >= 0 ? objectHit : frameInside;
 }
 
-HandlePoints LabelView::selectionHandles(const QTransform& pageToItem) const
+QPolygonF LabelView::selectionOutline(const QTransform& pageToItem) const
 {
     if (const EtkObject* turned = turnedSelection()) {
         const QRectF stored(turned->x, turned->y, turned->width, turned->height);
-        return handles(pageToItem.map(freeTurn(*turned).map(corners(stored))));
+        return pageToItem.map(freeTurn(*turned).map(corners(stored)));
     }
-    return rectHandles(pageToItem.mapRect(selectionBounds()));
+    return corners(pageToItem.mapRect(selectionBounds()));
+}
+
+HandlePoints LabelView::selectionHandles(const QTransform& pageToItem) const
+{
+    return handles(selectionOutline(pageToItem));
 }
 
 void LabelView::paintSelection(QPainter& painter, const QTransform& t) const
@@ -292,7 +295,7 @@ void LabelView::paintSelection(QPainter& painter, const QTransform& t) const
     auto offsetOf = [&](int index) {
         return index < m_editorDrag.offsets.size() ? m_editorDrag.offsets.at(index) : QPointF();
     };
-    HandlePoints points;
+    QPolygonF handleOutline;
     if (const EtkObject* turned = turnedSelection()) {
         const double l = pixelMm(t);
         QPolygonF outline;
@@ -307,7 +310,7 @@ void LabelView::paintSelection(QPainter& painter, const QTransform& t) const
         outline = t.map(outline);
         painter.setPen(outlinePen(QColor(230, 0, 0), Qt::DotLine));
         painter.drawPolygon(outline);
-        points = handles(outline);
+        handleOutline = outline;
     } else {
         QRectF bounds;
         if (!dragPreview) {
@@ -325,12 +328,21 @@ void LabelView::paintSelection(QPainter& painter, const QTransform& t) const
         const QRectF mapped = t.mapRect(bounds);
         painter.setPen(outlinePen(blue, Qt::SolidLine));
         painter.drawRect(mapped);
-        points = rectHandles(mapped);
+        handleOutline = corners(mapped);
+    }
+    // A small object's handles show only outside it, where they catch the pointer.
+    painter.save();
+    if (smallOutline(handleOutline)) {
+        QPainterPath outside;
+        outside.addRect(QRectF(-kHandleClip, -kHandleClip, width() + 2 * kHandleClip, height() + 2 * kHandleClip));
+        outside.addPolygon(handleOutline);
+        painter.setClipPath(outside, Qt::IntersectClip);
     }
     painter.setPen(outlinePen(QColor(150, 0, 0), Qt::SolidLine));
     painter.setBrush(QColor(220, 0, 0));
-    for (const QPointF& point : points)
+    for (const QPointF& point : handles(handleOutline))
         painter.drawRect(QRectF(point - QPointF(4, 4), QSizeF(8, 8)));
+    painter.restore();
 }
 
 } // namespace marvolect

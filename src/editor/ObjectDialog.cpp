@@ -6,6 +6,7 @@
 
 #include "document/EtkLayout.h"
 #include "editor/EditorGeometry.h"
+#include "editor/ObjectGraphics.h"
 #include "language/Translation.h"
 #include "render/BarcodeTypes.h"
 #include "render/LabelText.h"
@@ -84,6 +85,13 @@ bool LabelView::applyObjectDialog(const QVariantMap& properties, const QVariantM
     if (properties.isEmpty() && variables.isEmpty() && image.isEmpty())
         return true;
 
+    // The picture first: reading a photo lets the window paint meanwhile.
+    std::optional<EtkObject> picture;
+    if (!image.isEmpty()) {
+        picture = document().objects.value(index);
+        if (picture->kind != ObjectKind::Graphic || !readGraphic(image, *picture))
+            return false;
+    }
     EtkDocument working = document();
     if (!properties.isEmpty() && !updateObjectProperties(working, index, properties))
         return false;
@@ -103,8 +111,13 @@ bool LabelView::applyObjectDialog(const QVariantMap& properties, const QVariantM
             return false;
         }
     }
-    if (!image.isEmpty() && (object.kind != ObjectKind::Graphic || !readGraphic(image, object)))
-        return false;
+    if (picture) {
+        if (object.kind != ObjectKind::Graphic)
+            return false;
+        object.imageData = picture->imageData;
+        object.imageOptions &= ~kBmpImageFlag;
+        object.text = picture->text;
+    }
     if (object.kind == ObjectKind::Text && object.frameIndex < 1 && object.textFitMode < 0
         && !properties.contains(QStringLiteral("width")) && !properties.contains(QStringLiteral("height"))
         && (!sameTextMeasure(object, old) || object.frameIndex != old.frameIndex))

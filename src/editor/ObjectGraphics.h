@@ -11,6 +11,8 @@ namespace marvolect {
 
 // Larger pictures are refused before they are decoded or embedded.
 constexpr qint64 kMaxGraphicPixels = 25'000'000;
+// Bit of "imageOptions" that the label file keeps only for BMP bytes.
+constexpr qint32 kBmpImageFlag = 8;
 
 // Embeds the picture as PNG bytes and clears the BMP-only flag 8; false for a
 // null picture, one above kMaxGraphicPixels or when PNG writing fails.

@@ -7,11 +7,14 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
-
+#include <optional>
 
 namespace marvolect {
 
@@ -55,17 +58,21 @@ QImage decodeRaster(const QByteArray& bytes)
     return image;
 }
 
-// The raster size of a metafile: about 12 px per mm of the object's longer
-// side (256..2048 px), the picture's aspect ratio kept.
-QSize metafileRasterSize(double pictureWidth, double pictureHeight, const EtkObject& object)
+// The longer side of a metafile's raster: about 12 px per mm of the
+// object's longer side, 256..2048 px.
+int metafileLongestSide(const EtkObject& object)
+{
+    const double longest = 12 * std::max(object.storedWidth, object.storedHeight);
+    return std::isfinite(longest) ? int(std::clamp(std::round(longest), 256.0, 2048.0)) : 2048;
+}
+
+// The raster size of a metafile with the picture's aspect ratio kept.
+QSize metafileRasterSize(double pictureWidth, double pictureHeight, int longestSide)
 {
     if (!(pictureWidth > 0) || !(pictureHeight > 0) || !std::isfinite(pictureWidth)
         || !std::isfinite(pictureHeight))
         return {};
-    double longest = 12 * std::max(object.storedWidth, object.storedHeight);
-    if (!std::isfinite(longest))
-        longest = 2048;
-    const double l = std::clamp(std::round(longest), 256.0, 2048.0);
+    const double l = longestSide;
     const double scale = std::min(l / pictureWidth, l / pictureHeight);
     const int w = std::max(1, int(std::lround(std::min(pictureWidth * scale, l))));
     const int h = std::max(1, int(std::lround(std::min(pictureHeight * scale, l))));
@@ -73,18 +80,89 @@ QSize metafileRasterSize(double pictureWidth, double pictureHeight, const EtkObj
 }
 
 // Metafiles are played by the program's own player (there is no GDI here).
-QImage playMetafile(const QByteArray& bytes, const EtkObject& object)
+QImage playMetafile(const QByteArray& bytes, int longestSide)
 {
     const std::optional<MetafilePicture> picture = readMetafile(QByteArrayView(bytes));
     if (!picture)
         return {};
-    const QSize size = metafileRasterSize(picture->bounds.width(), picture->bounds.height(), object);
+    const QSize size = metafileRasterSize(picture->bounds.width(), picture->bounds.height(), longestSide);
     if (size.isEmpty())
         return {};
     return rasterizeMetafile(*picture, size);
 }
 
+// Every change of a label prepares it anew, and a document copy shares its
+// picture bytes with the original: without keeping the decoded pictures, a
+// photo on the label made every edit take seconds. The last few are kept,
+// for the editor's and the print threads alike.
+class DecodedPictures
+{
+public:
+    std::optional<QImage> find(const QByteArray& bytes, int side)
+    {
+        const QMutexLocker lock(&m_mutex);
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            const Entry& entry = m_entries.at(i);
+            if (entry.side != side || entry.bytes.size() != bytes.size())
+                continue;
+            // Copies share one buffer; other equal bytes are compared whole.
+            if (entry.bytes.constData() != bytes.constData() && entry.bytes != bytes)
+                continue;
+            m_entries.move(i, 0);
+            return m_entries.constFirst().image;
+        }
+        return std::nullopt;
+    }
+
+    void insert(const QByteArray& bytes, int side, const QImage& image)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_entries.prepend(Entry{bytes, side, image});
+        qint64 total = 0;
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            total += m_entries.at(i).image.sizeInBytes();
+            if (i > 0 && (i >= kEntries || total > kDecodedBytes)) {
+                m_entries.resize(i);
+                break;
+            }
+        }
+    }
+
+private:
+    // A sheet rarely shows more pictures than this; their pixels stay bounded.
+    static constexpr qsizetype kEntries = 8;
+    static constexpr qint64 kDecodedBytes = qint64(256) * 1024 * 1024;
+
+    struct Entry
+    {
+        QByteArray bytes; // keeps the buffer alive, so its address names it
+        int side = 0;     // raster side of a metafile; 0 for a raster picture
+        QImage image;
+    };
+    QMutex m_mutex;
+    QList<Entry> m_entries; // most recently used first
+};
+
+DecodedPictures& decodedPictures()
+{
+    static DecodedPictures pictures;
+    return pictures;
+}
+
 } // namespace
+
+QImage decodeLabelBackground(const EtkDocument& document)
+{
+    if (document.background.isEmpty())
+        return {};
+    // Played at the label's size, as a graphic filling the label.
+    EtkObject carrier;
+    carrier.kind = ObjectKind::Graphic;
+    carrier.imageData = document.background;
+    carrier.storedWidth = document.labelWidth;
+    carrier.storedHeight = document.labelHeight;
+    return decodeLabelImage(carrier);
+}
 
 bool isLabelMetafile(const QByteArray& bytes)
 {
@@ -96,9 +174,13 @@ QImage decodeLabelImage(const EtkObject& object)
     const QByteArray& bytes = object.imageData;
     if (bytes.isEmpty())
         return {};
-    if (isLabelMetafile(bytes))
-        return playMetafile(bytes, object);
-    return decodeRaster(bytes);
+    const bool metafile = isLabelMetafile(bytes);
+    const int side = metafile ? metafileLongestSide(object) : 0;
+    if (std::optional<QImage> known = decodedPictures().find(bytes, side))
+        return *known;
+    const QImage image = metafile ? playMetafile(bytes, side) : decodeRaster(bytes);
+    decodedPictures().insert(bytes, side, image);
+    return image;
 }
 
 } // namespace marvolect

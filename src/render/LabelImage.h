@@ -11,6 +11,10 @@ namespace marvolect {
 // The decoded picture; a null image when the bytes cannot be decoded.
 QImage decodeLabelImage(const EtkObject& object);
 
+// The document's background picture as the label shows it; a null image
+// without one.
+QImage decodeLabelBackground(const EtkDocument& document);
+
 // Whether the bytes carry an EMF or placeable WMF signature.
 bool isLabelMetafile(const QByteArray& bytes);
 

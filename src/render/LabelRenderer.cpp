@@ -32,16 +32,7 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
 {
     m_firstError.clear();
     error.clear();
-    m_background = QImage();
-
-    if (!m_document.background.isEmpty()) {
-        EtkObject carrier;
-        carrier.kind = ObjectKind::Graphic;
-        carrier.imageData = m_document.background;
-        carrier.storedWidth = m_document.labelWidth;
-        carrier.storedHeight = m_document.labelHeight;
-        m_background = decodeLabelImage(carrier);
-    }
+    m_background = decodeLabelBackground(m_document);
 
     m_artwork.resize(m_document.objects.size());
 

@@ -11,6 +11,7 @@
 #include "language/Translation.h"
 #include "print/PrinterSettings.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -479,6 +480,11 @@ private slots:
         QVERIFY(root.mkdir(QStringLiteral("Documents")));
         QCOMPARE(view.suggestedOutputFile(QStringLiteral("x.pdf")),
                  QUrl::fromLocalFile(root.filePath(QStringLiteral("Documents/x.pdf"))));
+        // The folder of the last opened or saved label wins over the documents folder.
+        QVERIFY(root.mkdir(QStringLiteral("zuletzt")));
+        view.rememberFolder(QStringLiteral("labels"), QUrl::fromLocalFile(root.filePath(QStringLiteral("zuletzt/alt.etk"))));
+        QCOMPARE(view.suggestedOutputFile(QStringLiteral("x.pdf")),
+                 QUrl::fromLocalFile(root.filePath(QStringLiteral("zuletzt/x.pdf"))));
 
         QVERIFY(root.mkdir(QStringLiteral("a")));
         const QString label = root.filePath(QStringLiteral("a/etikett.etk"));
@@ -493,8 +499,10 @@ private slots:
         QTemporaryDir dir;
         LabelView view;
         QString seen;
-        const auto answer = [&](bool accept) {
-            QTimer::singleShot(0, [&, accept] {
+        // Answers the dialog once it shows: cancels it, or chooses the type
+        // of that index, types the name and saves.
+        const auto answer = [&](bool accept, const QString& typed = QString(), int type = -1) {
+            QTimer::singleShot(0, [&, accept, typed, type] {
                 QFileDialog* dialog = nullptr;
                 for (QWidget* widget : QApplication::topLevelWidgets()) {
                     if (auto* d = qobject_cast<QFileDialog*>(widget); d && d->isVisible())
@@ -504,19 +512,26 @@ private slots:
                     seen = QStringLiteral("no dialog");
                     return;
                 }
+                auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 seen = QStringList{dialog->windowTitle(), dialog->labelText(QFileDialog::Accept),
                                    dialog->labelText(QFileDialog::Reject), dialog->labelText(QFileDialog::FileName),
                                    dialog->labelText(QFileDialog::FileType), dialog->labelText(QFileDialog::LookIn),
                                    dialog->defaultSuffix(), dialog->directory().path(),
-                                   QString::number(dialog->windowModality())}
+                                   QString::number(dialog->windowModality()), edit ? edit->text() : QString()}
                            .join(QLatin1Char('|'));
                 if (!accept) {
                     dialog->reject();
                     return;
                 }
-                auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (type >= 0) {
+                    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                    types->setCurrentIndex(type);
+                    // As a choice of the user.
+                    emit types->activated(type);
+                    emit types->textActivated(types->currentText());
+                }
                 if (edit)
-                    edit->setText(QStringLiteral("neu"));
+                    edit->setText(typed);
                 static_cast<QDialog*>(dialog)->accept(); // QFileDialog checks the typed name
             });
         };
@@ -525,13 +540,31 @@ private slots:
 
         answer(false);
         QCOMPARE(view.chooseSaveFile(QStringLiteral("Etikett speichern"), suggested, filters, QStringLiteral("etk")), QUrl());
-        QCOMPARE(seen, QStringLiteral("Etikett speichern|Speichern|Abbrechen|Dateiname:|Dateityp:|Suchen in:|etk|%1|%2")
-                           .arg(dir.path())
-                           .arg(int(Qt::ApplicationModal)));
+        QCOMPARE(seen,
+                 QStringLiteral("Etikett speichern|Speichern|Abbrechen|Dateiname:|Dateityp:|Suchen in:|etk|%1|%2|vorschlag.etk")
+                     .arg(dir.path())
+                     .arg(int(Qt::ApplicationModal)));
 
-        answer(true);
-        QCOMPARE(view.chooseSaveFile(QStringLiteral("Etikett speichern"), suggested, filters, QStringLiteral("etk")),
-                 QUrl::fromLocalFile(dir.filePath(QStringLiteral("neu.etk"))));
+        // A bare name takes the extension of the chosen type.
+        const QStringList graphics = {QStringLiteral("PNG-Grafik (*.png)"), QStringLiteral("JPEG-Grafik (*.jpg *.jpeg)")};
+        const struct
+        {
+            QStringList filters;
+            QString suffix, typed;
+            int type;
+            QString saved;
+        } cases[] = {
+            {filters, QStringLiteral("etk"), QStringLiteral("neu"), -1, QStringLiteral("neu.etk")},
+            {filters, QStringLiteral("etk"), QStringLiteral("Lager 1.5"), -1, QStringLiteral("Lager 1.5.etk")},
+            {filters, QStringLiteral("etk"), QStringLiteral("alt.ETK"), -1, QStringLiteral("alt.ETK")},
+            {graphics, QStringLiteral("png"), QStringLiteral("bild"), 1, QStringLiteral("bild.jpg")},
+            {graphics, QStringLiteral("png"), QStringLiteral("bild.png"), 1, QStringLiteral("bild.png")},
+        };
+        for (const auto& c : cases) {
+            answer(true, c.typed, c.type);
+            QCOMPARE(view.chooseSaveFile(QStringLiteral("Speichern"), suggested, c.filters, c.suffix),
+                     QUrl::fromLocalFile(dir.filePath(c.saved)));
+        }
     }
 };
 

@@ -204,6 +204,31 @@ private slots:
         QCOMPARE(canvas.view->undoCount(), 1);
     }
 
+    // A 14 x 2 mm object is 70 x 10 px: its handles would cover all of it,
+    // so they sit outside it: a press on the body moves, one just outside
+    // an edge resizes, and the handles are drawn outside only.
+    void smallObjectMovesFromItsBody()
+    {
+        Canvas canvas(withObjects({shape(20, 20, 14, 2, Qt::green)}));
+        canvas.click(px(27, 21));
+        QCOMPARE(canvas.view->selectedIndices(), QList<int>({0}));
+        const QImage grab = canvas.window.grabWindow();
+        saveForLooking(grab, "editor-selection-small.png");
+        for (const QPoint& body : {px(27, 20) + QPoint(0, 2), px(20, 21) + QPoint(2, 0), px(34, 22) - QPoint(2, 2)})
+            QCOMPARE(grab.pixelColor(body), QColor(Qt::green));
+        QCOMPARE(grab.pixelColor(px(27, 20) - QPoint(0, 2)), QColor(220, 0, 0));
+
+        canvas.drag(px(27, 21), px(27, 21) + QPoint(0, 20));
+        QCOMPARE(canvas.object(0).y, 24.0);
+        QCOMPARE(canvas.object(0).height, 2.0);
+        QCOMPARE(canvas.view->undoAction(), QStringLiteral("Verschieben"));
+
+        canvas.drag(px(27, 24) - QPoint(0, 3), px(27, 24) - QPoint(0, 13));
+        QCOMPARE(canvas.object(0).y, 22.0);
+        QCOMPARE(canvas.object(0).height, 4.0);
+        QCOMPARE(canvas.view->undoAction(), QStringLiteral("Größe ändern"));
+    }
+
     // The turned top-left corner stays; the change is turned back into the
     // object's own frame and never snapped.
     void turnedObjectResize()

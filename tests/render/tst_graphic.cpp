@@ -220,6 +220,26 @@ private slots:
         }
     }
 
+    // Each change of a label decodes its pictures again: equal bytes give
+    // the picture decoded before; bytes of the same size that differ never do.
+    void decodedPicturesAreKept()
+    {
+        const QByteArray bytes = encoded(columns(), "BMP");
+        const QImage first = decodeLabelImage(graphic(bytes));
+        QVERIFY(!first.isNull());
+        QCOMPARE(decodeLabelImage(graphic(bytes)).cacheKey(), first.cacheKey());
+        const QByteArray equal(bytes.constData(), bytes.size());
+        QCOMPARE(decodeLabelImage(graphic(equal)).cacheKey(), first.cacheKey());
+
+        QByteArray changed = bytes;
+        const qsizetype lastPixel = changed.size() - 2;
+        changed[lastPixel] = char(changed.at(lastPixel) ^ 0xff);
+        const QImage other = decodeLabelImage(graphic(changed));
+        QCOMPARE(other.size(), first.size());
+        QVERIFY(other.cacheKey() != first.cacheKey());
+        QVERIFY(other != first);
+    }
+
     void metafileSignatures()
     {
         QByteArray emf(88, '\0');

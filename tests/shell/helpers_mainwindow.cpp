@@ -4,9 +4,13 @@
 #include "document/EtkFile.h"
 #include "shell/QmlStart.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMetaMethod>
 #include <QTest>
+#include <QTimer>
 #include <QtQuickTest/quicktest.h>
 
 namespace marvolect::testing {
@@ -140,6 +144,47 @@ bool MainWindow::dialogVisible(const QString& objectName) const
     const QObject* dialog = object(objectName);
     return dialog && dialog->property("visible").toBool();
 }
+
+QFileDialog* shownFileDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+struct SaveDialogAnswer::Poll
+{
+    QTimer timer;
+};
+
+SaveDialogAnswer::SaveDialogAnswer(const QString& name, bool cancel)
+    : poll(std::make_unique<Poll>())
+{
+    poll->timer.setInterval(20);
+    QObject::connect(&poll->timer, &QTimer::timeout, &poll->timer, [this, name, cancel] {
+        QFileDialog* dialog = shownFileDialog();
+        if (!dialog)
+            return;
+        poll->timer.stop();
+        seen = true;
+        title = dialog->windowTitle();
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        proposed = QDir(dialog->directory()).filePath(field ? field->text() : QString());
+        if (cancel) {
+            dialog->reject();
+            return;
+        }
+        if (field && !name.isEmpty())
+            field->setText(name);
+        // As its save button does, without the question about replacing a file.
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    poll->timer.start();
+}
+
+SaveDialogAnswer::~SaveDialogAnswer() = default;
 
 QQuickItem* itemAnywhere(const QString& objectName)
 {

@@ -5,6 +5,7 @@
 
 #include "../editor/editor_fixtures.h"
 
+#include <QFileDialog>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -70,6 +71,31 @@ private:
     QQmlApplicationEngine engine;
     QPointer<QQuickWindow> quickWindow;
     QStringList seen;
+};
+
+// The save dialog (the editor's QFileDialog) that is shown, or null.
+QFileDialog* shownFileDialog();
+
+// Answers the next save dialog (the editor's QFileDialog) from inside the
+// event loop it runs: types `name` into its name field (an empty name keeps
+// the proposed one) and saves, or cancels it when `cancel` is set. Holds
+// what the dialog showed.
+class SaveDialogAnswer
+{
+public:
+    explicit SaveDialogAnswer(const QString& name, bool cancel = false);
+    ~SaveDialogAnswer();
+    SaveDialogAnswer(const SaveDialogAnswer&) = delete;
+    SaveDialogAnswer& operator=(const SaveDialogAnswer&) = delete;
+
+    bool seen = false;
+    QString title;
+    // The proposed file: the dialog's folder and the name in its name field.
+    QString proposed;
+
+private:
+    struct Poll;
+    std::unique_ptr<Poll> poll;
 };
 
 // A function of a QML object with up to four arguments.

@@ -7,6 +7,9 @@
 #include <QQmlComponent>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+
 namespace marvolect::testing {
 
 void useDesktopScreen()
@@ -101,6 +104,24 @@ QQuickItem* findItem(QQuickItem* under, const QString& objectName)
             return found;
     }
     return nullptr;
+}
+
+QList<QQuickItem*> findItems(QQuickItem* under, const QString& objectName)
+{
+    QList<QQuickItem*> found;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) {
+            if (child->objectName() == objectName)
+                found.append(child);
+            walk(child);
+        }
+    };
+    walk(under);
+    std::sort(found.begin(), found.end(), [](QQuickItem* a, QQuickItem* b) {
+        const QPointF pa = a->mapToScene(QPointF()), pb = b->mapToScene(QPointF());
+        return pa.y() < pb.y() || (pa.y() == pb.y() && pa.x() < pb.x());
+    });
+    return found;
 }
 
 QQuickItem* QuickWindow::item(const QString& objectName) const

@@ -55,6 +55,8 @@ private:
 // visual tree, which also holds what repeaters and loaders made (their
 // QObject parent is not the item they show in).
 QQuickItem* findItem(QQuickItem* under, const QString& objectName);
+// Every item of that objectName below `under` (the delegates of a view), top to bottom, left to right.
+QList<QQuickItem*> findItems(QQuickItem* under, const QString& objectName);
 
 // Gives the item the focus, selects its text and types over it, one key
 // event per character with its text (QtTest types strings only into widgets).

@@ -86,13 +86,14 @@ private slots:
         QCOMPARE(main.text(QStringLiteral("zoomText")), QStringLiteral("Einpassen"));
         // The fitted page needs no scroll bars; the room to pan is no reason.
         QTRY_COMPARE(shownScrollBars(c), 0);
-        // The zoom knob stands where the fitted percentage lies between the levels.
-        const QList<double> levels = {0, 30, 50, 75, 100, 150, 200, 250, 300, 350, 400};
-        const double fitted = c.scale() * 25.4 / 0.96;
-        const double knob = main.item(QStringLiteral("zoomSlider"))->property("value").toDouble();
-        QVERIFY2(knob > 1 && knob < 10, qPrintable(QString::number(knob)));
-        QVERIFY2(levels.at(int(knob)) <= fitted && fitted <= levels.at(int(knob) + 1),
-                 qPrintable(QStringLiteral("%1 at %2").arg(fitted).arg(knob)));
+        // The zoom knob stands at the start, the fitted page's level; a click
+        // on it keeps the page fitted.
+        QQuickItem* slider = main.item(QStringLiteral("zoomSlider"));
+        QCOMPARE(slider->property("value").toDouble(), 0.0);
+        auto* knob = qvariant_cast<QQuickItem*>(slider->property("handle"));
+        testing::clickItem(knob);
+        QCOMPARE(c.canvas->property("zoomIndex").toInt(), 0);
+        QCOMPARE(slider->property("value").toDouble(), 0.0);
         main.call("setZoom", 4);
         QCOMPARE(main.text(QStringLiteral("zoomText")), QStringLiteral("100 %"));
         QCOMPARE(main.item(QStringLiteral("zoomSlider"))->property("value").toDouble(), 4.0);

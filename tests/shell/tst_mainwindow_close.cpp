@@ -169,16 +169,9 @@ private slots:
         blocker.close();
 
         QVERIFY(!main.window()->close());
+        testing::SaveDialogAnswer answer(QStringLiteral("datei/neu.etk"));
         main.click(main.item(QStringLiteral("unsavedSave")));
-        QObject* dialog = main.object(QStringLiteral("saveFileDialog"));
-        QTRY_VERIFY(dialog->property("visible").toBool());
-        QQuickItem* name = testing::itemAnywhere(QStringLiteral("fileNameTextField"));
-        QVERIFY(name);
-        testing::clickItem(name);
-        testing::typeText(name, QStringLiteral("datei/neu.etk"));
-        QQuickItem* accept = testing::buttonAnywhere(tx("Speichern"));
-        QVERIFY(accept);
-        testing::clickItem(accept);
+        QTRY_VERIFY(answer.seen);
         QTRY_VERIFY(!main.message().isEmpty());
         QCOMPARE(main.property("pendingOperation").toString(), QString());
         QVERIFY(main.property("saveTarget").value<QObject*>() == nullptr);

@@ -56,13 +56,6 @@ class MainWindowFilesTest : public QObject
 
     static QString title(QQuickItem* document) { return document->property("title").toString(); }
 
-    static void clickButton(const QString& text)
-    {
-        QQuickItem* button = testing::buttonAnywhere(text);
-        QVERIFY2(button, qPrintable(text));
-        testing::clickItem(button);
-    }
-
 private slots:
     void initTestCase() { setProgramLanguage(QStringLiteral("de")); }
     void init()
@@ -247,8 +240,9 @@ private slots:
         QVERIFY(editor->documentVersion() >= 11);
         editor->selectAll();
         QVERIFY(editor->nudgeSelected(5, 0));
+        testing::SaveDialogAnswer answer{QString(), true};
         QVERIFY(main.call("saveEtikett", QVariant::fromValue(main.activeDocument())).toBool());
-        QVERIFY(!main.dialogVisible(QStringLiteral("saveFileDialog")));
+        QVERIFY(!answer.seen);
         QVERIFY(!editor->dirty());
         QCOMPARE(objectX(file), 15.0);
     }
@@ -265,23 +259,33 @@ private slots:
         QVERIFY(main.call("importEtikett", url(QStringLiteral("alt.etk"))).toBool());
         QCOMPARE(main.documents().size(), 1);
 
+        // The old file's name with "_Vyx" is proposed; a bare name takes ".etk".
+        testing::SaveDialogAnswer answer(QStringLiteral("Kopie"));
         QVERIFY(main.call("saveEtikett", QVariant::fromValue(document)).toBool());
-        QObject* dialog = main.object(QStringLiteral("saveFileDialog"));
-        QVERIFY(dialog->property("visible").toBool());
-        QCOMPARE(dialog->property("selectedFile").toUrl(), url(QStringLiteral("alt_Vyx.etk")));
-        QCOMPARE(main.property("saveTarget").value<QObject*>(), document);
-
-        // Typed into the dialog's own window and accepted by its button.
-        QQuickItem* name = testing::itemAnywhere(QStringLiteral("fileNameTextField"));
-        QVERIFY(name);
-        testing::clickItem(name);
-        testing::typeText(name, QStringLiteral("Kopie"));
-        clickButton(tx("Speichern"));
+        QVERIFY(answer.seen);
+        QCOMPARE(answer.title, tx("Etikett speichern"));
+        QCOMPARE(answer.proposed, path(QStringLiteral("alt_Vyx.etk")));
         QTRY_VERIFY(main.property("saveTarget").value<QObject*>() == nullptr);
         QVERIFY(QFileInfo::exists(path(QStringLiteral("Kopie.etk"))));
         QCOMPARE(title(document), QStringLiteral("Kopie"));
         QVERIFY(!main.editor()->legacyImportPending());
         QCOMPARE(main.editor()->lastFolder(QStringLiteral("labels")), QUrl::fromLocalFile(folder.path()));
+    }
+
+    // A new label is proposed under its name in the folder of the last label.
+    void newLabelSavedUnderABareName()
+    {
+        MainWindow main;
+        start(main);
+        qobject_cast<LabelView*>(main.object(QStringLiteral("emptyView")))
+            ->rememberFolder(QStringLiteral("labels"), url(QStringLiteral("zuletzt.etk")));
+        QVERIFY(main.call("makeDocument", QString(), false).toBool());
+        testing::SaveDialogAnswer answer(QStringLiteral("etiketten"));
+        QVERIFY(main.call("saveEtikett", QVariant::fromValue(main.activeDocument())).toBool());
+        QCOMPARE(answer.proposed, path(tx("NONAME ") + QStringLiteral("1.etk")));
+        QTRY_COMPARE(title(main.activeDocument()), QStringLiteral("etiketten"));
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("etiketten.etk"))));
+        QVERIFY(!main.activeDocument()->property("dirty").toBool());
     }
 
     void savingOntoAFileShownElsewhereIsRefused()
@@ -306,23 +310,25 @@ private slots:
         const QString file = label(QStringLiteral("export.etk"));
         MainWindow main;
         start(main, {file});
-        QVERIFY(main.call("showPdfExportDialog").toBool());
-        QObject* pdf = main.object(QStringLiteral("pdfExportDialog"));
-        QVERIFY(pdf->property("visible").toBool());
-        QCOMPARE(pdf->property("selectedFile").toUrl(), url(QStringLiteral("export.pdf")));
-        clickButton(tx("Speichern"));
+        {
+            testing::SaveDialogAnswer answer{QString()};
+            QVERIFY(main.call("showPdfExportDialog").toBool());
+            QCOMPARE(answer.title, tx("Etikett als PDF exportieren"));
+            QCOMPARE(answer.proposed, path(QStringLiteral("export.pdf")));
+        }
         QTRY_VERIFY(QFileInfo::exists(path(QStringLiteral("export.pdf"))));
-        QTRY_VERIFY(!pdf->property("visible").toBool());
 
-        // With an object selected only the selection becomes the graphic.
+        // With an object selected only the selection becomes the graphic;
+        // a bare name takes the extension of the graphic type.
         main.editor()->selectAll();
-        QVERIFY(main.call("showGraphicExportDialog").toBool());
-        QObject* graphic = main.object(QStringLiteral("graphicExportDialog"));
-        QCOMPARE(graphic->property("title").toString(), tx("Auswahl als Grafik exportieren"));
-        QCOMPARE(graphic->property("selectedFile").toUrl(), url(QStringLiteral("export.png")));
-        clickButton(tx("Speichern"));
-        QTRY_VERIFY(QFileInfo::exists(path(QStringLiteral("export.png"))));
-        const QSize size = QImageReader(path(QStringLiteral("export.png"))).size();
+        {
+            testing::SaveDialogAnswer answer(QStringLiteral("bild"));
+            QVERIFY(main.call("showGraphicExportDialog").toBool());
+            QCOMPARE(answer.title, tx("Auswahl als Grafik exportieren"));
+            QCOMPARE(answer.proposed, path(QStringLiteral("export.png")));
+        }
+        QTRY_VERIFY(QFileInfo::exists(path(QStringLiteral("bild.png"))));
+        const QSize size = QImageReader(path(QStringLiteral("bild.png"))).size();
         QVERIFY2(size.width() > 2 * size.height(), qPrintable(QStringLiteral("%1 × %2").arg(size.width()).arg(size.height())));
     }
 };

@@ -12,6 +12,7 @@
 #include "language/Translation.h"
 #include "print/LabelPrintTask.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 
 using namespace marvolect;
@@ -383,10 +384,18 @@ private slots:
         QVERIFY(main.call("openLabelPreview").toBool());
         QTRY_VERIFY(opened(main, "printPreviewDialog"));
         QTRY_VERIFY(previewShown(main));
+        // Its export runs the label's save dialog to its end: answered here
+        // with a bare name, the PDF lands beside the label.
         QSignalSpy exportRequests(main.window(), SIGNAL(pdfExportRequested()));
-        QVERIFY(clickItem(main, QStringLiteral("printPreviewExport")));
+        {
+            SaveDialogAnswer answer(QStringLiteral("vorschau"));
+            QVERIFY(clickItem(main, QStringLiteral("printPreviewExport")));
+            QVERIFY(answer.seen);
+            QCOMPARE(answer.title, tx("Etikett als PDF exportieren"));
+        }
         QCOMPARE(exportRequests.count(), 1);
         QTRY_VERIFY(!shown(main, "printPreviewDialog"));
+        QTRY_VERIFY(QFileInfo::exists(m_folder.filePath(QStringLiteral("vorschau.pdf"))));
     }
 
     // While the program waits for its prints to quit nothing new starts.

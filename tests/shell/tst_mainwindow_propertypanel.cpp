@@ -1,12 +1,14 @@
 // The property panel of a label window: typed positions in the user's
 // locale move the selection, a field with unacceptable input keeps the focus
 // and blocks the next command, and pending input marks the window unsaved.
+// The object list beside it shows every selected object.
 
 #include "helpers_mainwindow.h"
 #include "helpers_quick.h"
 #include "language/Translation.h"
 
 #include <QSignalSpy>
+#include <QtQuickTest/quicktest.h>
 
 using namespace marvolect;
 
@@ -116,6 +118,30 @@ private slots:
         view->selectObject(1, true);
         QCOMPARE(main.text(QStringLiteral("selectionName")), QStringLiteral("2 Objekte ausgewählt"));
         main.saveForLooking(QStringLiteral("inspector"));
+    }
+
+    void objectListMarksTheWholeSelection()
+    {
+        testing::MainWindow main;
+        QVERIFY(main.start({label}));
+        main.call("applyDisplaySettings", QVariantMap{{QStringLiteral("objectList"), true}});
+        QQuickItem* list = main.item(QStringLiteral("objectList"));
+        QVERIFY(list && list->isVisible());
+        QVERIFY(QQuickTest::qWaitForPolish(main.window()));
+        const QList<QQuickItem*> rows = testing::findItems(list, QStringLiteral("objectListRow"));
+        QCOMPARE(rows.size(), 2);
+        auto marked = [&] {
+            return QList<bool>{rows.at(0)->property("selected").toBool(), rows.at(1)->property("selected").toBool()};
+        };
+        main.click(rows.at(0));
+        QCOMPARE(marked(), QList<bool>({true, false}));
+        QTest::mouseClick(main.window(), Qt::LeftButton, Qt::ControlModifier,
+                          rows.at(1)->mapToScene(QPointF(rows.at(1)->width() / 2, rows.at(1)->height() / 2)).toPoint());
+        QCOMPARE(main.editor()->selectedIndices(), QList<int>({0, 1}));
+        QCOMPARE(marked(), QList<bool>({true, true}));
+        main.saveForLooking(QStringLiteral("object-list"));
+        main.editor()->selectObject(0, true);
+        QCOMPARE(marked(), QList<bool>({false, true}));
     }
 };
 

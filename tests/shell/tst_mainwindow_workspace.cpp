@@ -201,6 +201,35 @@ private slots:
         QVERIFY(main.call("openEtikett", QUrl::fromLocalFile(files.at(7))).toBool());
         QCOMPARE(main.activeDocument(), documents.at(7));
         QCOMPARE(main.documents().size(), 50);
+
+        // The tabs scroll inside the bar; the active one is in view and the
+        // buttons stay at the bar's end, inside the window.
+        QQuickItem* bar = main.item(QStringLiteral("documentTabs"));
+        auto inBar = [&](QQuickItem* item) {
+            const QRectF shown = bar->mapRectFromItem(item, QRectF(0, 0, item->width(), item->height()));
+            return shown.left() >= -0.5 && shown.right() <= bar->width() + 0.5;
+        };
+        QQuickItem* list = main.item(QStringLiteral("documentTabList"), bar);
+        for (const char* name : {"tabsScrollLeft", "tabsScrollRight", "restoreWorkspaceButton", "closeTabButton"}) {
+            QQuickItem* button = main.item(QString::fromLatin1(name), bar);
+            QVERIFY2(button && button->isVisible() && inBar(button), name);
+        }
+        QVERIFY(bar->mapToScene(QPointF(bar->width(), 0)).x() <= main.window()->width());
+        auto activeTab = [&] {
+            for (QQuickItem* tab : testing::findItems(list, QStringLiteral("documentTab"))) {
+                if (tab->property("document").value<QQuickItem*>() == main.activeDocument())
+                    return tab;
+            }
+            return static_cast<QQuickItem*>(nullptr);
+        };
+        QTRY_VERIFY(activeTab() && inBar(activeTab()) && list->mapRectFromItem(activeTab(), activeTab()->boundingRect())
+                                                                .left() >= -0.5);
+        main.click(main.item(QStringLiteral("tabsScrollRight"), bar));
+        main.call("switchDocument", -8);
+        QCOMPARE(main.activeDocument(), documents.at(49));
+        QTRY_VERIFY(activeTab() && list->mapRectFromItem(activeTab(), activeTab()->boundingRect()).right()
+                                       <= list->width() + 0.5);
+        main.saveForLooking(QStringLiteral("workspace-many-tabs"));
     }
 };
 

@@ -109,15 +109,6 @@ bool poppler(const QString& tool, const QStringList& arguments, QString& output)
     return true;
 }
 
-QFileDialog* shownFileDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
 // Types `name` into the save dialog's name field and clicks its save
 // button; the error, or an empty text. The dialog is a window of its own.
 QString saveThroughDialog(QFileDialog* dialog, const QString& name)
@@ -140,6 +131,84 @@ QString saveThroughDialog(QFileDialog* dialog, const QString& name)
         return QStringLiteral("no save button to click");
     return {};
 }
+
+// The screen as a user sees it once the window has drawn its last change.
+QImage screenOf(QQuickWindow* window)
+{
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    window->update();
+    if (!swapped.wait())
+        return {};
+    return window->screen()->grabWindow(0).toImage();
+}
+
+// The darkest pixel of a menu entry's text on the screen, right of its
+// symbol (which keeps its own colours).
+int darkestGrey(const QImage& screen, QQuickItem* item)
+{
+    const QRect area = QRectF(item->mapToGlobal(QPointF(item->width() / 4, 0)),
+                              QSizeF(item->width() / 5, item->height()))
+                           .toAlignedRect()
+                           .intersected(screen.rect());
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            darkest = std::min(darkest, qGray(screen.pixel(x, y)));
+    }
+    return darkest;
+}
+
+// The entry of an open menu showing the action of that objectName.
+QQuickItem* entryFor(const testing::MainWindow& w, QObject* menu, const QString& actionName)
+{
+    for (QQuickItem* entry : w.menuEntries(menu)) {
+        auto* action = qvariant_cast<QObject*>(entry->property("action"));
+        if (action && action->objectName() == actionName)
+            return entry;
+    }
+    return nullptr;
+}
+
+// Why an open menu does not fit the window (it would need scrolling or
+// stands out of it); empty when it fits.
+QString menuMisfit(QObject* menu, const QSize& window)
+{
+    auto* list = qvariant_cast<QQuickItem*>(menu->property("contentItem"));
+    if (!list)
+        return QStringLiteral("%1 has no entries").arg(menu->objectName());
+    const QRectF shown(list->mapToScene(QPointF(0, 0)), list->size());
+    const double needed = list->property("contentHeight").toDouble();
+    if (needed > list->height() + 0.5 || shown.bottom() > window.height() + 0.5 || shown.right() > window.width() + 0.5
+        || shown.top() < 0)
+        return QStringLiteral("%1 at %2,%3 %4 x %5 needs %6 px").arg(menu->objectName()).arg(shown.x()).arg(shown.y())
+            .arg(shown.width()).arg(shown.height()).arg(needed);
+    return {};
+}
+
+// A new top-level file dialog handled from a timer in its own event loop:
+// `name` typed and saved; the error, or empty.
+struct SaveDialogDriver
+{
+    QString error = QStringLiteral("no save dialog appeared");
+    bool seen = false;
+    QTimer poll;
+
+    explicit SaveDialogDriver(const QString& name)
+    {
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, &poll, [this, name] {
+            QFileDialog* dialog = testing::shownFileDialog();
+            if (!dialog || seen)
+                return;
+            seen = true;
+            poll.stop();
+            error = saveThroughDialog(dialog, name);
+            if (!error.isEmpty())
+                dialog->reject();
+        });
+        poll.start();
+    }
+};
 
 // The screen centre of the first object that a click there hits.
 std::optional<QPoint> objectCentre(LabelView* view)
@@ -222,12 +291,7 @@ private slots:
         QCOMPARE(objectTops(saved), objectTops(original));
 
         // What a user sees, beside the test: the saved label, all of it selected.
-        QSignalSpy swapped(w.window(), &QQuickWindow::frameSwapped);
-        w.window()->update();
-        QVERIFY(swapped.wait());
-        const QRect frame = w.window()->frameGeometry();
-        const QImage shot = w.window()->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                                .toImage();
+        const QImage shot = screenOf(w.window()).copy(w.window()->frameGeometry());
         QVERIFY(!shot.isNull());
         QVERIFY(shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/main-window.png")));
 
@@ -243,24 +307,10 @@ private slots:
         // The save dialog runs its own event loop under the click that opens
         // it: it is driven from a timer that fires in that loop.
         const QString pdf = m_folder.filePath(QStringLiteral("Druck-xvfb.pdf"));
-        QString dialogError = QStringLiteral("no save dialog appeared");
-        bool dialogSeen = false;
-        QTimer poll;
-        poll.setInterval(50);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            QFileDialog* dialog = shownFileDialog();
-            if (!dialog || dialogSeen)
-                return;
-            dialogSeen = true;
-            poll.stop();
-            dialogError = saveThroughDialog(dialog, QStringLiteral("Druck-xvfb"));
-            if (!dialogError.isEmpty())
-                dialog->reject();
-        });
-        poll.start();
+        SaveDialogDriver driver(QStringLiteral("Druck-xvfb"));
         QVERIFY(clickItem(w.item(QStringLiteral("printPdf"))));
-        QTRY_VERIFY(dialogSeen);
-        QVERIFY2(dialogError.isEmpty(), qPrintable(dialogError));
+        QTRY_VERIFY(driver.seen);
+        QVERIFY2(driver.error.isEmpty(), qPrintable(driver.error));
         QTRY_VERIFY(!w.dialogVisible(QStringLiteral("printJobDialog")));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0 && !w.property("hasActivePrintTasks").toBool(), 20000);
         QString text;
@@ -270,6 +320,109 @@ private slots:
                  qPrintable(text));
         QVERIFY(poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, text));
         QVERIFY2(text.contains(QStringLiteral("Marvolect Vyx Versand")), qPrintable(text));
+    }
+
+    // What a first-time user stumbled on: a disabled menu entry looks
+    // disabled, every menu fits the window, a new label saved under a bare
+    // name gets its extension, and a small object at the fitted zoom moves
+    // when dragged instead of shrinking at a handle.
+    void firstSteps()
+    {
+        EtkDocument sheet = testing::page(210, 297);
+        EtkObject small = testing::rectangle(40, 60, 14, 4, Qt::darkBlue);
+        sheet.objects.append(small);
+        const QString path = testing::writeLabel(m_folder.filePath(QStringLiteral("bogen.etk")), sheet);
+        testing::MainWindow w;
+        QString error;
+        QVERIFY2(w.start({path}, error), qPrintable(error));
+        QCOMPARE(w.window()->size(), QSize(1320, 820));
+        QVERIFY(focusWindow(w.window()));
+        LabelView* view = w.editor();
+        QVERIFY(QQuickTest::qWaitForPolish(w.window()));
+        QCOMPARE(w.text(QStringLiteral("zoomText")), QStringLiteral("Einpassen"));
+
+        // Nothing to undo yet: the entry is greyed, "select all" is not.
+        auto* bar = qvariant_cast<QQuickItem*>(w.window()->property("menuBar"));
+        QVERIFY(bar);
+        QList<QPair<QQuickItem*, QObject*>> menus;
+        for (int i = 0; i < bar->property("count").toInt(); ++i) {
+            QQuickItem* title = nullptr;
+            QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, title), Q_ARG(int, i));
+            menus.append({title, qvariant_cast<QObject*>(title->property("menu"))});
+        }
+        QStringList misfits;
+        for (const auto& [title, menu] : menus) {
+            QVERIFY(clickItem(title));
+            QTRY_VERIFY(menu->property("opened").toBool());
+            QVERIFY(QQuickTest::qWaitForPolish(w.window()));
+            if (const QString misfit = menuMisfit(menu, w.window()->size()); !misfit.isEmpty())
+                misfits << misfit;
+            for (QQuickItem* entry : w.menuEntries(menu)) {
+                auto* sub = qvariant_cast<QObject*>(entry->property("subMenu"));
+                if (!sub || !entry->isEnabled())
+                    continue;
+                QVERIFY(clickItem(entry));
+                QTRY_VERIFY(sub->property("opened").toBool());
+                QVERIFY(QQuickTest::qWaitForPolish(w.window()));
+                if (const QString misfit = menuMisfit(sub, w.window()->size()); !misfit.isEmpty())
+                    misfits << misfit;
+                QVERIFY(keys({QStringLiteral("Escape")}));
+                QTRY_VERIFY(!sub->property("visible").toBool());
+            }
+            if (menu->objectName() == QLatin1String("editMenu")) {
+                QQuickItem* undo = entryFor(w, menu, QStringLiteral("undoAction"));
+                QQuickItem* all = entryFor(w, menu, QStringLiteral("selectAllAction"));
+                QVERIFY(undo && all);
+                QVERIFY(!undo->isEnabled() && all->isEnabled());
+                const QImage screen = screenOf(w.window());
+                screen.save(QCoreApplication::applicationDirPath() + QStringLiteral("/menu-disabled.png"));
+                const int disabled = darkestGrey(screen, undo), enabled = darkestGrey(screen, all);
+                QVERIFY2(disabled - enabled > 40,
+                         qPrintable(QStringLiteral("disabled text grey %1, enabled %2").arg(disabled).arg(enabled)));
+            }
+            QVERIFY(keys({QStringLiteral("Escape")}));
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        }
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QStringLiteral("; "))));
+
+        // 14 x 4 mm on an A4 sheet at the fitted zoom is a few pixels high:
+        // pressed in its middle, it moves.
+        const QTransform toItem = view->pageTransform();
+        const QPoint from = view->mapToGlobal(toItem.map(QPointF(47, 62))).toPoint();
+        const QPoint to = from + QPoint(60, 40);
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()),
+                         QString::number(from.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_COMPARE(view->selectedIndex(), 0);
+        QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+        for (int step = 1; step <= 6; ++step) {
+            const QPoint at = from + (to - from) * step / 6;
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                             QString::number(at.y())}));
+        }
+        QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+        QTRY_COMPARE(view->undoCount(), 1);
+        const EtkObject& moved = view->document().objects.constFirst();
+        QCOMPARE(moved.width, 14.0);
+        QCOMPARE(moved.height, 4.0);
+        QVERIFY2(moved.x > 45 && moved.y > 63, qPrintable(QStringLiteral("%1, %2").arg(moved.x).arg(moved.y)));
+
+        // A new label saved with Ctrl+S under a bare name, proposed in the
+        // last label folder.
+        view->rememberFolder(QStringLiteral("labels"), QUrl::fromLocalFile(path));
+        QVERIFY(keys({QStringLiteral("ctrl+n")}));
+        QTRY_VERIFY(w.dialogVisible(QStringLiteral("pageSetupDialog")));
+        QTRY_VERIFY(w.object(QStringLiteral("pageSetupDialog"))->property("opened").toBool());
+        QVERIFY(clickItem(w.item(QStringLiteral("pageSetupOk"))));
+        QTRY_VERIFY(!w.dialogVisible(QStringLiteral("pageSetupDialog")));
+        QCOMPARE(w.documents().size(), 2);
+        QVERIFY(focusWindow(w.window()));
+        SaveDialogDriver driver(QStringLiteral("etiketten"));
+        QVERIFY(keys({QStringLiteral("ctrl+s")}));
+        QTRY_VERIFY(driver.seen);
+        QVERIFY2(driver.error.isEmpty(), qPrintable(driver.error));
+        QTRY_VERIFY(QFileInfo::exists(m_folder.filePath(QStringLiteral("etiketten.etk"))));
+        QTRY_COMPARE(w.activeDocument()->property("title").toString(), QStringLiteral("etiketten"));
+        QVERIFY(!w.activeDocument()->property("dirty").toBool());
     }
 
     // The real program: starts with a label, quits on Ctrl+Q with exit code
