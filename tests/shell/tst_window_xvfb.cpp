@@ -146,8 +146,9 @@ QImage screenOf(QQuickWindow* window)
 // symbol (which keeps its own colours).
 int darkestGrey(const QImage& screen, QQuickItem* item)
 {
-    const QRect area = QRectF(item->mapToGlobal(QPointF(item->width() / 4, 0)),
-                              QSizeF(item->width() / 5, item->height()))
+    // Inside the entry's edges: the first entry's top edge lies on the menu's frame.
+    const QRect area = QRectF(item->mapToGlobal(QPointF(item->width() / 4, item->height() / 5)),
+                              QSizeF(item->width() / 5, item->height() * 3 / 5))
                            .toAlignedRect()
                            .intersected(screen.rect());
     int darkest = 255;
@@ -366,8 +367,9 @@ private slots:
                 QVERIFY(QQuickTest::qWaitForPolish(w.window()));
                 if (const QString misfit = menuMisfit(sub, w.window()->size()); !misfit.isEmpty())
                     misfits << misfit;
-                QVERIFY(keys({QStringLiteral("Escape")}));
-                QTRY_VERIFY(!sub->property("visible").toBool());
+                // Left closes a submenu and stays in its menu.
+                QVERIFY(keys({QStringLiteral("Left")}));
+                QTRY_VERIFY2(!sub->property("visible").toBool(), qPrintable(sub->property("title").toString()));
             }
             if (menu->objectName() == QLatin1String("editMenu")) {
                 QQuickItem* undo = entryFor(w, menu, QStringLiteral("undoAction"));
@@ -380,7 +382,9 @@ private slots:
                 QVERIFY2(disabled - enabled > 40,
                          qPrintable(QStringLiteral("disabled text grey %1, enabled %2").arg(disabled).arg(enabled)));
             }
-            QVERIFY(keys({QStringLiteral("Escape")}));
+            // A click on its title closes the menu whatever entry or
+            // submenu had the keys.
+            QVERIFY(clickItem(title));
             QTRY_VERIFY(!menu->property("visible").toBool());
         }
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QStringLiteral("; "))));
