@@ -65,7 +65,7 @@ DocumentWindow {
     Component {
         id: inspectorComponent
 
-        ObjectInspector {
+        PropertyPanel {
             objectName: "objectInspector"
             anchors.fill: parent
             visible: document.active
