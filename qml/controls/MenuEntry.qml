@@ -14,9 +14,10 @@ MenuItem {
     // `keys`; the menu shows it all the same.
     property var keys: action ? (action.keys !== undefined ? action.keys : action.shortcut) : undefined
     readonly property string shortcutText: {
-        // Read again after a language switch: key names are Qt's translated words.
-        const window = ApplicationWindow.window
-        void (window ? window.language : "")
+        // Key names are Qt's translated words: a translated text read here
+        // makes the engine's retranslation after a language switch read them
+        // again, in the menu bar's menus and in popup menus alike.
+        void qsTr("Strg")
         return keys !== undefined ? WindowLayout.shortcutText(keys) : ""
     }
 

@@ -6,16 +6,52 @@
 #include "shell/TextMenuFilter.h"
 #include "shell/WindowLayout.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
+#include <QEvent>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QtQml/qqml.h>
 #include <QQuickStyle>
+#include <QTranslator>
 #include <QUrl>
 #include <QVariant>
 
 namespace marvolect {
+
+namespace {
+
+// On its first load a QQmlApplicationEngine installs Qt's translations for
+// the system locale, ahead of those of the program language: the English
+// program under a German locale showed "Strg" and German file dialogs. Qt's
+// texts come with the program language, so the engine's go as they come
+// (each installation announces itself with a LanguageChange), before any
+// QML has read them.
+class EngineTranslatorsDropped : public QObject
+{
+public:
+    explicit EngineTranslatorsDropped(QQmlEngine& engine)
+        : engine(engine)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~EngineTranslatorsDropped() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::LanguageChange) {
+            for (QTranslator* translator : engine.findChildren<QTranslator*>())
+                QCoreApplication::removeTranslator(translator);
+        }
+        return false;
+    }
+
+private:
+    QQmlEngine& engine;
+};
+
+} // namespace
 
 void prepareQmlEngine(QQmlEngine& engine)
 {
@@ -43,6 +79,7 @@ bool loadMainWindow(QQmlApplicationEngine& engine, const QStringList& files)
     for (const QString& file : files)
         startFiles.append(QVariant(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())));
     engine.setInitialProperties({{QStringLiteral("startFiles"), startFiles}});
+    const EngineTranslatorsDropped programLanguageOnly(engine);
     engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
     return !engine.rootObjects().isEmpty();
 }

@@ -441,6 +441,30 @@ private slots:
         QCOMPARE(w.action("newLabel")->property("text").toString(), QStringLiteral("Neu"));
     }
 
+    // Key names are Qt's words in the program language, whatever the
+    // system's: the window started in English under a German locale, then
+    // switched both ways.
+    void keyNamesFollowTheProgramLanguage()
+    {
+        setProgramLanguage(QStringLiteral("en"));
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        const auto keysOf = [&w](const char* menu, int entry) {
+            const QString keys = w.menuEntries(w.openMenu(QString::fromLatin1(menu))).at(entry)
+                                     ->property("shortcutText").toString();
+            w.closeMenus();
+            return keys;
+        };
+        QCOMPARE(keysOf("fileMenu", 5), QStringLiteral("Ctrl+S"));
+        QCOMPARE(keysOf("editMenu", 6), QStringLiteral("Del"));
+        w.call("setLanguage", QStringLiteral("de"));
+        QCOMPARE(keysOf("fileMenu", 6), QStringLiteral("Strg+Umschalt+S"));
+        QCOMPARE(keysOf("editMenu", 6), QStringLiteral("Entf"));
+        w.call("setLanguage", QStringLiteral("en"));
+        QCOMPARE(keysOf("fileMenu", 6), QStringLiteral("Ctrl+Shift+S"));
+        QCOMPARE(keysOf("editMenu", 6), QStringLiteral("Del"));
+    }
+
     void windowMenuListsTheLabelsInOpeningOrder()
     {
         MainWindow w;
