@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QScopeGuard>
+#include <QStyleHints>
 #include <QtQuickTest/quicktest.h>
 
 using namespace marvolect;
@@ -463,6 +465,47 @@ private slots:
         w.call("setLanguage", QStringLiteral("en"));
         QCOMPARE(keysOf("fileMenu", 6), QStringLiteral("Ctrl+Shift+S"));
         QCOMPARE(keysOf("editMenu", 6), QStringLiteral("Del"));
+    }
+
+    // Escape or Left closes an open submenu and leaves its menu open (the
+    // entry under the pointer does not open it again); Escape then closes
+    // the menu.
+    void submenuClosedByKeyStaysClosed_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+        QTest::newRow("Left") << int(Qt::Key_Left);
+    }
+    void submenuClosedByKeyStaysClosed()
+    {
+        QFETCH(int, key);
+        // Entries follow the pointer only where the platform asks for hover.
+        QGuiApplication::styleHints()->setUseHoverEffects(true);
+        const auto noHover = qScopeGuard([] { QGuiApplication::styleHints()->setUseHoverEffects(false); });
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        QObject* view = w.openMenu(QStringLiteral("viewMenu"));
+        QVERIFY(view);
+        QQuickItem* entry = nullptr;
+        for (QQuickItem* candidate : w.menuEntries(view)) {
+            if (auto* sub = qvariant_cast<QObject*>(candidate->property("subMenu")))
+                entry = sub->objectName() == QLatin1String("languageMenu") ? candidate : entry;
+        }
+        QVERIFY(entry);
+        auto* languages = qvariant_cast<QObject*>(entry->property("subMenu"));
+        const QPoint centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint();
+        QTest::mouseMove(w.window(), centre);
+        QTest::mouseClick(w.window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTRY_VERIFY(languages->property("opened").toBool());
+        // A person's pace: the key comes after the pointer's opening delay.
+        QTest::qWait(300);
+        QTest::keyClick(w.window(), Qt::Key(key));
+        QTRY_VERIFY(!languages->property("visible").toBool());
+        QTest::qWait(300);
+        QVERIFY(!languages->property("visible").toBool());
+        QVERIFY(view->property("visible").toBool());
+        QTest::keyClick(w.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!view->property("visible").toBool());
     }
 
     void windowMenuListsTheLabelsInOpeningOrder()
