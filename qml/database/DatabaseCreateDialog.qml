@@ -659,7 +659,7 @@ Dialog {
         anchors.centerIn: parent
         modal: true
         footer: DialogButtons {
-            Button {
+            DefaultButton {
                 objectName: "confirmOk"
                 text: qsTr("OK")
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
@@ -686,7 +686,7 @@ Dialog {
         anchors.centerIn: parent
         modal: true
         footer: DialogButtons {
-            Button {
+            DefaultButton {
                 objectName: "confirmOk"
                 text: qsTr("OK")
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole

@@ -731,7 +731,7 @@ Dialog {
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
             onClicked: dialog.listTables()
         }
-        Button {
+        DefaultButton {
             objectName: "okButton"
             text: qsTr("OK")
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole

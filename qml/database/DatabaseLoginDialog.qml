@@ -87,10 +87,9 @@ Dialog {
     }
 
     footer: DialogButtons {
-        Button {
+        DefaultButton {
             objectName: "databaseLoginOk"
             text: qsTr("OK")
-            highlighted: true
             DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
         }
         Button {

@@ -417,7 +417,7 @@ Dialog {
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
             onClicked: dialog.applySelection(false)
         }
-        Button {
+        DefaultButton {
             objectName: "okButton"
             text: qsTr("OK")
             enabled: dialog.hasCurrent && (!dialog.noMatch || dialog.selected.length > 0)
@@ -552,7 +552,7 @@ Dialog {
                 DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
                 onClicked: chooser.pending = []
             }
-            Button {
+            DefaultButton {
                 objectName: "chooserOk"
                 text: qsTr("OK")
                 DialogButtonBox.buttonRole: DialogButtonBox.ActionRole

@@ -81,10 +81,9 @@ Dialog {
     }
 
     footer: DialogButtons {
-        Button {
+        DefaultButton {
             objectName: "freeRotationOk"
             text: qsTr("OK")
-            highlighted: true
             DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
         }
         Button {

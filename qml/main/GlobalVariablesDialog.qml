@@ -222,7 +222,7 @@ Dialog {
                 text: qsTr("Abbrechen")
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
-            Button {
+            DefaultButton {
                 objectName: "confirmVariableOverwrite"
                 text: qsTr("Überschreiben")
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole

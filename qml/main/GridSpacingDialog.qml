@@ -51,10 +51,9 @@ Dialog {
     }
 
     footer: DialogButtons {
-        Button {
+        DefaultButton {
             objectName: "gridSpacingOk"
             text: qsTr("OK")
-            highlighted: true
             enabled: spacingField.acceptableInput
             DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
         }

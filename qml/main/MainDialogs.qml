@@ -206,10 +206,9 @@ Item {
             text: qsTr("Mit dem zu löschenden Objekt sind andere Objekte verbunden.\nFortfahren?")
         }
         footer: DialogButtons {
-            Button {
+            DefaultButton {
                 objectName: "deleteConfirmationOk"
                 text: qsTr("OK")
-                highlighted: true
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
             Button {
@@ -242,7 +241,7 @@ Item {
                   : qsTr("Die aktuellen Werte werden als feste Inhalte im Etikett übernommen. Verbindung entfernen?")
         }
         footer: DialogButtons {
-            Button {
+            DefaultButton {
                 objectName: "databaseConfirmationYes"
                 text: qsTr("Ja")
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole

@@ -2,6 +2,7 @@
 // press as well.
 import QtQuick
 import QtQuick.Controls
+import "../controls"
 
 Dialog {
     id: dialog
@@ -16,7 +17,13 @@ Dialog {
     focus: true
     anchors.centerIn: parent
     width: Math.min(480, (parent ? parent.width : 520) - 40)
-    standardButtons: Dialog.Ok
+    footer: DialogButtons {
+        DefaultButton {
+            objectName: "messageOk"
+            text: qsTr("OK")
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
 
     Label {
         id: messageText

@@ -311,11 +311,10 @@ Dialog {
                 --wizard.step
             }
         }
-        Button {
+        DefaultButton {
             objectName: "wizardNext"
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
             text: wizard.step < 2 ? qsTr("Weiter") : qsTr("Fertigstellen")
-            highlighted: true
             onClicked: wizard.next()
         }
         Button {

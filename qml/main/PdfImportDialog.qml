@@ -114,10 +114,9 @@ Dialog {
             text: qsTr("Hilfe")
             DialogButtonBox.buttonRole: DialogButtonBox.HelpRole
         }
-        Button {
+        DefaultButton {
             objectName: "pdfImportStart"
             text: qsTr("Importieren")
-            highlighted: true
             DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
         }
         Button {

@@ -343,10 +343,9 @@ Dialog {
     }
 
     footer: DialogButtons {
-        Button {
+        DefaultButton {
             objectName: "settingsOk"
             text: qsTr("OK")
-            highlighted: true
             enabled: dialog.unlocked
             DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
         }

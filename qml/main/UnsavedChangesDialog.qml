@@ -45,11 +45,10 @@ Dialog {
     }
 
     footer: DialogButtons {
-        Button {
+        DefaultButton {
             objectName: "unsavedSave"
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
             text: qsTr("Speichern")
-            highlighted: true
             enabled: dialog.canSave
             onClicked: dialog.reply("save")
         }

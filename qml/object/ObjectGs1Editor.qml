@@ -180,10 +180,9 @@ Dialog {
     }
 
     footer: DialogButtons {
-        Button {
+        DefaultButton {
             objectName: "gs1EditorOk"
             text: qsTr("OK")
-            highlighted: true
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
             onClicked: groups.confirm()
         }

@@ -459,10 +459,9 @@ Dialog {
     }
 
     footer: DialogButtons {
-        Button {
+        DefaultButton {
             objectName: "objectDialogOk"
             text: qsTr("OK")
-            highlighted: true
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
             onClicked: dialog.apply()
         }

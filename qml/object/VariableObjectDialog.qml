@@ -54,7 +54,7 @@ Dialog {
     }
 
     footer: DialogButtons {
-        Button {
+        DefaultButton {
             objectName: "variableDialogOk"
             text: qsTr("OK")
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole

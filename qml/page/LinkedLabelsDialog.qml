@@ -206,7 +206,7 @@ Dialog {
 
     footer: DialogButtons {
         // OK saves only when every row is valid, so it does not accept by itself.
-        Button {
+        DefaultButton {
             objectName: "linkedLabelsOk"
             text: qsTr("OK")
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole

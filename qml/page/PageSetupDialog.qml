@@ -587,10 +587,9 @@ Dialog {
     }
 
     footer: DialogButtons {
-        Button {
+        DefaultButton {
             objectName: "pageSetupOk"
             text: qsTr("OK")
-            highlighted: true
             enabled: dialog.layoutMessage.length === 0
             DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
         }

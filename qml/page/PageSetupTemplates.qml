@@ -152,7 +152,7 @@ ColumnLayout {
             wrapMode: Text.Wrap
         }
         footer: DialogButtons {
-            Button {
+            DefaultButton {
                 objectName: "templateConfirmYes"
                 text: qsTr("Ja")
                 DialogButtonBox.buttonRole: DialogButtonBox.YesRole

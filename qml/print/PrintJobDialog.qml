@@ -652,11 +652,10 @@ Dialog {
                     dialog.previewRequested(map)
             }
         }
-        Button {
+        DefaultButton {
             id: printButton
             objectName: "printStart"
             text: qsTr("Drucken")
-            highlighted: true
             enabled: !dialog.scanning && dialog.printerName.length > 0 && dialog.linkedInputError.length === 0
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
             onClicked: dialog.startPrinting()
@@ -694,7 +693,7 @@ Dialog {
         modal: true
         anchors.centerIn: parent
         footer: DialogButtons {
-            Button {
+            DefaultButton {
                 objectName: "driverOptionsOk"
                 text: qsTr("OK")
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole

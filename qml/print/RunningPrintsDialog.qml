@@ -27,11 +27,10 @@ Dialog {
     footer: DialogButtons {
         // Each button as wide as its text: the long answers must not be cut.
         alignment: Qt.AlignRight
-        Button {
+        DefaultButton {
             objectName: "finishPrintsAndQuit"
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
             text: qsTr("Fertig drucken und beenden")
-            highlighted: true
             onClicked: dialog.quitRequested(false)
         }
         Button {
