@@ -19,6 +19,7 @@
 #include "bench_main.h"
 #include "bench_memory.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -109,6 +110,9 @@ void printRecords(benchmark::State& state, bool tunedAllocator)
     releasePrintMemory();
     bench::resetPeakResident();
     const double cpuStart = processCpuSeconds();
+    QElapsedTimer clock;
+    qint64 prepareNs = 0;
+    qint64 writeNs = 0;
     for (auto _ : state) {
         pages = 0;
         for (int first = 1; first <= records; first += kJobRecords) {
@@ -117,10 +121,15 @@ void printRecords(benchmark::State& state, bool tunedAllocator)
             options.firstRecord = first;
             options.recordCount = std::min(kJobRecords, records - first + 1);
             LabelPrintJob job;
-            if (!job.prepare(document, QString(), options, error) || !job.writePdf(pdf, error)) {
+            clock.start();
+            const bool prepared = job.prepare(document, QString(), options, error);
+            prepareNs += clock.nsecsElapsed();
+            clock.start();
+            if (!prepared || !job.writePdf(pdf, error)) {
                 state.SkipWithError(error.toStdString());
                 return;
             }
+            writeNs += clock.nsecsElapsed();
             pages += job.pageCount();
             QFile::remove(pdf);
         }
@@ -129,6 +138,8 @@ void printRecords(benchmark::State& state, bool tunedAllocator)
     state.counters["labels/s"] = benchmark::Counter(labels, benchmark::Counter::kIsRate);
     state.counters["labels/cpu-s"] = labels / (processCpuSeconds() - cpuStart);
     state.counters["pages"] = double(pages);
+    state.counters["prepare s"] = double(prepareNs) / 1e9;
+    state.counters["write s"] = double(writeNs) / 1e9;
     state.counters["peak MB"] = bench::peakResidentBytes() / 1e6;
     state.counters["threads"] = QThread::idealThreadCount();
     state.SetLabel(std::string(sheet ? "A4 3x8 sheet" : "roll label")

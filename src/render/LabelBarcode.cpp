@@ -96,7 +96,7 @@ void paintBarcodeArtwork(QPainter& painter, const EtkObject& object, const Label
         for (const QRectF& rect : artwork.barRects)
             painter.fillRect(rect, object.foreground);
     } else {
-        painter.fillPath(artwork.bars, QBrush(object.foreground, Qt::SolidPattern));
+        painter.fillPath(artwork.modules(), QBrush(object.foreground, Qt::SolidPattern));
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (artwork.captions.isEmpty())
@@ -161,6 +161,17 @@ void paintBarcodeArtwork(QPainter& painter, const EtkObject& object, const Label
         drawTextLine(painter, QPointF(0, lineMetrics.ascent()), caption.text);
         painter.restore();
     }
+}
+
+QPainterPath LabelRenderer::Artwork::modules() const
+{
+    if (barRects.isEmpty())
+        return bars;
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const QRectF& rect : barRects)
+        path.addRect(rect);
+    return path;
 }
 
 bool LabelRenderer::prepareBarcode(const EtkObject& object, Artwork& artwork, QString& error)

@@ -579,7 +579,7 @@ void LabelRenderer::paintObjects(QPainter& painter, bool showFrames, bool editor
             paintText(painter, object, artwork, w, h);
             break;
         case ObjectKind::Barcode:
-            if (editor && artwork.bars.isEmpty() && !object.text.isEmpty() && w > 0 && h > 0) {
+            if (editor && artwork.bars.isEmpty() && artwork.barRects.isEmpty() && !object.text.isEmpty() && w > 0 && h > 0) {
                 painter.setPen(QPen(QColor(220, 0, 0), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(QRectF(0, 0, w, h));

@@ -147,6 +147,21 @@ void breakParagraph(const QString& paragraph, const QFont& font, double wrapWidt
     }
 }
 
+// Text the line breaker would keep as it is on a line wide enough: no
+// control or separator characters, no space at either end.
+bool isPlainLine(const QString& text)
+{
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+        return false;
+    for (const QChar c : text) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QList<TextLine> layoutText(const QString& text, const QFont& font, double wrapWidth)
@@ -161,6 +176,16 @@ QList<TextLine> layoutText(const QString& text, const QFont& font, double wrapWi
         if (paragraph.isEmpty() || !(wrapWidth > 0) || !std::isfinite(wrapWidth)) {
             lines.append({paragraph, metrics.horizontalAdvance(paragraph), true});
             continue;
+        }
+        // A paragraph narrower than the width by an em (more than any glyph
+        // overhangs its advance) stays one line; most printed texts are, and
+        // measuring alone costs a third of the line breaker.
+        if (isPlainLine(paragraph)) {
+            const double advance = metrics.horizontalAdvance(paragraph);
+            if (advance + font.pixelSize() <= wrapWidth) {
+                lines.append({paragraph, advance, true});
+                continue;
+            }
         }
         const qsizetype first = lines.size();
         breakParagraph(paragraph, font, wrapWidth, metrics, lines);
