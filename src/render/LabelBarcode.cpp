@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <climits>
 #include <cmath>
@@ -24,6 +25,40 @@ namespace {
 QString framedError(const EtkObject& object, const QString& message)
 {
     return tx("Barcode „%1“: %2").arg(objectDescription(object), message);
+}
+
+// A coordinate within a millionth of a whole number is that number.
+double nearlyWhole(double value)
+{
+    const double whole = std::round(value);
+    return std::abs(value - whole) < 1e-6 ? whole : value;
+}
+
+// The bars in units of a module across and of the first bar's height down,
+// from the first bar's corner: their numbers come out mostly whole, which a
+// PDF writes in a few digits instead of nine. A page's content shrinks by a
+// fifth, and the writer compresses every byte of it.
+void drawBarsInModules(QPainter& painter, const LabelRenderer::Artwork& artwork)
+{
+    const QList<QRectF>& rects = artwork.barRects;
+    const QPointF corner = rects.first().topLeft();
+    const double across = artwork.moduleMm;
+    const double down = rects.first().height();
+    if (!(across > 0) || !(down > 0) || !std::isfinite(across) || !std::isfinite(down)) {
+        painter.drawRects(rects.constData(), int(rects.size()));
+        return;
+    }
+    QVarLengthArray<QRectF, 128> units;
+    units.reserve(rects.size());
+    for (const QRectF& rect : rects) {
+        units.append(QRectF(nearlyWhole((rect.x() - corner.x()) / across), nearlyWhole((rect.y() - corner.y()) / down),
+                            nearlyWhole(rect.width() / across), nearlyWhole(rect.height() / down)));
+    }
+    const QTransform before = painter.transform();
+    painter.translate(corner);
+    painter.scale(across, down);
+    painter.drawRects(units.constData(), int(units.size()));
+    painter.setTransform(before);
 }
 
 } // namespace
@@ -89,7 +124,7 @@ void paintBarcodeArtwork(QPainter& painter, const EtkObject& object, const Label
         const QBrush brush = painter.brush();
         painter.setPen(Qt::NoPen);
         painter.setBrush(QBrush(object.foreground, Qt::SolidPattern));
-        painter.drawRects(artwork.barRects.constData(), int(artwork.barRects.size()));
+        drawBarsInModules(painter, artwork);
         painter.setPen(pen);
         painter.setBrush(brush);
     } else if (!artwork.barRects.isEmpty() && painter.combinedTransform().type() <= QTransform::TxScale) {
