@@ -74,11 +74,16 @@ bool prepareBarcodeArtwork(const EtkObject& object, LabelRenderer::Artwork& artw
         error = tx("Unbekannter Barcode-Typ %1 („%2“).").arg(QString::number(type), objectDescription(object));
         return false;
     }
-    ZintSymbol symbol = createZintSymbol();
+    // One symbol per thread, reset to zint's defaults for every barcode: a
+    // new one is a zeroed block of some 30 KB, which a print of many labels
+    // would take from fresh memory each time.
+    thread_local ZintSymbol threadSymbol = createZintSymbol();
+    zint_symbol* const symbol = threadSymbol.get();
     if (!symbol) {
         error = tx("Zint konnte keinen Barcode anlegen.");
         return false;
     }
+    ZBarcode_Reset(symbol);
     setUpBarcodeSymbol(*symbol, object, true);
     QString readableText;
     QString configError;
@@ -92,7 +97,7 @@ bool prepareBarcodeArtwork(const EtkObject& object, LabelRenderer::Artwork& artw
         return false;
     }
     const int result = ZBarcode_Encode_and_Buffer_Vector(
-        symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()), 0);
+        symbol, reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()), 0);
     const int accepted = isGs1BarcodeType(type) ? ZINT_WARN_USES_ECI : ZINT_WARN_NONCOMPLIANT;
     const zint_vector* vector = symbol->vector;
     if (result > accepted || !vector || !(vector->width > 0) || !(vector->height > 0)) {
