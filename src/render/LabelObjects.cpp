@@ -564,7 +564,8 @@ void LabelRenderer::paintObjects(QPainter& painter, bool showFrames, bool editor
         const double w = object.storedWidth;
         const double h = object.storedHeight;
         painter.translate(object.x + d.x(), object.y + d.y());
-        painter.setTransform(quarterTurn(object.rotation, w, h), true);
+        if (object.rotation != 0)
+            painter.setTransform(quarterTurn(object.rotation, w, h), true);
         if (object.angleDeg != 0)
             painter.rotate(object.angleDeg);
         if (w > 0 && h > 0

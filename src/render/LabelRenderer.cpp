@@ -188,12 +188,16 @@ void LabelRenderer::paint(QPainter& painter, bool snapToDevice) const
 void LabelRenderer::paintLabel(QPainter& painter, const QPointF& origin, PrintObjects objects) const
 {
     painter.save();
+    // No change of transform that changes nothing: a PDF page takes each
+    // one down with the pen again.
     const int r = (360 - (m_document.rotation % 360)) % 360;
-    painter.setTransform(quarterTurn(r, m_document.pageWidth, m_document.pageHeight), true);
+    if (r != 0)
+        painter.setTransform(quarterTurn(r, m_document.pageWidth, m_document.pageHeight), true);
     const QRectF label(0, 0, m_document.pageWidth, m_document.pageHeight);
     if (!holdsDevicePage(painter, label))
         painter.setClipRect(label, Qt::IntersectClip);
-    painter.translate(origin);
+    if (!origin.isNull())
+        painter.translate(origin);
     paintObjects(painter, false, false, objects, -1, nullptr);
     painter.restore();
 }
