@@ -419,9 +419,8 @@ void LabelRenderer::paintText(QPainter& painter, const EtkObject& object, const 
     painter.setFont(text.font);
     painter.setPen(object.inverse ? object.background : object.foreground);
 
-    const QFontMetricsF metrics(text.font);
-    const double ascent = metrics.ascent();
-    const double lineHeight = metrics.ascent() + metrics.descent();
+    const double ascent = text.ascent;
+    const double lineHeight = text.lineHeight;
     double y = std::max(0.0, area.height - text.height * v);
     if (mode <= 2)
         y = std::min(object.textOffsetMm * 64, y);

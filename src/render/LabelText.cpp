@@ -207,7 +207,10 @@ FittedText fitText(const EtkObject& object, double sizeMm, double availableHeigh
     auto layoutWith = [&](const QFont& font) {
         fitted.font = font;
         fitted.lines = layoutText(object.text, font, wrapWidth);
-        fitted.height = linesHeight(fitted.lines.size(), lineSpacing, textLineHeight(font));
+        const QFontMetricsF metrics(font);
+        fitted.ascent = metrics.ascent();
+        fitted.lineHeight = fitted.ascent + metrics.descent();
+        fitted.height = linesHeight(fitted.lines.size(), lineSpacing, fitted.lineHeight);
     };
     layoutWith(cellFont(object, sizeMm));
 
@@ -219,12 +222,16 @@ FittedText fitText(const EtkObject& object, double sizeMm, double availableHeigh
                 break;
             const QFont font = cellFont(object, size);
             const QList<TextLine> lines = layoutText(object.text, font, wrapWidth);
-            const double height = linesHeight(lines.size(), lineSpacing, textLineHeight(font));
+            const QFontMetricsF metrics(font);
+            const double lineHeight = metrics.ascent() + metrics.descent();
+            const double height = linesHeight(lines.size(), lineSpacing, lineHeight);
             if (height > availableHeight)
                 break;
             fitted.font = font;
             fitted.lines = lines;
             fitted.height = height;
+            fitted.ascent = metrics.ascent();
+            fitted.lineHeight = lineHeight;
             // Beyond the largest pixel size every further step gives this font again.
             if (size * 64 >= maxPixelSize)
                 break;
