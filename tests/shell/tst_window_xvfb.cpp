@@ -70,6 +70,19 @@ bool clickItem(QQuickItem* item)
         && clickAt(item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
+// A click on a submenu entry opens the submenu at once and leaves the
+// entry's hover timer running, which opens it again after a key closed it:
+// the entry is pointed at until the timer has opened the submenu, then clicked
+// so the submenu has the keys.
+bool hoverItem(QQuickItem* item)
+{
+    if (!item || !QQuickTest::qWaitForPolish(item->window()))
+        return false;
+    const QPoint global = item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                    QString::number(global.y())});
+}
+
 bool clickWidget(QWidget* widget)
 {
     return widget && clickAt(widget->mapToGlobal(widget->rect().center()));
@@ -362,8 +375,10 @@ private slots:
                 auto* sub = qvariant_cast<QObject*>(entry->property("subMenu"));
                 if (!sub || !entry->isEnabled())
                     continue;
-                QVERIFY(clickItem(entry));
+                QVERIFY(hoverItem(entry));
                 QTRY_VERIFY(sub->property("opened").toBool());
+                QVERIFY(clickItem(entry));
+                QTRY_VERIFY(sub->property("activeFocus").toBool());
                 QVERIFY(QQuickTest::qWaitForPolish(w.window()));
                 if (const QString misfit = menuMisfit(sub, w.window()->size()); !misfit.isEmpty())
                     misfits << misfit;
