@@ -3,6 +3,7 @@
 #include "render/LabelText.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -19,6 +20,9 @@ namespace {
 constexpr double maxPixelSize = 16384;
 // The grow loop runs at most this many 0.1 mm steps (a file may carry any limit).
 constexpr int maxGrowSteps = 20000;
+// Line heights kept per thread: more than a label's fonts, few enough that
+// a grow loop through many sizes keeps no long list.
+constexpr qsizetype kMaxKnownFonts = 256;
 
 int roundedPixels(double value)
 {
@@ -71,7 +75,18 @@ QFont cellFont(const EtkObject& object, double sizeMm)
 {
     QFont font = fontFor(object, sizeMm);
     const double p = font.pixelSize();
-    const double h = textLineHeight(font);
+    // A print of many labels asks for the same few fonts over and over; each
+    // new font measured is looked up in the font database under a lock all
+    // threads share.
+    thread_local QHash<QString, double> lineHeights;
+    const QString key = font.key();
+    auto known = lineHeights.constFind(key);
+    if (known == lineHeights.cend()) {
+        if (lineHeights.size() >= kMaxKnownFonts)
+            lineHeights.clear();
+        known = lineHeights.insert(key, textLineHeight(font));
+    }
+    const double h = *known;
     if (h > 0)
         font.setPixelSize(roundedPixels(p * p / h));
     return font;
