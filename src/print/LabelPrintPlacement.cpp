@@ -167,7 +167,11 @@ LabelPrintJob::Preparation::~Preparation()
 bool LabelPrintJob::Preparation::settleBatch()
 {
     const std::unique_ptr<Batch> batch = std::move(m_batch);
-    return !batch || batch->settle(error);
+    if (!batch)
+        return true;
+    // This thread builds what is left of the batch rather than wait for it.
+    batch->work();
+    return batch->settle(error);
 }
 
 // Not waitForDone() on the pool: it ends the threads, and each new thread
