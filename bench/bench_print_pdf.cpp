@@ -9,8 +9,9 @@
 // every core, joined in order), and 10,000 once more first with the C
 // library's default allocator thresholds, before the program's own are
 // set. Prints labels per second, labels per second of CPU time (a fairer
-// figure on a busy machine), pages, threads and the peak resident memory
-// of each case; the peak should stay flat whatever the record count.
+// figure on a busy machine), the seconds spent preparing and writing,
+// pages, threads and the peak resident memory of each case; the peak
+// should stay flat whatever the record count.
 
 #include "print/LabelPrint.h"
 #include "print/PrintMemory.h"
