@@ -142,7 +142,18 @@ void paintBarcodeArtwork(QPainter& painter, const EtkObject& object, const Label
     if (artwork.captions.isEmpty())
         return;
 
-    painter.scale(1.0 / 64, 1.0 / 64);
+    // Each caption's transform is set at once rather than stepped to and
+    // restored: a PDF page takes down every step with the pen again.
+    QTransform base = painter.transform();
+    base.scale(1.0 / 64, 1.0 / 64);
+    const auto place = [&](double dx, double dy, double sx, double sy) {
+        QTransform transform = base;
+        transform.translate(dx, dy);
+        transform.scale(sx, sy);
+        painter.setTransform(transform);
+    };
+    const QFont fontBefore = painter.font();
+    const QPen penBefore = painter.pen();
     const double sizePx = artwork.captionSizeMm * 64;
     const int widthMode = object.barcodeTextWidthMode;
     const double spacingPx = object.barcodeTextSpacing * 64.0 / 100;
@@ -176,13 +187,10 @@ void paintBarcodeArtwork(QPainter& painter, const EtkObject& object, const Label
                 if (widthMode != 1)
                     sx = qMin(sx, 1.0);
                 const double centre = caption.x * 64 - double(n - 1) * cellPx / 2 + double(i) * cellPx;
-                painter.save();
-                painter.translate(centre - a * sx / 2, caption.y * 64);
-                painter.scale(sx, yScale);
+                place(centre - a * sx / 2, caption.y * 64, sx, yScale);
                 painter.setFont(cellFont);
                 painter.setPen(pen);
                 drawTextLine(painter, QPointF(0, cellMetrics.ascent()), character);
-                painter.restore();
             }
             continue;
         }
@@ -193,14 +201,14 @@ void paintBarcodeArtwork(QPainter& painter, const EtkObject& object, const Label
         if (widthMode != 1)
             sx = qMin(sx, 1.0);
         const double x = caption.rightAligned ? caption.x * 64 - a * sx : caption.x * 64 - a * sx / 2;
-        painter.save();
-        painter.translate(x, caption.y * 64);
-        painter.scale(sx, sizePx / lineMetrics.height());
+        place(x, caption.y * 64, sx, sizePx / lineMetrics.height());
         painter.setFont(lineFont);
         painter.setPen(pen);
         drawTextLine(painter, QPointF(0, lineMetrics.ascent()), caption.text);
-        painter.restore();
     }
+    painter.setTransform(base);
+    painter.setFont(fontBefore);
+    painter.setPen(penBefore);
 }
 
 QPainterPath LabelRenderer::Artwork::modules() const

@@ -414,8 +414,12 @@ void LabelRenderer::paintText(QPainter& painter, const EtkObject& object, const 
         widest = std::max(widest, line.width);
     const double freeFactor = (area.width > 0 && widest > 0) ? area.width / widest : area.stretch;
 
-    painter.translate(area.marginX, area.marginY);
-    painter.scale(1.0 / 64, 1.0 / 64);
+    // Each line's transform is set at once rather than stepped to and
+    // restored: a PDF page takes down every step with the pen again.
+    QTransform base = painter.transform();
+    base.translate(area.marginX, area.marginY);
+    base.scale(1.0 / 64, 1.0 / 64);
+    painter.setTransform(base);
     painter.setFont(text.font);
     painter.setPen(object.inverse ? object.background : object.foreground);
 
@@ -442,15 +446,16 @@ void LabelRenderer::paintText(QPainter& painter, const EtkObject& object, const 
                 const double room = std::max(0.0, area.width - line.width * factor);
                 x = mode == 0 ? room / 2 : mode == 2 ? room : 0;
             }
-            painter.save();
-            painter.translate(x, y);
-            painter.scale(factor, v);
+            QTransform transform = base;
+            transform.translate(x, y);
+            transform.scale(factor, v);
+            painter.setTransform(transform);
             drawTextLine(painter, QPointF(0, ascent), line.text);
-            painter.restore();
         }
         earlier = line.paragraphEnd ? 0 : std::max(earlier, line.width);
         y += lineHeight * area.lineSpacing * v;
     }
+    painter.setTransform(base);
 }
 
 void LabelRenderer::paintGraphic(QPainter& painter, const EtkObject& object, const Artwork& artwork, double w,
