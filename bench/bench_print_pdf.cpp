@@ -9,8 +9,9 @@
 // every core, joined in order), and 10,000 once more first with the C
 // library's default allocator thresholds, before the program's own are
 // set. Prints labels per second, labels per second of CPU time (a fairer
-// figure on a busy machine), pages, threads and the peak resident memory
-// of each case; the peak should stay flat whatever the record count.
+// figure on a busy machine), the seconds spent preparing and writing,
+// pages, threads and the peak resident memory of each case; the peak
+// should stay flat whatever the record count.
 
 #include "print/LabelPrint.h"
 #include "print/PrintMemory.h"
@@ -19,6 +20,7 @@
 #include "bench_main.h"
 #include "bench_memory.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -109,6 +111,9 @@ void printRecords(benchmark::State& state, bool tunedAllocator)
     releasePrintMemory();
     bench::resetPeakResident();
     const double cpuStart = processCpuSeconds();
+    QElapsedTimer clock;
+    qint64 prepareNs = 0;
+    qint64 writeNs = 0;
     for (auto _ : state) {
         pages = 0;
         for (int first = 1; first <= records; first += kJobRecords) {
@@ -117,10 +122,15 @@ void printRecords(benchmark::State& state, bool tunedAllocator)
             options.firstRecord = first;
             options.recordCount = std::min(kJobRecords, records - first + 1);
             LabelPrintJob job;
-            if (!job.prepare(document, QString(), options, error) || !job.writePdf(pdf, error)) {
+            clock.start();
+            const bool prepared = job.prepare(document, QString(), options, error);
+            prepareNs += clock.nsecsElapsed();
+            clock.start();
+            if (!prepared || !job.writePdf(pdf, error)) {
                 state.SkipWithError(error.toStdString());
                 return;
             }
+            writeNs += clock.nsecsElapsed();
             pages += job.pageCount();
             QFile::remove(pdf);
         }
@@ -129,6 +139,8 @@ void printRecords(benchmark::State& state, bool tunedAllocator)
     state.counters["labels/s"] = benchmark::Counter(labels, benchmark::Counter::kIsRate);
     state.counters["labels/cpu-s"] = labels / (processCpuSeconds() - cpuStart);
     state.counters["pages"] = double(pages);
+    state.counters["prepare s"] = double(prepareNs) / 1e9;
+    state.counters["write s"] = double(writeNs) / 1e9;
     state.counters["peak MB"] = bench::peakResidentBytes() / 1e6;
     state.counters["threads"] = QThread::idealThreadCount();
     state.SetLabel(std::string(sheet ? "A4 3x8 sheet" : "roll label")

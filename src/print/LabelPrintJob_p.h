@@ -115,7 +115,8 @@ struct LabelPrintJob::Preparation
     struct Pending
     {
         std::shared_ptr<LabelRenderer> renderer; // the unresolved document until built
-        QString context;
+        bool bindsRecord = false;       // binds variables.record when built
+        qint64 recordNumber = 0;        // its number, for messages
         LabelVariableOptions variables; // the part's, with the record
         QHash<qint64, QString> startValues;
         QMap<qint64, QString> counterKeys;
@@ -126,7 +127,9 @@ struct LabelPrintJob::Preparation
     };
     struct Batch;
     QList<Pending> pending;
-    QString errorContext; // for the labels being placed now
+    // The record whose labels are being placed now.
+    bool placingRecord = false;
+    qint64 recordNumber = 0;
     // Hands the pending instances to the other cores once there are enough;
     // false when an earlier batch failed.
     bool passPending();

@@ -60,9 +60,19 @@ bool LabelPrintJob::Preparation::counterValueAfter(qint64 index, qint64 labels, 
 namespace {
 
 // Counters advanced, variables resolved and the renderer prepared.
+// The text a failure of record `number`'s labels starts with.
+QString recordContext(qint64 number)
+{
+    return tx("Datensatz %1. ").arg(number);
+}
+
 bool buildPendingInstance(LabelPrintJob::Preparation::Pending& instance, QString& error)
 {
     EtkDocument copy = instance.renderer->document();
+    // Bound here rather than while placing: the record's copy of the
+    // objects is the one the variables are resolved in.
+    if (instance.bindsRecord)
+        bindSqliteRow(copy, instance.variables.record, error);
     if (instance.counter) {
         for (qint64 i = 0; i < copy.objects.size(); ++i) {
             EtkObject& object = copy.objects[i];
@@ -125,7 +135,8 @@ struct LabelPrintJob::Preparation::Batch
         tasks = 0;
         for (qsizetype i = 0; i < instances.size(); ++i) {
             if (failed[i]) {
-                error = instances[i].context + errors[i];
+                const Pending& instance = instances[i];
+                error = (instance.bindsRecord ? recordContext(instance.recordNumber) : QString()) + errors[i];
                 return false;
             }
         }
@@ -156,7 +167,11 @@ LabelPrintJob::Preparation::~Preparation()
 bool LabelPrintJob::Preparation::settleBatch()
 {
     const std::unique_ptr<Batch> batch = std::move(m_batch);
-    return !batch || batch->settle(error);
+    if (!batch)
+        return true;
+    // This thread builds what is left of the batch rather than wait for it.
+    batch->work();
+    return batch->settle(error);
 }
 
 // Not waitForDone() on the pool: it ends the threads, and each new thread
@@ -208,7 +223,8 @@ std::shared_ptr<const LabelRenderer> LabelPrintJob::Preparation::buildInstance(c
     // Copies share the document's data; the building thread takes its own.
     Pending instance;
     instance.renderer = std::make_shared<LabelRenderer>(document);
-    instance.context = errorContext;
+    instance.bindsRecord = placingRecord;
+    instance.recordNumber = recordNumber;
     instance.variables = part->variables;
     instance.variables.record = part->record;
     instance.startValues = part->startValues;
@@ -296,22 +312,24 @@ bool LabelPrintJob::Preparation::placeRecord(const DatabaseRow& values, qint64 n
         return false;
     if (quantity > 0) {
         const qint64 firstPage = part->cellsPlaced > 0 && part->slot != 0 ? job.m_pages.size() - 1 : job.m_pages.size();
-        EtkDocument bound = *part->document;
         part->record = values;
-        errorContext = tx("Datensatz %1. ").arg(number);
-        if (!bindSqliteRow(bound, values, error) || !placeLabels(bound, quantity)) {
-            error.prepend(errorContext);
+        placingRecord = true;
+        recordNumber = number;
+        const bool placed = placeLabels(*part->document, quantity);
+        placingRecord = false;
+        if (!placed) {
+            error.prepend(recordContext(number));
             return false;
         }
-        errorContext.clear();
         if (!passPending())
             return false;
         if (part->top) {
             QList<LabelPrintCounterUpdate>& recordValues = job.m_pages[firstPage].recordValues;
             recordValues.clear();
-            for (qint64 i = 0; i < bound.objects.size(); ++i) {
-                if (bound.objects.at(i).dataMode == 3)
-                    recordValues.append({i, bound.objects.at(i).text});
+            const QList<EtkObject>& objects = part->document->objects;
+            for (qint64 i = 0; i < objects.size(); ++i) {
+                if (objects.at(i).dataMode == 3)
+                    recordValues.append({i, boundSqliteText(objects.at(i), values)});
             }
         }
     }

@@ -188,9 +188,16 @@ void layoutBarcode(const EtkObject& object, const zint_symbol& symbol, const QSt
     }
     artwork.moduleMm = 2 * xScale;
 
+    // Rectangles alone are painted one by one, far faster than a path, and
+    // kept without one: a path of them would cost each prepared label 4 KB.
+    const bool rectsOnly = !vector.hexagons && !vector.circles;
     QPainterPath bars;
     bars.setFillRule(Qt::WindingFill);
     QList<QRectF> rects;
+    qsizetype count = 0;
+    for (const zint_vector_rect* r = vector.rectangles; r; r = r->next)
+        ++count;
+    rects.reserve(count);
     const double symbolBottom = 2.0 * symbol.height; // in vector units
     for (const zint_vector_rect* r = vector.rectangles; r; r = r->next) {
         if (mode == TextMode::Library) {
@@ -201,11 +208,11 @@ void layoutBarcode(const EtkObject& object, const zint_symbol& symbol, const QSt
         } else {
             rects.append(QRectF(xOff + r->x * xScale, yTop + r->y * yScale, r->width * xScale, r->height * yScale));
         }
-        bars.addRect(rects.last());
+        if (!rectsOnly)
+            bars.addRect(rects.last());
     }
-    // Rectangles alone are painted one by one, far faster than the path.
     artwork.barRects.clear();
-    if (!vector.hexagons && !vector.circles)
+    if (rectsOnly)
         artwork.barRects = rects;
     for (const zint_vector_hexagon* h = vector.hexagons; h; h = h->next) {
         addHexagon(bars, QPointF(xOff + h->x * xScale, yTop + h->y * yScale), h->diameter / std::sqrt(3.0) * xScale,
@@ -253,7 +260,7 @@ void layoutBarcode(const EtkObject& object, const zint_symbol& symbol, const QSt
         double x = W / 2;
         double width = qMax(W - 0.3, M);
         if (object.barcodeTextWidthMode == 1) {
-            const QRectF extent = bars.boundingRect();
+            const QRectF extent = artwork.modules().boundingRect();
             x = extent.center().x();
             width = qMax(extent.width(), M);
         }

@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <climits>
 #include <cmath>
@@ -24,6 +25,40 @@ namespace {
 QString framedError(const EtkObject& object, const QString& message)
 {
     return tx("Barcode „%1“: %2").arg(objectDescription(object), message);
+}
+
+// A coordinate within a millionth of a whole number is that number.
+double nearlyWhole(double value)
+{
+    const double whole = std::round(value);
+    return std::abs(value - whole) < 1e-6 ? whole : value;
+}
+
+// The bars in units of a module across and of the first bar's height down,
+// from the first bar's corner: their numbers come out mostly whole, which a
+// PDF writes in a few digits instead of nine. A page's content shrinks by a
+// fifth, and the writer compresses every byte of it.
+void drawBarsInModules(QPainter& painter, const LabelRenderer::Artwork& artwork)
+{
+    const QList<QRectF>& rects = artwork.barRects;
+    const QPointF corner = rects.first().topLeft();
+    const double across = artwork.moduleMm;
+    const double down = rects.first().height();
+    if (!(across > 0) || !(down > 0) || !std::isfinite(across) || !std::isfinite(down)) {
+        painter.drawRects(rects.constData(), int(rects.size()));
+        return;
+    }
+    QVarLengthArray<QRectF, 128> units;
+    units.reserve(rects.size());
+    for (const QRectF& rect : rects) {
+        units.append(QRectF(nearlyWhole((rect.x() - corner.x()) / across), nearlyWhole((rect.y() - corner.y()) / down),
+                            nearlyWhole(rect.width() / across), nearlyWhole(rect.height() / down)));
+    }
+    const QTransform before = painter.transform();
+    painter.translate(corner);
+    painter.scale(across, down);
+    painter.drawRects(units.constData(), int(units.size()));
+    painter.setTransform(before);
 }
 
 } // namespace
@@ -39,11 +74,16 @@ bool prepareBarcodeArtwork(const EtkObject& object, LabelRenderer::Artwork& artw
         error = tx("Unbekannter Barcode-Typ %1 („%2“).").arg(QString::number(type), objectDescription(object));
         return false;
     }
-    ZintSymbol symbol = createZintSymbol();
+    // One symbol per thread, reset to zint's defaults for every barcode: a
+    // new one is a zeroed block of some 30 KB, which a print of many labels
+    // would take from fresh memory each time.
+    thread_local ZintSymbol threadSymbol = createZintSymbol();
+    zint_symbol* const symbol = threadSymbol.get();
     if (!symbol) {
         error = tx("Zint konnte keinen Barcode anlegen.");
         return false;
     }
+    ZBarcode_Reset(symbol);
     setUpBarcodeSymbol(*symbol, object, true);
     QString readableText;
     QString configError;
@@ -57,7 +97,7 @@ bool prepareBarcodeArtwork(const EtkObject& object, LabelRenderer::Artwork& artw
         return false;
     }
     const int result = ZBarcode_Encode_and_Buffer_Vector(
-        symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()), 0);
+        symbol, reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()), 0);
     const int accepted = isGs1BarcodeType(type) ? ZINT_WARN_USES_ECI : ZINT_WARN_NONCOMPLIANT;
     const zint_vector* vector = symbol->vector;
     if (result > accepted || !vector || !(vector->width > 0) || !(vector->height > 0)) {
@@ -89,20 +129,31 @@ void paintBarcodeArtwork(QPainter& painter, const EtkObject& object, const Label
         const QBrush brush = painter.brush();
         painter.setPen(Qt::NoPen);
         painter.setBrush(QBrush(object.foreground, Qt::SolidPattern));
-        painter.drawRects(artwork.barRects.constData(), int(artwork.barRects.size()));
+        drawBarsInModules(painter, artwork);
         painter.setPen(pen);
         painter.setBrush(brush);
     } else if (!artwork.barRects.isEmpty() && painter.combinedTransform().type() <= QTransform::TxScale) {
         for (const QRectF& rect : artwork.barRects)
             painter.fillRect(rect, object.foreground);
     } else {
-        painter.fillPath(artwork.bars, QBrush(object.foreground, Qt::SolidPattern));
+        painter.fillPath(artwork.modules(), QBrush(object.foreground, Qt::SolidPattern));
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (artwork.captions.isEmpty())
         return;
 
-    painter.scale(1.0 / 64, 1.0 / 64);
+    // Each caption's transform is set at once rather than stepped to and
+    // restored: a PDF page takes down every step with the pen again.
+    QTransform base = painter.transform();
+    base.scale(1.0 / 64, 1.0 / 64);
+    const auto place = [&](double dx, double dy, double sx, double sy) {
+        QTransform transform = base;
+        transform.translate(dx, dy);
+        transform.scale(sx, sy);
+        painter.setTransform(transform);
+    };
+    const QFont fontBefore = painter.font();
+    const QPen penBefore = painter.pen();
     const double sizePx = artwork.captionSizeMm * 64;
     const int widthMode = object.barcodeTextWidthMode;
     const double spacingPx = object.barcodeTextSpacing * 64.0 / 100;
@@ -136,13 +187,10 @@ void paintBarcodeArtwork(QPainter& painter, const EtkObject& object, const Label
                 if (widthMode != 1)
                     sx = qMin(sx, 1.0);
                 const double centre = caption.x * 64 - double(n - 1) * cellPx / 2 + double(i) * cellPx;
-                painter.save();
-                painter.translate(centre - a * sx / 2, caption.y * 64);
-                painter.scale(sx, yScale);
+                place(centre - a * sx / 2, caption.y * 64, sx, yScale);
                 painter.setFont(cellFont);
                 painter.setPen(pen);
                 drawTextLine(painter, QPointF(0, cellMetrics.ascent()), character);
-                painter.restore();
             }
             continue;
         }
@@ -153,14 +201,25 @@ void paintBarcodeArtwork(QPainter& painter, const EtkObject& object, const Label
         if (widthMode != 1)
             sx = qMin(sx, 1.0);
         const double x = caption.rightAligned ? caption.x * 64 - a * sx : caption.x * 64 - a * sx / 2;
-        painter.save();
-        painter.translate(x, caption.y * 64);
-        painter.scale(sx, sizePx / lineMetrics.height());
+        place(x, caption.y * 64, sx, sizePx / lineMetrics.height());
         painter.setFont(lineFont);
         painter.setPen(pen);
         drawTextLine(painter, QPointF(0, lineMetrics.ascent()), caption.text);
-        painter.restore();
     }
+    painter.setTransform(base);
+    painter.setFont(fontBefore);
+    painter.setPen(penBefore);
+}
+
+QPainterPath LabelRenderer::Artwork::modules() const
+{
+    if (barRects.isEmpty())
+        return bars;
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const QRectF& rect : barRects)
+        path.addRect(rect);
+    return path;
 }
 
 bool LabelRenderer::prepareBarcode(const EtkObject& object, Artwork& artwork, QString& error)

@@ -414,14 +414,17 @@ void LabelRenderer::paintText(QPainter& painter, const EtkObject& object, const 
         widest = std::max(widest, line.width);
     const double freeFactor = (area.width > 0 && widest > 0) ? area.width / widest : area.stretch;
 
-    painter.translate(area.marginX, area.marginY);
-    painter.scale(1.0 / 64, 1.0 / 64);
+    // Each line's transform is set at once rather than stepped to and
+    // restored: a PDF page takes down every step with the pen again.
+    QTransform base = painter.transform();
+    base.translate(area.marginX, area.marginY);
+    base.scale(1.0 / 64, 1.0 / 64);
+    painter.setTransform(base);
     painter.setFont(text.font);
     painter.setPen(object.inverse ? object.background : object.foreground);
 
-    const QFontMetricsF metrics(text.font);
-    const double ascent = metrics.ascent();
-    const double lineHeight = metrics.ascent() + metrics.descent();
+    const double ascent = text.ascent;
+    const double lineHeight = text.lineHeight;
     double y = std::max(0.0, area.height - text.height * v);
     if (mode <= 2)
         y = std::min(object.textOffsetMm * 64, y);
@@ -443,15 +446,16 @@ void LabelRenderer::paintText(QPainter& painter, const EtkObject& object, const 
                 const double room = std::max(0.0, area.width - line.width * factor);
                 x = mode == 0 ? room / 2 : mode == 2 ? room : 0;
             }
-            painter.save();
-            painter.translate(x, y);
-            painter.scale(factor, v);
+            QTransform transform = base;
+            transform.translate(x, y);
+            transform.scale(factor, v);
+            painter.setTransform(transform);
             drawTextLine(painter, QPointF(0, ascent), line.text);
-            painter.restore();
         }
         earlier = line.paragraphEnd ? 0 : std::max(earlier, line.width);
         y += lineHeight * area.lineSpacing * v;
     }
+    painter.setTransform(base);
 }
 
 void LabelRenderer::paintGraphic(QPainter& painter, const EtkObject& object, const Artwork& artwork, double w,
@@ -564,7 +568,8 @@ void LabelRenderer::paintObjects(QPainter& painter, bool showFrames, bool editor
         const double w = object.storedWidth;
         const double h = object.storedHeight;
         painter.translate(object.x + d.x(), object.y + d.y());
-        painter.setTransform(quarterTurn(object.rotation, w, h), true);
+        if (object.rotation != 0)
+            painter.setTransform(quarterTurn(object.rotation, w, h), true);
         if (object.angleDeg != 0)
             painter.rotate(object.angleDeg);
         if (w > 0 && h > 0
@@ -579,7 +584,7 @@ void LabelRenderer::paintObjects(QPainter& painter, bool showFrames, bool editor
             paintText(painter, object, artwork, w, h);
             break;
         case ObjectKind::Barcode:
-            if (editor && artwork.bars.isEmpty() && !object.text.isEmpty() && w > 0 && h > 0) {
+            if (editor && artwork.bars.isEmpty() && artwork.barRects.isEmpty() && !object.text.isEmpty() && w > 0 && h > 0) {
                 painter.setPen(QPen(QColor(220, 0, 0), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(QRectF(0, 0, w, h));

@@ -8,12 +8,38 @@
 #include "render/LabelObjects.h"
 #include "render/LabelText.h"
 
+#include <QPagedPaintDevice>
 #include <QPainter>
 
 #include <cmath>
 #include <limits>
 
 namespace marvolect {
+
+namespace {
+
+// `rect` in the painter's coordinates holds the whole page of a paged
+// device, so clipping to it changes nothing (but for the half point by which
+// the page size, kept in whole points, may outgrow the label). A PDF page
+// would carry the clip path again after every change of state.
+bool holdsDevicePage(const QPainter& painter, const QRectF& rect)
+{
+    constexpr double kPageRoundingPt = 0.5;
+    const auto* device = dynamic_cast<const QPagedPaintDevice*>(painter.device());
+    if (!device || painter.hasClipping() || painter.transform().type() > QTransform::TxScale)
+        return false;
+    const QPageLayout layout = device->pageLayout();
+    const QRectF full = layout.fullRectPoints();
+    const QRectF paint = layout.paintRectPoints();
+    const double scale = device->logicalDpiX() / 72.0;
+    const QRectF page((full.left() - paint.left()) * scale, (full.top() - paint.top()) * scale,
+                      full.width() * scale, full.height() * scale);
+    const double slack = kPageRoundingPt * scale;
+    return device->logicalDpiX() == device->logicalDpiY()
+        && painter.transform().mapRect(rect).adjusted(-slack, -slack, slack, slack).contains(page);
+}
+
+} // namespace
 
 LabelRenderer::LabelRenderer(EtkDocument document)
     : m_document(std::move(document))
@@ -162,10 +188,16 @@ void LabelRenderer::paint(QPainter& painter, bool snapToDevice) const
 void LabelRenderer::paintLabel(QPainter& painter, const QPointF& origin, PrintObjects objects) const
 {
     painter.save();
+    // No change of transform that changes nothing: a PDF page takes each
+    // one down with the pen again.
     const int r = (360 - (m_document.rotation % 360)) % 360;
-    painter.setTransform(quarterTurn(r, m_document.pageWidth, m_document.pageHeight), true);
-    painter.setClipRect(QRectF(0, 0, m_document.pageWidth, m_document.pageHeight), Qt::IntersectClip);
-    painter.translate(origin);
+    if (r != 0)
+        painter.setTransform(quarterTurn(r, m_document.pageWidth, m_document.pageHeight), true);
+    const QRectF label(0, 0, m_document.pageWidth, m_document.pageHeight);
+    if (!holdsDevicePage(painter, label))
+        painter.setClipRect(label, Qt::IntersectClip);
+    if (!origin.isNull())
+        painter.translate(origin);
     paintObjects(painter, false, false, objects, -1, nullptr);
     painter.restore();
 }

@@ -38,8 +38,10 @@ public:
     struct Artwork
     {
         QImage image;            // graphics: the decoded picture
-        QPainterPath bars;       // barcodes: modules in mm in the object's own box
-        QList<QRectF> barRects;  // barcodes made only of rectangles: the same modules one by one
+        QPainterPath bars;       // barcodes with other shapes: modules in mm in the object's own box
+        QList<QRectF> barRects;  // barcodes made only of rectangles: the modules one by one, no path
+        // Every module of a barcode as one path.
+        QPainterPath modules() const;
         QRectF symbolArea;       // barcodes: the symbol's area, painted white first
         QList<Caption> captions; // barcodes: human-readable lines
         double captionSizeMm = 0;

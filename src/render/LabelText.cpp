@@ -3,6 +3,7 @@
 #include "render/LabelText.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -19,6 +20,9 @@ namespace {
 constexpr double maxPixelSize = 16384;
 // The grow loop runs at most this many 0.1 mm steps (a file may carry any limit).
 constexpr int maxGrowSteps = 20000;
+// Line heights kept per thread: more than a label's fonts, few enough that
+// a grow loop through many sizes keeps no long list.
+constexpr qsizetype kMaxKnownFonts = 256;
 
 int roundedPixels(double value)
 {
@@ -71,7 +75,18 @@ QFont cellFont(const EtkObject& object, double sizeMm)
 {
     QFont font = fontFor(object, sizeMm);
     const double p = font.pixelSize();
-    const double h = textLineHeight(font);
+    // A print of many labels asks for the same few fonts over and over; each
+    // new font measured is looked up in the font database under a lock all
+    // threads share.
+    thread_local QHash<QString, double> lineHeights;
+    const QString key = font.key();
+    auto known = lineHeights.constFind(key);
+    if (known == lineHeights.cend()) {
+        if (lineHeights.size() >= kMaxKnownFonts)
+            lineHeights.clear();
+        known = lineHeights.insert(key, textLineHeight(font));
+    }
+    const double h = *known;
     if (h > 0)
         font.setPixelSize(roundedPixels(p * p / h));
     return font;
@@ -147,6 +162,21 @@ void breakParagraph(const QString& paragraph, const QFont& font, double wrapWidt
     }
 }
 
+// Text the line breaker would keep as it is on a line wide enough: no
+// control or separator characters, no space at either end.
+bool isPlainLine(const QString& text)
+{
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+        return false;
+    for (const QChar c : text) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QList<TextLine> layoutText(const QString& text, const QFont& font, double wrapWidth)
@@ -161,6 +191,16 @@ QList<TextLine> layoutText(const QString& text, const QFont& font, double wrapWi
         if (paragraph.isEmpty() || !(wrapWidth > 0) || !std::isfinite(wrapWidth)) {
             lines.append({paragraph, metrics.horizontalAdvance(paragraph), true});
             continue;
+        }
+        // A paragraph narrower than the width by an em (more than any glyph
+        // overhangs its advance) stays one line; most printed texts are, and
+        // measuring alone costs a third of the line breaker.
+        if (isPlainLine(paragraph)) {
+            const double advance = metrics.horizontalAdvance(paragraph);
+            if (advance + font.pixelSize() <= wrapWidth) {
+                lines.append({paragraph, advance, true});
+                continue;
+            }
         }
         const qsizetype first = lines.size();
         breakParagraph(paragraph, font, wrapWidth, metrics, lines);
@@ -182,7 +222,10 @@ FittedText fitText(const EtkObject& object, double sizeMm, double availableHeigh
     auto layoutWith = [&](const QFont& font) {
         fitted.font = font;
         fitted.lines = layoutText(object.text, font, wrapWidth);
-        fitted.height = linesHeight(fitted.lines.size(), lineSpacing, textLineHeight(font));
+        const QFontMetricsF metrics(font);
+        fitted.ascent = metrics.ascent();
+        fitted.lineHeight = fitted.ascent + metrics.descent();
+        fitted.height = linesHeight(fitted.lines.size(), lineSpacing, fitted.lineHeight);
     };
     layoutWith(cellFont(object, sizeMm));
 
@@ -194,12 +237,16 @@ FittedText fitText(const EtkObject& object, double sizeMm, double availableHeigh
                 break;
             const QFont font = cellFont(object, size);
             const QList<TextLine> lines = layoutText(object.text, font, wrapWidth);
-            const double height = linesHeight(lines.size(), lineSpacing, textLineHeight(font));
+            const QFontMetricsF metrics(font);
+            const double lineHeight = metrics.ascent() + metrics.descent();
+            const double height = linesHeight(lines.size(), lineSpacing, lineHeight);
             if (height > availableHeight)
                 break;
             fitted.font = font;
             fitted.lines = lines;
             fitted.height = height;
+            fitted.ascent = metrics.ascent();
+            fitted.lineHeight = lineHeight;
             // Beyond the largest pixel size every further step gives this font again.
             if (size * 64 >= maxPixelSize)
                 break;

@@ -35,7 +35,9 @@ struct FittedText
 {
     QFont font;
     QList<TextLine> lines;
-    double height = 0; // text units
+    double height = 0;     // text units
+    double ascent = 0;     // of the font, text units: painting needs no metrics of its own
+    double lineHeight = 0; // ascent plus descent
     bool overflow = false;
 };
 

@@ -350,29 +350,43 @@ bool sqliteField(const DatabaseRow& row, const QString& name, QVariant& value)
     return false;
 }
 
+namespace {
+
+bool boundFromDatabase(const EtkObject& object)
+{
+    return (object.kind == ObjectKind::Text || object.kind == ObjectKind::Barcode) && object.dataMode == 3;
+}
+
+} // namespace
+
+QString boundSqliteText(const EtkObject& object, const DatabaseRow& row)
+{
+    if (!boundFromDatabase(object))
+        return object.text;
+    QVariant value;
+    if (!object.databaseField.trimmed().isEmpty())
+        sqliteField(row, object.databaseField, value);
+    QString text = value.isNull() ? QString() : value.toString();
+    if (object.kind == ObjectKind::Text && !text.isEmpty()) {
+        QString error;
+        if (!formatLabelNumber(object, text, error))
+            text = QStringLiteral("Fehler");
+    }
+    return text;
+}
+
 bool bindSqliteRow(EtkDocument& document, const DatabaseRow& row, QString& error)
 {
-    EtkDocument bound = document;
+    error.clear(); // an unformattable value reads "Fehler"
     auto bindList = [&](QList<EtkObject>& objects) {
-        for (EtkObject& object : objects) {
-            if ((object.kind != ObjectKind::Text && object.kind != ObjectKind::Barcode) || object.dataMode != 3)
-                continue;
-            QVariant value;
-            if (!object.databaseField.trimmed().isEmpty())
-                sqliteField(row, object.databaseField, value);
-            QString text = value.isNull() ? QString() : value.toString();
-            if (object.kind == ObjectKind::Text && !text.isEmpty()) {
-                if (!formatLabelNumber(object, text, error)) {
-                    text = QStringLiteral("Fehler");
-                    error.clear();
-                }
-            }
-            object.text = text;
+        for (qsizetype i = 0; i < objects.size(); ++i) {
+            // Read before written: a list without bound objects stays shared.
+            if (boundFromDatabase(objects.at(i)))
+                objects[i].text = boundSqliteText(objects.at(i), row);
         }
     };
-    bindList(bound.objects);
-    bindList(bound.outsideObjects);
-    document = std::move(bound);
+    bindList(document.objects);
+    bindList(document.outsideObjects);
     return true;
 }
 

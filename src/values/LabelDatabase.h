@@ -101,5 +101,8 @@ bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFil
 
 bool sqliteField(const DatabaseRow& row, const QString& name, QVariant& value);
 bool bindSqliteRow(EtkDocument& document, const DatabaseRow& row, QString& error);
+// The text bindSqliteRow gives `object`: the row's field for a text or
+// barcode filled from the database, the object's own text otherwise.
+QString boundSqliteText(const EtkObject& object, const DatabaseRow& row);
 
 } // namespace marvolect

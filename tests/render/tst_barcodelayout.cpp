@@ -73,22 +73,22 @@ private slots:
         QCOMPARE(a.captionSizeMm, 2.5);
         QCOMPARE(a.captions.size(), 1);
         QCOMPARE(a.captions[0].text, QStringLiteral("12345"));
-        QVERIFY(qAbs(a.bars.boundingRect().top()) < eps);
-        QVERIFY(qAbs(a.bars.boundingRect().bottom() - 17.2) < 1e-6);
+        QVERIFY(qAbs(a.modules().boundingRect().top()) < eps);
+        QVERIFY(qAbs(a.modules().boundingRect().bottom() - 17.2) < 1e-6);
         QVERIFY(qAbs(a.captions[0].y - 17.35) < 1e-6);
         QCOMPARE(a.captions[0].x, 20.0);
         QVERIFY(qAbs(a.captions[0].width - 39.7) < 1e-9);
         QCOMPARE(a.captions[0].cellWidth, 0.0);
         QVERIFY(a.symbolArea.isEmpty());
         // Code 128 quiet zones of 10 modules lie inside the box.
-        QVERIFY(a.bars.boundingRect().left() >= 10 * a.moduleMm - 1e-9);
-        QVERIFY(a.bars.boundingRect().right() <= 40 - 10 * a.moduleMm + 1e-9);
+        QVERIFY(a.modules().boundingRect().left() >= 10 * a.moduleMm - 1e-9);
+        QVERIFY(a.modules().boundingRect().right() <= 40 - 10 * a.moduleMm + 1e-9);
 
         // Caption above: bars from the band down to the bottom.
         object.barcodeDisplay = 1;
         a = prepared(object);
-        QVERIFY(qAbs(a.bars.boundingRect().top() - 2.8) < 1e-6);
-        QVERIFY(qAbs(a.bars.boundingRect().bottom() - 20) < 1e-6);
+        QVERIFY(qAbs(a.modules().boundingRect().top() - 2.8) < 1e-6);
+        QVERIFY(qAbs(a.modules().boundingRect().bottom() - 20) < 1e-6);
         QVERIFY(qAbs(a.captions[0].y - 0.15) < 1e-9);
 
         // A line wider than the box shrinks the size until it fits.
@@ -96,22 +96,22 @@ private slots:
         a = prepared(object);
         QVERIFY(a.captionSizeMm < 2.5);
         QVERIFY(lineWidthMm(object, a.captionSizeMm, object.text) <= 19.7 + 0.1);
-        QVERIFY(qAbs(a.bars.boundingRect().bottom() - (20 - a.captionSizeMm - 0.3)) < 1e-6);
+        QVERIFY(qAbs(a.modules().boundingRect().bottom() - (20 - a.captionSizeMm - 0.3)) < 1e-6);
 
         // No caption: the bars take the whole height.
         object.barcodeDisplay = 0;
         a = prepared(object);
         QCOMPARE(a.captionSizeMm, 0.0);
         QVERIFY(a.captions.isEmpty());
-        QVERIFY(qAbs(a.bars.boundingRect().height() - 20) < 1e-6);
+        QVERIFY(qAbs(a.modules().boundingRect().height() - 20) < 1e-6);
 
         // Width mode 1: the caption spans the bars' own extent.
         object = barcodeObject(21, QStringLiteral("12345"), 40, 20, 2);
         object.barcodeTextWidthMode = 1;
         a = prepared(object);
         QCOMPARE(a.captionSizeMm, 2.5); // min(0.4 × 20, 2.5)
-        QVERIFY(qAbs(a.captions[0].x - a.bars.boundingRect().center().x()) < 1e-9);
-        QVERIFY(qAbs(a.captions[0].width - a.bars.boundingRect().width()) < 1e-9);
+        QVERIFY(qAbs(a.captions[0].x - a.modules().boundingRect().center().x()) < 1e-9);
+        QVERIFY(qAbs(a.captions[0].width - a.modules().boundingRect().width()) < 1e-9);
         QVERIFY(a.captions[0].width < 40); // quiet zones are not bars
     }
 
@@ -139,10 +139,10 @@ private slots:
             QVERIFY(qAbs(a.captions[i].y - (barsH + M)) < 1e-9);
         }
         // The leading digit ends left of the first bar.
-        QVERIFY(a.captions[0].x < a.bars.boundingRect().left());
+        QVERIFY(a.captions[0].x < a.modules().boundingRect().left());
         // Guard bars reach 5 modules into the text band.
-        QVERIFY(qAbs(a.bars.boundingRect().top()) < eps);
-        QVERIFY(qAbs(a.bars.boundingRect().bottom() - (barsH + 5 * M)) < 1e-6);
+        QVERIFY(qAbs(a.modules().boundingRect().top()) < eps);
+        QVERIFY(qAbs(a.modules().boundingRect().bottom() - (barsH + 5 * M)) < 1e-6);
 
         // The add-on digits sit above the add-on bars in cells of 9 modules.
         object = barcodeObject(10, QStringLiteral("400638133393+12345"), 55, H, 2);
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(addOn.y, 0.0);
         QVERIFY(qAbs(addOn.cellWidth - 9 * a.moduleMm) < 1e-9);
         int addOnBars = 0;
-        for (const QPolygonF& p : a.bars.toSubpathPolygons()) {
+        for (const QPolygonF& p : a.modules().toSubpathPolygons()) {
             const QRectF r = p.boundingRect();
             if (r.left() > addOn.x - 25 * a.moduleMm) {
                 ++addOnBars;
@@ -166,7 +166,7 @@ private slots:
         object.barcodeDisplay = 0;
         a = prepared(object);
         QVERIFY(a.captions.isEmpty());
-        QVERIFY(qAbs(a.bars.boundingRect().height() - H) < 1e-6);
+        QVERIFY(qAbs(a.modules().boundingRect().height() - H) < 1e-6);
     }
 
     void twoDimensional()
@@ -178,15 +178,15 @@ private slots:
         QVERIFY(qAbs(a.symbolArea.height() - 20) < 1e-9);
         QVERIFY(qAbs(a.symbolArea.center().x() - 15) < 1e-9);
         QVERIFY(qAbs(a.symbolArea.center().y() - 10) < 1e-9);
-        QVERIFY(a.symbolArea.contains(a.bars.boundingRect()));
+        QVERIFY(a.symbolArea.contains(a.modules().boundingRect()));
         QVERIFY(qAbs(a.moduleMm - 20.0 / 21) < 1e-9); // version 1: 21 modules
 
         // Micro PDF417 fills the whole box in mode 0 and keeps square modules in mode 1.
         EtkObject micro = barcodeObject(29, QStringLiteral("Micro PDF"), 30, 20);
         a = prepared(micro);
         QCOMPARE(a.symbolArea, QRectF(0, 0, 30, 20));
-        QVERIFY(qAbs(a.bars.boundingRect().width() - 30) < 1e-6);
-        QVERIFY(qAbs(a.bars.boundingRect().height() - 20) < 1e-6);
+        QVERIFY(qAbs(a.modules().boundingRect().width() - 30) < 1e-6);
+        QVERIFY(qAbs(a.modules().boundingRect().height() - 20) < 1e-6);
         micro.barcodeRenderingMode = 1;
         a = prepared(micro);
         QVERIFY(a.symbolArea.width() < 30 || a.symbolArea.height() < 20);
@@ -200,10 +200,10 @@ private slots:
         const QPointF bullseye = area.topLeft() + QPointF(area.width() * 0.5, area.height() * 0.5);
         // Along a line from the bullseye's centre outwards dark and light alternate.
         int changes = 0;
-        bool last = a.bars.contains(bullseye);
+        bool last = a.modules().contains(bullseye);
         QVERIFY(!last);
         for (double r = 0; r < area.width() * 0.12; r += area.width() * 0.002) {
-            const bool dark = a.bars.contains(bullseye + QPointF(r, 0));
+            const bool dark = a.modules().contains(bullseye + QPointF(r, 0));
             changes += dark != last;
             last = dark;
         }
@@ -364,9 +364,10 @@ private slots:
         QFETCH(bool, rectangles);
         const EtkObject object = barcodeObject(type, text, 30, 20, 2);
         const LabelRenderer::Artwork artwork = prepared(object);
-        QVERIFY(!artwork.bars.isEmpty());
+        QVERIFY(!artwork.modules().isEmpty());
         QCOMPARE(!artwork.barRects.isEmpty(), rectangles);
         LabelRenderer::Artwork path = artwork;
+        path.bars = artwork.modules();
         path.barRects.clear();
         const auto runs = [](const QImage& image, int y) {
             QList<int> lengths;
@@ -394,7 +395,7 @@ private slots:
             };
             const QImage byRects = paint(artwork);
             const QImage byPath = paint(path);
-            const QRectF bars = artwork.bars.boundingRect();
+            const QRectF bars = artwork.modules().boundingRect();
             for (const double at : {0.3, 0.5, 0.7}) {
                 const int y = int((bars.top() + at * bars.height()) * pxPerMm);
                 const auto [rectStart, rectRuns] = runs(byRects, y);

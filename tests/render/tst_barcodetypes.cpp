@@ -330,7 +330,7 @@ private slots:
         QCOMPARE(message, error == QStringLiteral("-") ? QString() : error);
         QCOMPARE(artwork.moduleMm == -7, !error.isEmpty());
         if (error.isEmpty())
-            QVERIFY(!artwork.bars.isEmpty());
+            QVERIFY(!artwork.modules().isEmpty());
     }
 
     // zint's own errors are framed; warnings pass except for GS1 types.

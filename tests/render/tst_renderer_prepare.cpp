@@ -85,7 +85,7 @@ private slots:
             QVERIFY(!renderer.firstError().isEmpty());
             QCOMPARE(renderer.warnings().size(), 2);
             QCOMPARE(renderer.warnings().last(), renderer.firstError());
-            QVERIFY(renderer.artwork().at(0).bars.isEmpty());
+            QVERIFY(renderer.artwork().at(0).modules().isEmpty());
             // A second preparation adds no second copy of the warning.
             QVERIFY(renderer.prepare(error, LabelRenderer::EditorRetry));
             QCOMPARE(renderer.warnings().size(), 2);
