@@ -9,14 +9,53 @@ function(marvolect_library sub)
     endif()
     target_include_directories(marvolect_${sub} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(marvolect_${sub} PUBLIC ${ARG_LIBS})
+    if(MARVOLECT_PCH)
+        target_precompile_headers(marvolect_${sub} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled.h)
+    endif()
+endfunction()
+
+# marvolect_test_pch(LIBS ...): the precompiled headers of the current test
+# folder, owned by a program of its own with the folder's libraries and
+# definitions (a test's own extra definitions may be added to it, never
+# taken away); MARVOLECT_TEST_PCH names that program for the caller (empty
+# when precompiled headers are off). Tests share it with marvolect_use_test_pch.
+function(marvolect_test_pch)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    set(MARVOLECT_TEST_PCH "" PARENT_SCOPE)
+    if(NOT MARVOLECT_PCH)
+        return()
+    endif()
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(owner marvolect_pch_${folder})
+    add_executable(${owner} EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/precompiled_main.cpp)
+    target_include_directories(${owner} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+    target_link_libraries(${owner} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_compile_definitions(${owner} PRIVATE MARVOLECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    target_precompile_headers(${owner} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled.h)
+    set(MARVOLECT_TEST_PCH ${owner} PARENT_SCOPE)
+endfunction()
+
+# marvolect_use_test_pch(<test> <owner>): the test compiles with the folder's
+# precompiled headers (nothing when <owner> is empty).
+function(marvolect_use_test_pch test owner)
+    if(owner)
+        target_precompile_headers(${test} REUSE_FROM ${owner})
+        # A test's moc output is included by the test itself: the generated
+        # file is empty and would only pay for loading the headers.
+        get_target_property(binary_dir ${test} BINARY_DIR)
+        set_source_files_properties(${binary_dir}/${test}_autogen/mocs_compilation.cpp
+            TARGET_DIRECTORY ${test} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
 endfunction()
 
 # What every test process runs with (tests that run one program twice add to it).
 # AddressSanitizer records ten frames of where memory was taken and given back
 # instead of thirty: every allocation pays for them, a report still names the
-# caller.
+# caller. Freed memory waits in a 32 MB quarantine instead of 256 MB before it
+# is reused: use after free is still caught within the next 32 MB of frees,
+# and the tests stop paying for faulting in fresh pages (a fifth of their time).
 set(MARVOLECT_TEST_ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:malloc_context_size=10;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:malloc_context_size=10:quarantine_size_mb=32;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 # marvolect_test(<name> SOURCES ... LIBS ...): a QtTest executable registered with CTest.
 # Each test process gets fresh, empty settings and data folders (see tests/common/testmain.h).
@@ -84,10 +123,12 @@ function(marvolect_subsystem_tests)
         list(REMOVE_ITEM tests ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
     endforeach()
     marvolect_test_helpers(LIBS ${ARG_LIBS})
+    marvolect_test_pch(LIBS ${MARVOLECT_TEST_HELPERS} ${ARG_LIBS})
     foreach(test ${tests})
         get_filename_component(name ${test} NAME_WE)
         marvolect_test(${name} SOURCES ${test} LIBS ${MARVOLECT_TEST_HELPERS} ${ARG_LIBS})
         target_compile_definitions(${name} PRIVATE MARVOLECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+        marvolect_use_test_pch(${name} "${MARVOLECT_TEST_PCH}")
     endforeach()
 endfunction()
 

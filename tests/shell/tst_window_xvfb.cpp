@@ -58,10 +58,23 @@ bool focusWindow(QWindow* window)
         && QTest::qWaitForWindowActive(window);
 }
 
+// Moves the pointer and waits until the server has it there; "--sync" on a
+// pointer already in place waits for a move that never comes (seconds).
+bool pointAt(QPoint global)
+{
+    QString location;
+    if (!xdotool({QStringLiteral("getmouselocation"), QStringLiteral("--shell")}, &location))
+        return false;
+    const QString here = QStringLiteral("X=%1\nY=%2\n").arg(global.x()).arg(global.y());
+    if (location.startsWith(here))
+        return true;
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                    QString::number(global.y())});
+}
+
 bool clickAt(QPoint global)
 {
-    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                    QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+    return pointAt(global) && xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
 bool clickItem(QQuickItem* item)
@@ -78,9 +91,7 @@ bool hoverItem(QQuickItem* item)
 {
     if (!item || !QQuickTest::qWaitForPolish(item->window()))
         return false;
-    const QPoint global = item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                    QString::number(global.y())});
+    return pointAt(item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
 bool clickWidget(QWidget* widget)
