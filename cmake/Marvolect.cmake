@@ -31,6 +31,7 @@ function(marvolect_test_pch)
     target_include_directories(${owner} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     target_link_libraries(${owner} PRIVATE Qt6::Test ${ARG_LIBS})
     target_compile_definitions(${owner} PRIVATE MARVOLECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    marvolect_uninstrumented(${owner})
     target_precompile_headers(${owner} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled.h)
     set(MARVOLECT_TEST_PCH ${owner} PARENT_SCOPE)
 endfunction()
@@ -57,6 +58,16 @@ endfunction()
 set(MARVOLECT_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:malloc_context_size=10:quarantine_size_mb=32;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
+# marvolect_uninstrumented(<target>): the target's own code is compiled
+# without sanitizer checks (a third of its compile time) but linked with the
+# sanitizer runtime: a test's code only drives the program's libraries, which
+# keep every check, and the runtime still checks every allocation and copy.
+function(marvolect_uninstrumented target)
+    if(MARVOLECT_SANITIZE)
+        target_compile_options(${target} PRIVATE -fno-sanitize=address,undefined)
+    endif()
+endfunction()
+
 # marvolect_test(<name> SOURCES ... LIBS ...): a QtTest executable registered with CTest.
 # Each test process gets fresh, empty settings and data folders (see tests/common/testmain.h).
 function(marvolect_test name)
@@ -64,6 +75,7 @@ function(marvolect_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    marvolect_uninstrumented(${name})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${MARVOLECT_TEST_ENVIRONMENT}"
@@ -102,6 +114,7 @@ function(marvolect_test_helpers)
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
     set(lib marvolect_test_helpers_${folder})
     add_library(${lib} STATIC ${sources} ${headers})
+    marvolect_uninstrumented(${lib})
     target_include_directories(${lib} PUBLIC ${PROJECT_SOURCE_DIR}/tests/common)
     target_link_libraries(${lib} PUBLIC Qt6::Test ${ARG_LIBS})
     target_compile_definitions(${lib} PRIVATE MARVOLECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
