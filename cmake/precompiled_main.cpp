@@ -1,0 +1,5 @@
+// The program that owns a test folder's precompiled headers; never run.
+int main()
+{
+    return 0;
+}
