@@ -43,9 +43,8 @@ function(marvolect_use_test_pch test owner)
         target_precompile_headers(${test} REUSE_FROM ${owner})
         # A test's moc output is included by the test itself: the generated
         # file is empty and would only pay for loading the headers.
-        get_target_property(binary_dir ${test} BINARY_DIR)
-        set_source_files_properties(${binary_dir}/${test}_autogen/mocs_compilation.cpp
-            TARGET_DIRECTORY ${test} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${test}_autogen/mocs_compilation.cpp
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
 endfunction()
 
