@@ -6,7 +6,6 @@
 
 #include <QPageLayout>
 #include <QPointF>
-#include <QThreadPool>
 
 #include <memory>
 
@@ -147,7 +146,6 @@ private:
     bool settleBatch();
 
     std::unique_ptr<Batch> m_batch;
-    std::unique_ptr<QThreadPool> m_pool; // after m_batch: its end waits for the batch's tasks
     std::shared_ptr<const LabelRenderer> buildInstance(const EtkDocument& document);
     QPointF cellOffset(int slot) const;
 };

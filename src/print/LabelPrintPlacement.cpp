@@ -4,6 +4,7 @@
 
 #include "print/LabelPrintJob_p.h"
 #include "print/LabelPrintRuns_p.h"
+#include "print/PrintThreads_p.h"
 
 #include "language/Translation.h"
 #include "render/LabelRenderer.h"
@@ -12,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QSemaphore>
+#include <QThreadPool>
 
 #include <atomic>
 #include <vector>
@@ -174,8 +176,6 @@ bool LabelPrintJob::Preparation::settleBatch()
     return batch->settle(error);
 }
 
-// Not waitForDone() on the pool: it ends the threads, and each new thread
-// would load its fonts again.
 bool LabelPrintJob::Preparation::passPending()
 {
     if (pending.size() < kPrepareBatch)
@@ -184,16 +184,13 @@ bool LabelPrintJob::Preparation::passPending()
         return false;
     auto batch = std::make_unique<Batch>(std::exchange(pending, {}));
     const int threads = printThreadCount();
-    if (threads < 2) {
+    QThreadPool* pool = threads < 2 ? nullptr : printThreadPool();
+    if (!pool) {
         batch->work();
         return batch->settle(error);
     }
     // The other cores build this batch while this thread places the next.
-    if (!m_pool) {
-        m_pool = std::make_unique<QThreadPool>();
-        m_pool->setMaxThreadCount(threads);
-    }
-    batch->start(*m_pool, int(std::min<qsizetype>(threads - 1, batch->instances.size())));
+    batch->start(*pool, int(std::min<qsizetype>(threads - 1, batch->instances.size())));
     m_batch = std::move(batch);
     return true;
 }
@@ -207,13 +204,9 @@ bool LabelPrintJob::Preparation::preparePending()
     // The last instances are built on every core, this thread among them.
     Batch batch(std::exchange(pending, {}));
     const int helpers = int(std::min<qsizetype>(printThreadCount(), batch.instances.size())) - 1;
-    if (helpers > 0) {
-        if (!m_pool) {
-            m_pool = std::make_unique<QThreadPool>();
-            m_pool->setMaxThreadCount(printThreadCount());
-        }
-        batch.start(*m_pool, helpers);
-    }
+    QThreadPool* pool = helpers > 0 ? printThreadPool() : nullptr;
+    if (pool)
+        batch.start(*pool, helpers);
     batch.work();
     return batch.settle(error);
 }

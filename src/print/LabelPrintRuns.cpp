@@ -8,6 +8,7 @@
 #include "PdfPageJoin_p.h"
 #include "language/Translation.h"
 #include "print/LabelPrintJob_p.h"
+#include "print/PrintThreads_p.h"
 #include "render/LabelRenderer.h"
 
 #include <QDir>
@@ -15,15 +16,16 @@
 #include <QMutex>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSemaphore>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QThreadPool>
 #include <QWaitCondition>
 
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace marvolect {
@@ -53,7 +55,7 @@ struct Run
 class RunPainter
 {
 public:
-    RunPainter(const LabelPrintJob& job, const QString& folder, int threads)
+    RunPainter(const LabelPrintJob& job, const QString& folder, QThreadPool& pool, int threads)
         : m_job(job), m_folder(folder), m_joiner(QThread::currentThread())
     {
         const int total = job.pageCount();
@@ -76,10 +78,16 @@ public:
                 }
             }
         }
-        for (int t = 0; t < threads; ++t)
-            m_threads.emplace_back([this] { work(); });
+        m_tasks = threads;
+        for (int t = 0; t < threads; ++t) {
+            pool.start([this] {
+                work();
+                m_finished.release();
+            });
+        }
     }
 
+    // Waits for every task, also those the pool has not started yet.
     ~RunPainter()
     {
         {
@@ -87,8 +95,7 @@ public:
             m_stop = true;
             m_changed.wakeAll();
         }
-        for (std::thread& thread : m_threads)
-            thread.join();
+        m_finished.acquire(m_tasks);
     }
 
     RunPainter(const RunPainter&) = delete;
@@ -223,7 +230,8 @@ private:
     int m_next = 0;
     int m_joined = 0;
     bool m_stop = false;
-    std::vector<std::thread> m_threads; // last: they start when everything else exists
+    QSemaphore m_finished;
+    int m_tasks = 0;
 };
 
 } // namespace
@@ -282,7 +290,8 @@ bool writePdfPages(const LabelPrintJob& job, QIODevice& output, const QString& f
                    QString& error, const LabelPrintControl& control)
 {
     error.clear();
-    if (threads < 2 || job.pageCount() < 2 * kMinRunPages) {
+    QThreadPool* pool = threads < 2 ? nullptr : printThreadPool();
+    if (!pool || job.pageCount() < 2 * kMinRunPages) {
         QPdfWriter writer(&output);
         setUpPrintPdf(writer, job.title());
         return job.render(writer, error, control);
@@ -292,7 +301,7 @@ bool writePdfPages(const LabelPrintJob& job, QIODevice& output, const QString& f
 
     PrintProgressReport report(job, control);
     report.start();
-    RunPainter painter(job, folder, threads);
+    RunPainter painter(job, folder, *pool, threads);
     PdfPageJoin join(output);
     const auto poll = [&] { return cancelled(control, error); };
     for (int r = 0; r < painter.runCount(); ++r) {
