@@ -34,7 +34,11 @@ namespace {
 // A run shorter than this costs more in a file of its own (fonts, catalog)
 // than its pages gain on another core.
 constexpr int kMinRunPages = 64;
-// Runs per thread, so that one slow run does not hold the others up.
+// Every run embeds its fonts anew, and the writer looks up every character
+// of a font for that: about as much work as a hundred pages. A run is made
+// at least this long before a thread gets more than one.
+constexpr int kPreferredRunPages = 500;
+// Runs per thread at most, so that one slow run does not hold the others up.
 constexpr int kRunsPerThread = 4;
 constexpr int kMaxRunPages = 2000;
 // Painted runs waiting to be joined, per thread: bounds the unnamed files.
@@ -49,6 +53,7 @@ struct Run
     bool done = false;
     QString error; // empty when painted
     std::unique_ptr<QTemporaryFile> file;
+    PdfJoinPiece piece; // the file read for joining
 };
 
 // The runs of a job, painted by worker threads and taken over in order.
@@ -59,10 +64,10 @@ public:
         : m_job(job), m_folder(folder), m_joiner(QThread::currentThread())
     {
         const int total = job.pageCount();
-        const int length = std::clamp((total + threads * kRunsPerThread - 1) / (threads * kRunsPerThread),
-                                      kMinRunPages, kMaxRunPages);
+        const int runs = threads * std::clamp(total / (threads * kPreferredRunPages), 1, kRunsPerThread);
+        const int length = std::clamp((total + runs - 1) / runs, kMinRunPages, kMaxRunPages);
         for (int first = 0; first < total; first += length)
-            m_runs.push_back(Run{first, std::min(total, first + length), false, QString(), nullptr});
+            m_runs.push_back(Run{first, std::min(total, first + length), false, QString(), nullptr, {}});
         m_ahead = threads * kRunsAheadPerThread;
         // A renderer painted in one run is that run's own; one that several
         // runs paint (copies, a label without changing values) is prepared
@@ -123,6 +128,7 @@ public:
     void release(int r)
     {
         QMutexLocker locker(&m_mutex);
+        m_runs[r].piece = PdfJoinPiece();
         m_runs[r].file.reset();
         m_joined = r + 1;
         m_changed.wakeAll();
@@ -143,10 +149,20 @@ private:
             }
             QString error;
             std::unique_ptr<QTemporaryFile> file = paint(r, error);
-            if (file)
+            PdfJoinPiece piece;
+            if (file) {
+                // Read here, so that the joining thread only copies.
+                const qint64 size = file->size();
+                uchar* bytes = size > 0 ? file->map(0, size) : nullptr;
+                if (!bytes)
+                    error = tx("Der Druckauftrag konnte nicht abgeschlossen werden.");
+                else
+                    piece.read(QByteArrayView(reinterpret_cast<const char*>(bytes), size), r == 0, error);
                 file->moveToThread(m_joiner);
+            }
             QMutexLocker locker(&m_mutex);
             m_runs[r].file = std::move(file);
+            m_runs[r].piece = std::move(piece);
             m_runs[r].error = error;
             m_runs[r].done = true;
             m_changed.wakeAll();
@@ -312,15 +328,7 @@ bool writePdfPages(const LabelPrintJob& job, QIODevice& output, const QString& f
             error = run.error;
             return false;
         }
-        const qint64 size = run.file ? run.file->size() : 0;
-        uchar* bytes = size > 0 ? run.file->map(0, size) : nullptr;
-        if (!bytes) {
-            error = tx("Der Druckauftrag konnte nicht abgeschlossen werden.");
-            return false;
-        }
-        const bool joined = join.append(QByteArrayView(reinterpret_cast<const char*>(bytes), size), error);
-        run.file->unmap(bytes);
-        if (!joined)
+        if (!join.append(run.piece, error))
             return false;
         painter.release(r);
         for (int n = run.first; n < run.end; ++n) {

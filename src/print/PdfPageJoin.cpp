@@ -10,6 +10,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <charconv>
 
 namespace marvolect {
 namespace {
@@ -366,33 +367,42 @@ qint64 pdfPageCount(QByteArrayView pdf)
     return kids == tree.count ? kids : -1;
 }
 
-PdfPageJoin::PdfPageJoin(QIODevice& output) : m_output(output)
+// One run's file, read on the thread that painted it.
+struct PdfJoinPiece::Data
 {
-    m_offsets.resize(kFirstCopied, 0);
-}
+    explicit Data(QByteArrayView pdf) : file(pdf) {}
 
-bool PdfPageJoin::write(QByteArrayView bytes)
-{
-    if (m_output.write(bytes.data(), bytes.size()) != bytes.size())
-        return false;
-    m_written += bytes.size();
-    return true;
-}
+    InputFile file;
+    bool first = false;
+    QByteArray version;              // the first file's header line
+    std::vector<ObjectSpan> spans;   // by object number; filled where needed
+    std::vector<qint64> numbering;       // by object number: copy index, or -(the joined file's own number)
+    QList<qint64> order;             // copied objects in file order
+    QList<qint64> kids;              // the pages, in order
+    qint64 copied = 0;
+};
 
-bool PdfPageJoin::append(QByteArrayView pdf, QString& error)
+PdfJoinPiece::PdfJoinPiece() = default;
+PdfJoinPiece::~PdfJoinPiece() = default;
+PdfJoinPiece::PdfJoinPiece(PdfJoinPiece&&) noexcept = default;
+PdfJoinPiece& PdfJoinPiece::operator=(PdfJoinPiece&&) noexcept = default;
+
+bool PdfJoinPiece::read(QByteArrayView pdf, bool first, QString& error)
 {
     const QString broken = tx("Die Seiten des Druck-PDFs konnten nicht zusammengefügt werden.");
-    InputFile file(pdf);
+    d = std::make_unique<Data>(pdf);
+    Data& data = *d;
+    InputFile& file = data.file;
     if (!pdf.startsWith("%PDF-") || !file.readTable()) {
         error = broken;
         return false;
     }
-    const bool first = m_files == 0;
+    data.first = first;
 
     // Every object the pages need, and for the first file the catalog's
     // and the document information's too.
     const qint64 count = qint64(file.offsets.size());
-    std::vector<ObjectSpan> spans(count);
+    data.spans.resize(count);
     std::vector<char> needed(count, 0);
     ObjectSpan tree;
     qint64 pageTree = -1;
@@ -411,11 +421,11 @@ bool PdfPageJoin::append(QByteArrayView pdf, QString& error)
         if (needed[number])
             continue;
         needed[number] = 1;
-        if (!file.scanObject(number, spans[number])) {
+        if (!file.scanObject(number, data.spans[number])) {
             error = broken;
             return false;
         }
-        for (const Edit& edit : std::as_const(spans[number].edits)) {
+        for (const Edit& edit : std::as_const(data.spans[number].edits)) {
             if (edit.target < 0)
                 continue;
             // Only the first file's catalog is kept; no page points at it.
@@ -428,59 +438,104 @@ bool PdfPageJoin::append(QByteArrayView pdf, QString& error)
         }
     }
 
-    std::vector<qint64> numbers(count, 0);
-    QList<qint64> order; // copied objects in file order
+    data.numbering.assign(count, 0);
     for (qint64 n = 1; n < count; ++n) {
         if (!needed[n])
             continue;
         if (n == pageTree) {
-            numbers[n] = kPageTree;
+            data.numbering[n] = -kPageTree;
             continue;
         }
-        if (first && n == file.root) {
-            numbers[n] = kCatalog;
-        } else if (first && n == file.info) {
-            numbers[n] = kInformation;
-        } else {
-            numbers[n] = qint64(m_offsets.size());
-            m_offsets.push_back(0);
-        }
-        order.append(n);
+        if (first && n == file.root)
+            data.numbering[n] = -kCatalog;
+        else if (first && n == file.info)
+            data.numbering[n] = -kInformation;
+        else
+            data.numbering[n] = data.copied++;
+        data.order.append(n);
     }
-    std::sort(order.begin(), order.end(), [&](qint64 a, qint64 b) { return file.offsets[a] < file.offsets[b]; });
-
+    std::sort(data.order.begin(), data.order.end(),
+              [&](qint64 a, qint64 b) { return file.offsets[a] < file.offsets[b]; });
+    for (const Edit& edit : std::as_const(data.spans[pageTree].edits)) {
+        if (edit.key == "/Kids" && edit.target >= 0)
+            data.kids.append(edit.target);
+    }
     if (first) {
         const qsizetype line = pdf.indexOf('\n');
-        m_version = pdf.first(line > 0 ? line : 8).trimmed().toByteArray();
-        if (!write(m_version + "\n%\xE2\xE3\xCF\xD3\n")) {
-            error = m_output.errorString();
-            return false;
-        }
+        data.version = pdf.first(line > 0 ? line : 8).trimmed().toByteArray();
     }
-    const QByteArrayView bytes = file.bytes();
-    for (const qint64 n : std::as_const(order)) {
-        const ObjectSpan& span = spans[n];
-        m_offsets[numbers[n]] = m_written;
-        bool ok = write(QByteArray::number(numbers[n]) + " 0 obj");
+    return true;
+}
+
+PdfPageJoin::PdfPageJoin(QIODevice& output) : m_output(output)
+{
+    m_offsets.resize(kFirstCopied, 0);
+}
+
+bool PdfPageJoin::write(QByteArrayView bytes)
+{
+    if (m_output.write(bytes.data(), bytes.size()) != bytes.size())
+        return false;
+    m_written += bytes.size();
+    return true;
+}
+
+namespace {
+
+void appendNumber(QByteArray& out, qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+    out.append(digits, end - digits);
+}
+
+} // namespace
+
+bool PdfPageJoin::append(const PdfJoinPiece& piece, QString& error)
+{
+    if (!piece.d || piece.d->first != (m_files == 0)) {
+        error = tx("Die Seiten des Druck-PDFs konnten nicht zusammengefügt werden.");
+        return false;
+    }
+    const PdfJoinPiece::Data& data = *piece.d;
+    const qint64 base = qint64(m_offsets.size());
+    m_offsets.resize(base + data.copied, 0);
+    const auto number = [&](qint64 local) {
+        const qint64 slot = data.numbering[local];
+        return slot < 0 ? -slot : base + slot;
+    };
+
+    // The whole file's part in one write.
+    const QByteArrayView bytes = data.file.bytes();
+    QByteArray out;
+    out.reserve(bytes.size() + data.version.size() + 16);
+    if (data.first)
+        out += data.version + "\n%\xE2\xE3\xCF\xD3\n";
+    for (const qint64 n : std::as_const(data.order)) {
+        const ObjectSpan& span = data.spans[n];
+        m_offsets[number(n)] = m_written + out.size();
+        appendNumber(out, number(n));
+        out += " 0 obj";
         qsizetype pos = span.body;
         for (const Edit& edit : span.edits) {
-            ok = ok && write(bytes.sliced(pos, edit.begin - pos));
-            if (edit.target < 0)
-                ok = ok && write(first ? bytes.sliced(edit.begin, 6) : subsetTag(bytes.sliced(edit.begin, 6), m_files));
-            else
-                ok = ok && write(QByteArray::number(numbers[edit.target]) + " 0 R");
+            out += bytes.sliced(pos, edit.begin - pos);
+            if (edit.target < 0) {
+                out += data.first ? bytes.sliced(edit.begin, 6) : subsetTag(bytes.sliced(edit.begin, 6), m_files);
+            } else {
+                appendNumber(out, number(edit.target));
+                out += " 0 R";
+            }
             pos = edit.end;
         }
-        ok = ok && write(bytes.sliced(pos, span.end - pos)) && write("\n");
-        if (!ok) {
-            error = m_output.errorString();
-            return false;
-        }
+        out += bytes.sliced(pos, span.end - pos);
+        out += '\n';
     }
-    for (const Edit& edit : std::as_const(spans[pageTree].edits)) {
-        if (edit.key == "/Kids" && edit.target >= 0)
-            m_kids.append(numbers[edit.target]);
+    if (!write(out)) {
+        error = m_output.errorString();
+        return false;
     }
+    for (const qint64 kid : std::as_const(data.kids))
+        m_kids.append(number(kid));
     ++m_files;
     return true;
 }

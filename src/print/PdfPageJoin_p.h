@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class QIODevice;
@@ -19,16 +20,36 @@ namespace marvolect {
 // The pages of a PDF that Qt's writer made, -1 when it cannot tell.
 qint64 pdfPageCount(QByteArrayView pdf);
 
+// One file read for joining, on any thread: the objects its pages need and
+// where their references and font-subset tags stand.
+class PdfJoinPiece
+{
+public:
+    PdfJoinPiece();
+    ~PdfJoinPiece();
+    PdfJoinPiece(PdfJoinPiece&&) noexcept;
+    PdfJoinPiece& operator=(PdfJoinPiece&&) noexcept;
+
+    // Reads `pdf`, whose bytes must outlive the piece. The `first` file's
+    // document information and metadata become the joined file's. False
+    // with a message.
+    bool read(QByteArrayView pdf, bool first, QString& error);
+
+private:
+    friend class PdfPageJoin;
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
 class PdfPageJoin
 {
 public:
     // Writes into `output`, which stays open and is written in order only.
     explicit PdfPageJoin(QIODevice& output);
 
-    // Appends every page of `pdf`, a whole file. The first file's document
-    // information and metadata become the joined file's. False with a
-    // message; the output is then unusable.
-    bool append(QByteArrayView pdf, QString& error);
+    // Appends every page of a file read for this place: the first piece
+    // read as the first. False with a message; the output is then unusable.
+    bool append(const PdfJoinPiece& piece, QString& error);
     // Writes the page tree, the catalog and the cross-reference table.
     bool finish(QString& error);
 
@@ -40,7 +61,6 @@ private:
     QIODevice& m_output;
     qint64 m_written = 0;
     int m_files = 0;
-    QByteArray m_version;
     std::vector<qint64> m_offsets; // by object number, 0 = not written yet
     QList<qint64> m_kids;          // joined object numbers of the pages in order
 };
