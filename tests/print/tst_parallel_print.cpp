@@ -1,10 +1,12 @@
 // A print PDF painted in runs on several threads and joined: the same pages
 // in the same order with the same values as painted one after the other,
-// the same progress calls, a cancel that ends the runs, and a label that
-// fails while the labels are prepared on every core still names its record.
+// the same progress calls, on threads kept from one job to the next or
+// started anew, a cancel that ends the runs, and a label that fails while
+// the labels are prepared on every core still names its record.
 
 #include "language/Translation.h"
 #include "print/LabelPrintRuns_p.h"
+#include "print/PrintThreads_p.h"
 #include "print_fixtures.h"
 #include "run_program.h"
 #include "sheet_fixtures.h"
@@ -174,6 +176,28 @@ private slots:
             QCOMPARE(pageCode(joined, page, m_dir.path()), records ? recordCode(page) : recordCode(7));
         if (records)
             QVERIFY2(texts.last().contains(QStringLiteral("Artikel 130 – Größe M")), qPrintable(texts.last()));
+    }
+
+    // The threads stay from one job to the next with what they built for
+    // the first (fonts, paint caches); ended, the next job starts them anew.
+    void threadsKeptAndEnded()
+    {
+        const QString one = path(QStringLiteral("einzeln.pdf"));
+        const Written serial = write(m_records, one, 1);
+        QVERIFY2(serial.ok, qPrintable(serial.error));
+        const QStringList expected = pageTexts(one);
+        for (const bool end : {false, false, true, false}) {
+            if (end)
+                endPrintThreads();
+            const QString joined = path(QStringLiteral("zusammen.pdf"));
+            const Written parallel = write(m_records, joined, kThreads);
+            QVERIFY2(parallel.ok, qPrintable(parallel.error));
+            QVERIFY(printThreadPool());
+            QCOMPARE(parallel.calls, serial.calls);
+            QCOMPARE(pdfSummary(joined), pdfSummary(one));
+            QCOMPARE(pageTexts(joined), expected);
+            QCOMPARE(pageCode(joined, 65, m_dir.path()), recordCode(65));
+        }
     }
 
     void cancelEndsTheRuns()
