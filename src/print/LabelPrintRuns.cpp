@@ -46,6 +46,33 @@ constexpr int kRunsAheadPerThread = 2;
 // How often the joining thread looks for a cancel while it waits.
 constexpr int kCancelPollMs = 50;
 
+// A file's bytes mapped while this lives; none without a file.
+class FileBytes
+{
+public:
+    explicit FileBytes(QFile* file) : m_file(file)
+    {
+        const qint64 size = file ? file->size() : 0;
+        m_data = size > 0 ? file->map(0, size) : nullptr;
+        m_size = m_data ? size : 0;
+    }
+    ~FileBytes()
+    {
+        if (m_data)
+            m_file->unmap(m_data);
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    const uchar* data() const { return m_data; }
+    QByteArrayView view() const { return QByteArrayView(reinterpret_cast<const char*>(m_data), m_size); }
+
+private:
+    QFile* m_file;
+    uchar* m_data = nullptr;
+    qint64 m_size = 0;
+};
+
 struct Run
 {
     int first = 0;
@@ -151,15 +178,16 @@ private:
             std::unique_ptr<QTemporaryFile> file = paint(r, error);
             PdfJoinPiece piece;
             if (file) {
-                // Read here, so that the joining thread only copies.
-                const qint64 size = file->size();
-                uchar* bytes = size > 0 ? file->map(0, size) : nullptr;
-                if (!bytes)
+                // Read here, so that the joining thread only copies; not
+                // kept mapped while it waits, so that it holds no memory.
+                const FileBytes bytes(file.get());
+                if (!bytes.data())
                     error = tx("Der Druckauftrag konnte nicht abgeschlossen werden.");
                 else
-                    piece.read(QByteArrayView(reinterpret_cast<const char*>(bytes), size), r == 0, error);
-                file->moveToThread(m_joiner);
+                    piece.read(bytes.view(), r == 0, error);
             }
+            if (file)
+                file->moveToThread(m_joiner);
             QMutexLocker locker(&m_mutex);
             m_runs[r].file = std::move(file);
             m_runs[r].piece = std::move(piece);
@@ -328,8 +356,15 @@ bool writePdfPages(const LabelPrintJob& job, QIODevice& output, const QString& f
             error = run.error;
             return false;
         }
-        if (!join.append(run.piece, error))
-            return false;
+        {
+            const FileBytes bytes(run.file.get());
+            if (!bytes.data()) {
+                error = tx("Der Druckauftrag konnte nicht abgeschlossen werden.");
+                return false;
+            }
+            if (!join.append(run.piece, bytes.view(), error))
+                return false;
+        }
         painter.release(r);
         for (int n = run.first; n < run.end; ++n) {
             report.announce(job.pages().at(n).part);

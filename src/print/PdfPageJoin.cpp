@@ -370,9 +370,7 @@ qint64 pdfPageCount(QByteArrayView pdf)
 // One run's file, read on the thread that painted it.
 struct PdfJoinPiece::Data
 {
-    explicit Data(QByteArrayView pdf) : file(pdf) {}
-
-    InputFile file;
+    qsizetype size = 0;
     bool first = false;
     QByteArray version;              // the first file's header line
     std::vector<ObjectSpan> spans;   // by object number; filled where needed
@@ -390,13 +388,14 @@ PdfJoinPiece& PdfJoinPiece::operator=(PdfJoinPiece&&) noexcept = default;
 bool PdfJoinPiece::read(QByteArrayView pdf, bool first, QString& error)
 {
     const QString broken = tx("Die Seiten des Druck-PDFs konnten nicht zusammengefügt werden.");
-    d = std::make_unique<Data>(pdf);
+    d = std::make_unique<Data>();
     Data& data = *d;
-    InputFile& file = data.file;
+    InputFile file(pdf);
     if (!pdf.startsWith("%PDF-") || !file.readTable()) {
         error = broken;
         return false;
     }
+    data.size = pdf.size();
     data.first = first;
 
     // Every object the pages need, and for the first file the catalog's
@@ -491,9 +490,9 @@ void appendNumber(QByteArray& out, qint64 value)
 
 } // namespace
 
-bool PdfPageJoin::append(const PdfJoinPiece& piece, QString& error)
+bool PdfPageJoin::append(const PdfJoinPiece& piece, QByteArrayView bytes, QString& error)
 {
-    if (!piece.d || piece.d->first != (m_files == 0)) {
+    if (!piece.d || piece.d->first != (m_files == 0) || piece.d->size != bytes.size()) {
         error = tx("Die Seiten des Druck-PDFs konnten nicht zusammengefügt werden.");
         return false;
     }
@@ -506,7 +505,6 @@ bool PdfPageJoin::append(const PdfJoinPiece& piece, QString& error)
     };
 
     // The whole file's part in one write.
-    const QByteArrayView bytes = data.file.bytes();
     QByteArray out;
     out.reserve(bytes.size() + data.version.size() + 16);
     if (data.first)

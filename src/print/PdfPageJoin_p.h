@@ -30,9 +30,8 @@ public:
     PdfJoinPiece(PdfJoinPiece&&) noexcept;
     PdfJoinPiece& operator=(PdfJoinPiece&&) noexcept;
 
-    // Reads `pdf`, whose bytes must outlive the piece. The `first` file's
-    // document information and metadata become the joined file's. False
-    // with a message.
+    // Reads `pdf`. The `first` file's document information and metadata
+    // become the joined file's. False with a message.
     bool read(QByteArrayView pdf, bool first, QString& error);
 
 private:
@@ -47,9 +46,10 @@ public:
     // Writes into `output`, which stays open and is written in order only.
     explicit PdfPageJoin(QIODevice& output);
 
-    // Appends every page of a file read for this place: the first piece
-    // read as the first. False with a message; the output is then unusable.
-    bool append(const PdfJoinPiece& piece, QString& error);
+    // Appends every page of a file read for this place (the first piece
+    // read as the first); `pdf` holds the same bytes as when it was read.
+    // False with a message; the output is then unusable.
+    bool append(const PdfJoinPiece& piece, QByteArrayView pdf, QString& error);
     // Writes the page tree, the catalog and the cross-reference table.
     bool finish(QString& error);
 
