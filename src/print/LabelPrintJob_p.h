@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <QPointF>
 
+#include <deque>
 #include <memory>
 
 namespace marvolect {
@@ -17,8 +18,13 @@ namespace marvolect {
 inline constexpr qint64 kMaxPrintCells = 10000;
 
 // Label instances placed before the other cores build them at once: big
-// enough to keep the cores busy, small enough that a failure is found soon.
-inline constexpr qsizetype kPrepareBatch = 256;
+// enough to keep the cores busy, small enough that they start soon and a
+// failure is found soon.
+inline constexpr qsizetype kPrepareBatch = 128;
+// Batches the other cores build while this thread places the next: placing
+// a label takes this thread about a fifth of what building one takes a core,
+// so it runs ahead rather than wait for each batch.
+inline constexpr size_t kPrepareBatchesAhead = 3;
 
 // True with the cancel message in `error` when the caller asks to stop.
 bool cancelled(const LabelPrintControl& control, QString& error);
@@ -142,10 +148,10 @@ struct LabelPrintJob::Preparation
     }
 
 private:
-    // Waits for the batch in work; false with its first failure.
+    // Waits for the oldest batch in work; false with its first failure.
     bool settleBatch();
 
-    std::unique_ptr<Batch> m_batch;
+    std::deque<std::unique_ptr<Batch>> m_batches; // in label order
     std::shared_ptr<const LabelRenderer> buildInstance(const EtkDocument& document);
     QPointF cellOffset(int slot) const;
 };

@@ -162,15 +162,16 @@ LabelPrintJob::Preparation::Preparation(const LabelPrintOptions& options, const 
 LabelPrintJob::Preparation::~Preparation()
 {
     QString ignored;
-    if (m_batch)
-        m_batch->settle(ignored);
+    for (const std::unique_ptr<Batch>& batch : m_batches)
+        batch->settle(ignored);
 }
 
 bool LabelPrintJob::Preparation::settleBatch()
 {
-    const std::unique_ptr<Batch> batch = std::move(m_batch);
-    if (!batch)
+    if (m_batches.empty())
         return true;
+    const std::unique_ptr<Batch> batch = std::move(m_batches.front());
+    m_batches.pop_front();
     // This thread builds what is left of the batch rather than wait for it.
     batch->work();
     return batch->settle(error);
@@ -180,7 +181,7 @@ bool LabelPrintJob::Preparation::passPending()
 {
     if (pending.size() < kPrepareBatch)
         return true;
-    if (!settleBatch())
+    if (m_batches.size() >= kPrepareBatchesAhead && !settleBatch())
         return false;
     auto batch = std::make_unique<Batch>(std::exchange(pending, {}));
     const int threads = printThreadCount();
@@ -191,14 +192,16 @@ bool LabelPrintJob::Preparation::passPending()
     }
     // The other cores build this batch while this thread places the next.
     batch->start(*pool, int(std::min<qsizetype>(threads - 1, batch->instances.size())));
-    m_batch = std::move(batch);
+    m_batches.push_back(std::move(batch));
     return true;
 }
 
 bool LabelPrintJob::Preparation::preparePending()
 {
-    if (!settleBatch())
-        return false;
+    while (!m_batches.empty()) {
+        if (!settleBatch())
+            return false;
+    }
     if (pending.isEmpty())
         return true;
     // The last instances are built on every core, this thread among them.

@@ -48,6 +48,30 @@ bool hasLimits(const EtkObject& object)
     return object.textFitMode >= 0 && object.fit.has_value();
 }
 
+// All that fontFor sets, and so all that tells its fonts apart: cheaper to
+// build and compare for every label than the font's own key.
+struct FontKey
+{
+    QString family;
+    int pixels = 0;
+    int weight = 0;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+
+    explicit FontKey(const QFont& font)
+        : family(font.family()), pixels(font.pixelSize()), weight(font.weight()),
+          italic(font.style() != QFont::StyleNormal), underline(font.underline()), strikeOut(font.strikeOut())
+    {
+    }
+    bool operator==(const FontKey&) const = default;
+};
+
+size_t qHash(const FontKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.family, key.pixels, key.weight, key.italic, key.underline, key.strikeOut);
+}
+
 } // namespace
 
 QFont fontFor(const EtkObject& object, double sizeMm)
@@ -78,8 +102,8 @@ QFont cellFont(const EtkObject& object, double sizeMm)
     // A print of many labels asks for the same few fonts over and over; each
     // new font measured is looked up in the font database under a lock all
     // threads share.
-    thread_local QHash<QString, double> lineHeights;
-    const QString key = font.key();
+    thread_local QHash<FontKey, double> lineHeights;
+    const FontKey key(font);
     auto known = lineHeights.constFind(key);
     if (known == lineHeights.cend()) {
         if (lineHeights.size() >= kMaxKnownFonts)

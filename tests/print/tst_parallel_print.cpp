@@ -212,7 +212,7 @@ private slots:
     }
 
     // The renderers of 600 records are prepared in batches on every core;
-    // record 400 (in the second batch) cannot be encoded.
+    // record 400 (in a later batch) cannot be encoded.
     void failingRecordNamed()
     {
         QByteArray csv = "Code;Name\n";
