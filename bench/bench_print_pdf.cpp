@@ -8,10 +8,12 @@
 // thread) and on all cores (prepared in batches and painted in runs on
 // every core, joined in order), and 10,000 once more first with the C
 // library's default allocator thresholds, before the program's own are
-// set. Prints labels per second, labels per second of CPU time (a fairer
-// figure on a busy machine), the seconds spent preparing and writing,
-// pages, threads and the peak resident memory of each case; the peak
-// should stay flat whatever the record count.
+// set. The first job on all cores starts the threads a print keeps for the
+// process and loads their fonts; it runs twice, so that both the first job
+// of a process and a later one show. Prints labels per second, labels per
+// second of CPU time (a fairer figure on a busy machine), the seconds spent
+// preparing and writing, pages, threads and the peak resident memory of
+// each case; the peak should stay flat whatever the record count.
 
 #include "print/LabelPrint.h"
 #include "print/PrintMemory.h"
@@ -26,6 +28,7 @@
 #include <QThread>
 
 #include <ctime>
+#include <utility>
 
 #include <sched.h>
 
@@ -97,6 +100,8 @@ void printRecords(benchmark::State& state, bool tunedAllocator)
     const bool sheet = state.range(0) != 0;
     const int records = int(state.range(1));
     const OneCore pin(state.range(2) == 1);
+    static bool threadsStarted = false;
+    const bool startsThreads = state.range(2) != 1 && !std::exchange(threadsStarted, true);
     const QString& database = recordTable();
     if (database.isEmpty()) {
         state.SkipWithError("no record table");
@@ -144,7 +149,7 @@ void printRecords(benchmark::State& state, bool tunedAllocator)
     state.counters["peak MB"] = bench::peakResidentBytes() / 1e6;
     state.counters["threads"] = QThread::idealThreadCount();
     state.SetLabel(std::string(sheet ? "A4 3x8 sheet" : "roll label")
-                   + (tunedAllocator ? "" : ", default allocator"));
+                   + (tunedAllocator ? "" : ", default allocator") + (startsThreads ? ", threads start" : ""));
 }
 
 void printWithDefaultAllocator(benchmark::State& state)
@@ -169,6 +174,7 @@ BENCHMARK(printWithDefaultAllocator)
 BENCHMARK(printWithProgramAllocator)
     ->ArgNames({"sheet", "records", "cores"})
     ->Args({0, 1000, 1})
+    ->Args({0, 1000, 0})
     ->Args({0, 1000, 0})
     ->Args({0, 10000, 1})
     ->Args({0, 10000, 0})
