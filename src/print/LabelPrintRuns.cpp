@@ -35,11 +35,11 @@ namespace {
 // than its pages gain on another core.
 constexpr int kMinRunPages = 64;
 // Every run embeds its fonts anew, and the writer looks up every character
-// of a font for that: about as much work as a hundred pages. A run is made
-// at least this long before a thread gets more than one.
-constexpr int kPreferredRunPages = 500;
-// Runs per thread at most, so that one slow run does not hold the others up.
-constexpr int kRunsPerThread = 4;
+// of a font for that: about as much work as a hundred pages. So runs start
+// long, each a thread's share of what is left, and shrink towards the end
+// down to this length, so that the threads finish together even when one
+// of them is slower.
+constexpr int kShortRunPages = 250;
 constexpr int kMaxRunPages = 2000;
 // Painted runs waiting to be joined, per thread: bounds the unnamed files.
 constexpr int kRunsAheadPerThread = 2;
@@ -91,10 +91,12 @@ public:
         : m_job(job), m_folder(folder), m_joiner(QThread::currentThread())
     {
         const int total = job.pageCount();
-        const int runs = threads * std::clamp(total / (threads * kPreferredRunPages), 1, kRunsPerThread);
-        const int length = std::clamp((total + runs - 1) / runs, kMinRunPages, kMaxRunPages);
-        for (int first = 0; first < total; first += length)
-            m_runs.push_back(Run{first, std::min(total, first + length), false, QString(), nullptr, {}});
+        const int shortest = std::clamp(total / threads, kMinRunPages, kShortRunPages);
+        for (int first = 0; first < total;) {
+            const int end = std::min(total, first + std::clamp((total - first) / threads, shortest, kMaxRunPages));
+            m_runs.push_back(Run{first, end, false, QString(), nullptr, {}});
+            first = end;
+        }
         m_ahead = threads * kRunsAheadPerThread;
         // A renderer painted in one run is that run's own; one that several
         // runs paint (copies, a label without changing values) is prepared
