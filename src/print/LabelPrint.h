@@ -241,3 +241,6 @@ private:
 };
 
 } // namespace marvolect
+
+// A job's pages move as bytes when the list grows: a job holds thousands.
+Q_DECLARE_TYPEINFO(marvolect::LabelPrintJob::Page, Q_RELOCATABLE_TYPE);

@@ -230,6 +230,8 @@ std::shared_ptr<const LabelRenderer> LabelPrintJob::Preparation::buildInstance(c
     instance.page = part->pageCount(job.m_pages.size()) - 1;
     instance.instance = part->instancesPlaced;
     std::shared_ptr<const LabelRenderer> renderer = instance.renderer;
+    if (pending.isEmpty())
+        pending.reserve(kPrepareBatch);
     pending.append(std::move(instance));
     return renderer;
 }
