@@ -28,6 +28,7 @@ function(marvolect_test_pch)
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
     set(owner marvolect_pch_${folder})
     add_executable(${owner} EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/precompiled_main.cpp)
+    set_target_properties(${owner} PROPERTIES AUTOMOC OFF)
     target_include_directories(${owner} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     target_link_libraries(${owner} PRIVATE Qt6::Test ${ARG_LIBS})
     target_compile_definitions(${owner} PRIVATE MARVOLECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -41,10 +42,6 @@ endfunction()
 function(marvolect_use_test_pch test owner)
     if(owner)
         target_precompile_headers(${test} REUSE_FROM ${owner})
-        # A test's moc output is included by the test itself: the generated
-        # file is empty and would only pay for loading the headers.
-        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${test}_autogen/mocs_compilation.cpp
-            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
 endfunction()
 
@@ -67,11 +64,37 @@ function(marvolect_uninstrumented target)
     endif()
 endfunction()
 
+# marvolect_moc_source(<target> <source>): the target's one file of its own
+# declares its classes and includes "<source name>.moc"; moc reads that file
+# alone, without the target's include paths or definitions. Automoc would
+# have moc parse every header the file includes and ask the compiler for its
+# predefined macros: about two seconds per test program, for the same output.
+function(marvolect_moc_source target source)
+    get_filename_component(path ${source} ABSOLUTE)
+    get_filename_component(stem ${path} NAME_WE)
+    set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+    # moc writes nothing for a file without classes: the output is emptied
+    # first and always left behind.
+    set(output ${folder}/${stem}.moc)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E rm -f ${output}
+        COMMAND Qt6::moc --no-notes ${path} -o ${output}
+        COMMAND ${CMAKE_COMMAND} -E touch ${output}
+        DEPENDS ${path} Qt6::moc
+        VERBATIM)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    target_sources(${target} PRIVATE ${output})
+    target_include_directories(${target} PRIVATE ${folder})
+endfunction()
+
 # marvolect_test(<name> SOURCES ... LIBS ...): a QtTest executable registered with CTest.
 # Each test process gets fresh, empty settings and data folders (see tests/common/testmain.h).
+# Its first source is mocked on its own (marvolect_moc_source).
 function(marvolect_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    list(GET ARG_SOURCES 0 main)
+    marvolect_moc_source(${name} ${main})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     marvolect_uninstrumented(${name})

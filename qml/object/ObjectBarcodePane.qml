@@ -102,11 +102,11 @@ ColumnLayout {
 
     RowLayout {
         spacing: 12
-        ObjectDialogControls.Choice {
+        Choice {
             dialog: pane.dialog; key: "barcodeType"; caption: qsTr("Barcode-Typ")
             names: pane.barcodeKinds; values: pane.barcodeTypes; boxWidth: 280
         }
-        ObjectDialogControls.RotationChoice { dialog: pane.dialog; caption: qsTr("Drehung") }
+        RotationChoice { dialog: pane.dialog; caption: qsTr("Drehung") }
     }
 
     GroupBox {
@@ -178,7 +178,7 @@ ColumnLayout {
                     text: qsTr("GS1-Gruppen bearbeiten…")
                     onClicked: pane.dialog.openGs1Editor()
                 }
-                ObjectDialogControls.Toggle {
+                Toggle {
                     id: checkDigit
                     dialog: pane.dialog
                     key: "barcodeCheckDigit"
@@ -199,11 +199,11 @@ ColumnLayout {
         spacing: 10
         Layout.fillWidth: true
 
-        ObjectDialogControls.SizeGroup { dialog: pane.dialog }
-        ObjectDialogControls.PositionGroup { dialog: pane.dialog }
+        SizeGroup { dialog: pane.dialog }
+        PositionGroup { dialog: pane.dialog }
         GroupBox {
             title: qsTr("Rahmenanpassung")
-            ObjectDialogControls.Choice {
+            Choice {
                 dialog: pane.dialog; key: "barcodeRenderingMode"
                 caption: pane.dialog.twoDimensional ? qsTr("Modulgröße") : qsTr("Balkenbreite")
                 names: pane.dialog.twoDimensional ? [qsTr("Druckraster"), qsTr("Proportional im Rahmen")]
@@ -222,20 +222,20 @@ ColumnLayout {
             columnSpacing: 12
             rowSpacing: 6
 
-            ObjectDialogControls.Choice {
+            Choice {
                 dialog: pane.dialog; key: "barcodeDisplay"; caption: qsTr("Klarschrift")
                 names: [qsTr("Keine"), qsTr("Oben"), qsTr("Unten")]; boxWidth: 150
             }
-            ObjectDialogControls.FontChooser { dialog: pane.dialog }
-            ObjectDialogControls.FontStyle { dialog: pane.dialog }
-            ObjectDialogControls.NumberField {
+            FontChooser { dialog: pane.dialog }
+            FontStyle { dialog: pane.dialog }
+            NumberField {
                 dialog: pane.dialog; key: "barcodeTextHeightMm"; caption: qsTr("Größe (mm)"); from: 0.01; to: 100
             }
-            ObjectDialogControls.Choice {
+            Choice {
                 dialog: pane.dialog; key: "barcodeTextWidthMode"; caption: qsTr("Klarschriftbreite")
                 names: [qsTr("Proportional"), qsTr("Barcodebreite"), qsTr("Zeichenabstand")]; boxWidth: 150
             }
-            ObjectDialogControls.NumberField {
+            NumberField {
                 visible: pane.draft.barcodeTextWidthMode === 2
                 dialog: pane.dialog; key: "barcodeTextSpacing"; caption: qsTr("Zeichenabstand (mm)")
                 to: 5; step: 0.05; scale: 0.01
@@ -247,7 +247,7 @@ ColumnLayout {
                 Layout.columnSpan: 3
                 Layout.fillWidth: true
             }
-            ObjectDialogControls.ColourButton { dialog: pane.dialog; key: "foreground"; text: qsTr("Farbe…") }
+            ColourButton { dialog: pane.dialog; key: "foreground"; text: qsTr("Farbe…") }
         }
     }
 }

@@ -30,18 +30,18 @@ ColumnLayout {
             spacing: 6
             RowLayout {
                 spacing: 12
-                ObjectDialogControls.Choice {
+                Choice {
                     dialog: pane.dialog; key: "frameIndex"; caption: qsTr("Formatrahmen")
                     names: pane.frames.map(frame => frame.name); values: pane.frames.map(frame => frame.value)
                 }
-                ObjectDialogControls.Choice {
+                Choice {
                     visible: pane.inFrame
                     dialog: pane.dialog; key: "frameAlignment"; caption: qsTr("Ausrichtung")
                     names: [qsTr("Zentriert"), qsTr("Linksbündig"), qsTr("Rechtsbündig"), qsTr("Maximale Breite"),
                         qsTr("Ausgefüllt")]
                 }
             }
-            ObjectDialogControls.Toggle {
+            Toggle {
                 visible: pane.inFrame && (pane.dialog.original.frameIndex || 0) > 0
                 dialog: pane.dialog; key: "frameAuto"; text: qsTr("Position und Größe automatisch anpassen")
             }
@@ -55,17 +55,17 @@ ColumnLayout {
 
         RowLayout {
             spacing: 12
-            ObjectDialogControls.Choice {
+            Choice {
                 visible: !pane.inFrame
                 dialog: pane.dialog; key: "textFitMode"; caption: qsTr("In Textfeld einpassen")
                 names: [qsTr("Unverändert"), qsTr("Zentriert"), qsTr("Linksbündig"), qsTr("Rechtsbündig"),
                     qsTr("Maximale Breite"), qsTr("Ausgefüllt")]
                 values: [-1, 0, 1, 2, 3, 4]
             }
-            ObjectDialogControls.NumberField {
+            NumberField {
                 dialog: pane.dialog; key: "textOffsetMm"; caption: qsTr("Abstand oben (mm)"); to: 500
             }
-            ObjectDialogControls.Toggle {
+            Toggle {
                 dialog: pane.dialog; key: "textHeightFit"; text: qsTr("Texthöhe anpassen")
                 Layout.alignment: Qt.AlignBottom
             }

@@ -96,7 +96,7 @@ ColumnLayout {
                 }
             }
         }
-        ObjectDialogControls.OutputGroup { dialog: pane.dialog; Layout.alignment: Qt.AlignTop }
+        OutputGroup { dialog: pane.dialog; Layout.alignment: Qt.AlignTop }
     }
 
     GroupBox {
@@ -108,12 +108,12 @@ ColumnLayout {
             columns: 3
             columnSpacing: 12
             rowSpacing: 4
-            ObjectDialogControls.Choice {
+            Choice {
                 dialog: pane.dialog; key: "rotation"; caption: qsTr("Drehung im Uhrzeigersinn")
                 names: [qsTr("0°"), qsTr("90°"), qsTr("180°"), qsTr("270°")]; values: [0, 270, 180, 90]
                 boxWidth: 130
             }
-            ObjectDialogControls.Choice {
+            Choice {
                 dialog: pane.dialog; key: "imageScaling"; caption: qsTr("Skalierung im Rahmen")
                 names: [qsTr("Strecken"), qsTr("Einpassen"), qsTr("Zuschneiden")]; boxWidth: 150
             }
@@ -137,7 +137,7 @@ ColumnLayout {
         spacing: 10
         Layout.fillWidth: true
 
-        ObjectDialogControls.PositionGroup { dialog: pane.dialog }
-        ObjectDialogControls.SizeGroup { dialog: pane.dialog }
+        PositionGroup { dialog: pane.dialog }
+        SizeGroup { dialog: pane.dialog }
     }
 }

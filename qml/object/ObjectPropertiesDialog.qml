@@ -430,7 +430,7 @@ Dialog {
                         editor: dialog.editor
                         Layout.fillWidth: true
                     }
-                    ObjectDialogControls.OutputGroup { dialog: dialog }
+                    OutputGroup { dialog: dialog }
                 }
 
                 ObjectFramePane {

@@ -40,8 +40,8 @@ ColumnLayout {
         spacing: 10
         Layout.fillWidth: true
 
-        ObjectDialogControls.PositionGroup { dialog: pane.dialog }
-        ObjectDialogControls.SizeGroup { dialog: pane.dialog }
+        PositionGroup { dialog: pane.dialog }
+        SizeGroup { dialog: pane.dialog }
     }
 
     GroupBox {
@@ -50,24 +50,24 @@ ColumnLayout {
 
         RowLayout {
             spacing: 12
-            ObjectDialogControls.Choice {
+            Choice {
                 visible: pane.shape
                 dialog: pane.dialog; key: "strokeStyle"; caption: qsTr("Stil")
                 names: [qsTr("Durchgezogen"), qsTr("Gestrichelt"), qsTr("Gepunktet"), qsTr("Ohne Kontur")]
                 boxWidth: 150
             }
-            ObjectDialogControls.NumberField {
+            NumberField {
                 visible: pane.shape
                 enabled: pane.outlined
                 dialog: pane.dialog; key: "strokeMm"; caption: qsTr("Strichstärke (mm)")
                 to: 10000; decimals: 3; step: 0.1
             }
-            ObjectDialogControls.ColourButton {
+            ColourButton {
                 enabled: !pane.shape || pane.outlined
                 dialog: pane.dialog; key: "foreground"; text: qsTr("Randfarbe…")
                 Layout.alignment: Qt.AlignBottom
             }
-            ObjectDialogControls.RotationChoice { dialog: pane.dialog; caption: qsTr("Drehung") }
+            RotationChoice { dialog: pane.dialog; caption: qsTr("Drehung") }
         }
     }
 
@@ -79,24 +79,24 @@ ColumnLayout {
         GridLayout {
             columns: 4
             columnSpacing: 12
-            ObjectDialogControls.Toggle {
+            Toggle {
                 dialog: pane.dialog; key: "filled"; text: qsTr("Füllung aktivieren")
                 Layout.columnSpan: 4
             }
-            ObjectDialogControls.Choice {
+            Choice {
                 enabled: pane.filled
                 dialog: pane.dialog; key: "shapeFillPattern"; caption: qsTr("Muster")
                 names: [qsTr("Einfarbig"), qsTr("Diagonal (/)"), qsTr("Diagonal (\\)"), qsTr("Kreuz"),
                     qsTr("Diagonal gekreuzt"), qsTr("Waagerecht"), qsTr("Senkrecht")]
                 boxWidth: 170
             }
-            ObjectDialogControls.Choice {
+            Choice {
                 enabled: pane.filled
                 dialog: pane.dialog; key: "fillOpacity"; caption: qsTr("Deckkraft")
                 names: ["100 %", "75 %", "50 %", "25 %"]; values: [100, 75, 50, 25]
                 boxWidth: 110
             }
-            ObjectDialogControls.ColourButton {
+            ColourButton {
                 enabled: pane.filled
                 dialog: pane.dialog; key: "background"; text: qsTr("Füllfarbe…")
                 Layout.alignment: Qt.AlignBottom
@@ -104,5 +104,5 @@ ColumnLayout {
         }
     }
 
-    ObjectDialogControls.OutputGroup { dialog: pane.dialog; visible: pane.shape }
+    OutputGroup { dialog: pane.dialog; visible: pane.shape }
 }

@@ -26,28 +26,28 @@ ColumnLayout {
             columnSpacing: 12
             rowSpacing: 6
 
-            ObjectDialogControls.FontChooser { dialog: pane.dialog }
-            ObjectDialogControls.FontStyle { dialog: pane.dialog }
-            ObjectDialogControls.RotationChoice { dialog: pane.dialog; caption: qsTr("Drehwinkel") }
-            ObjectDialogControls.NumberField {
+            FontChooser { dialog: pane.dialog }
+            FontStyle { dialog: pane.dialog }
+            RotationChoice { dialog: pane.dialog; caption: qsTr("Drehwinkel") }
+            NumberField {
                 dialog: pane.dialog; key: "textHeightMm"; caption: qsTr("Schriftgröße (mm)"); from: 0.01; to: 200
             }
-            ObjectDialogControls.NumberField {
+            NumberField {
                 dialog: pane.dialog; key: "textWidthPercent"; caption: qsTr("Breite (%)"); from: 1; to: 1000
             }
-            ObjectDialogControls.NumberField {
+            NumberField {
                 dialog: pane.dialog; key: "textLineSpacingPercent"; caption: qsTr("Zeilenabstand (%)")
                 from: -90; to: 1000; decimals: 0
             }
-            ObjectDialogControls.ColourButton {
+            ColourButton {
                 dialog: pane.dialog; key: "foreground"; text: qsTr("Schriftfarbe…")
                 Layout.alignment: Qt.AlignBottom
             }
-            ObjectDialogControls.Toggle {
+            Toggle {
                 dialog: pane.dialog; key: "underline"; excludes: "strikeout"; text: qsTr("Unterstrichen")
                 Layout.alignment: Qt.AlignBottom
             }
-            ObjectDialogControls.Toggle {
+            Toggle {
                 dialog: pane.dialog; key: "strikeout"; excludes: "underline"; text: qsTr("Durchgestrichen")
                 Layout.alignment: Qt.AlignBottom
             }
@@ -90,7 +90,7 @@ ColumnLayout {
         spacing: 10
         Layout.fillWidth: true
 
-        ObjectDialogControls.PositionGroup { dialog: pane.dialog }
-        ObjectDialogControls.SizeGroup { dialog: pane.dialog }
+        PositionGroup { dialog: pane.dialog }
+        SizeGroup { dialog: pane.dialog }
     }
 }
