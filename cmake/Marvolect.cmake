@@ -28,7 +28,7 @@ function(marvolect_test_pch)
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
     set(owner marvolect_pch_${folder})
     add_executable(${owner} EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/precompiled_main.cpp)
-    set_target_properties(${owner} PROPERTIES AUTOMOC OFF)
+    set_target_properties(${owner} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
     target_include_directories(${owner} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     target_link_libraries(${owner} PRIVATE Qt6::Test ${ARG_LIBS})
     target_compile_definitions(${owner} PRIVATE MARVOLECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -82,9 +82,12 @@ function(marvolect_moc_source target source)
         COMMAND ${CMAKE_COMMAND} -E touch ${output}
         DEPENDS ${path} Qt6::moc
         VERBATIM)
-    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    # No automoc or autouic step at all (tests have no forms): its include
+    # folder would still be searched, and in a build folder made before
+    # this it holds an outdated moc file.
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
     target_sources(${target} PRIVATE ${output})
-    target_include_directories(${target} PRIVATE ${folder})
+    target_include_directories(${target} BEFORE PRIVATE ${folder})
 endfunction()
 
 # marvolect_test(<name> SOURCES ... LIBS ...): a QtTest executable registered with CTest.
