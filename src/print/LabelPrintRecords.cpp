@@ -2,16 +2,22 @@
 // many labels each asks for.
 
 #include "print/LabelPrintJob_p.h"
+#include "print/LabelPrintRuns_p.h"
 
 #include "language/Translation.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QLocale>
+#include <QMutex>
+#include <QWaitCondition>
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <numeric>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace marvolect {
@@ -62,6 +68,79 @@ int storedNumber(const QString& text, int fallback)
     const int number = text.trimmed().toInt(&ok, 10);
     return ok ? number : fallback;
 }
+
+// Rows handed over together: the first labels can be built while later
+// rows are still read.
+constexpr qsizetype kRowChunk = 64;
+// Fewer rows are read sooner on the placing thread itself: a reading
+// thread of its own costs more than it saves.
+constexpr qint64 kMinStreamedRows = 2000;
+// How often a placing thread waiting for rows looks for a cancel.
+constexpr int kRowCancelPollMs = 50;
+
+// Reads a query's rows on a thread of its own while the calling thread
+// places the rows already read.
+class RowReader
+{
+public:
+    RowReader(const EtkDatabaseSettings& settings, const QString& labelPath, qint64 maxRows, qint64 skipRows)
+    {
+        m_thread = std::thread([this, settings, labelPath, maxRows, skipRows] {
+            QString error;
+            const auto stop = [this] { return m_stop.load(std::memory_order_relaxed); };
+            const auto take = [this](QList<DatabaseRow>&& rows) {
+                QMutexLocker locker(&m_mutex);
+                m_chunks.push_back(std::move(rows));
+                m_changed.wakeAll();
+                return !m_stop.load(std::memory_order_relaxed);
+            };
+            const bool read = readSqliteRowChunks(settings, labelPath, error, maxRows, stop, skipRows, kRowChunk, take);
+            QMutexLocker locker(&m_mutex);
+            m_error = read ? QString() : error;
+            m_done = true;
+            m_changed.wakeAll();
+        });
+    }
+
+    ~RowReader()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    // The next rows; false at the end (with `error` set when reading
+    // failed) or when `cancelled` said so while waiting.
+    bool next(QList<DatabaseRow>& rows, QString& error, const std::function<bool()>& cancelled)
+    {
+        QMutexLocker locker(&m_mutex);
+        while (m_chunks.empty() && !m_done) {
+            m_changed.wait(&m_mutex, kRowCancelPollMs);
+            locker.unlock();
+            if (cancelled())
+                return false;
+            locker.relock();
+        }
+        if (m_chunks.empty()) {
+            error = m_error;
+            return false;
+        }
+        rows = std::move(m_chunks.front());
+        m_chunks.pop_front();
+        return true;
+    }
+
+private:
+    std::atomic<bool> m_stop = false;
+    QMutex m_mutex;
+    QWaitCondition m_changed;
+    std::deque<QList<DatabaseRow>> m_chunks;
+    bool m_done = false;
+    QString m_error;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -134,6 +213,28 @@ bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int
     // Nor are the rows before the first one kept: a long table printed in
     // several jobs reads each job's rows only.
     const qint64 skipped = sorted ? 0 : first - 1;
+    if (!sorted && printThreadCount() > 1 && (count == 0 || count > kMinStreamedRows)) {
+        // Unsorted rows are placed as they come, while later ones are read.
+        RowReader reader(part->document->database, labelPath, count, skipped);
+        const auto poll = [&] { return stopped = cancelled(control, error); };
+        qint64 number = first;
+        QList<DatabaseRow> rows;
+        QString readError;
+        while (reader.next(rows, readError, poll)) {
+            for (const DatabaseRow& row : std::as_const(rows)) {
+                const int labels = printQuantity(part->settings, row, quantity, error);
+                if (!placeRecord(row, number++, labels))
+                    return false;
+            }
+        }
+        if (stopped)
+            return false;
+        if (!readError.isEmpty()) {
+            error = readError;
+            return false;
+        }
+        return true;
+    }
     QList<DatabaseRow> rows;
     if (!readSqliteRows(part->document->database, labelPath, rows, error, nullptr, sorted ? 0 : count, cancel,
                         skipped)) {

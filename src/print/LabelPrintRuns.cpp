@@ -35,12 +35,14 @@ namespace {
 // than its pages gain on another core.
 constexpr int kMinRunPages = 64;
 // Every run embeds its fonts anew, and the writer looks up every character
-// of a font for that: about as much work as a hundred pages. So runs start
+// of a font for that: about as much work as twenty pages. So runs start
 // long, each a thread's share of what is left, and shrink towards the end
 // down to this length, so that the threads finish together even when one
-// of them is slower.
+// of them is slower. Cores differ in speed (a shared core paints at half
+// the pace), so no run is longer than the longest, or a slow thread's
+// first run holds up the joining of every later one.
 constexpr int kShortRunPages = 250;
-constexpr int kMaxRunPages = 2000;
+constexpr int kMaxRunPages = 500;
 // Painted runs waiting to be joined, per thread: bounds the unnamed files.
 constexpr int kRunsAheadPerThread = 2;
 // How often the joining thread looks for a cancel while it waits.

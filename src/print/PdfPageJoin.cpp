@@ -545,22 +545,48 @@ bool PdfPageJoin::finish(QString& error)
         return false;
     }
     QByteArray tail;
+    // Written number by number: a long job has tens of thousands.
+    tail.reserve(qsizetype(m_kids.size()) * 12 + qsizetype(m_offsets.size()) * kXrefEntry + 512);
     m_offsets[kPageTree] = m_written;
-    tail += QByteArray::number(kPageTree) + " 0 obj\n<<\n/Type /Pages\n/Kids [\n";
-    for (const qint64 kid : std::as_const(m_kids))
-        tail += QByteArray::number(kid) + " 0 R\n";
-    tail += "]\n/Count " + QByteArray::number(m_kids.size()) + "\n>>\nendobj\n";
+    appendNumber(tail, kPageTree);
+    tail += " 0 obj\n<<\n/Type /Pages\n/Kids [\n";
+    for (const qint64 kid : std::as_const(m_kids)) {
+        appendNumber(tail, kid);
+        tail += " 0 R\n";
+    }
+    tail += "]\n/Count ";
+    appendNumber(tail, m_kids.size());
+    tail += "\n>>\nendobj\n";
     if (m_offsets[kInformation] == 0) {
         m_offsets[kInformation] = m_written + tail.size();
-        tail += QByteArray::number(kInformation) + " 0 obj\n<<\n>>\nendobj\n";
+        appendNumber(tail, kInformation);
+        tail += " 0 obj\n<<\n>>\nendobj\n";
     }
     const qint64 table = m_written + tail.size();
-    tail += "xref\n0 " + QByteArray::number(qint64(m_offsets.size())) + "\n0000000000 65535 f \n";
-    for (size_t n = 1; n < m_offsets.size(); ++n)
-        tail += QByteArray::number(m_offsets[n]).rightJustified(10, '0') + " 00000 n \n";
-    tail += "trailer\n<<\n/Size " + QByteArray::number(qint64(m_offsets.size())) + "\n/Info "
-        + QByteArray::number(kInformation) + " 0 R\n/Root " + QByteArray::number(kCatalog) + " 0 R\n>>\nstartxref\n"
-        + QByteArray::number(table) + "\n%%EOF\n";
+    tail += "xref\n0 ";
+    appendNumber(tail, qint64(m_offsets.size()));
+    tail += "\n0000000000 65535 f \n";
+    for (size_t n = 1; n < m_offsets.size(); ++n) {
+        // Ten digits, zero-padded: every entry has the same length.
+        char entry[] = "0000000000 00000 n \n";
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof(digits), m_offsets[n]).ptr;
+        if (end - digits > 10) {
+            error = tx("Die Seiten des Druck-PDFs konnten nicht zusammengefügt werden.");
+            return false;
+        }
+        std::copy(digits, end, entry + 10 - (end - digits));
+        tail.append(entry, kXrefEntry);
+    }
+    tail += "trailer\n<<\n/Size ";
+    appendNumber(tail, qint64(m_offsets.size()));
+    tail += "\n/Info ";
+    appendNumber(tail, kInformation);
+    tail += " 0 R\n/Root ";
+    appendNumber(tail, kCatalog);
+    tail += " 0 R\n>>\nstartxref\n";
+    appendNumber(tail, table);
+    tail += "\n%%EOF\n";
     if (!write(tail)) {
         error = m_output.errorString();
         return false;

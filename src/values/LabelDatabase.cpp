@@ -234,9 +234,11 @@ bool readSqliteTableNames(const EtkDatabaseSettings& settings, const QString& la
     return true;
 }
 
-bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
-                    QList<DatabaseRow>& rows, QString& error, QStringList* columns, qint64 maxRows,
-                    const std::function<bool()>& cancel, qint64 skipRows)
+namespace {
+
+bool readRows(const EtkDatabaseSettings& settings, const QString& labelFilePath, QString& error,
+              QStringList* columns, qint64 maxRows, const std::function<bool()>& cancel, qint64 skipRows,
+              qsizetype chunk, const std::function<bool(QList<DatabaseRow>&&)>& take)
 {
     auto cancelled = [&] {
         if (cancel && cancel()) {
@@ -257,6 +259,7 @@ bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFil
     if (!connection.open(settings, labelFilePath, error))
         return false;
     QList<DatabaseRow> collected;
+    qint64 taken = 0; // rows read, those handed over included
     QStringList names;
     {
         QSqlQuery query(connection.database);
@@ -298,7 +301,7 @@ bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFil
                 ++skipped;
                 continue;
             }
-            if (collected.size() >= maxDatabaseRows) {
+            if (taken >= maxDatabaseRows) {
                 error = tx("Die Abfrage liefert mehr als %1 Datensätze. Bitte die Auswahl eingrenzen.")
                             .arg(maxDatabaseRows);
                 return false;
@@ -315,7 +318,10 @@ bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFil
                 return false;
             }
             collected.append(std::move(row));
-            if (maxRows >= 1 && collected.size() >= maxRows)
+            ++taken;
+            if (chunk > 0 && collected.size() >= chunk && !take(std::exchange(collected, {})))
+                return true;
+            if (maxRows >= 1 && taken >= maxRows)
                 break;
         }
         if (interrupted() || cancelled())
@@ -325,11 +331,37 @@ bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFil
             return false;
         }
     }
-    rows = std::move(collected);
+    if (!collected.isEmpty() && !take(std::move(collected)))
+        return true;
     if (columns)
         *columns = names;
     error.clear();
     return true;
+}
+
+} // namespace
+
+bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
+                    QList<DatabaseRow>& rows, QString& error, QStringList* columns, qint64 maxRows,
+                    const std::function<bool()>& cancel, qint64 skipRows)
+{
+    QList<DatabaseRow> collected;
+    const auto keep = [&](QList<DatabaseRow>&& all) {
+        collected = std::move(all);
+        return true;
+    };
+    if (!readRows(settings, labelFilePath, error, columns, maxRows, cancel, skipRows, 0, keep))
+        return false;
+    rows = std::move(collected);
+    return true;
+}
+
+bool readSqliteRowChunks(const EtkDatabaseSettings& settings, const QString& labelFilePath, QString& error,
+                         qint64 maxRows, const std::function<bool()>& cancel, qint64 skipRows, qsizetype chunk,
+                         const std::function<bool(QList<DatabaseRow>&&)>& take)
+{
+    return readRows(settings, labelFilePath, error, nullptr, maxRows, cancel, skipRows, std::max<qsizetype>(chunk, 1),
+                    take);
 }
 
 // ---- binding -------------------------------------------------------------

@@ -98,6 +98,13 @@ bool readSqliteTableNames(const EtkDatabaseSettings& settings, const QString& la
 bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
                     QList<DatabaseRow>& rows, QString& error, QStringList* columns = nullptr,
                     qint64 maxRows = 0, const std::function<bool()>& cancel = {}, qint64 skipRows = 0);
+// The same rows with the same limits, handed to `take` as they are read,
+// `chunk` rows at a time (the last hand-over may hold fewer); rows already
+// taken stay taken when a later row fails. `take` returning false stops
+// reading without an error.
+bool readSqliteRowChunks(const EtkDatabaseSettings& settings, const QString& labelFilePath, QString& error,
+                         qint64 maxRows, const std::function<bool()>& cancel, qint64 skipRows, qsizetype chunk,
+                         const std::function<bool(QList<DatabaseRow>&&)>& take);
 
 bool sqliteField(const DatabaseRow& row, const QString& name, QVariant& value);
 bool bindSqliteRow(EtkDocument& document, const DatabaseRow& row, QString& error);

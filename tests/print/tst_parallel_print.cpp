@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QSqlDatabase>
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -209,6 +210,27 @@ private slots:
         QVERIFY(result.calls.contains(QStringLiteral("page 64/130")));
         QVERIFY(!result.calls.contains(QStringLiteral("page 130/130")));
         QCOMPARE(runFiles(m_dir.path()), QStringList());
+    }
+
+    // Rows are read on a thread of their own while the first ones are
+    // placed: a cancel while placing ends the reading too.
+    void cancelWhileRowsAreRead()
+    {
+        const QString database = path(QStringLiteral("viele.db"));
+        QString error;
+        QVERIFY2(writeRecordTable(database, 5000, error), qPrintable(error));
+        int polls = 0;
+        LabelPrintControl control;
+        control.cancelRequested = [&] { return ++polls > 200; };
+        LabelPrintOptions options;
+        options.useDatabase = true;
+        options.recordCount = 0;
+        LabelPrintJob job;
+        QVERIFY(!job.prepare(recordLabel(database, false), QString(), options, error, control));
+        // Caught while placing a record, the message names it.
+        QVERIFY2(error.endsWith(QStringLiteral("Der Druckauftrag wurde abgebrochen.")), qPrintable(error));
+        QCOMPARE(job.pageCount(), 0);
+        QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
     }
 
     // The renderers of 600 records are prepared in batches on every core;

@@ -347,6 +347,47 @@ private slots:
         QCOMPARE(document.objects.first().text, QStringLiteral("Schraube"));
     }
 
+    // The same rows handed over as they are read, a chunk at a time; the
+    // taker can stop the read, and the row limit still refuses a table too
+    // long after the first chunks were taken.
+    void rowChunks()
+    {
+        QList<int> sizes;
+        QStringList values;
+        const auto take = [&](QList<DatabaseRow>&& rows) {
+            sizes << int(rows.size());
+            for (const DatabaseRow& row : std::as_const(rows))
+                values << row.value(QStringLiteral("wert")).toString();
+            return true;
+        };
+        QString error;
+        QVERIFY2(readSqliteRowChunks(settings(QStringLiteral("SELECT * FROM zahlen WHERE id <= 150")), labelPath,
+                                     error, 140, {}, 5, 64, take),
+                 qPrintable(error));
+        QCOMPARE(sizes, (QList<int>{64, 64, 12}));
+        QCOMPARE(values.size(), 140);
+        QCOMPARE(values.first(), QStringLiteral("W6"));
+        QCOMPARE(values.last(), QStringLiteral("W145"));
+
+        sizes.clear();
+        QVERIFY(readSqliteRowChunks(settings(QStringLiteral("SELECT * FROM zahlen")), labelPath, error, 0, {}, 0, 10,
+                                    [&](QList<DatabaseRow>&& rows) {
+                                        sizes << int(rows.size());
+                                        return false;
+                                    }));
+        QCOMPARE(sizes, QList<int>{10});
+
+        sizes.clear();
+        QVERIFY(!readSqliteRowChunks(settings(QStringLiteral("SELECT * FROM zahlen")), labelPath, error, 0, {}, 0,
+                                     50000, [&](QList<DatabaseRow>&& rows) {
+                                         sizes << int(rows.size());
+                                         return true;
+                                     }));
+        QCOMPARE(sizes, (QList<int>{50000, 50000}));
+        QCOMPARE(error, tx("Die Abfrage liefert mehr als %1 Datensätze. Bitte die Auswahl eingrenzen.").arg(100000));
+        QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
+    }
+
     void cancelStopsTheRead_data()
     {
         QTest::addColumn<int>("cancelAtCall");
