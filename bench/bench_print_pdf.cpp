@@ -9,11 +9,13 @@
 // every core, joined in order), and 10,000 once more first with the C
 // library's default allocator thresholds, before the program's own are
 // set. The first job on all cores starts the threads a print keeps for the
-// process and loads their fonts; it runs twice, so that both the first job
-// of a process and a later one show. Prints labels per second, labels per
-// second of CPU time (a fairer figure on a busy machine), the seconds spent
-// preparing and writing, pages, threads and the peak resident memory of
-// each case; the peak should stay flat whatever the record count.
+// process and loads their fonts; it is reported apart from later jobs.
+// Cases that can run again run five times and report their median (and
+// mean and spread): the cores of a shared machine change speed from one
+// second to the next. Prints labels per second, labels per second of CPU
+// time (a fairer figure on a busy machine), the seconds spent preparing and
+// writing, pages, threads and the peak resident memory of each case; the
+// peak should stay flat whatever the record count.
 
 #include "print/LabelPrint.h"
 #include "print/PrintMemory.h"
@@ -162,6 +164,12 @@ void printWithProgramAllocator(benchmark::State& state)
     printRecords(state, true);
 }
 
+// The first job on all cores starts the print threads, once per process.
+void printFirstJob(benchmark::State& state)
+{
+    printRecords(state, true);
+}
+
 // Runs first: the program's thresholds, once set, stay for the process.
 BENCHMARK(printWithDefaultAllocator)
     ->ArgNames({"sheet", "records", "cores"})
@@ -171,13 +179,37 @@ BENCHMARK(printWithDefaultAllocator)
     ->Iterations(1);
 
 // cores: 1 pinned to one CPU, 0 all.
+constexpr int kRepetitions = 5;
+
 BENCHMARK(printWithProgramAllocator)
     ->ArgNames({"sheet", "records", "cores"})
     ->Args({0, 1000, 1})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(printFirstJob)
+    ->ArgNames({"sheet", "records", "cores"})
     ->Args({0, 1000, 0})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+BENCHMARK(printWithProgramAllocator)
+    ->ArgNames({"sheet", "records", "cores"})
     ->Args({0, 1000, 0})
     ->Args({0, 10000, 1})
     ->Args({0, 10000, 0})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(printWithProgramAllocator)
+    ->ArgNames({"sheet", "records", "cores"})
     ->Args({0, 96000, 0})
     ->Args({1, 24000, 0})
     ->Args({1, 96000, 0})
