@@ -23,6 +23,7 @@
 #include <QWaitCondition>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +46,10 @@ constexpr int kShortRunPages = 250;
 constexpr int kMaxRunPages = 500;
 // Painted runs waiting to be joined, per thread: bounds the unnamed files.
 constexpr int kRunsAheadPerThread = 2;
+// A thread with no run left takes over the second half of the run with the
+// most pages still to paint, when that leaves each at least this many: a
+// run of its own costs about as much as twenty pages.
+constexpr int kMinTakenOverPages = 16;
 // How often the joining thread looks for a cancel while it waits.
 constexpr int kCancelPollMs = 50;
 
@@ -78,11 +83,22 @@ private:
 struct Run
 {
     int first = 0;
-    int end = 0;
+    int end = 0;        // lowered when another thread takes over the rest
+    int home = 0;       // the run first planned for these pages
+    int painting = -1;  // the page under way; -1 before the first
     bool done = false;
     QString error; // empty when painted
     std::unique_ptr<QTemporaryFile> file;
     PdfJoinPiece piece; // the file read for joining
+};
+
+// Where a label is painted: in the run planned for all its pages, or in
+// every run that paints it (run -1), each from a copy of its own.
+struct LabelHome
+{
+    int run = -1;
+    int first = 0; // its first page
+    int last = 0;  // its last page
 };
 
 // The runs of a job, painted by worker threads and taken over in order.
@@ -96,23 +112,38 @@ public:
         const int shortest = std::clamp(total / threads, kMinRunPages, kShortRunPages);
         for (int first = 0; first < total;) {
             const int end = std::min(total, first + std::clamp((total - first) / threads, shortest, kMaxRunPages));
-            m_runs.push_back(Run{first, end, false, QString(), nullptr, {}});
+            Run run;
+            run.first = first;
+            run.end = end;
+            run.home = int(m_runs.size());
+            m_order.push_back(int(m_runs.size()));
+            m_runs.push_back(std::move(run));
             first = end;
         }
+        m_planned = int(m_runs.size());
         m_ahead = threads * kRunsAheadPerThread;
         // A renderer painted in one run is that run's own; one that several
         // runs paint (copies, a label without changing values) is prepared
         // anew in each, so that no two threads paint one renderer.
-        for (int r = 0; r < int(m_runs.size()); ++r) {
+        for (int r = 0; r < m_planned; ++r) {
             for (int n = m_runs[r].first; n < m_runs[r].end; ++n) {
                 for (const LabelPrintJob::Cell& cell : job.pages().at(n).cells) {
-                    const auto it = m_owners.constFind(cell.renderer.get());
-                    if (it == m_owners.cend())
-                        m_owners.insert(cell.renderer.get(), r);
-                    else if (*it != r)
-                        m_owners.insert(cell.renderer.get(), -1);
+                    const auto it = m_homes.find(cell.renderer.get());
+                    if (it == m_homes.end()) {
+                        m_homes.insert(cell.renderer.get(), LabelHome{r, n, n});
+                    } else {
+                        it->last = n;
+                        if (it->run != r)
+                            it->run = -1;
+                    }
                 }
             }
+        }
+        // A run is never split inside the pages of one of its own labels.
+        m_inside.assign(total, 0);
+        for (const LabelHome& home : std::as_const(m_homes)) {
+            if (home.run >= 0)
+                std::fill(m_inside.begin() + home.first + 1, m_inside.begin() + home.last + 1, 1);
         }
         m_tasks = threads;
         for (int t = 0; t < threads; ++t) {
@@ -137,15 +168,18 @@ public:
     RunPainter(const RunPainter&) = delete;
     RunPainter& operator=(const RunPainter&) = delete;
 
-    int runCount() const { return int(m_runs.size()); }
-    const Run& run(int r) const { return m_runs[r]; }
-
-    // Waits until run `r` is painted, polling `cancelled` meanwhile; false
-    // when it was.
-    bool wait(int r, const std::function<bool()>& cancelled)
+    // Waits until the `i`th run in page order is painted, polling
+    // `cancelled` meanwhile; false when it was cancelled or when every
+    // page is joined.
+    bool wait(int i, int& r, const Run*& run, const std::function<bool()>& cancelled)
     {
         QMutexLocker locker(&m_mutex);
-        while (!m_runs[r].done) {
+        if (i >= int(m_order.size()))
+            return false;
+        r = m_order[i];
+        // Runs never move: the list of them only grows at its end.
+        run = &m_runs[r];
+        while (!run->done) {
             m_changed.wait(&m_mutex, kCancelPollMs);
             locker.unlock();
             if (cancelled())
@@ -161,25 +195,71 @@ public:
         QMutexLocker locker(&m_mutex);
         m_runs[r].piece = PdfJoinPiece();
         m_runs[r].file.reset();
-        m_joined = r + 1;
+        --m_unjoined;
         m_changed.wakeAll();
     }
 
 private:
+    // The next planned run, or the rest of a slower one; false when
+    // nothing is left.
+    bool take(Run*& taken)
+    {
+        QMutexLocker locker(&m_mutex);
+        while (!m_stop && m_next < m_planned && m_unjoined >= m_ahead)
+            m_changed.wait(&m_mutex);
+        if (m_stop)
+            return false;
+        if (m_next < m_planned) {
+            taken = &m_runs[m_next++];
+            ++m_unjoined;
+            return true;
+        }
+        int victim = -1;
+        int most = 0;
+        for (int k = 0; k < int(m_runs.size()); ++k) {
+            const Run& run = m_runs[k];
+            const int left = run.end - std::max(run.painting + 1, run.first);
+            if (!run.done && run.painting >= 0 && left > most) {
+                victim = k;
+                most = left;
+            }
+        }
+        if (victim < 0 || most < 2 * kMinTakenOverPages)
+            return false;
+        Run& slower = m_runs[victim];
+        int split = slower.painting + 1 + most / 2;
+        while (split < slower.end && m_inside[split])
+            ++split;
+        if (slower.end - split < kMinTakenOverPages)
+            return false;
+        Run rest;
+        rest.first = split;
+        rest.end = slower.end;
+        rest.home = slower.home;
+        slower.end = split;
+        m_order.insert(std::find(m_order.begin(), m_order.end(), victim) + 1, int(m_runs.size()));
+        m_runs.push_back(std::move(rest));
+        taken = &m_runs.back();
+        ++m_unjoined;
+        return true;
+    }
+
+    // Page `n` of `run` is next; false when the run ends before it.
+    bool startPage(Run& run, int n)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_stop || n >= run.end)
+            return false;
+        run.painting = n;
+        return true;
+    }
+
     void work()
     {
-        for (;;) {
-            int r = 0;
-            {
-                QMutexLocker locker(&m_mutex);
-                while (!m_stop && m_next < int(m_runs.size()) && m_next >= m_joined + m_ahead)
-                    m_changed.wait(&m_mutex);
-                if (m_stop || m_next >= int(m_runs.size()))
-                    return;
-                r = m_next++;
-            }
+        Run* taken = nullptr;
+        while (take(taken)) {
             QString error;
-            std::unique_ptr<QTemporaryFile> file = paint(r, error);
+            std::unique_ptr<QTemporaryFile> file = paint(*taken, error);
             PdfJoinPiece piece;
             if (file) {
                 // Read here, so that the joining thread only copies; not
@@ -188,15 +268,15 @@ private:
                 if (!bytes.data())
                     error = tx("Der Druckauftrag konnte nicht abgeschlossen werden.");
                 else
-                    piece.read(bytes.view(), r == 0, error);
+                    piece.read(bytes.view(), taken->first == 0, error);
             }
             if (file)
                 file->moveToThread(m_joiner);
             QMutexLocker locker(&m_mutex);
-            m_runs[r].file = std::move(file);
-            m_runs[r].piece = std::move(piece);
-            m_runs[r].error = error;
-            m_runs[r].done = true;
+            taken->file = std::move(file);
+            taken->piece = std::move(piece);
+            taken->error = error;
+            taken->done = true;
             m_changed.wakeAll();
         }
     }
@@ -207,9 +287,11 @@ private:
         return m_stop;
     }
 
-    std::unique_ptr<QTemporaryFile> paint(int r, QString& error)
+    std::unique_ptr<QTemporaryFile> paint(Run& run, QString& error)
     {
-        const Run& run = m_runs[r];
+        // Set when the run was taken; only its end moves, under the lock.
+        const int first = run.first;
+        const int home = run.home;
         auto file = std::make_unique<QTemporaryFile>(QDir(m_folder).filePath(QStringLiteral(".marvolect-druck-XXXXXX")));
         if (!file->open()) {
             error = file->errorString();
@@ -221,9 +303,9 @@ private:
         std::map<const LabelRenderer*, std::shared_ptr<const LabelRenderer>> own;
         QPdfWriter writer(file.get());
         setUpPrintPdf(writer, m_job.title());
-        if (!writer.setPageLayout(pages.at(run.first).layout)) {
-            error = run.first == 0 ? tx("Der Drucker unterstützt das gespeicherte Seitenformat nicht.")
-                                   : tx("Druckseite %1 konnte nicht angelegt werden.").arg(run.first + 1);
+        if (!writer.setPageLayout(pages.at(first).layout)) {
+            error = first == 0 ? tx("Der Drucker unterstützt das gespeicherte Seitenformat nicht.")
+                               : tx("Druckseite %1 konnte nicht angelegt werden.").arg(first + 1);
             return nullptr;
         }
         QPainter painter;
@@ -231,11 +313,9 @@ private:
             error = tx("Der Druckauftrag konnte nicht gestartet werden.");
             return nullptr;
         }
-        for (int n = run.first; n < run.end; ++n) {
-            if (stopping())
-                return nullptr;
+        for (int n = first; startPage(run, n); ++n) {
             LabelPrintJob::Page page = pages.at(n);
-            if (n > run.first) {
+            if (n > first) {
                 if ((page.layout != pages.at(n - 1).layout && !writer.setPageLayout(page.layout))
                     || !writer.newPage()) {
                     error = tx("Druckseite %1 konnte nicht angelegt werden.").arg(n + 1);
@@ -243,7 +323,11 @@ private:
                 }
             }
             for (LabelPrintJob::Cell& cell : page.cells) {
-                if (!cell.renderer || m_owners.value(cell.renderer.get(), -1) == r)
+                if (!cell.renderer)
+                    continue;
+                // A label of the planned run whose pages all lie in this one.
+                const LabelHome label = m_homes.value(cell.renderer.get());
+                if (label.run == home && label.first >= first)
                     continue;
                 std::shared_ptr<const LabelRenderer>& copy = own[cell.renderer.get()];
                 if (!copy) {
@@ -259,6 +343,8 @@ private:
             m_job.paintPage(painter, page);
             painter.restore();
         }
+        if (stopping())
+            return nullptr;
         if (!painter.end() || !file->flush()) {
             error = tx("Der Druckauftrag konnte nicht abgeschlossen werden.");
             return nullptr;
@@ -269,14 +355,17 @@ private:
     const LabelPrintJob& m_job;
     const QString m_folder;
     QThread* const m_joiner;
-    std::vector<Run> m_runs;
-    QHash<const LabelRenderer*, int> m_owners;
+    QHash<const LabelRenderer*, LabelHome> m_homes;
+    std::vector<char> m_inside; // by page: within the pages of a label of one run
+    int m_planned = 0;          // runs planned before painting began
     int m_ahead = 1;
 
     QMutex m_mutex;
     QWaitCondition m_changed;
-    int m_next = 0;
-    int m_joined = 0;
+    std::deque<Run> m_runs;  // planned ones first, then those taken over
+    std::vector<int> m_order; // the runs in page order
+    int m_next = 0;           // the next planned run to paint
+    int m_unjoined = 0;       // runs taken and not yet joined
     bool m_stop = false;
     QSemaphore m_finished;
     int m_tasks = 0;
@@ -352,10 +441,10 @@ bool writePdfPages(const LabelPrintJob& job, QIODevice& output, const QString& f
     RunPainter painter(job, folder, *pool, threads);
     PdfPageJoin join(output);
     const auto poll = [&] { return cancelled(control, error); };
-    for (int r = 0; r < painter.runCount(); ++r) {
-        if (!painter.wait(r, poll))
-            return false;
-        const Run& run = painter.run(r);
+    int r = 0;
+    const Run* joined = nullptr;
+    for (int i = 0; painter.wait(i, r, joined, poll); ++i) {
+        const Run& run = *joined;
         if (!run.error.isEmpty()) {
             error = run.error;
             return false;
@@ -378,6 +467,8 @@ bool writePdfPages(const LabelPrintJob& job, QIODevice& output, const QString& f
         if (cancelled(control, error))
             return false;
     }
+    if (!error.isEmpty())
+        return false;
     report.finish();
     return !cancelled(control, error) && join.finish(error);
 }

@@ -24,6 +24,8 @@ using namespace marvolect::testing;
 namespace {
 
 constexpr int kThreads = 4;
+// A run taken over keeps at least this many pages.
+constexpr int kMinTakenOverPages = 16;
 // Three runs: two of the shortest length and one of two pages.
 constexpr int kLabels = 130;
 
@@ -129,21 +131,31 @@ private slots:
         QCOMPARE(m_records.pageCount(), kLabels);
     }
 
-    // Records (one renderer per label) and a label whose values never
-    // change (one renderer that every run paints).
+    // Records (one renderer per label), copies of each record (a renderer
+    // on three pages in a row, which a run taken over never splits) and a
+    // label whose values never change (one renderer that every run paints).
     void samePagesAsOneByOne_data()
     {
         QTest::addColumn<bool>("records");
-        QTest::newRow("records") << true;
-        QTest::newRow("one renderer for all pages") << false;
+        QTest::addColumn<int>("copies");
+        QTest::newRow("records") << true << 1;
+        QTest::newRow("three copies of each record") << true << 3;
+        QTest::newRow("one renderer for all pages") << false << 1;
     }
 
     void samePagesAsOneByOne()
     {
         QFETCH(bool, records);
+        QFETCH(int, copies);
         LabelPrintJob job;
-        if (records) {
+        if (records && copies == 1) {
             job = m_records;
+        } else if (records) {
+            LabelPrintOptions options;
+            options.useDatabase = true;
+            options.recordCount = kLabels / copies;
+            options.copiesPerLabel = copies;
+            job = prepared(recordLabel(m_database, false), options);
         } else {
             EtkDocument document = recordLabel(m_database, false);
             document.database.active = false;
@@ -155,7 +167,8 @@ private slots:
             options.quantity = kLabels;
             job = prepared(document, options);
         }
-        QCOMPARE(job.pageCount(), kLabels);
+        const int pages = kLabels / copies * copies;
+        QCOMPARE(job.pageCount(), pages);
 
         const QString one = path(QStringLiteral("einzeln.pdf"));
         const QString joined = path(QStringLiteral("zusammen.pdf"));
@@ -173,9 +186,9 @@ private slots:
         QCOMPARE(texts.size(), job.pageCount());
         QCOMPARE(texts, pageTexts(one));
         // Both sides of the first join, and the last page.
-        for (const int page : {1, 64, 65, 130})
-            QCOMPARE(pageCode(joined, page, m_dir.path()), records ? recordCode(page) : recordCode(7));
-        if (records)
+        for (const int page : {1, 64, 65, pages})
+            QCOMPARE(pageCode(joined, page, m_dir.path()), records ? recordCode((page - 1) / copies + 1) : recordCode(7));
+        if (records && copies == 1)
             QVERIFY2(texts.last().contains(QStringLiteral("Artikel 130 – Größe M")), qPrintable(texts.last()));
     }
 
@@ -206,9 +219,14 @@ private slots:
         const Written result = write(m_records, path(QStringLiteral("abgebrochen.pdf")), kThreads, 1);
         QVERIFY(!result.ok);
         QCOMPARE(result.error, QStringLiteral("Der Druckauftrag wurde abgebrochen."));
-        // Reported pages stop at a whole run, before the last page.
-        QVERIFY(result.calls.contains(QStringLiteral("page 64/130")));
-        QVERIFY(!result.calls.contains(QStringLiteral("page 130/130")));
+        // Reported pages stop at the end of the first run (the first 64, or
+        // fewer when a thread took over the rest of them), before the last.
+        int reported = 0;
+        for (const QString& call : result.calls) {
+            if (call.startsWith(QStringLiteral("page ")))
+                reported = std::max(reported, call.section(u' ', 1).section(u'/', 0, 0).toInt());
+        }
+        QVERIFY2(reported >= kMinTakenOverPages && reported <= 64, qPrintable(result.calls.join(u',')));
         QCOMPARE(runFiles(m_dir.path()), QStringList());
     }
 
