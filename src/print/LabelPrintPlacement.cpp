@@ -71,6 +71,8 @@ QString recordContext(qint64 number)
 bool buildPendingInstance(LabelPrintJob::Preparation::Pending& instance, QString& error)
 {
     EtkDocument copy = instance.renderer->document();
+    // The label's own objects, shared by every copy until one is changed.
+    const QList<EtkObject> label = copy.objects;
     // Bound here rather than while placing: the record's copy of the
     // objects is the one the variables are resolved in.
     if (instance.bindsRecord)
@@ -99,7 +101,10 @@ bool buildPendingInstance(LabelPrintJob::Preparation::Pending& instance, QString
     if (!resolveLabelVariables(copy, error, variables))
         return false;
     instance.renderer->setDocument(std::move(copy));
-    return instance.renderer->prepare(error, LabelRenderer::Print);
+    if (!instance.renderer->prepare(error, LabelRenderer::Print))
+        return false;
+    instance.renderer->shareObjects(label);
+    return true;
 }
 
 } // namespace

@@ -331,7 +331,7 @@ private:
                     continue;
                 std::shared_ptr<const LabelRenderer>& copy = own[cell.renderer.get()];
                 if (!copy) {
-                    auto fresh = std::make_shared<LabelRenderer>(cell.renderer->document());
+                    auto fresh = std::make_shared<LabelRenderer>(cell.renderer->preparedDocument());
                     if (!fresh->prepare(error, LabelRenderer::Print))
                         return nullptr;
                     copy = std::move(fresh);

@@ -54,8 +54,46 @@ void LabelRenderer::addWarning(const QString& message)
         m_document.warnings.append(message);
 }
 
+void LabelRenderer::shareObjects(const QList<EtkObject>& source)
+{
+    const QList<EtkObject>& own = m_document.objects;
+    if (!m_texts.isEmpty() || own.size() != source.size() || own.constData() == source.constData())
+        return;
+    QStringList texts;
+    texts.reserve(own.size());
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        const EtkObject& mine = own.at(i);
+        const EtkObject& theirs = source.at(i);
+        // Pictures are compared by their data's place: comparing them
+        // byte for byte for every label would cost more than it saves.
+        if (mine.imageData.constData() != theirs.imageData.constData() || mine.imageData.size() != theirs.imageData.size())
+            return;
+        EtkObject probe = mine;
+        probe.text = theirs.text;
+        probe.imageData = theirs.imageData;
+        if (!(probe == theirs))
+            return;
+        texts.append(mine.text);
+    }
+    m_document.objects = source;
+    m_texts = std::move(texts);
+}
+
+EtkDocument LabelRenderer::preparedDocument() const
+{
+    EtkDocument document = m_document;
+    for (qsizetype i = 0; i < m_texts.size() && i < document.objects.size(); ++i)
+        document.objects[i].text = m_texts.at(i);
+    return document;
+}
+
 bool LabelRenderer::prepare(QString& error, Preparation mode)
 {
+    // A label whose objects are shared is prepared from its own texts.
+    if (!m_texts.isEmpty()) {
+        m_document = preparedDocument();
+        m_texts.clear();
+    }
     m_firstError.clear();
     error.clear();
     m_background = decodeLabelBackground(m_document);
@@ -141,7 +179,7 @@ QString LabelRenderer::objectText(qint64 index) const
 {
     if (index < 0 || index >= m_document.objects.size())
         return {};
-    return m_document.objects.at(index).text;
+    return index < m_texts.size() ? m_texts.at(index) : m_document.objects.at(index).text;
 }
 
 QStringList LabelRenderer::warnings() const

@@ -82,8 +82,16 @@ public:
     void setDocument(EtkDocument document)
     {
         m_document = std::move(document);
+        m_texts.clear();
         m_artwork.clear();
     }
+    // After preparing: when the objects differ from `source` only in their
+    // texts, which the artwork holds, takes `source` in place of its own
+    // copy and keeps the texts aside. A print holds thousands of prepared
+    // labels, each of which would otherwise keep a copy of every object.
+    void shareObjects(const QList<EtkObject>& source);
+    // The document as prepared, texts included.
+    EtkDocument preparedDocument() const;
 
     QSizeF sizeMm() const;
     int objectCount() const;
@@ -128,6 +136,7 @@ private:
     void addWarning(const QString& message);
 
     EtkDocument m_document;
+    QStringList m_texts; // by object, while the objects are shared
     double m_rasterDpi = 0;
     QList<Artwork> m_artwork;
     QImage m_background;

@@ -229,6 +229,39 @@ private slots:
         QCOMPARE(renderer.artwork().at(0).image.size(), QSize(4, 2));
     }
 
+    // A prepared label whose objects differ from the label's only in their
+    // texts shares the label's objects; it paints, names and prepares again
+    // with its own texts. Any other difference keeps its own copy.
+    void preparedLabelSharesTheObjects()
+    {
+        EtkDocument label = page();
+        label.objects = {text(QStringLiteral("Vorlage"), 2, 2, 40, 8, 0)};
+        EtkDocument bound = label;
+        bound.objects[0].text = QStringLiteral("Datensatz 7");
+        const auto image = [](const LabelRenderer& renderer) { return renderer.previewImage(400); };
+
+        LabelRenderer own(bound);
+        QString error;
+        QVERIFY(own.prepare(error, LabelRenderer::Print));
+        LabelRenderer shared(bound);
+        QVERIFY(shared.prepare(error, LabelRenderer::Print));
+        shared.shareObjects(label.objects);
+        QVERIFY(shared.document().objects.constData() == label.objects.constData());
+        QCOMPARE(shared.objectText(0), QStringLiteral("Datensatz 7"));
+        QCOMPARE(shared.preparedDocument(), bound);
+        QCOMPARE(image(shared), image(own));
+        QVERIFY(shared.prepare(error, LabelRenderer::Print));
+        QCOMPARE(shared.document(), bound);
+        QCOMPARE(image(shared), image(own));
+
+        EtkDocument hidden = bound;
+        hidden.objects[0].conditionHidden = true;
+        LabelRenderer kept(hidden);
+        QVERIFY(kept.prepare(error, LabelRenderer::Print));
+        kept.shareObjects(label.objects);
+        QCOMPARE(kept.document(), hidden);
+    }
+
     void objectTextAndDescription()
     {
         EtkDocument document = page();
