@@ -192,7 +192,9 @@ void layoutBarcode(const EtkObject& object, const zint_symbol& symbol, const QSt
     // kept without one: a path of them would cost each prepared label 4 KB.
     const bool rectsOnly = !vector.hexagons && !vector.circles;
     QPainterPath bars;
-    bars.setFillRule(Qt::WindingFill);
+    // An empty path takes no memory until its fill rule is set.
+    if (!rectsOnly)
+        bars.setFillRule(Qt::WindingFill);
     QList<QRectF> rects;
     qsizetype count = 0;
     for (const zint_vector_rect* r = vector.rectangles; r; r = r->next)
