@@ -64,15 +64,23 @@ void LabelRenderer::shareObjects(const QList<EtkObject>& source)
     for (qsizetype i = 0; i < own.size(); ++i) {
         const EtkObject& mine = own.at(i);
         const EtkObject& theirs = source.at(i);
-        // Pictures are compared by their data's place: comparing them
-        // byte for byte for every label would cost more than it saves.
-        if (mine.imageData.constData() != theirs.imageData.constData() || mine.imageData.size() != theirs.imageData.size())
-            return;
         EtkObject probe = mine;
         probe.text = theirs.text;
-        probe.imageData = theirs.imageData;
-        if (!(probe == theirs))
-            return;
+        if (theirs.imageData.isEmpty()) {
+            if (!(probe == theirs))
+                return;
+        } else {
+            // A picture is compared by its data's place: comparing it byte
+            // for byte for every label would cost more than sharing saves.
+            if (mine.imageData.constData() != theirs.imageData.constData()
+                || mine.imageData.size() != theirs.imageData.size())
+                return;
+            EtkObject model = theirs;
+            probe.imageData.clear();
+            model.imageData.clear();
+            if (!(probe == model))
+                return;
+        }
         texts.append(mine.text);
     }
     m_document.objects = source;

@@ -254,6 +254,20 @@ private slots:
         QCOMPARE(shared.document(), bound);
         QCOMPARE(image(shared), image(own));
 
+        // A picture shared with the label is compared by where its data
+        // lies; another picture of the same bytes keeps the copy.
+        EtkDocument pictured = label;
+        pictured.objects.append(graphic(QByteArray(1000, 'x')));
+        EtkDocument boundPicture = pictured;
+        boundPicture.objects[0].text = QStringLiteral("Datensatz 8");
+        LabelRenderer sharing(boundPicture);
+        sharing.shareObjects(pictured.objects);
+        QVERIFY(sharing.document().objects.constData() == pictured.objects.constData());
+        boundPicture.objects[1].imageData = QByteArray(1000, 'x');
+        LabelRenderer apart(boundPicture);
+        apart.shareObjects(pictured.objects);
+        QCOMPARE(apart.document(), boundPicture);
+
         EtkDocument hidden = bound;
         hidden.objects[0].conditionHidden = true;
         LabelRenderer kept(hidden);
