@@ -277,6 +277,40 @@ void layoutBarcode(const EtkObject& object, const zint_symbol& symbol, const QSt
             y += size;
         }
     }
+    measureCaptions(object, artwork);
+}
+
+void measureCaptions(const EtkObject& object, LabelRenderer::Artwork& artwork)
+{
+    if (artwork.captions.isEmpty())
+        return;
+    const CaptionFonts fonts = captionFonts(object, artwork.captionSizeMm);
+    const QFontMetricsF cell(fonts.cell);
+    const QFontMetricsF line(fonts.line);
+    for (LabelRenderer::Caption& caption : artwork.captions) {
+        if (caption.cellWidth > 0) {
+            caption.ascent = cell.ascent();
+            caption.height = cell.height();
+            caption.advance = cell.horizontalAdvance(QStringLiteral("0"));
+            caption.advances.reserve(caption.text.size());
+            for (const QChar c : std::as_const(caption.text))
+                caption.advances.append(cell.horizontalAdvance(QString(c)));
+        } else {
+            caption.ascent = line.ascent();
+            caption.height = line.height();
+            caption.advance = line.horizontalAdvance(caption.text);
+        }
+    }
+}
+
+CaptionFonts captionFonts(const EtkObject& object, double sizeMm)
+{
+    CaptionFonts fonts;
+    fonts.cell = fontFor(object, sizeMm);
+    fonts.line = fonts.cell;
+    if (object.barcodeTextWidthMode == 2)
+        fonts.line.setLetterSpacing(QFont::AbsoluteSpacing, object.barcodeTextSpacing * 64.0 / 100);
+    return fonts;
 }
 
 QTransform barcodeRasterFit(const EtkObject& object, double moduleMm, double rasterDpi,

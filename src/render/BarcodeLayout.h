@@ -6,6 +6,7 @@
 #include "document/EtkDocument.h"
 #include "render/LabelRenderer.h"
 
+#include <QFont>
 #include <QString>
 #include <QTransform>
 
@@ -20,6 +21,18 @@ bool prepareBarcodeArtwork(const EtkObject& object, LabelRenderer::Artwork& artw
 // Fills artwork from an encoded symbol with vector output.
 void layoutBarcode(const EtkObject& object, const zint_symbol& symbol, const QString& readableText,
                    LabelRenderer::Artwork& artwork);
+
+// The fonts of a barcode's captions at their size: one for characters set
+// in cells, one for lines (spaced when the object asks for it).
+struct CaptionFonts
+{
+    QFont cell;
+    QFont line;
+};
+CaptionFonts captionFonts(const EtkObject& object, double sizeMm);
+// Measures the artwork's captions in the fonts they are painted in (done
+// by layoutBarcode).
+void measureCaptions(const EtkObject& object, LabelRenderer::Artwork& artwork);
 
 // The transform that shrinks the symbol to a whole number of raster dots per
 // module, centred in its box; identity when no fitting applies. rasterDpi > 0

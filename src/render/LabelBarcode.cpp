@@ -10,7 +10,6 @@
 
 #include "language/Translation.h"
 
-#include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QVarLengthArray>
@@ -157,30 +156,26 @@ void paintBarcodeArtwork(QPainter& painter, const EtkObject& object, const Label
     const double sizePx = artwork.captionSizeMm * 64;
     const int widthMode = object.barcodeTextWidthMode;
     const double spacingPx = object.barcodeTextSpacing * 64.0 / 100;
-    const QFont cellFont = fontFor(object, artwork.captionSizeMm);
-    QFont lineFont = cellFont;
-    if (widthMode == 2)
-        lineFont.setLetterSpacing(QFont::AbsoluteSpacing, spacingPx);
-    const QFontMetricsF cellMetrics(cellFont);
-    const QFontMetricsF lineMetrics(lineFont);
+    const CaptionFonts fonts = captionFonts(object, artwork.captionSizeMm);
 
     double maxAdvance = 0;
     if (isTwoDimensionalBarcodeType(object.barcodeType) && artwork.captions.size() > 1) {
         for (const LabelRenderer::Caption& caption : artwork.captions)
-            maxAdvance = qMax(maxAdvance, lineMetrics.horizontalAdvance(caption.text));
+            maxAdvance = qMax(maxAdvance, caption.advance);
     }
 
     const QPen pen(object.foreground);
     for (const LabelRenderer::Caption& caption : artwork.captions) {
+        if (!(caption.height > 0))
+            continue;
         if (caption.cellWidth > 0) {
             double cellPx = caption.cellWidth * 64;
             if (widthMode == 2)
-                cellPx = qMin(cellMetrics.horizontalAdvance(QStringLiteral("0")) + spacingPx, cellPx);
-            const qsizetype n = caption.text.size();
-            const double yScale = sizePx / cellMetrics.height();
+                cellPx = qMin(caption.advance + spacingPx, cellPx);
+            const qsizetype n = std::min(caption.text.size(), caption.advances.size());
+            const double yScale = sizePx / caption.height;
             for (qsizetype i = 0; i < n; ++i) {
-                const QString character(caption.text.at(i));
-                const double a = cellMetrics.horizontalAdvance(character);
+                const double a = caption.advances.at(i);
                 if (a <= 0)
                     continue;
                 double sx = cellPx * 0.85 / a;
@@ -188,23 +183,23 @@ void paintBarcodeArtwork(QPainter& painter, const EtkObject& object, const Label
                     sx = qMin(sx, 1.0);
                 const double centre = caption.x * 64 - double(n - 1) * cellPx / 2 + double(i) * cellPx;
                 place(centre - a * sx / 2, caption.y * 64, sx, yScale);
-                painter.setFont(cellFont);
+                painter.setFont(fonts.cell);
                 painter.setPen(pen);
-                drawTextLine(painter, QPointF(0, cellMetrics.ascent()), character);
+                drawTextLine(painter, QPointF(0, caption.ascent), QString(caption.text.at(i)));
             }
             continue;
         }
-        const double a = lineMetrics.horizontalAdvance(caption.text);
+        const double a = caption.advance;
         if (a <= 0)
             continue;
         double sx = caption.width * 64 / qMax(maxAdvance, a);
         if (widthMode != 1)
             sx = qMin(sx, 1.0);
         const double x = caption.rightAligned ? caption.x * 64 - a * sx : caption.x * 64 - a * sx / 2;
-        place(x, caption.y * 64, sx, sizePx / lineMetrics.height());
-        painter.setFont(lineFont);
+        place(x, caption.y * 64, sx, sizePx / caption.height);
+        painter.setFont(fonts.line);
         painter.setPen(pen);
-        drawTextLine(painter, QPointF(0, lineMetrics.ascent()), caption.text);
+        drawTextLine(painter, QPointF(0, caption.ascent), caption.text);
     }
     painter.setTransform(base);
     painter.setFont(fontBefore);

@@ -393,17 +393,24 @@ void paintStrokeSequence(QPainter& painter, const QList<QPointF>& points, const 
 }
 
 void LabelRenderer::paintText(QPainter& painter, const EtkObject& object, const Artwork& artwork, double w,
-                              double h) const
+                              double h, bool clip) const
 {
     int mode = object.textFitMode >= 0 ? object.textFitMode : 1;
     if (mode > 4)
         mode = 3;
     const bool fitted = object.textFitMode >= 0;
     const TextArea area = textFrame(object, QSizeF(w, h));
-    if (object.inverse)
-        painter.fillRect(QRectF(0, 0, w, h), object.foreground);
-
+    const QRectF box(0, 0, w, h);
     const FittedText& text = artwork.text;
+    // A single line is clipped in its own coordinates: a PDF page takes down
+    // each change of clip or transform with the pen again, and so gets one
+    // instead of two.
+    const bool clipLine = clip && !object.inverse && text.lines.size() == 1;
+    if (clip && !clipLine)
+        painter.setClipRect(box, Qt::IntersectClip);
+    if (object.inverse)
+        painter.fillRect(box, object.foreground);
+
     if (!artwork.textFitted || !(text.height > 0))
         return;
     double v = area.height / text.height;
@@ -450,6 +457,18 @@ void LabelRenderer::paintText(QPainter& painter, const EtkObject& object, const 
             transform.translate(x, y);
             transform.scale(factor, v);
             painter.setTransform(transform);
+            if (clipLine) {
+                // The line's coordinates only scale and move those of the
+                // box, so the box stays a rectangle in them.
+                QTransform inBox;
+                inBox.translate(area.marginX, area.marginY);
+                inBox.scale(1.0 / 64, 1.0 / 64);
+                inBox.translate(x, y);
+                inBox.scale(factor, v);
+                bool invertible = false;
+                const QTransform toLine = inBox.inverted(&invertible);
+                painter.setClipRect(invertible ? toLine.mapRect(box) : QRectF(), Qt::IntersectClip);
+            }
             drawTextLine(painter, QPointF(0, ascent), line.text);
         }
         earlier = line.paragraphEnd ? 0 : std::max(earlier, line.width);
@@ -572,16 +591,17 @@ void LabelRenderer::paintObjects(QPainter& painter, bool showFrames, bool editor
             painter.setTransform(quarterTurn(object.rotation, w, h), true);
         if (object.angleDeg != 0)
             painter.rotate(object.angleDeg);
-        if (w > 0 && h > 0
-            && (object.frameIndex > 0 || (object.kind == ObjectKind::Text && object.textFitMode >= 0)
-                || (object.kind == ObjectKind::Graphic && object.imageScaling == 2)))
+        const bool clip = w > 0 && h > 0
+                          && (object.frameIndex > 0 || (object.kind == ObjectKind::Text && object.textFitMode >= 0)
+                              || (object.kind == ObjectKind::Graphic && object.imageScaling == 2));
+        if (clip && object.kind != ObjectKind::Text)
             painter.setClipRect(QRectF(0, 0, w, h), Qt::IntersectClip);
 
         const Artwork empty;
         const Artwork& artwork = i < m_artwork.size() ? m_artwork.at(i) : empty;
         switch (object.kind) {
         case ObjectKind::Text:
-            paintText(painter, object, artwork, w, h);
+            paintText(painter, object, artwork, w, h, clip);
             break;
         case ObjectKind::Barcode:
             if (editor && artwork.bars.isEmpty() && artwork.barRects.isEmpty() && !object.text.isEmpty() && w > 0 && h > 0) {

@@ -32,6 +32,13 @@ public:
         double width = 0;      // mm available to the line
         bool rightAligned = false;
         double cellWidth = 0;  // mm: > 0 sets the characters one by one in cells
+        // Measured when prepared, in 1/64 mm, so that painting shapes the
+        // text only once: the font's ascent and height, the line's advance
+        // (in cells that of a "0") and in cells each character's.
+        double ascent = 0;
+        double height = 0;
+        double advance = 0;
+        QList<double> advances;
     };
 
     // Per-object prepared data, same index as the document's object list.
@@ -130,7 +137,9 @@ private:
     void paintBarcode(QPainter& painter, const EtkObject& object, const Artwork& artwork,
                       double rasterDpi) const;
 
-    void paintText(QPainter& painter, const EtkObject& object, const Artwork& artwork, double w, double h) const;
+    // clip: the text is to be clipped to its box, which the caller has not done.
+    void paintText(QPainter& painter, const EtkObject& object, const Artwork& artwork, double w, double h,
+                   bool clip) const;
     void paintGraphic(QPainter& painter, const EtkObject& object, const Artwork& artwork, double w,
                       double h) const;
     void addWarning(const QString& message);

@@ -20,8 +20,8 @@ namespace {
 constexpr double maxPixelSize = 16384;
 // The grow loop runs at most this many 0.1 mm steps (a file may carry any limit).
 constexpr int maxGrowSteps = 20000;
-// Line heights kept per thread: more than a label's fonts, few enough that
-// a grow loop through many sizes keeps no long list.
+// Fonts and line heights kept per thread: more than a label's fonts, few
+// enough that a grow loop through many sizes keeps no long list.
 constexpr qsizetype kMaxKnownFonts = 256;
 
 int roundedPixels(double value)
@@ -72,6 +72,23 @@ size_t qHash(const FontKey& key, size_t seed = 0)
     return qHashMulti(seed, key.family, key.pixels, key.weight, key.italic, key.underline, key.strikeOut);
 }
 
+// A print of many labels asks for the same few fonts over and over. Each
+// new font measured or painted is looked up in the font database under a
+// lock all threads share; a font this thread used before already holds its
+// font engine.
+QFont threadFont(const QFont& font)
+{
+    thread_local QHash<FontKey, QFont> known;
+    const FontKey key(font);
+    auto it = known.constFind(key);
+    if (it == known.cend()) {
+        if (known.size() >= kMaxKnownFonts)
+            known.clear();
+        it = known.insert(key, font);
+    }
+    return *it;
+}
+
 } // namespace
 
 QFont fontFor(const EtkObject& object, double sizeMm)
@@ -86,7 +103,7 @@ QFont fontFor(const EtkObject& object, double sizeMm)
     font.setStyle(object.italic ? QFont::StyleItalic : QFont::StyleNormal);
     font.setUnderline(object.underline);
     font.setStrikeOut(object.strikeout);
-    return font;
+    return threadFont(font);
 }
 
 double textLineHeight(const QFont& font)
@@ -99,9 +116,6 @@ QFont cellFont(const EtkObject& object, double sizeMm)
 {
     QFont font = fontFor(object, sizeMm);
     const double p = font.pixelSize();
-    // A print of many labels asks for the same few fonts over and over; each
-    // new font measured is looked up in the font database under a lock all
-    // threads share.
     thread_local QHash<FontKey, double> lineHeights;
     const FontKey key(font);
     auto known = lineHeights.constFind(key);
@@ -113,7 +127,7 @@ QFont cellFont(const EtkObject& object, double sizeMm)
     const double h = *known;
     if (h > 0)
         font.setPixelSize(roundedPixels(p * p / h));
-    return font;
+    return threadFont(font);
 }
 
 TextArea textFrame(const EtkObject& object, const QSizeF& boxMm)

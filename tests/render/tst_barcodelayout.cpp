@@ -437,6 +437,7 @@ private slots:
         const QString longLine = QStringLiteral("WWWWWWWWWWWW");
         const QString shortLine = QStringLiteral("WWW");
         lines.captions = {{longLine, 10, 1, 10, false, 0}, {shortLine, 10, 8, 10, false, 0}};
+        measureCaptions(dm, lines);
         image = paintBox(dm, lines, px);
         const QPair<int, int> a1 = inkColumns(image, int(1 * px), int(4 * px));
         const QPair<int, int> a2 = inkColumns(image, int(8 * px), int(11 * px));

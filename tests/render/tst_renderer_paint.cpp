@@ -483,6 +483,28 @@ private slots:
         QVERIFY(yellow);
     }
 
+    // A slanted line reaches past its advance; a fitted text is cut at its
+    // box, whether it is one line or several: the ink runs up to the box's
+    // edge and stops there.
+    void fittedTextIsCutAtItsBox_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::newRow("one line") << QStringLiteral("TTT");
+        QTest::newRow("two lines") << QStringLiteral("TTT\nTTT");
+    }
+    void fittedTextIsCutAtItsBox()
+    {
+        QFETCH(QString, content);
+        EtkObject object = text(content, 10, 10, 40, 24, 2);
+        object.textHeightMm = 11;
+        object.italic = true;
+        EtkDocument document = page();
+        document.objects = {object};
+        const QImage image = label(*prepared(document));
+        QCOMPARE(darkColumns(image, QRectF(10, 10, 40, 24)).second, int(50 * S) - 1);
+        QCOMPARE(darkColumns(image, QRectF(50, 10, 10, 24)).first, -1);
+    }
+
     void fullWidthLastLineKeepsWidestScale()
     {
         // Mode 3: a wide paragraph fills the width; a one-line paragraph
