@@ -186,6 +186,8 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
                 error = tx("Der Druckauftrag konnte nicht gestartet werden.");
                 return false;
             }
+            // Labels set the pens they draw with (see paintLabel).
+            painter.setPen(Qt::NoPen);
         } else if (!current->newPage()) {
             abortOutput();
             error = tx("Druckseite %1 konnte nicht angelegt werden.").arg(n + 1);

@@ -313,6 +313,8 @@ private:
             error = tx("Der Druckauftrag konnte nicht gestartet werden.");
             return nullptr;
         }
+        // Labels set the pens they draw with (see paintLabel).
+        painter.setPen(Qt::NoPen);
         for (int n = first; startPage(run, n); ++n) {
             LabelPrintJob::Page page = pages.at(n);
             if (n > first) {

@@ -142,6 +142,7 @@ void layoutBarcode(const EtkObject& object, const zint_symbol& symbol, const QSt
     double size = 0;
     double margin = 0;
     double band = 0;
+    double measuredPx = 0; // the single line's advance when measured at its final size
     if (mode == TextMode::Library) {
         size = qMin(0.4 * H, T);
         margin = M;
@@ -154,6 +155,8 @@ void layoutBarcode(const EtkObject& object, const zint_symbol& symbol, const QSt
                 const double lineWidth = CaptionMeasure(object, size).width(lines.value(0));
                 if (lineWidth > room)
                     size = qMax(size * room / lineWidth, kMinTextMm);
+                else
+                    measuredPx = lineWidth * 64;
             }
         } else {
             size = qMin(0.4 * H, T);
@@ -273,6 +276,7 @@ void layoutBarcode(const EtkObject& object, const zint_symbol& symbol, const QSt
             caption.x = x;
             caption.y = y;
             caption.width = width;
+            caption.advance = measuredPx;
             artwork.captions.append(caption);
             y += size;
         }
@@ -298,7 +302,9 @@ void measureCaptions(const EtkObject& object, LabelRenderer::Artwork& artwork)
         } else {
             caption.ascent = line.ascent();
             caption.height = line.height();
-            caption.advance = line.horizontalAdvance(caption.text);
+            // A line fitted to the box was measured in this font already.
+            if (!(caption.advance > 0))
+                caption.advance = line.horizontalAdvance(caption.text);
         }
     }
 }

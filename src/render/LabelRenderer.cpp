@@ -234,6 +234,10 @@ void LabelRenderer::paint(QPainter& painter, bool snapToDevice) const
 void LabelRenderer::paintLabel(QPainter& painter, const QPointF& origin, PrintObjects objects) const
 {
     painter.save();
+    // Every object sets the pen it draws with. Without one here, a PDF page
+    // does not take down the pen again with every change of clip or
+    // transform, of which a label brings several.
+    painter.setPen(Qt::NoPen);
     // No change of transform that changes nothing: a PDF page takes each
     // one down with the pen again.
     const int r = (360 - (m_document.rotation % 360)) % 360;
