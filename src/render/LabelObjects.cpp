@@ -403,8 +403,7 @@ void LabelRenderer::paintText(QPainter& painter, const EtkObject& object, const 
     const QRectF box(0, 0, w, h);
     const FittedText& text = artwork.text;
     // A single line is clipped in its own coordinates: a PDF page takes down
-    // each change of clip or transform with the pen again, and so gets one
-    // instead of two.
+    // every change of clip or transform, and so gets one instead of two.
     const bool clipLine = clip && !object.inverse && text.lines.size() == 1;
     if (clip && !clipLine)
         painter.setClipRect(box, Qt::IntersectClip);

@@ -72,6 +72,19 @@ size_t qHash(const FontKey& key, size_t seed = 0)
     return qHashMulti(seed, key.family, key.pixels, key.weight, key.italic, key.underline, key.strikeOut);
 }
 
+// What a thread keeps for a font in `table`, made by `make` the first time.
+template <typename T, typename Make>
+T keptPerThread(QHash<FontKey, T>& table, const FontKey& key, Make make)
+{
+    auto it = table.constFind(key);
+    if (it == table.cend()) {
+        if (table.size() >= kMaxKnownFonts)
+            table.clear();
+        it = table.insert(key, make());
+    }
+    return *it;
+}
+
 // A print of many labels asks for the same few fonts over and over. Each
 // new font measured or painted is looked up in the font database under a
 // lock all threads share; a font this thread used before already holds its
@@ -79,14 +92,7 @@ size_t qHash(const FontKey& key, size_t seed = 0)
 QFont threadFont(const QFont& font)
 {
     thread_local QHash<FontKey, QFont> known;
-    const FontKey key(font);
-    auto it = known.constFind(key);
-    if (it == known.cend()) {
-        if (known.size() >= kMaxKnownFonts)
-            known.clear();
-        it = known.insert(key, font);
-    }
-    return *it;
+    return keptPerThread(known, FontKey(font), [&] { return font; });
 }
 
 } // namespace
@@ -117,14 +123,7 @@ QFont cellFont(const EtkObject& object, double sizeMm)
     QFont font = fontFor(object, sizeMm);
     const double p = font.pixelSize();
     thread_local QHash<FontKey, double> lineHeights;
-    const FontKey key(font);
-    auto known = lineHeights.constFind(key);
-    if (known == lineHeights.cend()) {
-        if (lineHeights.size() >= kMaxKnownFonts)
-            lineHeights.clear();
-        known = lineHeights.insert(key, textLineHeight(font));
-    }
-    const double h = *known;
+    const double h = keptPerThread(lineHeights, FontKey(font), [&] { return textLineHeight(font); });
     if (h > 0)
         font.setPixelSize(roundedPixels(p * p / h));
     return threadFont(font);
