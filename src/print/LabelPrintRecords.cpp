@@ -213,6 +213,9 @@ bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int
     // Nor are the rows before the first one kept: a long table printed in
     // several jobs reads each job's rows only.
     const qint64 skipped = sorted ? 0 : first - 1;
+    const auto place = [&](const DatabaseRow& row, qint64 number) {
+        return placeRecord(row, number, printQuantity(part->settings, row, quantity, error));
+    };
     if (!sorted && printThreadCount() > 1 && (count == 0 || count > kMinStreamedRows)) {
         // Unsorted rows are placed as they come, while later ones are read.
         RowReader reader(part->document->database, labelPath, count, skipped);
@@ -222,8 +225,7 @@ bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int
         QString readError;
         while (reader.next(rows, readError, poll)) {
             for (const DatabaseRow& row : std::as_const(rows)) {
-                const int labels = printQuantity(part->settings, row, quantity, error);
-                if (!placeRecord(row, number++, labels))
+                if (!place(row, number++))
                     return false;
             }
         }
@@ -252,9 +254,7 @@ bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int
 
     const qint64 end = last > 0 ? std::min<qint64>(skipped + rows.size(), last) : skipped + rows.size();
     for (qint64 i = first - 1; i < end; ++i) {
-        const DatabaseRow& row = rows.at(i - skipped);
-        const int count = printQuantity(part->settings, row, quantity, error);
-        if (!placeRecord(row, i + 1, count))
+        if (!place(rows.at(i - skipped), i + 1))
             return false;
     }
     return true;
