@@ -311,9 +311,8 @@ void measureCaptions(const EtkObject& object, LabelRenderer::Artwork& artwork)
 
 CaptionFonts captionFonts(const EtkObject& object, double sizeMm)
 {
-    CaptionFonts fonts;
-    fonts.cell = fontFor(object, sizeMm);
-    fonts.line = fonts.cell;
+    const QFont cell = fontFor(object, sizeMm);
+    CaptionFonts fonts{cell, cell};
     if (object.barcodeTextWidthMode == 2)
         fonts.line.setLetterSpacing(QFont::AbsoluteSpacing, object.barcodeTextSpacing * 64.0 / 100);
     return fonts;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace marvolect {
 
@@ -596,8 +597,8 @@ void LabelRenderer::paintObjects(QPainter& painter, bool showFrames, bool editor
         if (clip && object.kind != ObjectKind::Text)
             painter.setClipRect(QRectF(0, 0, w, h), Qt::IntersectClip);
 
-        const Artwork empty;
-        const Artwork& artwork = i < m_artwork.size() ? m_artwork.at(i) : empty;
+        std::optional<Artwork> none;
+        const Artwork& artwork = i < m_artwork.size() ? m_artwork.at(i) : none.emplace();
         switch (object.kind) {
         case ObjectKind::Text:
             paintText(painter, object, artwork, w, h, clip);

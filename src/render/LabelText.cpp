@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace marvolect {
 
@@ -67,6 +69,33 @@ struct FontKey
     bool operator==(const FontKey&) const = default;
 };
 
+int fontWeight(const EtkObject& object)
+{
+    if (object.kind == ObjectKind::Text && object.textFontWeight > 0)
+        return std::min(object.textFontWeight, 1000);
+    return object.bold ? 700 : 400;
+}
+
+// fontFor's font of `object` at `pixels`, and its cell font once asked for.
+struct KnownFont
+{
+    QString family; // a copy of its own, see knownFont
+    int pixels = 0;
+    int weight = 0;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    QFont font;
+    std::optional<QFont> cell;
+
+    bool matches(const EtkObject& object, int size, int objectWeight) const
+    {
+        return pixels == size && weight == objectWeight && italic == object.italic && underline == object.underline
+               && strikeOut == object.strikeout && family == object.fontFamily;
+    }
+};
+constexpr qsizetype kRecentFonts = 16;
+
 size_t qHash(const FontKey& key, size_t seed = 0)
 {
     return qHashMulti(seed, key.family, key.pixels, key.weight, key.italic, key.underline, key.strikeOut);
@@ -95,21 +124,53 @@ QFont threadFont(const QFont& font)
     return keptPerThread(known, FontKey(font), [&] { return font; });
 }
 
-} // namespace
-
-QFont fontFor(const EtkObject& object, double sizeMm)
+// The font of `object` at `pixels` as this thread last made it. Labels of
+// a print share their objects' strings, and Qt's default font is the
+// application's, behind a lock: building a font from them for every label
+// makes all threads write to the same few counters. This thread's fonts
+// are found by comparing the object's settings and share nothing.
+KnownFont& knownFont(const EtkObject& object, int pixels)
 {
+    thread_local std::vector<KnownFont> recent;
+    const int weight = fontWeight(object);
+    for (auto it = recent.rbegin(); it != recent.rend(); ++it) {
+        if (it->matches(object, pixels, weight))
+            return *it;
+    }
+    if (qsizetype(recent.size()) >= kRecentFonts)
+        recent.erase(recent.begin());
+    KnownFont known;
+    known.family = QString(object.fontFamily.constData(), object.fontFamily.size());
+    known.pixels = pixels;
+    known.weight = weight;
+    known.italic = object.italic;
+    known.underline = object.underline;
+    known.strikeOut = object.strikeout;
     QFont font;
-    font.setFamily(object.fontFamily);
-    font.setPixelSize(roundedPixels(sizeMm * 64));
-    int weight = object.bold ? 700 : 400;
-    if (object.kind == ObjectKind::Text && object.textFontWeight > 0)
-        weight = std::min(object.textFontWeight, 1000);
+    font.setFamily(known.family);
+    font.setPixelSize(pixels);
     font.setWeight(QFont::Weight(weight));
     font.setStyle(object.italic ? QFont::StyleItalic : QFont::StyleNormal);
     font.setUnderline(object.underline);
     font.setStrikeOut(object.strikeout);
-    return threadFont(font);
+    known.font = threadFont(font);
+    recent.push_back(std::move(known));
+    return recent.back();
+}
+
+} // namespace
+
+QFont unsetFont()
+{
+    // Made once per thread: QFont's own default takes the application's font
+    // under a lock all threads share.
+    thread_local const QFont blank{QStringList()};
+    return blank;
+}
+
+QFont fontFor(const EtkObject& object, double sizeMm)
+{
+    return knownFont(object, roundedPixels(sizeMm * 64)).font;
 }
 
 double textLineHeight(const QFont& font)
@@ -120,13 +181,17 @@ double textLineHeight(const QFont& font)
 
 QFont cellFont(const EtkObject& object, double sizeMm)
 {
-    QFont font = fontFor(object, sizeMm);
-    const double p = font.pixelSize();
-    thread_local QHash<FontKey, double> lineHeights;
-    const double h = keptPerThread(lineHeights, FontKey(font), [&] { return textLineHeight(font); });
-    if (h > 0)
-        font.setPixelSize(roundedPixels(p * p / h));
-    return threadFont(font);
+    KnownFont& known = knownFont(object, roundedPixels(sizeMm * 64));
+    if (!known.cell) {
+        QFont font = known.font;
+        const double p = font.pixelSize();
+        thread_local QHash<FontKey, double> lineHeights;
+        const double h = keptPerThread(lineHeights, FontKey(font), [&] { return textLineHeight(font); });
+        if (h > 0)
+            font.setPixelSize(roundedPixels(p * p / h));
+        known.cell = threadFont(font);
+    }
+    return *known.cell;
 }
 
 TextArea textFrame(const EtkObject& object, const QSizeF& boxMm)

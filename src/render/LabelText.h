@@ -31,9 +31,12 @@ struct TextArea
     double lineSpacing = 1; // line pitch in line heights, 0.1..11
 };
 
+// A placeholder font, cheap to make on any thread.
+QFont unsetFont();
+
 struct FittedText
 {
-    QFont font;
+    QFont font = unsetFont();
     QList<TextLine> lines;
     double height = 0;     // text units
     double ascent = 0;     // of the font, text units: painting needs no metrics of its own

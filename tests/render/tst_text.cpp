@@ -76,6 +76,23 @@ private slots:
         object.kind = ObjectKind::Barcode; // the explicit weight belongs to texts
         QCOMPARE(fontFor(object, 2.5).weight(), QFont::Bold);
 
+        // Fonts made before are kept per thread: asked again after others,
+        // each object still gets its own settings.
+        EtkObject plain = fitted(QString());
+        EtkObject lined = plain;
+        lined.underline = true;
+        EtkObject struck = plain;
+        struck.strikeout = true;
+        for (int round = 0; round < 2; ++round) {
+            const QFont a = fontFor(plain, 2.5);
+            const QFont b = cellFont(lined, 2.5);
+            const QFont c = fontFor(struck, 2.5);
+            QVERIFY(!a.bold() && !a.italic() && !a.underline() && !a.strikeOut());
+            QVERIFY(b.underline() && !b.strikeOut());
+            QVERIFY(c.strikeOut() && !c.underline());
+            QCOMPARE(fontFor(object, 2.5).weight(), QFont::Bold);
+        }
+
         // Families named by labels resolve to their metric twins.
         object.fontFamily = QStringLiteral("Arial");
         QCOMPARE(QFontInfo(fontFor(object, 2.5)).family(), QStringLiteral("Liberation Sans"));
