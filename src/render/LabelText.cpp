@@ -3,7 +3,6 @@
 #include "render/LabelText.h"
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -22,8 +21,8 @@ namespace {
 constexpr double maxPixelSize = 16384;
 // The grow loop runs at most this many 0.1 mm steps (a file may carry any limit).
 constexpr int maxGrowSteps = 20000;
-// Fonts and line heights kept per thread: more than a label's fonts, few
-// enough that a grow loop through many sizes keeps no long list.
+// Fonts kept per thread: more than a label's fonts, few enough that a grow
+// loop through many sizes keeps no long list.
 constexpr qsizetype kMaxKnownFonts = 256;
 
 int roundedPixels(double value)
@@ -50,25 +49,6 @@ bool hasLimits(const EtkObject& object)
     return object.textFitMode >= 0 && object.fit.has_value();
 }
 
-// All that fontFor sets, and so all that tells its fonts apart: cheaper to
-// build and compare for every label than the font's own key.
-struct FontKey
-{
-    QString family;
-    int pixels = 0;
-    int weight = 0;
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
-
-    explicit FontKey(const QFont& font)
-        : family(font.family()), pixels(font.pixelSize()), weight(font.weight()),
-          italic(font.style() != QFont::StyleNormal), underline(font.underline()), strikeOut(font.strikeOut())
-    {
-    }
-    bool operator==(const FontKey&) const = default;
-};
-
 int fontWeight(const EtkObject& object)
 {
     if (object.kind == ObjectKind::Text && object.textFontWeight > 0)
@@ -76,7 +56,8 @@ int fontWeight(const EtkObject& object)
     return object.bold ? 700 : 400;
 }
 
-// fontFor's font of `object` at `pixels`, and its cell font once asked for.
+// fontFor's font of an object at a pixel size, and its cell font once asked
+// for, with all that tells them apart.
 struct KnownFont
 {
     QString family; // a copy of its own, see knownFont
@@ -94,68 +75,40 @@ struct KnownFont
                && strikeOut == object.strikeout && family == object.fontFamily;
     }
 };
-constexpr qsizetype kRecentFonts = 16;
 
-size_t qHash(const FontKey& key, size_t seed = 0)
-{
-    return qHashMulti(seed, key.family, key.pixels, key.weight, key.italic, key.underline, key.strikeOut);
-}
-
-// What a thread keeps for a font in `table`, made by `make` the first time.
-template <typename T, typename Make>
-T keptPerThread(QHash<FontKey, T>& table, const FontKey& key, Make make)
-{
-    auto it = table.constFind(key);
-    if (it == table.cend()) {
-        if (table.size() >= kMaxKnownFonts)
-            table.clear();
-        it = table.insert(key, make());
-    }
-    return *it;
-}
-
-// A print of many labels asks for the same few fonts over and over. Each
-// new font measured or painted is looked up in the font database under a
-// lock all threads share; a font this thread used before already holds its
-// font engine.
-QFont threadFont(const QFont& font)
-{
-    thread_local QHash<FontKey, QFont> known;
-    return keptPerThread(known, FontKey(font), [&] { return font; });
-}
-
-// The font of `object` at `pixels` as this thread last made it. Labels of
-// a print share their objects' strings, and Qt's default font is the
-// application's, behind a lock: building a font from them for every label
-// makes all threads write to the same few counters. This thread's fonts
-// are found by comparing the object's settings and share nothing.
+// The font of `object` at `pixels` as this thread made it before. A print
+// of many labels asks for the same few fonts over and over: a font this
+// thread used before already holds its font engine, where a new one is
+// looked up in the font database under a lock all threads share. The
+// fonts are found by comparing the object's settings, without building a
+// font first: Qt's default font is the application's, behind that lock,
+// and the labels of a print share their objects' strings, whose counters
+// every thread would write to.
 KnownFont& knownFont(const EtkObject& object, int pixels)
 {
-    thread_local std::vector<KnownFont> recent;
+    thread_local std::vector<KnownFont> known;
     const int weight = fontWeight(object);
-    for (auto it = recent.rbegin(); it != recent.rend(); ++it) {
+    for (auto it = known.rbegin(); it != known.rend(); ++it) {
         if (it->matches(object, pixels, weight))
             return *it;
     }
-    if (qsizetype(recent.size()) >= kRecentFonts)
-        recent.erase(recent.begin());
-    KnownFont known;
-    known.family = QString(object.fontFamily.constData(), object.fontFamily.size());
-    known.pixels = pixels;
-    known.weight = weight;
-    known.italic = object.italic;
-    known.underline = object.underline;
-    known.strikeOut = object.strikeout;
-    QFont font;
-    font.setFamily(known.family);
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::Weight(weight));
-    font.setStyle(object.italic ? QFont::StyleItalic : QFont::StyleNormal);
-    font.setUnderline(object.underline);
-    font.setStrikeOut(object.strikeout);
-    known.font = threadFont(font);
-    recent.push_back(std::move(known));
-    return recent.back();
+    if (qsizetype(known.size()) >= kMaxKnownFonts)
+        known.erase(known.begin());
+    KnownFont made;
+    made.family = QString(object.fontFamily.constData(), object.fontFamily.size());
+    made.pixels = pixels;
+    made.weight = weight;
+    made.italic = object.italic;
+    made.underline = object.underline;
+    made.strikeOut = object.strikeout;
+    made.font.setFamily(made.family);
+    made.font.setPixelSize(pixels);
+    made.font.setWeight(QFont::Weight(weight));
+    made.font.setStyle(object.italic ? QFont::StyleItalic : QFont::StyleNormal);
+    made.font.setUnderline(object.underline);
+    made.font.setStrikeOut(object.strikeout);
+    known.push_back(std::move(made));
+    return known.back();
 }
 
 } // namespace
@@ -185,11 +138,10 @@ QFont cellFont(const EtkObject& object, double sizeMm)
     if (!known.cell) {
         QFont font = known.font;
         const double p = font.pixelSize();
-        thread_local QHash<FontKey, double> lineHeights;
-        const double h = keptPerThread(lineHeights, FontKey(font), [&] { return textLineHeight(font); });
+        const double h = textLineHeight(font);
         if (h > 0)
             font.setPixelSize(roundedPixels(p * p / h));
-        known.cell = threadFont(font);
+        known.cell = font;
     }
     return *known.cell;
 }
