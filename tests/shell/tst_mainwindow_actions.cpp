@@ -494,11 +494,13 @@ private slots:
         QVERIFY(entry);
         auto* languages = qvariant_cast<QObject*>(entry->property("subMenu"));
         const QPoint centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint();
+        // Pointing starts the entry's opening delay and a click does not stop
+        // it: a person's click comes after the delay has opened the submenu,
+        // and only then do the keys go to it.
         QTest::mouseMove(w.window(), centre);
-        QTest::mouseClick(w.window(), Qt::LeftButton, Qt::NoModifier, centre);
         QTRY_VERIFY(languages->property("opened").toBool());
-        // A person's pace: the key comes after the pointer's opening delay.
-        QTest::qWait(300);
+        QTest::mouseClick(w.window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTRY_VERIFY(languages->property("activeFocus").toBool());
         QTest::keyClick(w.window(), Qt::Key(key));
         QTRY_VERIFY(!languages->property("visible").toBool());
         QTest::qWait(300);
