@@ -51,6 +51,18 @@ private:
     QQmlEngine& engine;
 };
 
+// Qt 6.8 collects the QML heap in steps between events. A QML file used for
+// the first time while a collection is sweeping makes Qt mark its new objects
+// without a mark stack, and the program crashes (seen opening windows and
+// menus under load). Collections run whole, as in earlier Qt versions. Each
+// engine reads this when it is made, so it is set with the application object.
+void collectQmlGarbageWhole()
+{
+    if (!qEnvironmentVariableIsSet("QV4_GC_TIMELIMIT"))
+        qputenv("QV4_GC_TIMELIMIT", "0");
+}
+Q_COREAPP_STARTUP_FUNCTION(collectQmlGarbageWhole)
+
 } // namespace
 
 void prepareQmlEngine(QQmlEngine& engine)
