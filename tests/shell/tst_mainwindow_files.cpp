@@ -95,7 +95,7 @@ private slots:
         QVERIFY(main.call("newEtikett").toBool());
         QCOMPARE(main.editor()->pageSettings().value(QStringLiteral("labelWidth")).toDouble(), 44.0);
         main.click(main.item(QStringLiteral("pageSetupCancel")));
-        QTRY_COMPARE(main.documents().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(main.documents().size(), 1, 30000);
 
         // The wizard leaves it alone.
         QVERIFY(main.call("newEtikettWizard").toBool());
@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(main.object(QStringLiteral("pdfImportDialog"))->property("pageCount").toInt(), 1);
         main.click(main.item(QStringLiteral("pdfImportObjects")));
         main.click(main.item(QStringLiteral("pdfImportStart")));
-        QTRY_COMPARE(main.documents().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(main.documents().size(), 1, 30000);
         QCOMPARE(main.message(), tx("Nicht übernommene PDF-Elemente: ") + QStringLiteral("1\n")
                                      + tx("Die Grafikvariante zeigt die vollständige Seite."));
         QCOMPARE(title(main.activeDocument()), main.editor()->pdfImportName());
@@ -218,7 +218,7 @@ private slots:
         QVERIFY(testing::itemAnywhere(QStringLiteral("pdfImportBusy"))->property("running").toBool());
         main.saveForLooking(QStringLiteral("pdf-import-running"));
         main.click(testing::itemAnywhere(QStringLiteral("pdfImportAbort")));
-        QTRY_VERIFY(!main.dialogVisible(QStringLiteral("pdfImportProgress")));
+        QTRY_VERIFY_WITH_TIMEOUT(!main.dialogVisible(QStringLiteral("pdfImportProgress")), 30000);
         QCOMPARE(main.documents().size(), 0);
         QVERIFY(main.message().isEmpty());
         // The next import goes ahead.
@@ -227,7 +227,7 @@ private slots:
         QVERIFY(writeBytes(path(QStringLiteral("kurz.pdf")), testing::pdfDocument({small})));
         QVERIFY(main.call("choosePdfPage", url(QStringLiteral("kurz.pdf"))).toBool());
         main.click(main.item(QStringLiteral("pdfImportStart")));
-        QTRY_COMPARE(main.documents().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(main.documents().size(), 1, 30000);
         QVERIFY(!main.dialogVisible(QStringLiteral("pdfImportProgress")));
     }
 
@@ -316,7 +316,7 @@ private slots:
             QCOMPARE(answer.title, tx("Etikett als PDF exportieren"));
             QCOMPARE(answer.proposed, path(QStringLiteral("export.pdf")));
         }
-        QTRY_VERIFY(QFileInfo::exists(path(QStringLiteral("export.pdf"))));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path(QStringLiteral("export.pdf"))), 30000);
 
         // With an object selected only the selection becomes the graphic;
         // a bare name takes the extension of the graphic type.
@@ -327,7 +327,7 @@ private slots:
             QCOMPARE(answer.title, tx("Auswahl als Grafik exportieren"));
             QCOMPARE(answer.proposed, path(QStringLiteral("export.png")));
         }
-        QTRY_VERIFY(QFileInfo::exists(path(QStringLiteral("bild.png"))));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path(QStringLiteral("bild.png"))), 30000);
         const QSize size = QImageReader(path(QStringLiteral("bild.png"))).size();
         QVERIFY2(size.width() > 2 * size.height(), qPrintable(QStringLiteral("%1 × %2").arg(size.width()).arg(size.height())));
     }

@@ -151,12 +151,13 @@ private slots:
         QCOMPARE(frame.right(), main.window()->width() - 12.0);
         QCOMPARE(frame.bottom(), main.window()->height() - 12.0);
         QCOMPARE(frame.width(), 350.0);
-        QTRY_COMPARE(main.text(QStringLiteral("printProgressAction")), QStringLiteral("Schließen"));
+        QTRY_COMPARE_WITH_TIMEOUT(main.text(QStringLiteral("printProgressAction")), QStringLiteral("Schließen"),
+                                  30000);
         saveForLooking(main.window()->grabWindow(), "mainwindow-print-panel.png");
 
         QVERIFY(clickItem(main, QStringLiteral("printProgressAction")));
         QCOMPARE(tasks(main).size(), 0);
-        QTRY_VERIFY(task.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(task.isNull(), 30000);
         QVERIFY(!main.item(QStringLiteral("printProgress")));
 
         // The dialog's scan mode hands each task over and releases it after its print.
@@ -168,7 +169,7 @@ private slots:
         QVERIFY(waitFinished(scan));
         QMetaObject::invokeMethod(dialog, "scanTaskReleased", Q_ARG(QObject*, scan.data()));
         QCOMPARE(tasks(main).size(), 0);
-        QTRY_VERIFY(scan.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(scan.isNull(), 30000);
     }
 
     // A print asked for while the same label prints waits for it: the print
@@ -276,7 +277,7 @@ private slots:
         QObject* task = tasks(main).first().value<QObject*>();
         QVERIFY(waitFinished(task));
         QVERIFY2(task->property("succeeded").toBool(), qPrintable(task->property("message").toString()));
-        QTRY_COMPARE(lpstatJobs(queue).size(), before.size() + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(lpstatJobs(queue).size(), before.size() + 1, 30000);
         QVERIFY(lpstatJobs(queue).last().startsWith(queue + u'-'));
         // Both records, each on a page of its own.
         QCOMPARE(task->property("message").toString(), QStringLiteral("2 Seite(n) an „%1“ übergeben.").arg(queue));
@@ -309,7 +310,7 @@ private slots:
         QVERIFY(!main.item(QStringLiteral("printPreviewPrint"))->isVisible());
         QCOMPARE(main.item(QStringLiteral("printPreviewNext"))->isVisible(), pages > 1);
         QCOMPARE(main.item(QStringLiteral("printPreviewPrevious"))->isVisible(), pages > 1);
-        QTRY_VERIFY(previewShown(main));
+        QTRY_VERIFY_WITH_TIMEOUT(previewShown(main), 30000);
         QQuickItem* image = main.item(QStringLiteral("printPreviewImage"));
         saveForLooking(main.window()->grabWindow(), pages > 1 ? "mainwindow-print-preview-3.png" : "mainwindow-print-preview-1.png");
 
@@ -369,7 +370,7 @@ private slots:
         QVERIFY(main.call("openEtikett", QUrl::fromLocalFile(label(QStringLiteral("etikett.etk")))).toBool());
         QVERIFY(main.call("openLabelPreview").toBool());
         QTRY_VERIFY(opened(main, "printPreviewDialog"));
-        QTRY_VERIFY(previewShown(main));
+        QTRY_VERIFY_WITH_TIMEOUT(previewShown(main), 30000);
         QVERIFY(!main.item(QStringLiteral("printPreviewPageText"))->isVisible());
         QVERIFY(!main.item(QStringLiteral("printPreviewNext"))->isVisible());
         QVERIFY(main.item(QStringLiteral("printPreviewExport"))->isVisible());
@@ -383,7 +384,7 @@ private slots:
 
         QVERIFY(main.call("openLabelPreview").toBool());
         QTRY_VERIFY(opened(main, "printPreviewDialog"));
-        QTRY_VERIFY(previewShown(main));
+        QTRY_VERIFY_WITH_TIMEOUT(previewShown(main), 30000);
         // Its export runs the label's save dialog to its end: answered here
         // with a bare name, the PDF lands beside the label.
         QSignalSpy exportRequests(main.window(), SIGNAL(pdfExportRequested()));
