@@ -436,14 +436,15 @@ private slots:
         lines.captionSizeMm = 3;
         const QString longLine = QStringLiteral("WWWWWWWWWWWW");
         const QString shortLine = QStringLiteral("WWW");
-        lines.captions.resize(2);
-        lines.captions[0].text = longLine;
-        lines.captions[1].text = shortLine;
-        for (int i = 0; i < 2; ++i) {
-            lines.captions[i].x = 10;
-            lines.captions[i].y = i == 0 ? 1 : 8;
-            lines.captions[i].width = 10;
-        }
+        const auto caption = [](const QString& text, double y) {
+            LabelRenderer::Caption line;
+            line.text = text;
+            line.x = 10;
+            line.y = y;
+            line.width = 10;
+            return line;
+        };
+        lines.captions = {caption(longLine, 1), caption(shortLine, 8)};
         measureCaptions(dm, lines);
         image = paintBox(dm, lines, px);
         const QPair<int, int> a1 = inkColumns(image, int(1 * px), int(4 * px));
