@@ -572,6 +572,7 @@ Dialog {
             Button {
                 objectName: "printerSettingsButton"
                 text: qsTr("Drucker…")
+                enabled: !!dialog.editor && dialog.editor.printerSettingsAvailable(dialog.chosenPrinter())
                 onClicked: dialog.editPrinter()
             }
         }

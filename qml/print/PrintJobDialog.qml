@@ -354,6 +354,7 @@ Dialog {
                                 objectName: "printerProperties"
                                 text: qsTr("Eigenschaften…")
                                 enabled: dialog.printerName.length > 0
+                                         && dialog.editor.printerSettingsAvailable(dialog.printerName)
                                 onClicked: {
                                     if (!dialog.editor.showPrinterProperties(dialog.printerName))
                                         dialog.showError = dialog.editor.error

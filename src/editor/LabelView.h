@@ -28,6 +28,7 @@
 namespace marvolect {
 
 class LabelPrintTask;
+struct PrinterSettingsForm;
 
 class LabelView : public QQuickPaintedItem
 {
@@ -436,6 +437,8 @@ public:
     Q_INVOKABLE void setPrinterOffset(const QString& name, double xMm, double yMm);
     Q_INVOKABLE QVariantMap editPrinterSettings(const QString& name, const QVariantMap& page = {});
     Q_INVOKABLE bool showPrinterProperties(const QString& name);
+    // Whether the driver's settings dialog opens for the printer (a queue with a PPD).
+    Q_INVOKABLE bool printerSettingsAvailable(const QString& name) const;
     Q_INVOKABLE QVariantList printerFeatures(const QString& name, bool all = false) const;
     Q_INVOKABLE QString setPrinterFeature(const QString& name, const QString& key, const QString& value);
     Q_INVOKABLE bool storePrinterSettingsInLabel(bool store);
@@ -443,6 +446,8 @@ public:
     static QString resolvedPrinterName(const QString& name);
     // A printer's driver settings: this view's entry, else the program's stored ones.
     QByteArray printerSettingsFor(const QString& printer) const;
+    // Shows the driver settings dialog over this view's window until it closes.
+    bool runPrinterSettingsDialog(PrinterSettingsForm& form);
 
     // ---- Label export and PDF import (LabelViewExport.cpp) ----
     Q_INVOKABLE bool exportPdf(const QUrl& destination);

@@ -5,6 +5,7 @@
 #include "editor/LabelView.h"
 
 #include "editor/MapReaders.h"
+#include "editor/PrinterSettingsModel.h"
 #include "language/Translation.h"
 #include "print/PrinterDriver.h"
 #include "print/PrinterFeatures.h"
@@ -14,6 +15,11 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QDebug>
+#include <QEventLoop>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <cmath>
@@ -221,7 +227,11 @@ QVariantMap LabelView::editPrinterSettings(const QString& name, const QVariantMa
     QByteArray settings = storedPrinterSettings(printer);
     QString error;
     PrinterPaper chosen;
-    if (!marvolect::editPrinterSettings(printer, settings, size, paperId, window(), error, &chosen)) {
+    // A view outside a QML scene has no window to show the dialog in.
+    PrinterSettingsDialog dialog;
+    if (qmlEngine(this) && window())
+        dialog = [this](PrinterSettingsForm& form, QWindow*) { return runPrinterSettingsDialog(form); };
+    if (!marvolect::editPrinterSettings(printer, settings, size, paperId, window(), error, &chosen, dialog)) {
         if (!error.isEmpty())
             setStatus(error, true);
         return refused;
@@ -236,6 +246,43 @@ QVariantMap LabelView::editPrinterSettings(const QString& name, const QVariantMa
         result.insert(QStringLiteral("paperHeight"), chosen.height);
     }
     return result;
+}
+
+bool LabelView::runPrinterSettingsDialog(PrinterSettingsForm& form)
+{
+    QQmlEngine* engine = qmlEngine(this);
+    QPointer<QQuickWindow> host = window();
+    if (!engine || !host)
+        return false;
+    PrinterSettingsModel model(form);
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qml/print/PrinterSettingsDialog.qml")));
+    const std::unique_ptr<QObject> dialog(
+        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(&model)},
+                                               {QStringLiteral("parent"), QVariant::fromValue(host->contentItem())}}));
+    if (!dialog) {
+        qWarning() << component.errorString();
+        return false;
+    }
+    // Modal like the driver dialogs elsewhere: the caller gets the answer
+    // when the dialog has closed.
+    QEventLoop loop;
+    QObject::connect(dialog.get(), SIGNAL(closed()), &loop, SLOT(quit()));
+    QObject::connect(host.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(host.data(), &QWindow::visibleChanged, &loop, [&loop](bool visible) {
+        if (!visible)
+            loop.quit();
+    });
+    QMetaObject::invokeMethod(dialog.get(), "open");
+    if (dialog->property("visible").toBool())
+        loop.exec();
+    // QQuickDialog::Accepted
+    return dialog->property("result").toInt() == 1 && !host.isNull();
+}
+
+bool LabelView::printerSettingsAvailable(const QString& name) const
+{
+    const QString printer = resolvedPrinterName(name);
+    return !printer.isEmpty() && printerHasSettings(printer);
 }
 
 bool LabelView::showPrinterProperties(const QString& name)

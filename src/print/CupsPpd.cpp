@@ -11,6 +11,7 @@
 #include <cups/cups.h>
 #include <cups/ppd.h>
 
+#include <cmath>
 #include <memory>
 
 #include <unistd.h>
@@ -50,20 +51,55 @@ QString text(const char* value)
     return QString::fromUtf8(value);
 }
 
-void collectOptions(const ppd_group_t& group, QList<PpdOption>& options)
+// The single numeric parameter of a custom option; none for options with
+// several parameters (the page size) or texts.
+PpdCustomParameter customParameter(ppd_file_t* file, const char* keyword)
+{
+    PpdCustomParameter parameter;
+    ppd_coption_t* custom = ppdFindCustomOption(file, keyword);
+    ppd_cparam_t* first = custom ? ppdFirstCustomParam(custom) : nullptr;
+    if (!first || ppdNextCustomParam(custom))
+        return parameter;
+    switch (first->type) {
+    case PPD_CUSTOM_INT:
+        parameter.type = PpdCustomParameter::Type::Integer;
+        parameter.minimum = first->minimum.custom_int;
+        parameter.maximum = first->maximum.custom_int;
+        break;
+    case PPD_CUSTOM_REAL:
+        parameter.type = PpdCustomParameter::Type::Real;
+        parameter.minimum = first->minimum.custom_real;
+        parameter.maximum = first->maximum.custom_real;
+        break;
+    case PPD_CUSTOM_POINTS:
+        parameter.type = PpdCustomParameter::Type::Points;
+        parameter.minimum = first->minimum.custom_points;
+        parameter.maximum = first->maximum.custom_points;
+        break;
+    default:
+        return parameter;
+    }
+    parameter.name = text(first->name);
+    parameter.text = text(first->text);
+    return parameter;
+}
+
+void collectOptions(ppd_file_t* file, const ppd_group_t& group, QList<PpdOption>& options)
 {
     for (int i = 0; i < group.num_options; ++i) {
         const ppd_option_t& source = group.options[i];
         PpdOption option;
         option.keyword = text(source.keyword);
         option.text = text(source.text);
+        option.group = text(group.text);
         option.defaultChoice = text(source.defchoice);
         for (int c = 0; c < source.num_choices; ++c)
             option.choices.append({text(source.choices[c].choice), text(source.choices[c].text)});
+        option.custom = customParameter(file, source.keyword);
         options.append(option);
     }
     for (int i = 0; i < group.num_subgroups; ++i)
-        collectOptions(group.subgroups[i], options);
+        collectOptions(file, group.subgroups[i], options);
 }
 
 } // namespace
@@ -75,6 +111,22 @@ const PpdChoice* PpdOption::choice(const QString& name) const
             return &entry;
     }
     return nullptr;
+}
+
+bool PpdOption::customValue(const QString& name, double& value) const
+{
+    if (custom.type == PpdCustomParameter::Type::None || !name.startsWith(QLatin1String("Custom.")) || !choice(QStringLiteral("Custom")))
+        return false;
+    bool ok = false;
+    const QString number = name.mid(7);
+    value = custom.type == PpdCustomParameter::Type::Integer ? number.toInt(&ok, 10) : number.toDouble(&ok);
+    return ok && std::isfinite(value) && value >= custom.minimum && value <= custom.maximum;
+}
+
+bool PpdOption::accepts(const QString& name) const
+{
+    double value = 0;
+    return choice(name) || customValue(name, value);
 }
 
 const PpdOption* PrinterPpd::option(const QString& keyword) const
@@ -131,7 +183,7 @@ bool readPrinterPpd(const QString& printer, PrinterPpd& ppd)
     if (!file)
         return false;
     for (int i = 0; i < file->num_groups; ++i)
-        collectOptions(file->groups[i], ppd.options);
+        collectOptions(file.get(), file->groups[i], ppd.options);
     if (const ppd_attr_t* resolution = ppdFindAttr(file.get(), "DefaultResolution", nullptr))
         ppd.defaultResolution = text(resolution->value);
     return true;

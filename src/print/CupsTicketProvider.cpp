@@ -6,6 +6,9 @@
 
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace marvolect {
 namespace {
 
@@ -18,17 +21,32 @@ bool paperOption(const QString& keyword)
     return keyword == QLatin1String("PageSize") || keyword == QLatin1String("PageRegion");
 }
 
-void writeDisplayName(QXmlStreamWriter& xml, const QString& text)
-{
-    xml.writeStartElement(kSchemaNamespace, QStringLiteral("Property"));
-    xml.writeAttribute(QStringLiteral("name"), QStringLiteral("psf:DisplayName"));
-    xml.writeTextElement(kSchemaNamespace, QStringLiteral("Value"), text);
-    xml.writeEndElement();
-}
-
 QString ppdName(const QString& keyword)
 {
     return QStringLiteral("ppd:") + keyword;
+}
+
+// A custom option's number is a parameter of its own, named as the PPD
+// names its definition ("*CustomFoo").
+QString parameterName(const QString& keyword)
+{
+    return ppdName(QStringLiteral("Custom") + keyword);
+}
+
+// Tickets carry integers; a real range is listed by the whole numbers in it.
+QPair<int, int> parameterRange(const PpdCustomParameter& parameter)
+{
+    constexpr double limit = 2147483647.0;
+    return {int(std::clamp(std::ceil(parameter.minimum), -limit, limit)),
+            int(std::clamp(std::floor(parameter.maximum), -limit, limit))};
+}
+
+void writeProperty(QXmlStreamWriter& xml, const QString& name, const QString& value)
+{
+    xml.writeStartElement(kSchemaNamespace, QStringLiteral("Property"));
+    xml.writeAttribute(QStringLiteral("name"), QStringLiteral("psf:") + name);
+    xml.writeTextElement(kSchemaNamespace, QStringLiteral("Value"), value);
+    xml.writeEndElement();
 }
 
 // The PPD keyword of an expanded name in our namespace, empty otherwise.
@@ -57,14 +75,26 @@ public:
                 continue;
             xml.writeStartElement(kSchemaNamespace, QStringLiteral("Feature"));
             xml.writeAttribute(QStringLiteral("name"), ppdName(option.keyword));
-            writeDisplayName(xml, option.text.isEmpty() ? option.keyword : option.text);
+            writeProperty(xml, QStringLiteral("DisplayName"), option.text.isEmpty() ? option.keyword : option.text);
             for (const PpdChoice& choice : option.choices) {
                 xml.writeStartElement(kSchemaNamespace, QStringLiteral("Option"));
                 xml.writeAttribute(QStringLiteral("name"), ppdName(choice.keyword));
-                writeDisplayName(xml, choice.text.isEmpty() ? choice.keyword : choice.text);
+                writeProperty(xml, QStringLiteral("DisplayName"), choice.text.isEmpty() ? choice.keyword : choice.text);
                 xml.writeEndElement();
             }
             xml.writeEndElement();
+            if (option.custom.type != PpdCustomParameter::Type::None) {
+                const auto [minimum, maximum] = parameterRange(option.custom);
+                xml.writeStartElement(kSchemaNamespace, QStringLiteral("ParameterDef"));
+                xml.writeAttribute(QStringLiteral("name"), parameterName(option.keyword));
+                const QString label = option.custom.text.isEmpty() ? option.custom.name : option.custom.text;
+                writeProperty(xml, QStringLiteral("DisplayName"),
+                              QStringLiteral("%1: %2").arg(option.text.isEmpty() ? option.keyword : option.text,
+                                                           label));
+                writeProperty(xml, QStringLiteral("MinValue"), QString::number(minimum));
+                writeProperty(xml, QStringLiteral("MaxValue"), QString::number(maximum));
+                xml.writeEndElement();
+            }
         }
         xml.writeEndDocument();
         return document;
@@ -82,11 +112,19 @@ public:
             const QString choice = chosen.value(option.keyword, option.defaultChoice);
             if (paperOption(option.keyword) || choice.isEmpty())
                 continue;
+            double number = 0;
+            const bool custom = option.customValue(choice, number);
             xml.writeStartElement(kSchemaNamespace, QStringLiteral("Feature"));
             xml.writeAttribute(QStringLiteral("name"), ppdName(option.keyword));
             xml.writeEmptyElement(kSchemaNamespace, QStringLiteral("Option"));
-            xml.writeAttribute(QStringLiteral("name"), ppdName(choice));
+            xml.writeAttribute(QStringLiteral("name"), ppdName(custom ? QStringLiteral("Custom") : choice));
             xml.writeEndElement();
+            if (custom) {
+                xml.writeStartElement(kSchemaNamespace, QStringLiteral("ParameterInit"));
+                xml.writeAttribute(QStringLiteral("name"), parameterName(option.keyword));
+                xml.writeTextElement(kSchemaNamespace, QStringLiteral("Value"), choice.mid(7));
+                xml.writeEndElement();
+            }
         }
         xml.writeEndDocument();
         return document;
@@ -100,9 +138,9 @@ public:
             return false;
         PrinterOptions options = usableOptions(ppd, settings);
         for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
-            const PrinterOption change{ppdKeyword(it.key()), ppdKeyword(it.value())};
+            const PrinterOption change = ticketChange(it.key(), it.value());
             const PpdOption* option = ppd.option(change.keyword);
-            if (!option || paperOption(change.keyword) || !option->choice(change.choice)
+            if (!option || paperOption(change.keyword) || !option->accepts(change.choice)
                 || !resolvePpdConflicts(printer, options, change))
                 return false;
         }
@@ -111,6 +149,18 @@ public:
     }
 
 private:
+    // An option's choice, or a custom option's number from its parameter.
+    PrinterOption ticketChange(const QString& name, const QString& value) const
+    {
+        const QString keyword = ppdKeyword(name);
+        if (!ppd.option(keyword) && keyword.startsWith(QLatin1String("Custom"))) {
+            const PpdOption* option = ppd.option(keyword.mid(6));
+            if (option && option->custom.type != PpdCustomParameter::Type::None)
+                return {option->keyword, QStringLiteral("Custom.") + value};
+        }
+        return {keyword, ppdKeyword(value)};
+    }
+
     static void startDocument(QXmlStreamWriter& xml, const QString& root)
     {
         xml.writeStartDocument();

@@ -196,28 +196,42 @@ void selectPrinterPaper(QPrinter& printer, int paperId, const QSizeF& sizeMm, bo
     engine->setProperty(kCupsOptionsProperty, options);
 }
 
-bool editPrinterSettings(const QString& name, QByteArray& settings, const QSizeF& paperMm, int paperId,
-                         QWindow* parent, QString& error, PrinterPaper* chosenPaper)
+bool printerHasSettings(const QString& name)
 {
-    Q_UNUSED(settings);
-    Q_UNUSED(paperMm);
-    Q_UNUSED(paperId);
-    Q_UNUSED(parent);
-    Q_UNUSED(chosenPaper);
+    const QPrinterInfo info = printerInfo(name);
+    PrinterPpd ppd;
+    return !info.isNull() && readPrinterPpd(info.printerName(), ppd);
+}
+
+bool editPrinterSettings(const QString& name, QByteArray& settings, const QSizeF& paperMm, int paperId,
+                         QWindow* parent, QString& error, PrinterPaper* chosenPaper,
+                         const PrinterSettingsDialog& dialog)
+{
     error.clear();
     const QPrinterInfo info = printerInfo(name);
     if (info.isNull()) {
         error = tx("Der Drucker ist nicht verfügbar.");
         return false;
     }
-    if (cupsQueueName(info.printerName()).isEmpty()) {
+    const QString printer = info.printerName();
+    if (cupsQueueName(printer).isEmpty()) {
         error = tx("Der Drucker konnte nicht geöffnet werden.");
         return false;
     }
-    // CUPS drivers bring no settings dialog; the features panel sets every
-    // option of the queue's PPD.
-    error = tx("Der Druckertreiber stellt keine Eigenschaften bereit.");
-    return false;
+    PrinterPpd ppd;
+    if (!readPrinterPpd(printer, ppd) || !dialog) {
+        error = tx("Der Druckertreiber stellt keine Eigenschaften bereit.");
+        return false;
+    }
+    PrinterSettingsForm form = printerSettingsForm(printer, ppd, settings);
+    setFormPaper(form, paperMm, paperId);
+    if (!dialog(form, parent))
+        return false;
+    settings = printerSettingsFormBlob(form, ppd, settings);
+    storePrinterSettings(printer, settings);
+    if (chosenPaper)
+        *chosenPaper = formPaper(form);
+    return true;
 }
 
 } // namespace marvolect

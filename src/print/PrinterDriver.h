@@ -11,6 +11,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -51,9 +52,53 @@ void applyPrinterSettings(QPrinter& printer, const QByteArray& settings);
 // Makes the printer's current page size the paper the queue prints on.
 void selectPrinterPaper(QPrinter& printer, int paperId, const QSizeF& sizeMm, bool landscape);
 
-// The driver's own settings dialog. CUPS drivers have none: this checks the
-// printer and answers false with a message, changing nothing.
+// The driver's settings on CUPS: the queue's PPD options, in the PPD's
+// groups, each with the choice in effect.
+struct PrinterSettingChoice
+{
+    QString keyword;
+    QString text;
+};
+
+struct PrinterSetting
+{
+    QString keyword;
+    QString text;
+    QString group;
+    QList<PrinterSettingChoice> choices;
+    QString current; // a choice's keyword, or "Custom.<number>"
+    // A custom number the option takes ("*CustomFoo" with one numeric
+    // parameter), chosen as "Custom.<number>" within the range.
+    bool numeric = false;
+    bool integer = true;
+    double minimum = 0;
+    double maximum = 0;
+};
+
+struct PrinterSettingsForm
+{
+    QString printer;
+    QList<PrinterSetting> settings;
+};
+
+// Sets one option and whatever the PPD's constraints then require, the way
+// CUPS resolves them. False with a message, the form unchanged, when the
+// choice is not the option's or the constraints cannot be met.
+bool changePrinterSetting(PrinterSettingsForm& form, const QString& keyword, const QString& choice, QString& error);
+
+// Whether the printer has settings to edit: a CUPS queue with a PPD.
+bool printerHasSettings(const QString& name);
+
+// Shows the form modally; true when the user accepted it.
+using PrinterSettingsDialog = std::function<bool(PrinterSettingsForm& form, QWindow* parent)>;
+
+// The driver's settings dialog: the form over the queue's PPD options,
+// opened on the label's paper. Accepted: `settings` becomes the new option
+// list, stored for the printer, and `chosenPaper` the paper chosen. False
+// without a message when cancelled; with one for an unknown printer, a
+// queue without PPD, or no dialog to show.
 bool editPrinterSettings(const QString& name, QByteArray& settings, const QSizeF& paperMm, int paperId,
-                         QWindow* parent, QString& error, PrinterPaper* chosenPaper);
+                         QWindow* parent, QString& error, PrinterPaper* chosenPaper,
+                         const PrinterSettingsDialog& dialog = {});
 
 } // namespace marvolect

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QPrintEngine>
 #include <QHash>
+#include <QSizeF>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,14 +26,32 @@ struct PpdChoice
     QString text;
 };
 
+// The one number a custom option ("*CustomFoo True" with one
+// "*ParamCustomFoo") takes; chosen as "Custom.<number>".
+struct PpdCustomParameter
+{
+    enum class Type { None, Integer, Real, Points };
+    Type type = Type::None;
+    QString name;
+    QString text;
+    double minimum = 0;
+    double maximum = 0;
+};
+
 struct PpdOption
 {
     QString keyword;
     QString text;
+    QString group; // display text of the PPD group holding it
     QString defaultChoice;
     QList<PpdChoice> choices;
+    PpdCustomParameter custom; // Type::None without a numeric custom value
 
     const PpdChoice* choice(const QString& keyword) const;
+    // A listed choice, or "Custom.<number>" within the custom parameter's range.
+    bool accepts(const QString& choice) const;
+    // The number of a "Custom.<number>" choice the option accepts.
+    bool customValue(const QString& choice, double& value) const;
 };
 
 struct PrinterPpd
@@ -73,6 +92,19 @@ QByteArray printerOptionBlob(const PrinterOptions& options);
 // The options whose keyword is an option of the PPD with a listed choice.
 PrinterOptions usableOptions(const PrinterPpd& ppd, const QByteArray& settings);
 PrinterOptions usableSettings(const QString& printer, const QByteArray& settings);
+
+// The form of a queue's options with the settings' choices over the defaults.
+struct PrinterSettingsForm;
+struct PrinterPaper;
+PrinterSettingsForm printerSettingsForm(const QString& printer, const PrinterPpd& ppd, const QByteArray& settings);
+// Opens the form on the label's paper: the paper of that number, else one of
+// that size, else a custom size when the queue takes one.
+void setFormPaper(PrinterSettingsForm& form, const QSizeF& paperMm, int paperId);
+// The option list of an accepted form: what differs from the defaults and
+// what the settings named, the paper aside.
+QByteArray printerSettingsFormBlob(const PrinterSettingsForm& form, const PrinterPpd& ppd, const QByteArray& settings);
+// The paper the form's page size names; no paper for an unlisted one.
+PrinterPaper formPaper(PrinterSettingsForm& form);
 
 // Qt's CUPS print engine keeps the job's CUPS options under this key.
 inline constexpr auto kCupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);

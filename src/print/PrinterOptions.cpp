@@ -44,7 +44,7 @@ PrinterOptions usableOptions(const PrinterPpd& ppd, const QByteArray& settings)
     PrinterOptions usable;
     for (const PrinterOption& option : printerOptionList(settings)) {
         const PpdOption* known = ppd.option(option.keyword);
-        if (known && known->choice(option.choice))
+        if (known && known->accepts(option.choice))
             usable.append(option);
     }
     return usable;

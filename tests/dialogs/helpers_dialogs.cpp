@@ -8,6 +8,7 @@
 #include <QQmlProperty>
 #include <QStyleHints>
 #include <QTest>
+#include <QTimer>
 #include <QtQuickTest/quicktest.h>
 
 #include <array>
@@ -155,6 +156,21 @@ bool DialogHarness::click(const QString& name, Qt::KeyboardModifiers modifiers)
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(item->window(), Qt::LeftButton, modifiers, centre.toPoint());
     return true;
+}
+
+void DialogHarness::whenShown(const QString& name, std::function<void()> drive)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [this, name, poll, drive = std::move(drive)] {
+        QQuickItem* item = control(name);
+        if (!item || !QQuickTest::qWaitForPolish(item->window()))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        drive();
+    });
+    poll->start();
 }
 
 bool DialogHarness::reveal(const QString& name)

@@ -13,6 +13,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace marvolect::testing {
 
 class DialogHarness
@@ -60,6 +62,9 @@ public:
     // Whether the control's text has the height to be drawn: a delegate row
     // shorter than the style's padding leaves its label none.
     bool textHasRoom(const QString& name) const;
+    // Runs `drive` once the control is shown and laid out: for a modal
+    // dialog that blocks the click opening it, `drive` must close it.
+    void whenShown(const QString& name, std::function<void()> drive);
     // Calls a QML function with the given arguments and returns its result.
     static QVariant call(QObject* target, const char* function, const QVariantList& arguments = {});
 

@@ -8,6 +8,7 @@
 
 #include "../print/cups_fixtures.h"
 #include "language/Translation.h"
+#include "print/PrinterSettings.h"
 
 #include <QBuffer>
 #include <QSignalSpy>
@@ -84,6 +85,15 @@ class TestPageSetupDialog : public QObject
     static QVariantMap allValues(QObject* dialog)
     {
         return DialogHarness::call(dialog, "allValues").toMap();
+    }
+
+    // Arrow keys on a closed combo box choose the next entry.
+    static void chooseByKey(DialogHarness& harness, const QString& name, Qt::Key key)
+    {
+        QQuickItem* box = harness.control(name);
+        QVERIFY(box);
+        box->forceActiveFocus(Qt::TabFocusReason);
+        harness.key(key);
     }
 
     static double fieldValue(DialogHarness& harness, const char* name)
@@ -240,20 +250,56 @@ private slots:
         }
     }
 
-    // "Drucker…" names what the driver offers in the message line and
-    // changes nothing.
-    void printerSettingsMessage()
+    // "Drucker…" opens the driver's settings over the queue's options on the
+    // label's paper: Escape changes nothing, OK stores the options and the
+    // page takes the paper chosen there. A queue without driver has no dialog.
+    void printerSettingsDialog()
     {
         DialogHarness harness;
         EtkDocument document = page(100, 60);
         document.printerName = QStringLiteral("office");
         QObject* dialog = openDialog(harness, document);
         QVERIFY(dialog);
+        storePrinterSettings(QStringLiteral("office"), {});
         const QVariantMap before = allValues(dialog);
+
+        QString opened;
+        bool cancelled = false;
+        harness.whenShown(QStringLiteral("printerSettingsOk"), [&] {
+            opened = harness.control(QStringLiteral("printerSetting_PageSize"))->property("currentText").toString();
+            chooseByKey(harness, QStringLiteral("printerSetting_Duplex"), Qt::Key_Down);
+            harness.key(Qt::Key_Escape);
+            cancelled = true;
+        });
         QVERIFY(harness.click(QStringLiteral("printerSettingsButton")));
-        QCOMPARE(harness.control(QStringLiteral("pageSetupMessage"))->property("text").toString(),
-                 tx("Der Druckertreiber stellt keine Eigenschaften bereit."));
+        QVERIFY(cancelled);
+        QCOMPARE(opened, QStringLiteral("100 x 60 mm"));
+        QTRY_VERIFY(!harness.control(QStringLiteral("printerSettingsOk")));
         QCOMPARE(allValues(dialog), before);
+        QVERIFY(storedPrinterSettings(QStringLiteral("office")).isEmpty());
+
+        bool accepted = false;
+        harness.whenShown(QStringLiteral("printerSettingsOk"), [&] {
+            chooseByKey(harness, QStringLiteral("printerSetting_Duplex"), Qt::Key_Down);
+            chooseByKey(harness, QStringLiteral("printerSetting_PageSize"), Qt::Key_Up);
+            harness.saveForLooking("printer-settings-dialog.png");
+            accepted = harness.click(QStringLiteral("printerSettingsOk"));
+        });
+        QVERIFY(harness.click(QStringLiteral("printerSettingsButton")));
+        QVERIFY(accepted);
+        QCOMPARE(storedPrinterSettings(QStringLiteral("office")), QByteArray(R"(["Duplex","DuplexNoTumble"])"));
+        const QVariantMap after = allValues(dialog);
+        QCOMPARE(after.value("pageWidth").toDouble(), 105.0);
+        QCOMPARE(after.value("pageHeight").toDouble(), 148.0);
+        QCOMPARE(after.value("paperId").toInt(), 70);
+        storePrinterSettings(QStringLiteral("office"), {});
+
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        document.printerName = QStringLiteral("raw");
+        QObject* raw = openDialog(harness, document);
+        QVERIFY(raw);
+        QVERIFY(!harness.control(QStringLiteral("printerSettingsButton"))->isEnabled());
     }
 
     // "In Vorlagen speichern" over a stored name (in any letter case) asks

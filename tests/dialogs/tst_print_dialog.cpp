@@ -10,6 +10,7 @@
 #include "document/EtkFile.h"
 #include "language/Translation.h"
 #include "print/LabelPrintTask.h"
+#include "print/PrinterSettings.h"
 
 #include <QSignalSpy>
 
@@ -87,6 +88,28 @@ bool focused(DialogHarness& harness, const QString& name)
 {
     QQuickItem* item = harness.control(name);
     return item && item->hasActiveFocus();
+}
+
+// The one print the dialog started, waited for; `error` says why it failed
+// (null without a started print).
+std::unique_ptr<LabelPrintTask> finishedPrint(const QSignalSpy& started, QString& error)
+{
+    error.clear();
+    if (started.count() != 1) {
+        error = QStringLiteral("%1 prints started").arg(started.count());
+        return nullptr;
+    }
+    std::unique_ptr<LabelPrintTask> task(qobject_cast<LabelPrintTask*>(started.first().first().value<QObject*>()));
+    if (!task) {
+        error = QStringLiteral("no print task");
+        return nullptr;
+    }
+    QSignalSpy finished(task.get(), &LabelPrintTask::finished);
+    if (task->running() && !finished.wait(60000))
+        error = QStringLiteral("the print did not finish");
+    else if (!task->succeeded())
+        error = task->message();
+    return task;
 }
 
 } // namespace
@@ -178,17 +201,12 @@ private slots:
         harness.key(Qt::Key_Return);
         QTRY_VERIFY(harness.control("printStart")->hasActiveFocus());
         harness.key(Qt::Key_Return);
-        QCOMPARE(started.count(), 1);
-        auto* task = qobject_cast<LabelPrintTask*>(started.first().first().value<QObject*>());
-        QVERIFY(task);
-        QSignalSpy finished(task, &LabelPrintTask::finished);
-        QVERIFY(!task->running() || finished.wait(60000));
-        QVERIFY2(task->succeeded(), qPrintable(task->message()));
-        QTRY_VERIFY(!dialog->property("visible").toBool());
         QString error;
+        const std::unique_ptr<LabelPrintTask> task = finishedPrint(started, error);
+        QVERIFY2(task && error.isEmpty(), qPrintable(error));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
         QVERIFY2(m_server.waitIdle(QStringLiteral("thermal"), error), qPrintable(error));
         QCOMPARE(queueJobs(QStringLiteral("thermal")).size(), before.size() + 1);
-        delete task;
     }
 
     // "Druckoptionen…" lists what the queue offers; a choice goes into the
@@ -229,10 +247,43 @@ private slots:
         QTRY_VERIFY(dialog->property("printerName").toString() != QStringLiteral("thermal"));
         QCOMPARE(DialogHarness::call(dialog, "options").toMap().value("driverResolution").toInt(), -1);
 
+        // A queue without driver has no settings dialog.
+        QCOMPARE(dialog->property("printerName").toString(), QStringLiteral("raw"));
+        QVERIFY(!harness.control("printerProperties")->isEnabled());
+    }
+
+    // "Eigenschaften…" opens the driver's settings; the darkness chosen
+    // there is what the printer receives.
+    void driverSettingsReachThePrinter()
+    {
+        DialogHarness harness;
+        storePrinterSettings(QStringLiteral("thermal"), {});
+        QObject* dialog = openDialog(harness, inputLabel(QStringLiteral("thermal")));
+        QVERIFY(dialog);
+        bool accepted = false;
+        QString darkness;
+        harness.whenShown(QStringLiteral("printerSettingsOk"), [&] {
+            QQuickItem* box = harness.control("printerSetting_Darkness");
+            box->forceActiveFocus(Qt::TabFocusReason);
+            for (int i = 0; i < 10; ++i)
+                harness.key(Qt::Key_Down);
+            darkness = box->property("currentText").toString();
+            harness.saveForLooking("print-dialog-printer-settings.png");
+            accepted = harness.click("printerSettingsOk");
+        });
         QVERIFY(harness.click("printerProperties"));
-        QTRY_COMPARE(harness.control("printError")->property("text").toString(),
-                     QStringLiteral("Der Druckertreiber stellt keine Eigenschaften bereit."));
-        QVERIFY(dialog->property("opened").toBool());
+        QVERIFY(accepted);
+        QCOMPARE(darkness, QStringLiteral("10"));
+        QCOMPARE(storedPrinterSettings(QStringLiteral("thermal")), QByteArray(R"(["Darkness","10"])"));
+
+        QSignalSpy started(dialog, SIGNAL(printStarted(QObject*)));
+        QVERIFY(harness.click("printStart"));
+        QString error;
+        const std::unique_ptr<LabelPrintTask> task = finishedPrint(started, error);
+        QVERIFY2(task && error.isEmpty(), qPrintable(error));
+        QVERIFY2(m_server.waitIdle(QStringLiteral("thermal"), error), qPrintable(error));
+        QVERIFY(m_server.output(QStringLiteral("thermal")).contains("~SD10"));
+        storePrinterSettings(QStringLiteral("thermal"), {});
     }
 
     // Scanner mode: the rows are cleared; Enter on the last row prints one

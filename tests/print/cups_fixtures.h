@@ -226,6 +226,17 @@ public:
             && runProgram({QStringLiteral("lpadmin"), QStringLiteral("-d"), QStringLiteral("thermal")}, error);
     }
 
+    // Adds a queue with its own PPD, written into the server's folder.
+    bool addQueue(const QString& queue, const QByteArray& ppd, QString& error)
+    {
+        const QString path = dir.path() + u'/' + queue + QStringLiteral(".ppd");
+        return write(path, ppd, error)
+            && runProgram({QStringLiteral("lpadmin"), QStringLiteral("-p"), queue, QStringLiteral("-E"),
+                           QStringLiteral("-v"), QStringLiteral("file://") + outputPath(queue), QStringLiteral("-P"),
+                           path},
+                          error);
+    }
+
     // Points this process's CUPS calls at the server again (after a test
     // fixture sent them elsewhere).
     void use() const

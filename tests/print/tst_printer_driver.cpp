@@ -240,26 +240,135 @@ private slots:
         QCOMPARE(cupsOptions(*qprinter), (QStringList{"Resolution", "300dpi", "PageSize", pageSize}));
     }
 
-    void driverDialogIsNotOffered_data()
+    // Printers the dialog cannot open for answer in words; nothing changes.
+    void driverDialogRefused_data()
     {
         QTest::addColumn<QString>("printer");
+        QTest::addColumn<bool>("withDialog");
         QTest::addColumn<QString>("error");
-        QTest::newRow("thermal") << "thermal" << "Der Druckertreiber stellt keine Eigenschaften bereit.";
-        QTest::newRow("default printer") << "" << "Der Druckertreiber stellt keine Eigenschaften bereit.";
-        QTest::newRow("unknown") << "nosuch" << "Der Drucker ist nicht verfügbar.";
+        QTest::newRow("raw queue") << "raw" << true << "Der Druckertreiber stellt keine Eigenschaften bereit.";
+        QTest::newRow("no dialog to show") << "thermal" << false << "Der Druckertreiber stellt keine Eigenschaften bereit.";
+        QTest::newRow("unknown") << "nosuch" << true << "Der Drucker ist nicht verfügbar.";
     }
-    void driverDialogIsNotOffered()
+    void driverDialogRefused()
     {
         QFETCH(QString, printer);
+        QFETCH(bool, withDialog);
         QFETCH(QString, error);
         QByteArray settings = R"(["Darkness","25"])";
         PrinterPaper chosen{9, QStringLiteral("A4"), 210, 297};
         QString message = QStringLiteral("stale");
-        QVERIFY(!editPrinterSettings(printer, settings, {100, 50}, 0, nullptr, message, &chosen));
+        bool shown = false;
+        PrinterSettingsDialog dialog;
+        if (withDialog)
+            dialog = [&shown](PrinterSettingsForm&, QWindow*) { return shown = true; };
+        QVERIFY(!editPrinterSettings(printer, settings, {100, 50}, 0, nullptr, message, &chosen, dialog));
+        QVERIFY(!shown);
         QCOMPARE(message, error);
         QCOMPARE(settings, QByteArray(R"(["Darkness","25"])"));
         QCOMPARE(chosen.id, 9);
         QVERIFY(allStoredPrinterSettings().isEmpty());
+        QCOMPARE(printerHasSettings(printer), printer == QLatin1String("thermal"));
+    }
+
+    // The form opens on the given settings over the queue's defaults and
+    // on the label's paper; a cancelled form changes nothing, an accepted
+    // one becomes the stored option list and names its paper.
+    void driverDialogOverThePpd_data()
+    {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QSizeF>("label");
+        QTest::addColumn<int>("paperId");
+        QTest::addColumn<QString>("openedPaper");
+        QTest::addColumn<QStringList>("changes"); // keyword, choice, ...
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QSizeF>("chosen");
+        QTest::addColumn<int>("chosenId");
+        QTest::newRow("thermal, custom label size")
+            << "thermal" << QSizeF(100, 50) << 0 << "Custom.100x50mm" << QStringList{"Darkness", "10"}
+            << QByteArray(R"(["Darkness","10","zePrintRate","4"])") << QSizeF(100, 50) << 0;
+        QTest::newRow("office, paper by number, turned")
+            << "office" << QSizeF(297, 210) << 9 << "A4" << QStringList{"Duplex", "DuplexNoTumble"}
+            << QByteArray(R"(["Duplex","DuplexNoTumble"])") << QSizeF(210, 297) << 9;
+        QTest::newRow("office, paper by size, another chosen")
+            << "office" << QSizeF(100, 60) << 0 << "w283h170" << QStringList{"PageSize", "A6"}
+            << QByteArray("[]") << QSizeF(105, 148) << 70;
+        QTest::newRow("office, constraint resolved")
+            << "office" << QSizeF(-1, -1) << 0 << "A4" << QStringList{"Resolution", "600dpi"}
+            << QByteArray(R"(["OutputMode","Normal","Resolution","600dpi"])") << QSizeF(210, 297) << 9;
+    }
+    void driverDialogOverThePpd()
+    {
+        QFETCH(QString, printer);
+        QFETCH(QSizeF, label);
+        QFETCH(int, paperId);
+        QFETCH(QString, openedPaper);
+        QFETCH(QStringList, changes);
+        QFETCH(QByteArray, stored);
+        QFETCH(QSizeF, chosen);
+        QFETCH(int, chosenId);
+        storePrinterSettings(printer, {});
+        const QByteArray given = printer == QLatin1String("thermal") ? R"(["zePrintRate","4"])" : "";
+        QString opened;
+        QString refused;
+        auto edit = [&](bool accept) {
+            return [&, accept](PrinterSettingsForm& form, QWindow*) {
+                for (const PrinterSetting& setting : form.settings) {
+                    if (setting.keyword == QLatin1String("PageSize"))
+                        opened = setting.current;
+                    if (setting.keyword == QLatin1String("zePrintRate") && setting.current != QLatin1String("4"))
+                        refused = QStringLiteral("print rate not taken from the settings");
+                }
+                for (qsizetype i = 0; i + 1 < changes.size(); i += 2) {
+                    QString error;
+                    if (!changePrinterSetting(form, changes.at(i), changes.at(i + 1), error))
+                        refused = error;
+                }
+                return accept;
+            };
+        };
+
+        QByteArray settings = given;
+        QString error = QStringLiteral("stale");
+        PrinterPaper paper;
+        QVERIFY(!editPrinterSettings(printer, settings, label, paperId, nullptr, error, &paper, edit(false)));
+        QCOMPARE(error, QString());
+        QCOMPARE(settings, given);
+        QVERIFY(storedPrinterSettings(printer).isEmpty());
+        QCOMPARE(opened, openedPaper);
+
+        QVERIFY(editPrinterSettings(printer, settings, label, paperId, nullptr, error, &paper, edit(true)));
+        QCOMPARE(refused, QString());
+        QCOMPARE(error, QString());
+        QCOMPARE(settings, stored);
+        QCOMPARE(storedPrinterSettings(printer), stored);
+        QCOMPARE(QSizeF(paper.width, paper.height), chosen);
+        QCOMPARE(paper.id, chosenId);
+        storePrinterSettings(printer, {});
+    }
+
+    // A choice the option does not have, or one the constraints cannot
+    // take, leaves the form as it was.
+    void refusedFormChoices()
+    {
+        PrinterPpd ppd;
+        QVERIFY(readPrinterPpd(QStringLiteral("office"), ppd));
+        PrinterSettingsForm form = printerSettingsForm(QStringLiteral("office"), ppd, {});
+        const auto before = [&] {
+            QStringList list;
+            for (const PrinterSetting& setting : form.settings)
+                list << setting.keyword + u'=' + setting.current;
+            return list;
+        };
+        const QStringList start = before();
+        QVERIFY(start.contains(QStringLiteral("Resolution=300dpi")));
+        QVERIFY(!start.join(u' ').contains(QStringLiteral("PageRegion")));
+        QString error;
+        QVERIFY(!changePrinterSetting(form, QStringLiteral("Resolution"), QStringLiteral("1200dpi"), error));
+        QCOMPARE(error, QStringLiteral("Der Druckertreiber hat die Einstellung abgelehnt."));
+        QVERIFY(!changePrinterSetting(form, QStringLiteral("Nosuch"), QStringLiteral("x"), error));
+        QVERIFY(!changePrinterSetting(form, QStringLiteral("PageSize"), QStringLiteral("Custom.1x1mm"), error));
+        QCOMPARE(before(), start);
     }
 
     void hardwareOffsetIsThePaperCorner()

@@ -20,6 +20,29 @@ QString ppd(const QString& name)
     return QStringLiteral("{urn:marvolect-vyx:ppd}") + name;
 }
 
+// The office PPD with two custom options taking one number each, as
+// cups-filters' PPDs carry numeric driver parameters.
+QByteArray customParameterPpd()
+{
+    return marvolect::testing::officePpd() + QByteArrayLiteral(R"ppd(*OpenUI *Balance/Black Balance: PickOne
+*OrderDependency: 20 AnySetup *Balance
+*DefaultBalance: 4
+*Balance 4/Normal: ""
+*Balance 8/Strong: ""
+*CloseUI: *Balance
+*CustomBalance True/Custom Balance: "pop"
+*ParamCustomBalance Value/Balance: 1 int 0 8
+*OpenUI *Gamma/Gamma: PickOne
+*OrderDependency: 20 AnySetup *Gamma
+*DefaultGamma: 1
+*Gamma 1/Linear: ""
+*Gamma 2/Strong: ""
+*CloseUI: *Gamma
+*CustomGamma True/Custom Gamma: "pop"
+*ParamCustomGamma Value/Gamma: 1 real 0.5 3.2
+)ppd");
+}
+
 QStringList names(const QList<PrinterFeature>& features)
 {
     QStringList list;
@@ -72,6 +95,7 @@ private slots:
     {
         QString error;
         QVERIFY2(server.start(error), qPrintable(error));
+        QVERIFY2(server.addQueue(QStringLiteral("custom"), customParameterPpd(), error), qPrintable(error));
     }
 
     void init() { storePrinterSettings(QStringLiteral("thermal"), {}); }
@@ -190,6 +214,54 @@ private slots:
         painter.end();
         QVERIFY2(server.waitIdle(QStringLiteral("thermal"), error), qPrintable(error));
         QVERIFY(server.output(QStringLiteral("thermal")).contains("~SD25"));
+    }
+
+    // A custom option's number is a parameter with the PPD's range (whole
+    // numbers of a real range); a value set reaches the job as "Custom.<n>".
+    void numericParameters()
+    {
+        const QString balanceKey = u'#' + ppd(QStringLiteral("CustomBalance"));
+        const QList<PrinterFeature> all = printerFeatures(QStringLiteral("custom"), {}, true);
+        QStringList parameters;
+        for (const PrinterFeature& feature : all) {
+            if (feature.key.startsWith(u'#'))
+                parameters << feature.name + u'=' + feature.values.join(u',') + u'/' + feature.current;
+        }
+        QCOMPARE(parameters, (QStringList{"Black Balance: Balance=0,1,2,3,4,5,6,7,8/", "Gamma: Gamma=1,2,3/"}));
+
+        QByteArray settings;
+        QString error;
+        QVERIFY(!setPrinterFeature(QStringLiteral("custom"), settings, balanceKey, QStringLiteral("9"), error));
+        QCOMPARE(error, QStringLiteral("Der Druckertreiber hat die Einstellung abgelehnt."));
+        QVERIFY(settings.isEmpty());
+        QVERIFY2(setPrinterFeature(QStringLiteral("custom"), settings, balanceKey, QStringLiteral("7"), error),
+                 qPrintable(error));
+        QCOMPARE(settings, QByteArray(R"(["Balance","Custom.7"])"));
+        QCOMPARE(storedPrinterSettings(QStringLiteral("custom")), settings);
+        const QList<PrinterFeature> chosen = printerFeatures(QStringLiteral("custom"), settings, true);
+        QCOMPARE(find(chosen, QStringLiteral("Balance"))->current, ppd("Custom"));
+        for (const PrinterFeature& feature : chosen) {
+            if (feature.key == balanceKey)
+                QCOMPARE(feature.current, QStringLiteral("7"));
+        }
+
+        const Run listing = listFeatures(QStringLiteral("custom"));
+        QCOMPARE(listing.exitCode, 0);
+        QVERIFY2(listing.lines.contains(QStringLiteral(
+                     "Black Balance: Balance [#{urn:marvolect-vyx:ppd}CustomBalance]: 0, 1, 2, 3, 4, 5, 6, *7, 8")),
+                 qPrintable(listing.lines.join(u'\n')));
+
+        const std::unique_ptr<QPrinter> printer = makePrinter(QStringLiteral("custom"));
+        applyPrinterSettings(*printer, settings);
+        QPainter painter;
+        QVERIFY(painter.begin(printer.get()));
+        painter.fillRect(QRect(0, 0, 200, 200), Qt::black);
+        painter.end();
+        QVERIFY2(server.waitIdle(QStringLiteral("custom"), error), qPrintable(error));
+        const QList<int> jobs = marvolect::testing::queueJobs(QStringLiteral("custom"));
+        QVERIFY(!jobs.isEmpty());
+        QCOMPARE(marvolect::testing::jobAttribute(jobs.last(), "Balance"), QStringLiteral("Custom.7"));
+        storePrinterSettings(QStringLiteral("custom"), {});
     }
 
     void listingAnUnknownPrinter()
