@@ -1,5 +1,7 @@
 #include "PrinterSettingsModel.h"
 
+#include "language/Translation.h"
+
 #include <QVariantMap>
 
 namespace marvolect {
@@ -40,9 +42,15 @@ QVariantList PrinterSettingsModel::groups() const
             flush();
             title = setting.group;
         }
+        // A custom paper the form opened on is named by its size.
+        const bool customPaper = !setting.numeric && setting.current.startsWith(kCustom + u'.');
         QVariantList choices;
-        for (const PrinterSettingChoice& choice : setting.choices)
-            choices.append(QVariantMap{{QStringLiteral("keyword"), choice.keyword}, {QStringLiteral("text"), choice.text}});
+        for (const PrinterSettingChoice& choice : setting.choices) {
+            const QString text = customPaper && choice.keyword == kCustom
+                                     ? tx("Benutzerdefiniert (%1)").arg(setting.current.mid(kCustom.size() + 1))
+                                     : choice.text;
+            choices.append(QVariantMap{{QStringLiteral("keyword"), choice.keyword}, {QStringLiteral("text"), text}});
+        }
         settings.append(QVariantMap{
             {QStringLiteral("keyword"), setting.keyword},
             {QStringLiteral("text"), setting.text},

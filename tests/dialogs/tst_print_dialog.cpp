@@ -262,7 +262,9 @@ private slots:
         QVERIFY(dialog);
         bool accepted = false;
         QString darkness;
+        QString paper;
         harness.whenShown(QStringLiteral("printerSettingsOk"), [&] {
+            paper = harness.control("printerSetting_PageSize")->property("currentText").toString();
             QQuickItem* box = harness.control("printerSetting_Darkness");
             box->forceActiveFocus(Qt::TabFocusReason);
             for (int i = 0; i < 10; ++i)
@@ -274,6 +276,7 @@ private slots:
         QVERIFY(harness.click("printerProperties"));
         QVERIFY(accepted);
         QCOMPARE(darkness, QStringLiteral("10"));
+        QCOMPARE(paper, QStringLiteral("Benutzerdefiniert (60x40mm)"));
         QCOMPARE(storedPrinterSettings(QStringLiteral("thermal")), QByteArray(R"(["Darkness","10"])"));
 
         QSignalSpy started(dialog, SIGNAL(printStarted(QObject*)));
