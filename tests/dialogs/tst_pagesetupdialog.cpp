@@ -106,6 +106,7 @@ private slots:
     {
         QString error;
         QVERIFY2(server.start(error), qPrintable(error));
+        QVERIFY2(server.addQueue(QStringLiteral("custom"), customParameterPpd(), error), qPrintable(error));
     }
 
     // At 180° the stored first label is the right one: the dialog shows the
@@ -300,6 +301,33 @@ private slots:
         QObject* raw = openDialog(harness, document);
         QVERIFY(raw);
         QVERIFY(!harness.control(QStringLiteral("printerSettingsButton"))->isEnabled());
+    }
+
+    // A driver's numeric value is set in its number field and stored as
+    // the option's custom value.
+    void printerSettingsNumber()
+    {
+        DialogHarness harness;
+        EtkDocument document = page(100, 60);
+        document.printerName = QStringLiteral("custom");
+        QObject* dialog = openDialog(harness, document);
+        QVERIFY(dialog);
+        storePrinterSettings(QStringLiteral("custom"), {});
+        QString choice;
+        harness.whenShown(QStringLiteral("printerSettingsOk"), [&] {
+            QQuickItem* number = harness.control(QStringLiteral("printerNumber_Balance"));
+            if (!number || harness.control(QStringLiteral("printerNumber_Duplex")))
+                return harness.key(Qt::Key_Escape);
+            number->forceActiveFocus(Qt::TabFocusReason);
+            harness.key(Qt::Key_Up);
+            harness.key(Qt::Key_Up);
+            choice = harness.control(QStringLiteral("printerSetting_Balance"))->property("currentText").toString();
+            harness.click(QStringLiteral("printerSettingsOk"));
+        });
+        QVERIFY(harness.click(QStringLiteral("printerSettingsButton")));
+        QCOMPARE(choice, QStringLiteral("Custom Balance"));
+        QCOMPARE(storedPrinterSettings(QStringLiteral("custom")), QByteArray(R"(["Balance","Custom.2"])"));
+        storePrinterSettings(QStringLiteral("custom"), {});
     }
 
     // "In Vorlagen speichern" over a stored name (in any letter case) asks

@@ -104,6 +104,29 @@ inline QByteArray officePpd()
 )ppd");
 }
 
+// The office PPD with two custom options taking one number each, as
+// cups-filters' PPDs carry numeric driver parameters.
+inline QByteArray customParameterPpd()
+{
+    return officePpd() + QByteArrayLiteral(R"ppd(*OpenUI *Balance/Black Balance: PickOne
+*OrderDependency: 20 AnySetup *Balance
+*DefaultBalance: 4
+*Balance 4/Normal: ""
+*Balance 8/Strong: ""
+*CloseUI: *Balance
+*CustomBalance True/Custom Balance: "pop"
+*ParamCustomBalance Value/Balance: 1 int 0 8
+*OpenUI *Gamma/Gamma: PickOne
+*OrderDependency: 20 AnySetup *Gamma
+*DefaultGamma: 1
+*Gamma 1/Linear: ""
+*Gamma 2/Strong: ""
+*CloseUI: *Gamma
+*CustomGamma True/Custom Gamma: "pop"
+*ParamCustomGamma Value/Gamma: 1 real 0.5 3.2
+)ppd");
+}
+
 // The ids of the jobs of a queue (of every queue for an empty name), oldest first.
 inline QList<int> queueJobs(const QString& queue = {})
 {

@@ -20,29 +20,6 @@ QString ppd(const QString& name)
     return QStringLiteral("{urn:marvolect-vyx:ppd}") + name;
 }
 
-// The office PPD with two custom options taking one number each, as
-// cups-filters' PPDs carry numeric driver parameters.
-QByteArray customParameterPpd()
-{
-    return marvolect::testing::officePpd() + QByteArrayLiteral(R"ppd(*OpenUI *Balance/Black Balance: PickOne
-*OrderDependency: 20 AnySetup *Balance
-*DefaultBalance: 4
-*Balance 4/Normal: ""
-*Balance 8/Strong: ""
-*CloseUI: *Balance
-*CustomBalance True/Custom Balance: "pop"
-*ParamCustomBalance Value/Balance: 1 int 0 8
-*OpenUI *Gamma/Gamma: PickOne
-*OrderDependency: 20 AnySetup *Gamma
-*DefaultGamma: 1
-*Gamma 1/Linear: ""
-*Gamma 2/Strong: ""
-*CloseUI: *Gamma
-*CustomGamma True/Custom Gamma: "pop"
-*ParamCustomGamma Value/Gamma: 1 real 0.5 3.2
-)ppd");
-}
-
 QStringList names(const QList<PrinterFeature>& features)
 {
     QStringList list;
@@ -95,7 +72,7 @@ private slots:
     {
         QString error;
         QVERIFY2(server.start(error), qPrintable(error));
-        QVERIFY2(server.addQueue(QStringLiteral("custom"), customParameterPpd(), error), qPrintable(error));
+        QVERIFY2(server.addQueue(QStringLiteral("custom"), marvolect::testing::customParameterPpd(), error), qPrintable(error));
     }
 
     void init() { storePrinterSettings(QStringLiteral("thermal"), {}); }
