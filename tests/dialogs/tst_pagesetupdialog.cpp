@@ -87,6 +87,14 @@ class TestPageSetupDialog : public QObject
         return DialogHarness::call(dialog, "allValues").toMap();
     }
 
+    // The dialog on a label for the printer, without stored driver settings.
+    QObject* openForPrinter(DialogHarness& harness, EtkDocument& document, const QString& printer)
+    {
+        document.printerName = printer;
+        storePrinterSettings(printer, {});
+        return openDialog(harness, document);
+    }
+
     // Arrow keys on a closed combo box choose the next entry.
     static void chooseByKey(DialogHarness& harness, const QString& name, Qt::Key key)
     {
@@ -258,10 +266,8 @@ private slots:
     {
         DialogHarness harness;
         EtkDocument document = page(100, 60);
-        document.printerName = QStringLiteral("office");
-        QObject* dialog = openDialog(harness, document);
+        QObject* dialog = openForPrinter(harness, document, QStringLiteral("office"));
         QVERIFY(dialog);
-        storePrinterSettings(QStringLiteral("office"), {});
         const QVariantMap before = allValues(dialog);
 
         QString opened;
@@ -297,9 +303,7 @@ private slots:
 
         QMetaObject::invokeMethod(dialog, "close");
         QTRY_VERIFY(!dialog->property("visible").toBool());
-        document.printerName = QStringLiteral("raw");
-        QObject* raw = openDialog(harness, document);
-        QVERIFY(raw);
+        QVERIFY(openForPrinter(harness, document, QStringLiteral("raw")));
         QVERIFY(!harness.control(QStringLiteral("printerSettingsButton"))->isEnabled());
     }
 
@@ -309,10 +313,7 @@ private slots:
     {
         DialogHarness harness;
         EtkDocument document = page(100, 60);
-        document.printerName = QStringLiteral("custom");
-        QObject* dialog = openDialog(harness, document);
-        QVERIFY(dialog);
-        storePrinterSettings(QStringLiteral("custom"), {});
+        QVERIFY(openForPrinter(harness, document, QStringLiteral("custom")));
         QString choice;
         harness.whenShown(QStringLiteral("printerSettingsOk"), [&] {
             QQuickItem* number = harness.control(QStringLiteral("printerNumber_Balance"));
