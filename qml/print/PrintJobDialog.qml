@@ -108,10 +108,12 @@ Dialog {
         return list
     }
 
-    // The checked text of a row, or null with the input error set and the
-    // row focused.
+    // The input of a row as typed (a barcode's completed by its check), or
+    // null with the input error set and the row focused. The print formats
+    // the input itself, so the formatted text is only what gets checked.
     function checkRow(row) {
         let value = row.value
+        let printed = value
         let error = ""
         if (scannerMode && String(value).trim().length === 0)
             error = qsTr("Bitte einen Wert eingeben.")
@@ -120,13 +122,13 @@ Dialog {
             if (!result.valid)
                 error = result.error
             else if (result.formatted !== undefined)
-                value = result.formatted
+                printed = result.formatted
         }
         if (error.length === 0 && row.barcodeType > 0) {
-            const code = editor.checkBarcodeInput(row.barcodeType, value, row.modelData.barcodeCheckDigit === true)
+            const code = editor.checkBarcodeInput(row.barcodeType, printed, row.modelData.barcodeCheckDigit === true)
             if (!code.valid)
                 error = code.error
-            else
+            else if (printed === value)
                 value = code.text
         }
         if (error.length > 0) {

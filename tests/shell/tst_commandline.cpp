@@ -83,8 +83,9 @@ QByteArray encoded(const char* format)
     return bytes;
 }
 
-// A label with one input field T:1 and one fixed text T:2.
-QString writeInputLabel(const QString& folder)
+// A label with one input field T:1 (checked by `rules` when given) and one
+// fixed text T:2.
+QString writeInputLabel(const QString& folder, const std::optional<EtkInputRules>& rules = std::nullopt)
 {
     EtkDocument document = newEtkDocument();
     EtkObject input;
@@ -97,6 +98,7 @@ QString writeInputLabel(const QString& folder)
     input.fontFamily = QStringLiteral("Arial");
     input.textHeightMm = 6;
     input.dataMode = 2;
+    input.inputRules = rules;
     EtkObject fixed = input;
     fixed.y = 20;
     fixed.dataMode = 0;
@@ -308,6 +310,22 @@ private slots:
                 QVERIFY2(text.contains(shown), qPrintable(text));
             QVERIFY(!text.contains(QStringLiteral("Vorgabe")));
         }
+    }
+
+    // A prefixed input prints with its prefix once.
+    void prefixedInputPrint()
+    {
+        EtkInputRules rules;
+        rules.minLength = 3;
+        rules.maxLength = 5;
+        rules.prefix = QStringLiteral("K-");
+        const QString label = writeInputLabel(dir.path(), rules);
+        const Run result = run({label, QStringLiteral("--print-pdf"), path("prefixed.pdf"), QStringLiteral("--input"),
+                                QStringLiteral("T:1=123")});
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.exitCode, 0);
+        const QString text = pdfText(path("prefixed.pdf"));
+        QVERIFY2(text.contains(QStringLiteral("K-123")) && !text.contains(QStringLiteral("K-K-")), qPrintable(text));
     }
 
     void variableFolders()
