@@ -1,6 +1,7 @@
 // The executable's command line: the mode rules, batch export with its
 // console lines and exit codes, inputs and variable folders, broken files.
 
+#include "../values/database_server_fixtures.h"
 #include "document/EtkFile.h"
 #include "testmain.h"
 
@@ -30,7 +31,8 @@ struct Run
 
 // Runs the program; `maxFileBytes` > 0 limits the size of every file it
 // writes, so that a write fails half-way as on a full disk.
-Run run(const QStringList& arguments, const QByteArray& locale = "de_DE.UTF-8", rlim_t maxFileBytes = 0)
+Run run(const QStringList& arguments, const QByteArray& locale = "de_DE.UTF-8", rlim_t maxFileBytes = 0,
+        const QStringList& environment = {})
 {
     QProcess process;
     if (maxFileBytes > 0) {
@@ -46,6 +48,8 @@ Run run(const QStringList& arguments, const QByteArray& locale = "de_DE.UTF-8", 
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program picks offscreen itself
+    for (const QString& entry : environment)
+        env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(MARVOLECT_EXECUTABLE), arguments);
     Run result;
@@ -326,6 +330,47 @@ private slots:
         QCOMPARE(result.exitCode, 0);
         const QString text = pdfText(path("prefixed.pdf"));
         QVERIFY2(text.contains(QStringLiteral("K-123")) && !text.contains(QStringLiteral("K-K-")), qPrintable(text));
+    }
+
+    // A numeric(10,2) column of a PostgreSQL server prints with its scale;
+    // the login's password reaches libpq from its environment.
+    void decimalRecordsPrint()
+    {
+        testing::PostgresServer postgres;
+        QString error;
+        QVERIFY2(postgres.start(error), qPrintable(error));
+        QVERIFY2(postgres.execute({QStringLiteral("CREATE TABLE preise (nr INTEGER, preis numeric(10,2))"),
+                                   QStringLiteral("INSERT INTO preise VALUES (1, 1.00), (2, 0.10)")},
+                                  error),
+                 qPrintable(error));
+        EtkObject price;
+        price.kind = ObjectKind::Text;
+        price.x = 5;
+        price.y = 5;
+        price.width = price.storedWidth = 80;
+        price.height = price.storedHeight = 10;
+        price.fontFamily = QStringLiteral("Arial");
+        price.textHeightMm = 6;
+        price.dataMode = 3;
+        price.databaseField = QStringLiteral("preis");
+        EtkDocument document = newEtkDocument();
+        document.objects = {price};
+        document.database.active = true;
+        document.database.driver = QStringLiteral("PG");
+        document.database.server = QStringLiteral("127.0.0.1");
+        document.database.port = postgres.port;
+        document.database.fileName = QStringLiteral("postgres");
+        document.database.user = postgres.user;
+        document.database.query = QStringLiteral("SELECT nr, preis FROM preise ORDER BY nr");
+        const QString label = path("preise.etk");
+        QVERIFY2(saveEtk(label, document, error), qPrintable(error));
+        const Run result = run({label, QStringLiteral("--print-pdf"), path("preise.pdf"), QStringLiteral("--records"),
+                                QStringLiteral("--record-count"), QStringLiteral("0")},
+                               "de_DE.UTF-8", 0, {QStringLiteral("PGPASSWORD=") + postgres.password});
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.exitCode, 0);
+        const QString text = pdfText(path("preise.pdf"));
+        QVERIFY2(text.contains(QStringLiteral("1.00")) && text.contains(QStringLiteral("0.10")), qPrintable(text));
     }
 
     void variableFolders()
