@@ -5,6 +5,8 @@
 
 #include "language/Translation.h"
 
+#include <QProcess>
+
 using namespace marvolect;
 using namespace marvolect::testing;
 
@@ -239,15 +241,40 @@ private slots:
         QVERIFY(!inactive->setDatabaseVisibleFields({"Name"}));
     }
 
-    void otherCommitsShowTheLabelsValues()
+    // An edit, its undo and its redo keep the chosen record in view, and a
+    // print from there carries its values; a changed query drops the
+    // records, and so does undoing that change.
+    void editsKeepTheShownRecord()
     {
         auto view = connectedView(m_sorting, QStringLiteral("SELECT Name, Wert FROM T ORDER BY id"));
         QVERIFY(view->showDatabaseRecord(2));
+        const auto printed = [&view, this] {
+            const QString pdf = m_dir.filePath(QStringLiteral("gezeigt.pdf"));
+            if (!view->exportPrintPdf(QUrl::fromLocalFile(pdf), {}))
+                return QStringLiteral("<%1>").arg(view->status());
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+            text.waitForFinished(30000);
+            return QString::fromUtf8(text.readAllStandardOutput()).trimmed();
+        };
         QVERIFY(commitEdit(*view, [](EtkDocument& d) { d.objects.first().x += 1; }));
-        QCOMPARE(view->databaseRecord(), 0);
+        QCOMPARE(view->databaseRecord(), 2);
         QCOMPARE(view->databaseRecordCount(), 5);
-        QVERIFY(view->showDatabaseRecord(2));
+        QCOMPARE(printed(), QStringLiteral("art 10"));
+        QVERIFY(view->undo());
+        QCOMPARE(view->databaseRecord(), 2);
+        QCOMPARE(view->databaseRecordCount(), 5);
+        QVERIFY(view->redo());
+        QCOMPARE(view->databaseRecord(), 2);
+        QCOMPARE(printed(), QStringLiteral("art 10"));
+        QCOMPARE(view->document().objects.first().text, QStringLiteral("eigen"));
+
         QVERIFY(commitEdit(*view, [](EtkDocument& d) { d.database.query += QStringLiteral(" LIMIT 2"); }));
+        QCOMPARE(view->databaseRecord(), 0);
+        QCOMPARE(view->databaseRecordCount(), 0);
+        QVERIFY(view->loadDatabaseRecords(false));
+        QVERIFY(view->showDatabaseRecord(1));
+        QVERIFY(view->undo());
         QCOMPARE(view->databaseRecord(), 0);
         QCOMPARE(view->databaseRecordCount(), 0);
     }
