@@ -4,6 +4,7 @@
 #include "database_fixtures.h"
 
 #include "language/Translation.h"
+#include "render/LabelText.h"
 
 #include <QProcess>
 
@@ -239,6 +240,28 @@ private slots:
 
         auto inactive = viewWith(page());
         QVERIFY(!inactive->setDatabaseVisibleFields({"Name"}));
+    }
+
+    // A free text bound to a field is sized for the shown record's value,
+    // for the field name without one; never for its empty stored text.
+    void boundTextFitsItsValue()
+    {
+        const QString database =
+            sqliteFromCsv(m_dir, QStringLiteral("orte.db"), QStringLiteral("Orte"), "land\nDeutschland\n");
+        for (const QString& shown : {QStringLiteral("land"), QStringLiteral("Deutschland")}) {
+            auto view = viewWith(withObjects({numbered(text(QString(), 10, 10, 20, 5, -1), 1)}));
+            if (shown != QLatin1String("land"))
+                QVERIFY(view->configureDatabase(database, QStringLiteral("SELECT land FROM Orte"), true));
+            view->setSelection({0});
+            QVERIFY(view->applyObjectDialog({{"textHeightMm", 5.0}}, {{"mode", 3}, {"databaseField", "land"}}, {}));
+            const EtkObject placed = view->document().objects.first();
+            EtkObject measured = placed;
+            measured.text = shown;
+            QVERIFY(placed.width > 5);
+            QCOMPARE(placed.width, freeTextSizeMm(measured).width());
+            QVERIFY(view->applyObjectDialog({{"textHeightMm", 8.0}}, {}, {}));
+            QVERIFY(view->document().objects.first().width > placed.width);
+        }
     }
 
     // An edit, its undo and its redo keep the chosen record in view, and a
