@@ -15,6 +15,7 @@ Dialog {
     property var printers: []
     property var inputFields: []
     property var selectedRecords: []
+    property var missingFields: []
     property var printerDetails: ({})
     property var driverOptions: ({})
     property var linkedInputResult: null
@@ -75,6 +76,7 @@ Dialog {
         recordCountField.text = String(Math.max(0, Number(editor.printSettings.recordCount) || 0))
         rotationDegrees = 0
         databaseBox.checked = withRecords === true && databaseActive
+        missingFields = databaseActive ? editor.missingDatabaseFields() : []
         linkedInputResult = null
         groupBox.checked = false
         groupBox.checked = withLinks === true && linkedLabels.length > 0
@@ -500,6 +502,13 @@ Dialog {
                             text: qsTr("Datenbank-Datensätze drucken")
                             visible: dialog.databaseActive
                             enabled: dialog.databaseActive
+                        }
+                        Label {
+                            objectName: "printMissingFields"
+                            Layout.fillWidth: true
+                            visible: dialog.missingFields.length > 0
+                            wrapMode: Text.Wrap
+                            text: dialog.missingFields.join("\n")
                         }
                         RowLayout {
                             visible: databaseBox.checked && dialog.selectedRecords.length === 0

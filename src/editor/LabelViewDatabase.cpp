@@ -93,6 +93,7 @@ bool LabelView::configureDatabase(const QString& fileName, const QString& query,
     setStatus(active ? tx("%1 Datenbanksätze geladen.").arg(m_databaseRecords.size())
                      : tx("Datenbankverbindung deaktiviert."),
               false);
+    noteMissingDatabaseFields();
     return true;
 }
 

@@ -213,7 +213,15 @@ bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int
     // Nor are the rows before the first one kept: a long table printed in
     // several jobs reads each job's rows only.
     const qint64 skipped = sorted ? 0 : first - 1;
+    bool fieldsChecked = false;
     const auto place = [&](const DatabaseRow& row, qint64 number) {
+        if (!fieldsChecked) {
+            fieldsChecked = true;
+            for (const QString& note : missingBoundFieldNotes(*part->document, row.keys())) {
+                if (!job.m_notes.contains(note))
+                    job.m_notes.append(note);
+            }
+        }
         return placeRecord(row, number, printQuantity(part->settings, row, quantity, error));
     };
     if (!sorted && printThreadCount() > 1 && (count == 0 || count > kMinStreamedRows)) {

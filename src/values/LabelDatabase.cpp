@@ -407,6 +407,23 @@ QString boundSqliteText(const EtkObject& object, const DatabaseRow& row)
     return text;
 }
 
+QStringList missingBoundFieldNotes(const EtkDocument& document, const QStringList& columns)
+{
+    QStringList missing;
+    for (const QList<EtkObject>* list : {&document.objects, &document.outsideObjects}) {
+        for (const EtkObject& object : *list) {
+            const QString field = object.databaseField.trimmed();
+            if (boundFromDatabase(object) && !field.isEmpty() && !columns.contains(field, Qt::CaseInsensitive)
+                && !missing.contains(field))
+                missing.append(field);
+        }
+    }
+    QStringList notes;
+    for (const QString& field : std::as_const(missing))
+        notes.append(tx("Das Feld „%1“ fehlt in der Abfrage; was es zeigen soll, bleibt leer.").arg(field));
+    return notes;
+}
+
 bool bindSqliteRow(EtkDocument& document, const DatabaseRow& row, QString& error)
 {
     error.clear(); // an unformattable value reads "Fehler"

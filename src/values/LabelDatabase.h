@@ -111,5 +111,9 @@ bool bindSqliteRow(EtkDocument& document, const DatabaseRow& row, QString& error
 // The text bindSqliteRow gives `object`: the row's field for a text or
 // barcode filled from the database, the object's own text otherwise.
 QString boundSqliteText(const EtkObject& object, const DatabaseRow& row);
+// One note for every field a text or barcode of `document` is bound to that
+// none of `columns` names (in any letter case, as sqliteField finds it):
+// such an object prints empty.
+QStringList missingBoundFieldNotes(const EtkDocument& document, const QStringList& columns);
 
 } // namespace marvolect

@@ -242,6 +242,24 @@ private slots:
         QVERIFY(!inactive->setDatabaseVisibleFields({"Name"}));
     }
 
+    // A bound field the query no longer returns is named after loading.
+    void missingFieldsAreNamed()
+    {
+        const QString database =
+            sqliteFromCsv(m_dir, QStringLiteral("fehlend.db"), QStringLiteral("Artikel"), numberedCsv(3));
+        EtkDocument document = withObjects({numbered(fieldText(QStringLiteral("Name"), QString(), 5), 1),
+                                            numbered(fieldText(QStringLiteral("preis"), QString(), 15), 2),
+                                            numbered(fieldText(QStringLiteral("nr"), QString(), 25), 3)});
+        auto view = viewWith(document);
+        QVERIFY(view->missingDatabaseFields().isEmpty());
+        QVERIFY(view->configureDatabase(database, QStringLiteral("SELECT Nr, Name FROM Artikel ORDER BY id"), true));
+        const QString note = QStringLiteral("Das Feld „preis“ fehlt in der Abfrage; was es zeigen soll, bleibt leer.");
+        QCOMPARE(view->missingDatabaseFields(), QStringList{note});
+        QCOMPARE(view->status(), QStringLiteral("3 Datenbanksätze geladen.\n") + note);
+        QVERIFY(view->loadDatabaseRecords(false));
+        QCOMPARE(view->status(), QStringLiteral("Datensatz 1 von 3.\n") + note);
+    }
+
     // A free text bound to a field is sized for the shown record's value,
     // for the field name without one; never for its empty stored text.
     void boundTextFitsItsValue()

@@ -155,6 +155,20 @@ private slots:
         QCOMPARE(job.pageCount(), std::max(labels, 0));
     }
 
+    // A bound field the query lacks prints empty, with a note naming it.
+    void missingFieldIsNoted()
+    {
+        EtkDocument document = recordLabel(m_four);
+        document.objects.append(fieldObject(QStringLiteral("Preis")));
+        document.objects.append(fieldObject(QStringLiteral("menge")));
+        LabelPrintJob job;
+        QString error;
+        QVERIFY2(job.prepare(document, QString(), recordOptions(), error), qPrintable(error));
+        QCOMPARE(job.notes(),
+                 QStringList{QStringLiteral("Das Feld „Preis“ fehlt in der Abfrage; was es zeigen soll, bleibt leer.")});
+        QCOMPARE(job.pageCount(), 4);
+    }
+
     void recordErrorsNameTheRecord()
     {
         EtkDatabaseSettings database = m_four;
