@@ -207,8 +207,7 @@ bool readSqliteTableNames(const EtkDatabaseSettings& settings, const QString& la
         }
         while (query.next()) {
             if (list.size() >= maxDatabaseRows) {
-                error = tx("Die Abfrage liefert mehr als %1 Datensätze. Bitte die Auswahl eingrenzen.")
-                            .arg(maxDatabaseRows);
+                error = tooManyDatabaseRowsMessage();
                 return false;
             }
             list.append(query.value(0).toString());
@@ -297,14 +296,15 @@ bool readRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
         while (query.next()) {
             if (cancelled())
                 return false;
+            // Rows stepped over count: a result is refused as a whole,
+            // whichever of its rows a caller takes.
+            if (skipped + taken >= maxDatabaseRows) {
+                error = tooManyDatabaseRowsMessage();
+                return false;
+            }
             if (skipped < skipRows) {
                 ++skipped;
                 continue;
-            }
-            if (taken >= maxDatabaseRows) {
-                error = tx("Die Abfrage liefert mehr als %1 Datensätze. Bitte die Auswahl eingrenzen.")
-                            .arg(maxDatabaseRows);
-                return false;
             }
             DatabaseRow row;
             for (int i = 0; i < names.size(); ++i) {
@@ -362,6 +362,11 @@ bool readSqliteRowChunks(const EtkDatabaseSettings& settings, const QString& lab
 {
     return readRows(settings, labelFilePath, error, nullptr, maxRows, cancel, skipRows, std::max<qsizetype>(chunk, 1),
                     take);
+}
+
+QString tooManyDatabaseRowsMessage()
+{
+    return tx("Die Abfrage liefert mehr als %1 Datensätze. Bitte die Auswahl eingrenzen.").arg(maxDatabaseRows);
 }
 
 // ---- binding -------------------------------------------------------------

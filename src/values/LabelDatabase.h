@@ -24,6 +24,8 @@ using DatabaseRow = QMap<QString, QVariant>;
 
 // A read never holds more rows than this.
 constexpr qint64 maxDatabaseRows = 100000;
+// The refusal of a result with more rows, which is refused as a whole.
+QString tooManyDatabaseRowsMessage();
 
 struct DatabaseDriver
 {
