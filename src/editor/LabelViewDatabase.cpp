@@ -60,6 +60,12 @@ bool LabelView::configureDatabase(const QString& fileName, const QString& query,
         return false;
     }
     applyProfilePassword(settings, options);
+    EtkDatabaseSettings withoutPassword = settings;
+    withoutPassword.password.clear();
+    // Nothing changed: no step, and records already read are not read again.
+    const bool unchanged = withoutPassword == m_currentState.document.database;
+    if (unchanged && (!active || !m_databaseColumns.isEmpty()))
+        return true;
     QList<DatabaseRow> rows;
     QStringList columns;
     if (active && !readSqliteRows(settings, labelFilePath(), rows, error, &columns)) {
@@ -80,7 +86,7 @@ bool LabelView::configureDatabase(const QString& fileName, const QString& query,
             return false;
         }
     }
-    if (!commit(std::move(document), m_currentState.selectedIndices))
+    if (!unchanged && !commit(std::move(document), m_currentState.selectedIndices))
         return false;
     EtkDatabaseSettings login = m_currentState.document.database;
     login.password = password;

@@ -109,6 +109,25 @@ private slots:
         QCOMPARE(view->databaseFileUrl(), QUrl::fromLocalFile(m_database));
     }
 
+    // OK with the same connection adds no step and reads nothing again;
+    // the shown record stays.
+    void unchangedConnectionChangesNothing()
+    {
+        const QString database =
+            sqliteFromCsv(m_dir, QStringLiteral("gleich.db"), QStringLiteral("Artikel"), numberedCsv(8));
+        auto view = testing::connectedView(database, m_query, QStringLiteral("gespeichert"));
+        QVERIFY(view->showDatabaseRecord(3));
+        QVERIFY(changeDatabase(database, QStringLiteral("DELETE FROM Artikel WHERE id > 4")));
+        QVERIFY(view->configureDatabase(database, m_query, true));
+        QCOMPARE(view->undoCount(), 1);
+        QCOMPARE(view->databaseRecordCount(), 8);
+        QCOMPARE(view->databaseRecord(), 3);
+        // A changed query still reads and adds its step.
+        QVERIFY(view->configureDatabase(database, m_query + QStringLiteral(" LIMIT 3"), true));
+        QCOMPARE(view->undoCount(), 2);
+        QCOMPARE(view->databaseRecordCount(), 3);
+    }
+
     void zeroRowsAreStored()
     {
         auto view = viewWith(page());
