@@ -213,11 +213,11 @@ Dialog {
             show(editor.status, true)
             return
         }
-        // A password that could not be protected is reported after the success.
-        const notice = editor.status
+        // The view's success text, with a password that could not be protected.
+        const saved = editor.status
         loadedProfile = name
         refreshProfiles(name)
-        show(qsTr("Verbindungsprofil gespeichert.") + (notice.length > 0 ? "\n" + notice : ""), false)
+        show(saved, false)
     }
 
     function deleteProfile() {
@@ -225,9 +225,10 @@ Dialog {
             show(editor.status, true)
             return
         }
+        const deleted = editor.status
         loadedProfile = ""
         refreshProfiles("")
-        show(qsTr("Verbindungsprofil gelöscht."), false)
+        show(deleted, false)
     }
 
     function listTables() {

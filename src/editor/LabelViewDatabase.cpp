@@ -159,6 +159,8 @@ bool LabelView::setDatabasePassword(const QString& password)
         }
     }
     rememberDatabasePassword(settings);
+    // The login worked: an earlier failed one is no longer the news.
+    setStatus(QString(), false);
     return true;
 }
 

@@ -127,6 +127,8 @@ bool LabelView::loadDatabaseRecords(bool selectFirst)
         shownNow = showDatabaseRecord(1);
     else if (shown != 0 && shown <= m_databaseRecords.size())
         shownNow = showDatabaseRecord(shown);
+    else
+        setStatus(tx("%1 Datenbanksätze geladen.").arg(m_databaseRecords.size()), false);
     if (shownNow)
         noteMissingDatabaseFields();
     return shownNow;
