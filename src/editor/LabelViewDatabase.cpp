@@ -68,7 +68,7 @@ bool LabelView::configureDatabase(const QString& fileName, const QString& query,
         return true;
     QList<DatabaseRow> rows;
     QStringList columns;
-    if (active && !readSqliteRows(settings, labelFilePath(), rows, error, &columns)) {
+    if (active && !readRecordsWhileBusy(settings, labelFilePath(), rows, columns, error)) {
         setStatus(error, true);
         return false;
     }

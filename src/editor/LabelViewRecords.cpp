@@ -110,7 +110,7 @@ bool LabelView::loadDatabaseRecords(bool selectFirst)
     QList<DatabaseRow> rows;
     QStringList columns;
     QString error;
-    if (!readSqliteRows(m_currentState.document.database, labelFilePath(), rows, error, &columns)) {
+    if (!readRecordsWhileBusy(m_currentState.document.database, labelFilePath(), rows, columns, error)) {
         setStatus(error, true);
         return false;
     }
