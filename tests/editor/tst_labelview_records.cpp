@@ -282,6 +282,20 @@ private slots:
         }
     }
 
+    // A records print from the window over the label limit is refused
+    // before anything is prepared: the loaded records tell its size.
+    void oversizedPrintRefusedAtOnce()
+    {
+        const QString database =
+            sqliteFromCsv(m_dir, QStringLiteral("viele.db"), QStringLiteral("Artikel"), numberedCsv(10001));
+        auto view = connectedView(database, QStringLiteral("SELECT Nr, Name FROM Artikel ORDER BY id"));
+        const QUrl pdf = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("viele.pdf")));
+        QVERIFY(!view->exportPrintPdf(pdf, {{"useDatabase", true}, {"firstRecord", 1}, {"recordCount", 0}}));
+        QCOMPARE(view->status(), QStringLiteral("Der Druckauftrag umfasst mehr als 10000 Etiketten."));
+        QVERIFY2(view->exportPrintPdf(pdf, {{"useDatabase", true}, {"firstRecord", 9992}, {"recordCount", 0}}),
+                 qPrintable(view->status()));
+    }
+
     // An edit, its undo and its redo keep the chosen record in view, and a
     // print from there carries its values; a changed query drops the
     // records, and so does undoing that change.
