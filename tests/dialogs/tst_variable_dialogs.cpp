@@ -194,7 +194,8 @@ private slots:
         QTest::mouseClick(h.window(), Qt::LeftButton, {}, center.toPoint());
         QTRY_VERIFY(!popup->property("visible").toBool());
         QCOMPARE(box->property("editText").toString(), QStringLiteral("Nr"));
-        QCOMPARE(DialogHarness::call(pane(h), "settings").toMap().value("databaseField").toString(), QStringLiteral("Nr"));
+        QCOMPARE(DialogHarness::call(pane(h), "settings").toMap().value("databaseField").toString(),
+                 QStringLiteral("Nr"));
     }
 
     void variableValueInThePane()

@@ -307,7 +307,8 @@ private slots:
     {
         QFETCH(int, first);
         QFETCH(int, count);
-        EtkDatabaseSettings database = sqliteTable(m_dir, QStringLiteral("riesig%1").arg(first), "Nr\n1\n", {QStringLiteral("Nr")});
+        const EtkDatabaseSettings database =
+            sqliteTable(m_dir, QStringLiteral("riesig%1").arg(first), "Nr\n1\n", {QStringLiteral("Nr")});
         QVERIFY(sqliteExec(database.fileName,
                            {QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 2 UNION ALL SELECT x + 1 FROM n "
                                            "WHERE x < 150000) INSERT INTO Artikel (Nr) SELECT x FROM n")}));

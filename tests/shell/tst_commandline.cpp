@@ -87,20 +87,27 @@ QByteArray encoded(const char* format)
     return bytes;
 }
 
+// A text of 80 x 10 mm at (5, 5) mm in Arial of 6 mm.
+EtkObject printedText()
+{
+    EtkObject text;
+    text.kind = ObjectKind::Text;
+    text.x = 5;
+    text.y = 5;
+    text.width = text.storedWidth = 80;
+    text.height = text.storedHeight = 10;
+    text.fontFamily = QStringLiteral("Arial");
+    text.textHeightMm = 6;
+    return text;
+}
+
 // A label with one input field T:1 (checked by `rules` when given) and one
 // fixed text T:2.
 QString writeInputLabel(const QString& folder, const std::optional<EtkInputRules>& rules = std::nullopt)
 {
     EtkDocument document = newEtkDocument();
-    EtkObject input;
-    input.kind = ObjectKind::Text;
-    input.x = 5;
-    input.y = 5;
-    input.width = input.storedWidth = 80;
-    input.height = input.storedHeight = 10;
+    EtkObject input = printedText();
     input.text = QStringLiteral("Vorgabe");
-    input.fontFamily = QStringLiteral("Arial");
-    input.textHeightMm = 6;
     input.dataMode = 2;
     input.inputRules = rules;
     EtkObject fixed = input;
@@ -343,14 +350,7 @@ private slots:
                                    QStringLiteral("INSERT INTO preise VALUES (1, 1.00), (2, 0.10)")},
                                   error),
                  qPrintable(error));
-        EtkObject price;
-        price.kind = ObjectKind::Text;
-        price.x = 5;
-        price.y = 5;
-        price.width = price.storedWidth = 80;
-        price.height = price.storedHeight = 10;
-        price.fontFamily = QStringLiteral("Arial");
-        price.textHeightMm = 6;
+        EtkObject price = printedText();
         price.dataMode = 3;
         price.databaseField = QStringLiteral("preis");
         EtkDocument document = newEtkDocument();
