@@ -22,6 +22,9 @@ Dialog {
     property string message: ""
     property bool messageIsError: false
 
+    // The table whose query the dialog last wrote.
+    property string tableQueryOf: ""
+    property string tableQueryKind: ""
     readonly property var selectedDriver: driverBox.currentIndex >= 0 && driverBox.currentIndex < drivers.length
                                           ? drivers[driverBox.currentIndex] : {"id": "SQLite", "plugin": "QSQLITE"}
     readonly property bool sqlite: selectedDriver.id === "SQLite"
@@ -139,6 +142,7 @@ Dialog {
         activeBox.checked = settings.active
         drivers = editor.databaseDrivers()
         loadedProfile = ""
+        tableQueryOf = ""
         loadConnection(settings)
         refreshProfiles("")
         resetResults()
@@ -168,6 +172,12 @@ Dialog {
 
     function chooseKind(index) {
         driverBox.currentIndex = index
+        // A query the dialog wrote for a table is written again for the new kind.
+        if (tableQueryOf.length > 0
+                && statement.text === editor.databaseQueryForTable(tableQueryOf, tableQueryKind)) {
+            statement.text = editor.databaseQueryForTable(tableQueryOf, selectedDriver.id)
+            tableQueryKind = selectedDriver.id
+        }
         port.value = drivers[index].port
         password.text = ""
         resetResults()
@@ -203,11 +213,11 @@ Dialog {
             show(editor.status, true)
             return
         }
-        // A password that could not be protected is reported after the success.
-        const notice = editor.status
+        // The view's success text, with a password that could not be protected.
+        const saved = editor.status
         loadedProfile = name
         refreshProfiles(name)
-        show(qsTr("Verbindungsprofil gespeichert.") + (notice.length > 0 ? "\n" + notice : ""), false)
+        show(saved, false)
     }
 
     function deleteProfile() {
@@ -215,9 +225,10 @@ Dialog {
             show(editor.status, true)
             return
         }
+        const deleted = editor.status
         loadedProfile = ""
         refreshProfiles("")
-        show(qsTr("Verbindungsprofil gelöscht."), false)
+        show(deleted, false)
     }
 
     function listTables() {
@@ -704,7 +715,11 @@ Dialog {
                                 // The style's padding of 12 would leave the text no height in a short row.
                                 verticalPadding: 0
                                 text: modelData
-                                onClicked: statement.text = dialog.editor.databaseQueryForTable(modelData, dialog.selectedDriver.id)
+                                onClicked: {
+                                    statement.text = dialog.editor.databaseQueryForTable(modelData, dialog.selectedDriver.id)
+                                    dialog.tableQueryOf = modelData
+                                    dialog.tableQueryKind = dialog.selectedDriver.id
+                                }
                             }
                         }
                     }

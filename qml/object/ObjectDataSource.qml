@@ -40,6 +40,9 @@ RowLayout {
         dataMode = s.mode !== undefined ? s.mode : 0
         sourceIsText = (s.kind !== undefined ? s.kind : 0) === 0
         globalBox.checked = !!s.global
+        // A field outside the list selects no entry, so that any entry,
+        // the first too, can be picked.
+        fieldBox.currentIndex = fieldBox.find(s.databaseField || "")
         fieldBox.editText = s.databaseField || ""
         counterStart.value = s.counterStart !== undefined ? s.counterStart : 1
         counterLength.value = s.counterLength !== undefined ? s.counterLength : 0
@@ -226,6 +229,7 @@ RowLayout {
                 editable: true
                 model: pane.editor.databaseColumns
                 Layout.fillWidth: true
+                onActivated: index => editText = textAt(index)
             }
         }
 

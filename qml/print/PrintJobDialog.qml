@@ -15,6 +15,7 @@ Dialog {
     property var printers: []
     property var inputFields: []
     property var selectedRecords: []
+    property var missingFields: []
     property var printerDetails: ({})
     property var driverOptions: ({})
     property var linkedInputResult: null
@@ -75,6 +76,7 @@ Dialog {
         recordCountField.text = String(Math.max(0, Number(editor.printSettings.recordCount) || 0))
         rotationDegrees = 0
         databaseBox.checked = withRecords === true && databaseActive
+        missingFields = databaseActive ? editor.missingDatabaseFields() : []
         linkedInputResult = null
         groupBox.checked = false
         groupBox.checked = withLinks === true && linkedLabels.length > 0
@@ -108,10 +110,12 @@ Dialog {
         return list
     }
 
-    // The checked text of a row, or null with the input error set and the
-    // row focused.
+    // The input of a row as typed (a barcode's completed by its check), or
+    // null with the input error set and the row focused. The print formats
+    // the input itself, so the formatted text is only what gets checked.
     function checkRow(row) {
         let value = row.value
+        let printed = value
         let error = ""
         if (scannerMode && String(value).trim().length === 0)
             error = qsTr("Bitte einen Wert eingeben.")
@@ -120,13 +124,13 @@ Dialog {
             if (!result.valid)
                 error = result.error
             else if (result.formatted !== undefined)
-                value = result.formatted
+                printed = result.formatted
         }
         if (error.length === 0 && row.barcodeType > 0) {
-            const code = editor.checkBarcodeInput(row.barcodeType, value, row.modelData.barcodeCheckDigit === true)
+            const code = editor.checkBarcodeInput(row.barcodeType, printed, row.modelData.barcodeCheckDigit === true)
             if (!code.valid)
                 error = code.error
-            else
+            else if (printed === value)
                 value = code.text
         }
         if (error.length > 0) {
@@ -499,6 +503,13 @@ Dialog {
                             text: qsTr("Datenbank-Datensätze drucken")
                             visible: dialog.databaseActive
                             enabled: dialog.databaseActive
+                        }
+                        Label {
+                            objectName: "printMissingFields"
+                            Layout.fillWidth: true
+                            visible: dialog.missingFields.length > 0
+                            wrapMode: Text.Wrap
+                            text: dialog.missingFields.join("\n")
                         }
                         RowLayout {
                             visible: databaseBox.checked && dialog.selectedRecords.length === 0

@@ -2,10 +2,12 @@
 
 #include "editor/DatabaseOptions.h"
 
+#include "editor/BusyWork.h"
 #include "editor/MapReaders.h"
 #include "language/Translation.h"
 #include "values/LabelDatabase.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace marvolect {
@@ -46,6 +48,19 @@ bool applyDatabaseOptions(EtkDatabaseSettings& settings, const QVariantMap& opti
     }
     settings.charset = charset;
     return true;
+}
+
+bool readRecordsWhileBusy(const EtkDatabaseSettings& settings, const QString& labelFilePath,
+                          QList<QVariantMap>& rows, QStringList& columns, QString& error)
+{
+    qint64 bytes = kBusyWorkBytes;
+    if (isSqliteDatabaseDriver(settings.driver)) {
+        const QString path = sqliteDatabasePath(settings.fileName, labelFilePath);
+        bytes = path.isEmpty() ? 0 : QFileInfo(path).size();
+    }
+    bool read = false;
+    runWhileBusy(bytes, [&] { read = readSqliteRows(settings, labelFilePath, rows, error, &columns); });
+    return read;
 }
 
 } // namespace marvolect

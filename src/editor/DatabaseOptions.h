@@ -5,7 +5,9 @@
 
 #include "document/EtkDocument.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace marvolect {
@@ -18,5 +20,11 @@ bool applyDatabaseOptions(EtkDatabaseSettings& settings, const QVariantMap& opti
 // (kind, database, server, port, user) and no typed password: its saved
 // password, opened now, into `settings`. True when one was put in.
 bool applyProfilePassword(EtkDatabaseSettings& settings, const QVariantMap& options);
+
+// All rows of the connection's query, read on a worker thread under the
+// busy cursor while the window keeps painting: a server or a large file
+// may take seconds. A SQLite file under a megabyte is read in place.
+bool readRecordsWhileBusy(const EtkDatabaseSettings& settings, const QString& labelFilePath,
+                          QList<QVariantMap>& rows, QStringList& columns, QString& error);
 
 } // namespace marvolect

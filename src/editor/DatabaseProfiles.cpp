@@ -164,8 +164,11 @@ bool LabelView::saveDatabaseProfile(const QString& name, const QVariantMap& prof
         setStatus(tx("Das Verbindungsprofil konnte nicht gespeichert werden."), true);
         return false;
     }
+    QString saved = tx("Verbindungsprofil gespeichert.");
     if (unprotected)
-        setStatus(tx("Das Passwort konnte nicht geschützt werden; das Profil wurde ohne Passwort gespeichert."), false);
+        saved += QLatin1Char('\n')
+            + tx("Das Passwort konnte nicht geschützt werden; das Profil wurde ohne Passwort gespeichert.");
+    setStatus(saved, false);
     return true;
 }
 
@@ -178,6 +181,7 @@ bool LabelView::deleteDatabaseProfile(const QString& name)
         setStatus(tx("Das Verbindungsprofil konnte nicht gelöscht werden."), true);
         return false;
     }
+    setStatus(tx("Verbindungsprofil gelöscht."), false);
     return true;
 }
 

@@ -177,6 +177,9 @@ public:
     Q_INVOKABLE int findDatabaseRecord(const QString& field, const QString& prefix, const QVariantList& order) const;
     Q_INVOKABLE QVariantList databaseRecordOrder(const QString& field = QString(), bool descending = false) const;
     Q_INVOKABLE bool setDatabaseVisibleFields(const QStringList& fields);
+    // A note for each bound field the loaded query lacks; empty without
+    // loaded records.
+    Q_INVOKABLE QStringList missingDatabaseFields() const;
     // Back to the document's own values; `clear` drops the loaded records.
     void resetDatabasePreview(bool clear);
 
@@ -554,6 +557,8 @@ private:
                                                         QString& error) const;
     // Installs a record preview as the shown record `number`.
     void showRecordPreview(std::unique_ptr<LabelRenderer> renderer, int number);
+    // Adds the missing-field notes to the status of a successful load.
+    void noteMissingDatabaseFields();
     QList<QVariantMap> m_databaseRecords;
     QStringList m_databaseColumns;
     int m_databaseRecord = 0;

@@ -60,9 +60,15 @@ bool LabelView::configureDatabase(const QString& fileName, const QString& query,
         return false;
     }
     applyProfilePassword(settings, options);
+    EtkDatabaseSettings withoutPassword = settings;
+    withoutPassword.password.clear();
+    // Nothing changed: no step, and records already read are not read again.
+    const bool unchanged = withoutPassword == m_currentState.document.database;
+    if (unchanged && (!active || !m_databaseColumns.isEmpty()))
+        return true;
     QList<DatabaseRow> rows;
     QStringList columns;
-    if (active && !readSqliteRows(settings, labelFilePath(), rows, error, &columns)) {
+    if (active && !readRecordsWhileBusy(settings, labelFilePath(), rows, columns, error)) {
         setStatus(error, true);
         return false;
     }
@@ -80,7 +86,7 @@ bool LabelView::configureDatabase(const QString& fileName, const QString& query,
             return false;
         }
     }
-    if (!commit(std::move(document), m_currentState.selectedIndices))
+    if (!unchanged && !commit(std::move(document), m_currentState.selectedIndices))
         return false;
     EtkDatabaseSettings login = m_currentState.document.database;
     login.password = password;
@@ -93,6 +99,7 @@ bool LabelView::configureDatabase(const QString& fileName, const QString& query,
     setStatus(active ? tx("%1 Datenbanksätze geladen.").arg(m_databaseRecords.size())
                      : tx("Datenbankverbindung deaktiviert."),
               false);
+    noteMissingDatabaseFields();
     return true;
 }
 
@@ -152,6 +159,8 @@ bool LabelView::setDatabasePassword(const QString& password)
         }
     }
     rememberDatabasePassword(settings);
+    // The login worked: an earlier failed one is no longer the news.
+    setStatus(QString(), false);
     return true;
 }
 

@@ -101,6 +101,12 @@ bool LabelView::collectPrintOptions(EtkDocument& document, LabelPrintOptions& op
             chosen.insert(int(number));
             options.records.append({int(number), m_databaseRecords.at(int(number) - 1)});
         }
+        // The loaded records tell the size of the print before it is prepared.
+        QString error;
+        if (!m_databaseRecords.isEmpty() && !recordPrintFits(document, options, m_databaseRecords.size(), error)) {
+            setStatus(error, true);
+            return false;
+        }
     }
 
     const QString inputMessage = tx("Eine Eingabe gehört nicht zu einem variablen Druckfeld.");

@@ -84,6 +84,23 @@ QVariantMap LabelView::previewDatabase(const QString& fileName, const QString& q
             {QStringLiteral("limited"), rows.size() > previewRows}};
 }
 
+QStringList LabelView::missingDatabaseFields() const
+{
+    if (m_databaseColumns.isEmpty())
+        return {};
+    return missingBoundFieldNotes(m_currentState.document, m_databaseColumns);
+}
+
+void LabelView::noteMissingDatabaseFields()
+{
+    QStringList lines = missingDatabaseFields();
+    if (lines.isEmpty())
+        return;
+    if (!m_status.isEmpty())
+        lines.prepend(m_status);
+    setStatus(lines.join(QLatin1Char('\n')), false);
+}
+
 bool LabelView::loadDatabaseRecords(bool selectFirst)
 {
     if (!m_renderer || !m_currentState.document.database.active) {
@@ -93,7 +110,7 @@ bool LabelView::loadDatabaseRecords(bool selectFirst)
     QList<DatabaseRow> rows;
     QStringList columns;
     QString error;
-    if (!readSqliteRows(m_currentState.document.database, labelFilePath(), rows, error, &columns)) {
+    if (!readRecordsWhileBusy(m_currentState.document.database, labelFilePath(), rows, columns, error)) {
         setStatus(error, true);
         return false;
     }
@@ -103,15 +120,18 @@ bool LabelView::loadDatabaseRecords(bool selectFirst)
     m_databaseRecords = std::move(rows);
     m_databaseColumns = std::move(columns);
     emit databaseChanged();
-    if (m_databaseRecords.isEmpty()) {
+    bool shownNow = true;
+    if (m_databaseRecords.isEmpty())
         setStatus(tx("Die Datenbankabfrage liefert keine Datensätze."), false);
-        return true;
-    }
-    if (selectFirst)
-        return showDatabaseRecord(1);
-    if (shown != 0 && shown <= m_databaseRecords.size())
-        return showDatabaseRecord(shown);
-    return true;
+    else if (selectFirst)
+        shownNow = showDatabaseRecord(1);
+    else if (shown != 0 && shown <= m_databaseRecords.size())
+        shownNow = showDatabaseRecord(shown);
+    else
+        setStatus(tx("%1 Datenbanksätze geladen.").arg(m_databaseRecords.size()), false);
+    if (shownNow)
+        noteMissingDatabaseFields();
+    return shownNow;
 }
 
 bool LabelView::showDatabaseRecord(int number)

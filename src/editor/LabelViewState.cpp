@@ -140,13 +140,14 @@ bool LabelView::restore(QList<State>& from, QList<State>& to)
     }
     const qint32 lastText = m_currentState.document.lastTextNumber;
     const qint32 lastBarcode = m_currentState.document.lastBarcodeNumber;
+    const bool connectionChanged = !sameConnection(from.last().document.database, m_currentState.document.database);
     to.append(std::move(m_currentState));
     m_currentState = from.takeLast();
     // Numbers already handed out are never handed out again.
     EtkDocument& document = m_currentState.document;
     document.lastTextNumber = std::max(document.lastTextNumber, lastText);
     document.lastBarcodeNumber = std::max(document.lastBarcodeNumber, lastBarcode);
-    showCurrentState(std::move(renderer), true, {});
+    showCurrentState(std::move(renderer), connectionChanged, {});
     return true;
 }
 
@@ -188,6 +189,7 @@ bool LabelView::setDocument(EtkDocument document, const QUrl& source)
 void LabelView::showCurrentState(std::unique_ptr<LabelRenderer> renderer, bool clearDatabase,
                                  const QStringList& notes)
 {
+    const int shown = m_databaseRecord;
     m_renderer = std::move(renderer);
     warmPrinterCaches();
     resetDatabasePreview(clearDatabase);
@@ -195,6 +197,17 @@ void LabelView::showCurrentState(std::unique_ptr<LabelRenderer> renderer, bool c
     emit documentChanged();
     emit selectionChanged();
     emit historyChanged();
+    // The records still belong to the connection: the record the user chose
+    // stays in view, so an edit or a print from here shows its values.
+    if (!clearDatabase && shown > 0 && shown <= m_databaseRecords.size()) {
+        QString error;
+        std::unique_ptr<LabelRenderer> record =
+            prepareRecordPreview(m_currentState.document, m_databaseRecords.at(shown - 1), error);
+        if (record)
+            showRecordPreview(std::move(record), shown);
+        else
+            setStatus(error, true);
+    }
     update();
 }
 

@@ -10,6 +10,7 @@
 #include "language/Translation.h"
 #include "render/BarcodeTypes.h"
 #include "render/LabelText.h"
+#include "values/LabelDatabase.h"
 
 #include <cmath>
 
@@ -52,10 +53,12 @@ bool checkBarcodeData(EtkObject& object, QString& error)
 
 // A free-size text's box follows its text; the start of the content keeps
 // its place under the object's quarter turn.
-void fitFreeText(EtkDocument& document, qint64 index)
+void fitFreeText(EtkDocument& document, qint64 index, const QString& shownText)
 {
     EtkObject& object = document.objects[index];
-    const QSizeF size = freeTextSizeMm(object);
+    EtkObject measured = object;
+    measured.text = shownText;
+    const QSizeF size = freeTextSizeMm(measured);
     const bool sideways = object.rotation == 90 || object.rotation == 270;
     QSizeF stored(object.storedWidth, object.storedHeight);
     if (stored.width() < 0 || stored.height() < 0)
@@ -118,10 +121,22 @@ bool LabelView::applyObjectDialog(const QVariantMap& properties, const QVariantM
         object.imageOptions &= ~kBmpImageFlag;
         object.text = picture->text;
     }
+    // A database text is sized for the value it shows, its field name while
+    // no record is shown: its own stored text is mostly empty.
+    const bool bound = object.dataMode == 3 && !object.databaseField.trimmed().isEmpty();
+    QString shownText = object.text;
+    if (bound) {
+        shownText = m_databaseRecord > 0 && m_databaseRecord <= m_databaseRecords.size()
+                        ? boundSqliteText(object, m_databaseRecords.at(m_databaseRecord - 1))
+                        : QString();
+        if (shownText.isEmpty())
+            shownText = object.databaseField.trimmed();
+    }
     if (object.kind == ObjectKind::Text && object.frameIndex < 1 && object.textFitMode < 0
         && !properties.contains(QStringLiteral("width")) && !properties.contains(QStringLiteral("height"))
-        && (!sameTextMeasure(object, old) || object.frameIndex != old.frameIndex))
-        fitFreeText(working, index);
+        && (!sameTextMeasure(object, old) || object.frameIndex != old.frameIndex
+            || (bound && (object.dataMode != old.dataMode || object.databaseField != old.databaseField))))
+        fitFreeText(working, index, shownText);
 
     if (!properties.isEmpty() || !variables.isEmpty()) {
         const EtkObject& applied = working.objects.at(index);

@@ -116,6 +116,11 @@ struct LabelPrintCounterUpdate
 // their order. Indices into `rows`.
 QList<int> sortedRecordOrder(const QList<DatabaseRow>& rows, const QString& field, bool descending);
 
+// Whether a records print of `document` with `options` stays within the
+// label limit when its query yields `rows` rows; false with the message.
+// Known before anything is prepared, so a print far over it costs nothing.
+bool recordPrintFits(const EtkDocument& document, const LabelPrintOptions& options, qint64 rows, QString& error);
+
 // The calling thread's notes on linked labels that were left out.
 QStringList& skippedLinkedLabels();
 

@@ -61,6 +61,23 @@ int printQuantity(const EtkPrintSettings& settings, const DatabaseRow& record, i
     return number;
 }
 
+// Whether `records` records of one fixed quantity fit beside the `placed`
+// cells; checked before the first record is built, so that a print far
+// over the limit is refused at once. A quantity per record is checked as
+// the records are placed.
+bool recordsFit(const EtkPrintSettings& settings, qint64 records, int quantity, int copies, qint64 placed,
+                QString& error)
+{
+    if (settings.databasePrintMode == 2)
+        return true;
+    QString ignored;
+    const qint64 each = printQuantity(settings, {}, quantity, ignored);
+    if (each <= 0 || records <= 0 || records * each * copies <= kMaxPrintCells - placed)
+        return true;
+    error = tx("Der Druckauftrag umfasst mehr als %1 Etiketten.").arg(kMaxPrintCells);
+    return false;
+}
+
 // A stored decimal number, or `fallback` when it does not parse.
 int storedNumber(const QString& text, int fallback)
 {
@@ -177,6 +194,8 @@ QList<int> sortedRecordOrder(const QList<DatabaseRow>& rows, const QString& fiel
 
 bool LabelPrintJob::Preparation::placeChosenRecords(int quantity)
 {
+    if (!recordsFit(part->settings, options.records.size(), quantity, part->copies, cellsPlaced, error))
+        return false;
     for (const SelectedDatabaseRow& row : options.records) {
         int count = quantity;
         if (part->settings.databasePrintMode == 2)
@@ -187,20 +206,46 @@ bool LabelPrintJob::Preparation::placeChosenRecords(int quantity)
     return true;
 }
 
-bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int quantity)
+namespace {
+
+// The first record (from 1) and the record count (0 = all) of a print.
+std::pair<int, qint64> recordRange(const LabelPrintOptions& options, const EtkPrintSettings& settings)
 {
     int first = options.firstRecord;
     if (first < 1) {
-        first = storedNumber(part->settings.firstRecord, 1);
+        first = storedNumber(settings.firstRecord, 1);
         if (first < 2)
             first = 1;
     }
     qint64 count = options.recordCount; // 0 = all
     if (count < 0) {
-        count = storedNumber(part->settings.recordCount, 0);
+        count = storedNumber(settings.recordCount, 0);
         if (count < 0)
             count = 0;
     }
+    return {first, count};
+}
+
+} // namespace
+
+bool recordPrintFits(const EtkDocument& document, const LabelPrintOptions& options, qint64 rows, QString& error)
+{
+    if (!options.useDatabase || !document.database.active)
+        return true;
+    const EtkPrintSettings settings = document.printSettings.value_or(EtkPrintSettings{});
+    qint64 records = options.records.size();
+    if (options.records.isEmpty()) {
+        const auto [first, count] = recordRange(options, settings);
+        records = std::max<qint64>(0, rows - (first - 1));
+        if (count > 0)
+            records = std::min(records, count);
+    }
+    return recordsFit(settings, records * options.labelSets, options.quantity, options.copiesPerLabel, 0, error);
+}
+
+bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int quantity)
+{
+    const auto [first, count] = recordRange(options, part->settings);
     const qint64 last = count > 0 ? first - 1 + count : 0;
 
     // Without a sort the rows after the last printed one are never needed.
@@ -213,7 +258,15 @@ bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int
     // Nor are the rows before the first one kept: a long table printed in
     // several jobs reads each job's rows only.
     const qint64 skipped = sorted ? 0 : first - 1;
+    bool fieldsChecked = false;
     const auto place = [&](const DatabaseRow& row, qint64 number) {
+        if (!fieldsChecked) {
+            fieldsChecked = true;
+            for (const QString& note : missingBoundFieldNotes(*part->document, row.keys())) {
+                if (!job.m_notes.contains(note))
+                    job.m_notes.append(note);
+            }
+        }
         return placeRecord(row, number, printQuantity(part->settings, row, quantity, error));
     };
     if (!sorted && printThreadCount() > 1 && (count == 0 || count > kMinStreamedRows)) {
@@ -225,8 +278,17 @@ bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int
         QString readError;
         while (reader.next(rows, readError, poll)) {
             for (const DatabaseRow& row : std::as_const(rows)) {
-                if (!place(row, number++))
-                    return false;
+                if (place(row, number++))
+                    continue;
+                // All rows were asked for: a result over the row limit is
+                // refused as such, whatever stopped the placing first.
+                if (count == 0 && !stopped) {
+                    while (reader.next(rows, readError, poll)) {
+                    }
+                    if (readError == tooManyDatabaseRowsMessage())
+                        error = readError;
+                }
+                return false;
             }
         }
         if (stopped)
@@ -253,6 +315,8 @@ bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int
     }
 
     const qint64 end = last > 0 ? std::min<qint64>(skipped + rows.size(), last) : skipped + rows.size();
+    if (!recordsFit(part->settings, end - (first - 1), quantity, part->copies, cellsPlaced, error))
+        return false;
     for (qint64 i = first - 1; i < end; ++i) {
         if (!place(rows.at(i - skipped), i + 1))
             return false;

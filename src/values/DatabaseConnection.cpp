@@ -125,6 +125,7 @@ bool DatabaseConnection::open(const EtkDatabaseSettings& settings, const QString
         }
         name = QUuid::createUuid().toString(QUuid::WithoutBraces);
         database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setNumericalPrecisionPolicy(QSql::HighPrecision);
         database.setDatabaseName(path);
         const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1")
                                  .arg(std::clamp<qint32>(settings.busyTimeout, 0, 30000));
@@ -243,6 +244,9 @@ bool DatabaseConnection::open(const EtkDatabaseSettings& settings, const QString
                     .arg(plugin);
         return false;
     }
+    // Exact numerics as the server writes them: a double would drop the
+    // scale (1.00 read as 1) and digits beyond its precision.
+    database.setNumericalPrecisionPolicy(QSql::HighPrecision);
     database.setDatabaseName(odbc ? odbcString : databaseName);
     if (!odbc) {
         database.setHostName(settings.server.isEmpty() ? QStringLiteral("localhost") : settings.server);

@@ -207,8 +207,7 @@ bool readSqliteTableNames(const EtkDatabaseSettings& settings, const QString& la
         }
         while (query.next()) {
             if (list.size() >= maxDatabaseRows) {
-                error = tx("Die Abfrage liefert mehr als %1 Datensätze. Bitte die Auswahl eingrenzen.")
-                            .arg(maxDatabaseRows);
+                error = tooManyDatabaseRowsMessage();
                 return false;
             }
             list.append(query.value(0).toString());
@@ -297,14 +296,15 @@ bool readRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
         while (query.next()) {
             if (cancelled())
                 return false;
+            // Rows stepped over count: a result is refused as a whole,
+            // whichever of its rows a caller takes.
+            if (skipped + taken >= maxDatabaseRows) {
+                error = tooManyDatabaseRowsMessage();
+                return false;
+            }
             if (skipped < skipRows) {
                 ++skipped;
                 continue;
-            }
-            if (taken >= maxDatabaseRows) {
-                error = tx("Die Abfrage liefert mehr als %1 Datensätze. Bitte die Auswahl eingrenzen.")
-                            .arg(maxDatabaseRows);
-                return false;
             }
             DatabaseRow row;
             for (int i = 0; i < names.size(); ++i) {
@@ -364,6 +364,11 @@ bool readSqliteRowChunks(const EtkDatabaseSettings& settings, const QString& lab
                     take);
 }
 
+QString tooManyDatabaseRowsMessage()
+{
+    return tx("Die Abfrage liefert mehr als %1 Datensätze. Bitte die Auswahl eingrenzen.").arg(maxDatabaseRows);
+}
+
 // ---- binding -------------------------------------------------------------
 
 bool sqliteField(const DatabaseRow& row, const QString& name, QVariant& value)
@@ -405,6 +410,23 @@ QString boundSqliteText(const EtkObject& object, const DatabaseRow& row)
             text = QStringLiteral("Fehler");
     }
     return text;
+}
+
+QStringList missingBoundFieldNotes(const EtkDocument& document, const QStringList& columns)
+{
+    QStringList missing;
+    for (const QList<EtkObject>* list : {&document.objects, &document.outsideObjects}) {
+        for (const EtkObject& object : *list) {
+            const QString field = object.databaseField.trimmed();
+            if (boundFromDatabase(object) && !field.isEmpty() && !columns.contains(field, Qt::CaseInsensitive)
+                && !missing.contains(field))
+                missing.append(field);
+        }
+    }
+    QStringList notes;
+    for (const QString& field : std::as_const(missing))
+        notes.append(tx("Das Feld „%1“ fehlt in der Abfrage; was es zeigen soll, bleibt leer.").arg(field));
+    return notes;
 }
 
 bool bindSqliteRow(EtkDocument& document, const DatabaseRow& row, QString& error)

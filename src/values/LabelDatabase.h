@@ -24,6 +24,8 @@ using DatabaseRow = QMap<QString, QVariant>;
 
 // A read never holds more rows than this.
 constexpr qint64 maxDatabaseRows = 100000;
+// The refusal of a result with more rows, which is refused as a whole.
+QString tooManyDatabaseRowsMessage();
 
 struct DatabaseDriver
 {
@@ -111,5 +113,9 @@ bool bindSqliteRow(EtkDocument& document, const DatabaseRow& row, QString& error
 // The text bindSqliteRow gives `object`: the row's field for a text or
 // barcode filled from the database, the object's own text otherwise.
 QString boundSqliteText(const EtkObject& object, const DatabaseRow& row);
+// One note for every field a text or barcode of `document` is bound to that
+// none of `columns` names (in any letter case, as sqliteField finds it):
+// such an object prints empty.
+QStringList missingBoundFieldNotes(const EtkDocument& document, const QStringList& columns);
 
 } // namespace marvolect

@@ -127,6 +127,33 @@ private slots:
         QCOMPARE(h().control("Datenbankpasswort"), nullptr);
     }
 
+    // The query written for a table follows a change of kind; a query of
+    // the user's own stays as typed.
+    void tableQueryFollowsTheKind()
+    {
+        QTemporaryDir dir;
+        const QString database =
+            sqliteFromCsv(dir, QStringLiteral("artikel.db"), QStringLiteral("Artikel"), numberedCsv(3));
+        QVERIFY(openDialog(page()));
+        QVERIFY(h().type("SQLite-Datei", database));
+        QVERIFY(h().click("testConnection"));
+        QVERIFY(h().click("sqlTab"));
+        QVERIFY(h().click("table_Artikel"));
+        QVERIFY(h().click("connectionTab"));
+        chooseKind(QStringLiteral("MySQL"));
+        QVERIFY(h().click("sqlTab"));
+        QCOMPARE(text("SQL-Abfrage"), QStringLiteral("SELECT * FROM `Artikel`"));
+        QVERIFY(h().click("connectionTab"));
+        chooseKind(QStringLiteral("PG"));
+        QVERIFY(h().click("sqlTab"));
+        QCOMPARE(text("SQL-Abfrage"), QStringLiteral("SELECT * FROM \"Artikel\""));
+        QVERIFY(h().type("SQL-Abfrage", QStringLiteral("SELECT \"Nr\" FROM \"Artikel\"")));
+        QVERIFY(h().click("connectionTab"));
+        chooseKind(QStringLiteral("MySQL"));
+        QVERIFY(h().click("sqlTab"));
+        QCOMPARE(text("SQL-Abfrage"), QStringLiteral("SELECT \"Nr\" FROM \"Artikel\""));
+    }
+
     void profileLoadsWithoutItsPassword()
     {
         QVERIFY(openDialog(page()));

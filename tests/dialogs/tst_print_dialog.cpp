@@ -12,6 +12,7 @@
 #include "print/LabelPrintTask.h"
 #include "print/PrinterSettings.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 
 using namespace marvolect;
@@ -486,6 +487,46 @@ private slots:
         QVERIFY(harness.control("printError")->isVisible());
         for (const char* button : {"printStart", "printPreview", "printPdf"})
             QVERIFY2(!harness.control(QLatin1String(button))->isEnabled(), button);
+    }
+
+    // A prefixed input is handed on as typed and formatted once by the
+    // print; the label then offers what was typed, which passes its check.
+    void prefixedInputPrintedOnce()
+    {
+        DialogHarness harness;
+        EtkDocument document = page(60, 40);
+        EtkObject customer = input(QStringLiteral("Kunde"), QStringLiteral("1"), 5);
+        customer.inputRules = EtkInputRules();
+        customer.inputRules->minLength = 3;
+        customer.inputRules->maxLength = 5;
+        customer.inputRules->prefix = QStringLiteral("K-");
+        document.objects = {customer};
+        QObject* dialog = openDialog(harness, document);
+        QVERIFY(dialog);
+        QVERIFY(harness.type("printInput:Kunde", QStringLiteral("123")));
+        const QVariantMap map = DialogHarness::call(dialog, "options").toMap();
+        QCOMPARE(dialog->property("inputError").toString(), QString());
+        QCOMPARE(map.value("inputValues").toMap().value("0").toString(), QStringLiteral("123"));
+        QCOMPARE(shown(harness, "printInput:Kunde"), QStringLiteral("123"));
+
+        const QString pdf = harness.path("Kunde.pdf");
+        auto* task = qobject_cast<LabelPrintTask*>(harness.view()->startPrintPdf(QUrl::fromLocalFile(pdf), map));
+        QVERIFY(task);
+        QSignalSpy finished(task, &LabelPrintTask::finished);
+        QVERIFY(!task->running() || finished.wait(60000));
+        QVERIFY2(task->succeeded(), qPrintable(task->message()));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(printed.contains(QStringLiteral("K-123")) && !printed.contains(QStringLiteral("K-K-")),
+                 qPrintable(printed));
+        delete task;
+
+        DialogHarness::call(dialog, "load", {false, false, QVariantList()});
+        QTRY_COMPARE(shown(harness, "printInput:Kunde"), QStringLiteral("123"));
+        QVERIFY(DialogHarness::call(dialog, "options").toMap().value("inputValues").isValid());
+        QCOMPARE(dialog->property("inputError").toString(), QString());
     }
 
     void valuesFileWithoutMatch()

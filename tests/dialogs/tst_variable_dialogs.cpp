@@ -3,6 +3,7 @@
 
 #include "helpers_dialogs.h"
 #include "../editor/data_source_fixtures.h"
+#include "../editor/database_fixtures.h"
 
 #include "language/Translation.h"
 
@@ -161,6 +162,40 @@ private slots:
         QCOMPARE(h.view()->document().objects.at(1).dataMode, 0);
         // The edits stay for another try.
         QCOMPARE(DialogHarness::call(pane(h), "settings").toMap().value("mode").toInt(), 3);
+    }
+
+    // A stored field the query no longer returns: the first entry of the
+    // list can still be picked with the mouse.
+    void firstFieldCanBePicked()
+    {
+        DialogHarness h;
+        EtkDocument document = copyLabel();
+        document.objects[1].dataMode = 3;
+        document.objects[1].databaseField = QStringLiteral("preis");
+        QVERIFY(h.openLabel(document));
+        const QString database =
+            sqliteFromCsv(m_folder, QStringLiteral("felder.db"), QStringLiteral("Artikel"), numberedCsv(2));
+        QVERIFY(h.view()->configureDatabase(database, QStringLiteral("SELECT Nr, Name FROM Artikel"), true));
+        h.view()->setSelection({1});
+        QObject* dialog = h.create(QStringLiteral("VariableObjectDialog"));
+        DialogHarness::call(dialog, "load");
+        QVERIFY(h.open(dialog));
+        QQuickItem* box = h.control(QStringLiteral("databaseField"));
+        QVERIFY(box);
+        QCOMPARE(box->property("editText").toString(), QStringLiteral("preis"));
+        QObject* popup = box->property("popup").value<QObject*>();
+        QVERIFY(QMetaObject::invokeMethod(popup, "open"));
+        QTRY_VERIFY(popup->property("opened").toBool());
+        auto* list = popup->property("contentItem").value<QQuickItem*>();
+        QQuickItem* first = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0)));
+        QVERIFY(first);
+        const QPointF center = first->mapToScene(QPointF(first->width() / 2, first->height() / 2));
+        QTest::mouseClick(h.window(), Qt::LeftButton, {}, center.toPoint());
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        QCOMPARE(box->property("editText").toString(), QStringLiteral("Nr"));
+        QCOMPARE(DialogHarness::call(pane(h), "settings").toMap().value("databaseField").toString(),
+                 QStringLiteral("Nr"));
     }
 
     void variableValueInThePane()

@@ -176,7 +176,8 @@ private slots:
         view->setStatus(QString(), false);
         QVERIFY(view->saveDatabaseProfile(QStringLiteral("Lager"), pgProfile(QStringLiteral("geheim"))));
         QCOMPARE(view->status(),
-                 QStringLiteral("Das Passwort konnte nicht geschützt werden; das Profil wurde ohne Passwort gespeichert."));
+                 QStringLiteral("Verbindungsprofil gespeichert.\nDas Passwort konnte nicht geschützt werden; "
+                                "das Profil wurde ohne Passwort gespeichert."));
         QVERIFY(!view->error());
         QVERIFY(!view->databaseProfiles().value("Lager").toMap().value("passwordSaved").toBool());
     }

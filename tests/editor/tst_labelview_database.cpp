@@ -6,6 +6,11 @@
 
 #include "language/Translation.h"
 #include "values/LabelDatabase.h"
+#include "editor/BusyWork.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QTimer>
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -107,6 +112,50 @@ private slots:
         QCOMPARE(view->document().objects.first().text, QStringLiteral("gespeichert"));
         QCOMPARE(view->undoCount(), 1);
         QCOMPARE(view->databaseFileUrl(), QUrl::fromLocalFile(m_database));
+    }
+
+    // OK with the same connection adds no step and reads nothing again;
+    // the shown record stays.
+    void unchangedConnectionChangesNothing()
+    {
+        const QString database =
+            sqliteFromCsv(m_dir, QStringLiteral("gleich.db"), QStringLiteral("Artikel"), numberedCsv(8));
+        auto view = testing::connectedView(database, m_query, QStringLiteral("gespeichert"));
+        QVERIFY(view->showDatabaseRecord(3));
+        QVERIFY(changeDatabase(database, QStringLiteral("DELETE FROM Artikel WHERE id > 4")));
+        QVERIFY(view->configureDatabase(database, m_query, true));
+        QCOMPARE(view->undoCount(), 1);
+        QCOMPARE(view->databaseRecordCount(), 8);
+        QCOMPARE(view->databaseRecord(), 3);
+        // A changed query still reads and adds its step.
+        QVERIFY(view->configureDatabase(database, m_query + QStringLiteral(" LIMIT 3"), true));
+        QCOMPARE(view->undoCount(), 2);
+        QCOMPARE(view->databaseRecordCount(), 3);
+    }
+
+    // Records of a file of a megabyte or more are read under the busy
+    // cursor while the window's events go on.
+    void largeLoadShowsTheBusyCursor()
+    {
+        const QString database =
+            sqliteFromCsv(m_dir, QStringLiteral("gross.db"), QStringLiteral("Artikel"), numberedCsv(60000));
+        QVERIFY(QFileInfo(database).size() >= kBusyWorkBytes);
+        auto view = viewWith(withObjects({numbered(fieldText(QStringLiteral("Name"), QString(), 5), 1)}));
+        bool busy = false;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, [&] {
+            const QCursor* shown = QGuiApplication::overrideCursor();
+            busy = busy || (shown && shown->shape() == Qt::BusyCursor);
+        });
+        tick.start(0);
+        QVERIFY(view->configureDatabase(database, m_query, true));
+        QCOMPARE(view->databaseRecordCount(), 60000);
+        busy = false;
+        QVERIFY(view->loadDatabaseRecords(false));
+        tick.stop();
+        QVERIFY(busy);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QCOMPARE(view->status(), QStringLiteral("Datensatz 1 von 60000."));
     }
 
     void zeroRowsAreStored()

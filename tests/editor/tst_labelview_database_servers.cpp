@@ -96,7 +96,10 @@ private slots:
         auto saving = viewWith(page());
         QVariantMap profile = postgresOptions(true);
         profile.insert(QStringLiteral("fileName"), QStringLiteral("etiketten"));
+        saving->setStatus(QStringLiteral("Anmeldung fehlgeschlagen"), true);
         QVERIFY(saving->saveDatabaseProfile(QStringLiteral("Server"), profile));
+        QCOMPARE(saving->status(), QStringLiteral("Verbindungsprofil gespeichert."));
+        QVERIFY(!saving->error());
         QVERIFY(!saving->databaseProfiles().value("Server").toMap().contains("password"));
 
         auto view = viewWith(page());
@@ -128,7 +131,11 @@ private slots:
         QVERIFY(view->databaseNeedsPassword());
         QVERIFY(view->setDatabasePassword(postgres.password));
         QVERIFY(!view->databaseNeedsPassword());
-        QVERIFY2(view->loadDatabaseRecords(), qPrintable(view->status()));
+        // The success replaces the failed login's message.
+        QVERIFY(!view->error());
+        QVERIFY2(view->loadDatabaseRecords(false), qPrintable(view->status()));
+        QCOMPARE(view->status(), QStringLiteral("3 Datenbanksätze geladen."));
+        QVERIFY(!view->error());
         QCOMPARE(view->databaseRecordCount(), 3);
         QCOMPARE(view->databaseRecordValues(3, {"nr", "name"}), (QStringList{"3", ""}));
         QCOMPARE(view->undoCount(), 0);

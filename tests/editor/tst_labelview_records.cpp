@@ -4,6 +4,9 @@
 #include "database_fixtures.h"
 
 #include "language/Translation.h"
+#include "render/LabelText.h"
+
+#include <QProcess>
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -239,15 +242,94 @@ private slots:
         QVERIFY(!inactive->setDatabaseVisibleFields({"Name"}));
     }
 
-    void otherCommitsShowTheLabelsValues()
+    // A bound field the query no longer returns is named after loading.
+    void missingFieldsAreNamed()
+    {
+        const QString database =
+            sqliteFromCsv(m_dir, QStringLiteral("fehlend.db"), QStringLiteral("Artikel"), numberedCsv(3));
+        EtkDocument document = withObjects({numbered(fieldText(QStringLiteral("Name"), QString(), 5), 1),
+                                            numbered(fieldText(QStringLiteral("preis"), QString(), 15), 2),
+                                            numbered(fieldText(QStringLiteral("nr"), QString(), 25), 3)});
+        auto view = viewWith(document);
+        QVERIFY(view->missingDatabaseFields().isEmpty());
+        QVERIFY(view->configureDatabase(database, QStringLiteral("SELECT Nr, Name FROM Artikel ORDER BY id"), true));
+        const QString note = QStringLiteral("Das Feld „preis“ fehlt in der Abfrage; was es zeigen soll, bleibt leer.");
+        QCOMPARE(view->missingDatabaseFields(), QStringList{note});
+        QCOMPARE(view->status(), QStringLiteral("3 Datenbanksätze geladen.\n") + note);
+        QVERIFY(view->loadDatabaseRecords(false));
+        QCOMPARE(view->status(), QStringLiteral("Datensatz 1 von 3.\n") + note);
+    }
+
+    // A free text bound to a field is sized for the shown record's value,
+    // for the field name without one; never for its empty stored text.
+    void boundTextFitsItsValue()
+    {
+        const QString database =
+            sqliteFromCsv(m_dir, QStringLiteral("orte.db"), QStringLiteral("Orte"), "land\nDeutschland\n");
+        for (const QString& shown : {QStringLiteral("land"), QStringLiteral("Deutschland")}) {
+            auto view = viewWith(withObjects({numbered(text(QString(), 10, 10, 20, 5, -1), 1)}));
+            if (shown != QLatin1String("land"))
+                QVERIFY(view->configureDatabase(database, QStringLiteral("SELECT land FROM Orte"), true));
+            view->setSelection({0});
+            QVERIFY(view->applyObjectDialog({{"textHeightMm", 5.0}}, {{"mode", 3}, {"databaseField", "land"}}, {}));
+            const EtkObject placed = view->document().objects.first();
+            EtkObject measured = placed;
+            measured.text = shown;
+            QVERIFY(placed.width > 5);
+            QCOMPARE(placed.width, freeTextSizeMm(measured).width());
+            QVERIFY(view->applyObjectDialog({{"textHeightMm", 8.0}}, {}, {}));
+            QVERIFY(view->document().objects.first().width > placed.width);
+        }
+    }
+
+    // A records print from the window over the label limit is refused
+    // before anything is prepared: the loaded records tell its size.
+    void oversizedPrintRefusedAtOnce()
+    {
+        const QString database =
+            sqliteFromCsv(m_dir, QStringLiteral("viele.db"), QStringLiteral("Artikel"), numberedCsv(10001));
+        auto view = connectedView(database, QStringLiteral("SELECT Nr, Name FROM Artikel ORDER BY id"));
+        const QUrl pdf = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("viele.pdf")));
+        QVERIFY(!view->exportPrintPdf(pdf, {{"useDatabase", true}, {"firstRecord", 1}, {"recordCount", 0}}));
+        QCOMPARE(view->status(), QStringLiteral("Der Druckauftrag umfasst mehr als 10000 Etiketten."));
+        QVERIFY2(view->exportPrintPdf(pdf, {{"useDatabase", true}, {"firstRecord", 9992}, {"recordCount", 0}}),
+                 qPrintable(view->status()));
+    }
+
+    // An edit, its undo and its redo keep the chosen record in view, and a
+    // print from there carries its values; a changed query drops the
+    // records, and so does undoing that change.
+    void editsKeepTheShownRecord()
     {
         auto view = connectedView(m_sorting, QStringLiteral("SELECT Name, Wert FROM T ORDER BY id"));
         QVERIFY(view->showDatabaseRecord(2));
+        const auto printed = [&view, this] {
+            const QString pdf = m_dir.filePath(QStringLiteral("gezeigt.pdf"));
+            if (!view->exportPrintPdf(QUrl::fromLocalFile(pdf), {}))
+                return QStringLiteral("<%1>").arg(view->status());
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+            text.waitForFinished(30000);
+            return QString::fromUtf8(text.readAllStandardOutput()).trimmed();
+        };
         QVERIFY(commitEdit(*view, [](EtkDocument& d) { d.objects.first().x += 1; }));
-        QCOMPARE(view->databaseRecord(), 0);
+        QCOMPARE(view->databaseRecord(), 2);
         QCOMPARE(view->databaseRecordCount(), 5);
-        QVERIFY(view->showDatabaseRecord(2));
+        QCOMPARE(printed(), QStringLiteral("art 10"));
+        QVERIFY(view->undo());
+        QCOMPARE(view->databaseRecord(), 2);
+        QCOMPARE(view->databaseRecordCount(), 5);
+        QVERIFY(view->redo());
+        QCOMPARE(view->databaseRecord(), 2);
+        QCOMPARE(printed(), QStringLiteral("art 10"));
+        QCOMPARE(view->document().objects.first().text, QStringLiteral("eigen"));
+
         QVERIFY(commitEdit(*view, [](EtkDocument& d) { d.database.query += QStringLiteral(" LIMIT 2"); }));
+        QCOMPARE(view->databaseRecord(), 0);
+        QCOMPARE(view->databaseRecordCount(), 0);
+        QVERIFY(view->loadDatabaseRecords(false));
+        QVERIFY(view->showDatabaseRecord(1));
+        QVERIFY(view->undo());
         QCOMPARE(view->databaseRecord(), 0);
         QCOMPARE(view->databaseRecordCount(), 0);
     }

@@ -1,6 +1,7 @@
 // Print job preparation with database records: the range, the order,
 // quantities per record, chosen records and records on shared sheets.
 
+#include "../values/csv_fixtures.h"
 #include "language/Translation.h"
 #include "print/LabelPrint.h"
 #include "print_fixtures.h"
@@ -155,6 +156,20 @@ private slots:
         QCOMPARE(job.pageCount(), std::max(labels, 0));
     }
 
+    // A bound field the query lacks prints empty, with a note naming it.
+    void missingFieldIsNoted()
+    {
+        EtkDocument document = recordLabel(m_four);
+        document.objects.append(fieldObject(QStringLiteral("Preis")));
+        document.objects.append(fieldObject(QStringLiteral("menge")));
+        LabelPrintJob job;
+        QString error;
+        QVERIFY2(job.prepare(document, QString(), recordOptions(), error), qPrintable(error));
+        QCOMPARE(job.notes(),
+                 QStringList{QStringLiteral("Das Feld „Preis“ fehlt in der Abfrage; was es zeigen soll, bleibt leer.")});
+        QCOMPARE(job.pageCount(), 4);
+    }
+
     void recordErrorsNameTheRecord()
     {
         EtkDatabaseSettings database = m_four;
@@ -276,6 +291,84 @@ private slots:
         options.sortField = QStringLiteral("Nr");
         QVERIFY(!job.prepare(document, QString(), options, error));
         QVERIFY2(error.contains(QStringLiteral("overflow")), qPrintable(error));
+    }
+
+    // A result over the row limit is refused as a whole: printing all its
+    // rows, or a range after the limit.
+    void rowLimitRefusesTheWholeResult_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("count");
+        QTest::newRow("all") << 0 << 0;
+        QTest::newRow("after the limit") << 140001 << 5;
+    }
+
+    void rowLimitRefusesTheWholeResult()
+    {
+        QFETCH(int, first);
+        QFETCH(int, count);
+        const EtkDatabaseSettings database =
+            sqliteTable(m_dir, QStringLiteral("riesig%1").arg(first), "Nr\n1\n", {QStringLiteral("Nr")});
+        QVERIFY(sqliteExec(database.fileName,
+                           {QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 2 UNION ALL SELECT x + 1 FROM n "
+                                           "WHERE x < 150000) INSERT INTO Artikel (Nr) SELECT x FROM n")}));
+        EtkDocument document = gridLabel();
+        document.objects.append(fieldObject(QStringLiteral("Nr")));
+        document.database = database;
+        LabelPrintOptions options = recordOptions();
+        options.firstRecord = first;
+        options.recordCount = count;
+        LabelPrintJob job;
+        QString error;
+        QVERIFY(!job.prepare(document, QString(), options, error));
+        QCOMPARE(error, tooManyDatabaseRowsMessage());
+    }
+
+    // The label limit is known from the number of rows before anything is
+    // prepared; a sorted print, which reads every row, checks it first.
+    void labelLimitBeforePreparing_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("all 12000") << 0 << 0 << 1 << false;
+        QTest::newRow("last 10000") << 2001 << 0 << 1 << true;
+        QTest::newRow("5000 twice") << 1 << 5000 << 2 << true;
+        QTest::newRow("5001 twice") << 1 << 5001 << 2 << false;
+    }
+
+    void labelLimitBeforePreparing()
+    {
+        QFETCH(int, first);
+        QFETCH(int, count);
+        QFETCH(int, quantity);
+        QFETCH(bool, fits);
+        EtkDocument document = recordLabel(m_four);
+        LabelPrintOptions options = recordOptions();
+        options.firstRecord = first;
+        options.recordCount = count;
+        options.quantity = quantity;
+        QString error;
+        QCOMPARE(recordPrintFits(document, options, 12000, error), fits);
+        QCOMPARE(error, fits ? QString() : QStringLiteral("Der Druckauftrag umfasst mehr als 10000 Etiketten."));
+    }
+
+    void sortedPrintChecksTheLabelLimitFirst()
+    {
+        QByteArray csv = "Nr\n";
+        for (int i = 1; i <= 10001; ++i)
+            csv += QByteArray::number(i) + '\n';
+        EtkDocument document = gridLabel();
+        document.objects.append(fieldObject(QStringLiteral("Nr")));
+        document.database = sqliteTable(m_dir, QStringLiteral("sortiert"), csv, {QStringLiteral("Nr")});
+        LabelPrintOptions options = recordOptions();
+        options.sortField = QStringLiteral("Nr");
+        LabelPrintJob job;
+        QString error;
+        QVERIFY(!job.prepare(document, QString(), options, error));
+        QCOMPARE(error, QStringLiteral("Der Druckauftrag umfasst mehr als 10000 Etiketten."));
+        QCOMPARE(job.pageCount(), 0);
     }
 };
 

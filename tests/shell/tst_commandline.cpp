@@ -1,6 +1,7 @@
 // The executable's command line: the mode rules, batch export with its
 // console lines and exit codes, inputs and variable folders, broken files.
 
+#include "../values/database_server_fixtures.h"
 #include "document/EtkFile.h"
 #include "testmain.h"
 
@@ -30,7 +31,8 @@ struct Run
 
 // Runs the program; `maxFileBytes` > 0 limits the size of every file it
 // writes, so that a write fails half-way as on a full disk.
-Run run(const QStringList& arguments, const QByteArray& locale = "de_DE.UTF-8", rlim_t maxFileBytes = 0)
+Run run(const QStringList& arguments, const QByteArray& locale = "de_DE.UTF-8", rlim_t maxFileBytes = 0,
+        const QStringList& environment = {})
 {
     QProcess process;
     if (maxFileBytes > 0) {
@@ -46,6 +48,8 @@ Run run(const QStringList& arguments, const QByteArray& locale = "de_DE.UTF-8", 
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program picks offscreen itself
+    for (const QString& entry : environment)
+        env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(MARVOLECT_EXECUTABLE), arguments);
     Run result;
@@ -83,20 +87,29 @@ QByteArray encoded(const char* format)
     return bytes;
 }
 
-// A label with one input field T:1 and one fixed text T:2.
-QString writeInputLabel(const QString& folder)
+// A text of 80 x 10 mm at (5, 5) mm in Arial of 6 mm.
+EtkObject printedText()
+{
+    EtkObject text;
+    text.kind = ObjectKind::Text;
+    text.x = 5;
+    text.y = 5;
+    text.width = text.storedWidth = 80;
+    text.height = text.storedHeight = 10;
+    text.fontFamily = QStringLiteral("Arial");
+    text.textHeightMm = 6;
+    return text;
+}
+
+// A label with one input field T:1 (checked by `rules` when given) and one
+// fixed text T:2.
+QString writeInputLabel(const QString& folder, const std::optional<EtkInputRules>& rules = std::nullopt)
 {
     EtkDocument document = newEtkDocument();
-    EtkObject input;
-    input.kind = ObjectKind::Text;
-    input.x = 5;
-    input.y = 5;
-    input.width = input.storedWidth = 80;
-    input.height = input.storedHeight = 10;
+    EtkObject input = printedText();
     input.text = QStringLiteral("Vorgabe");
-    input.fontFamily = QStringLiteral("Arial");
-    input.textHeightMm = 6;
     input.dataMode = 2;
+    input.inputRules = rules;
     EtkObject fixed = input;
     fixed.y = 20;
     fixed.dataMode = 0;
@@ -308,6 +321,56 @@ private slots:
                 QVERIFY2(text.contains(shown), qPrintable(text));
             QVERIFY(!text.contains(QStringLiteral("Vorgabe")));
         }
+    }
+
+    // A prefixed input prints with its prefix once.
+    void prefixedInputPrint()
+    {
+        EtkInputRules rules;
+        rules.minLength = 3;
+        rules.maxLength = 5;
+        rules.prefix = QStringLiteral("K-");
+        const QString label = writeInputLabel(dir.path(), rules);
+        const Run result = run({label, QStringLiteral("--print-pdf"), path("prefixed.pdf"), QStringLiteral("--input"),
+                                QStringLiteral("T:1=123")});
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.exitCode, 0);
+        const QString text = pdfText(path("prefixed.pdf"));
+        QVERIFY2(text.contains(QStringLiteral("K-123")) && !text.contains(QStringLiteral("K-K-")), qPrintable(text));
+    }
+
+    // A numeric(10,2) column of a PostgreSQL server prints with its scale;
+    // the login's password reaches libpq from its environment.
+    void decimalRecordsPrint()
+    {
+        testing::PostgresServer postgres;
+        QString error;
+        QVERIFY2(postgres.start(error), qPrintable(error));
+        QVERIFY2(postgres.execute({QStringLiteral("CREATE TABLE preise (nr INTEGER, preis numeric(10,2))"),
+                                   QStringLiteral("INSERT INTO preise VALUES (1, 1.00), (2, 0.10)")},
+                                  error),
+                 qPrintable(error));
+        EtkObject price = printedText();
+        price.dataMode = 3;
+        price.databaseField = QStringLiteral("preis");
+        EtkDocument document = newEtkDocument();
+        document.objects = {price};
+        document.database.active = true;
+        document.database.driver = QStringLiteral("PG");
+        document.database.server = QStringLiteral("127.0.0.1");
+        document.database.port = postgres.port;
+        document.database.fileName = QStringLiteral("postgres");
+        document.database.user = postgres.user;
+        document.database.query = QStringLiteral("SELECT nr, preis FROM preise ORDER BY nr");
+        const QString label = path("preise.etk");
+        QVERIFY2(saveEtk(label, document, error), qPrintable(error));
+        const Run result = run({label, QStringLiteral("--print-pdf"), path("preise.pdf"), QStringLiteral("--records"),
+                                QStringLiteral("--record-count"), QStringLiteral("0")},
+                               "de_DE.UTF-8", 0, {QStringLiteral("PGPASSWORD=") + postgres.password});
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.exitCode, 0);
+        const QString text = pdfText(path("preise.pdf"));
+        QVERIFY2(text.contains(QStringLiteral("1.00")) && text.contains(QStringLiteral("0.10")), qPrintable(text));
     }
 
     void variableFolders()

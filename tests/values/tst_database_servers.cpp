@@ -25,6 +25,14 @@ const QStringList tableSetup = {
                    "(3, 'Dübel', 7), (4, 'Haken', 1)"),
 };
 
+// Prices of two decimal places; SQLite keeps them as text.
+QStringList priceSetup(const QString& type)
+{
+    return {QStringLiteral("CREATE TABLE preise (nr INTEGER PRIMARY KEY, preis %1)").arg(type),
+            QStringLiteral("INSERT INTO preise VALUES (1, '1.00'), (2, '0.10'), (3, '99.90'), "
+                           "(4, '12345678.05')")};
+}
+
 const QString labelQuery = QStringLiteral("SELECT nr, name, menge FROM artikel WHERE menge > 1 OR menge IS NULL "
                                           "ORDER BY nr");
 
@@ -99,7 +107,7 @@ private slots:
                             error),
                  qPrintable(error));
         QVERIFY2(postgres.start(error), qPrintable(error));
-        QVERIFY2(postgres.execute(tableSetup + QStringList{QStringLiteral("CREATE SEQUENCE zaehler"),
+        QVERIFY2(postgres.execute(tableSetup + priceSetup(QStringLiteral("numeric(10,2)")) + QStringList{QStringLiteral("CREATE SEQUENCE zaehler"),
                                                            QStringLiteral("CREATE SCHEMA lager"),
                                                            QStringLiteral("CREATE TABLE lager.\"be\"\"stand\" (x INTEGER)"),
                                                            QStringLiteral("INSERT INTO lager.\"be\"\"stand\" VALUES (5)"),
@@ -108,7 +116,7 @@ private slots:
                  qPrintable(error));
 
         QVERIFY2(mariadb.start(error), qPrintable(error));
-        QVERIFY2(mariadb.execute(tableSetup + QStringList{QStringLiteral(
+        QVERIFY2(mariadb.execute(tableSetup + priceSetup(QStringLiteral("decimal(10,2)")) + QStringList{QStringLiteral(
                                      "CREATE FUNCTION schreibe() RETURNS INT MODIFIES SQL DATA "
                                      "BEGIN INSERT INTO artikel VALUES (9, 'neu', 9); RETURN 1; END")},
                                  error, true),
@@ -122,7 +130,7 @@ private slots:
             db.setDatabaseName(sqlitePath);
             QVERIFY(db.open());
             QSqlQuery query(db);
-            for (const QString& statement : tableSetup)
+            for (const QString& statement : tableSetup + priceSetup(QStringLiteral("TEXT")))
                 QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
             db.close();
         }
@@ -161,6 +169,25 @@ private slots:
 
         // Connections are gone after each read.
         QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
+    }
+
+    // Exact numerics keep their scale on every driver.
+    void decimalsKeepTheirScale()
+    {
+        const QStringList expected = {QStringLiteral("nr=1|preis=1.00"), QStringLiteral("nr=2|preis=0.10"),
+                                      QStringLiteral("nr=3|preis=99.90"), QStringLiteral("nr=4|preis=12345678.05")};
+        for (EtkDatabaseSettings settings : {postgresSettings(), mariadbSettings(), odbcSettings()}) {
+            settings.query = QStringLiteral("SELECT nr, preis FROM preise ORDER BY nr");
+            QList<DatabaseRow> rows;
+            QString error;
+            QVERIFY2(readSqliteRows(settings, {}, rows, error), qPrintable(error));
+            QCOMPARE(rowTexts(rows), expected);
+            EtkObject price;
+            price.kind = ObjectKind::Text;
+            price.dataMode = 3;
+            price.databaseField = QStringLiteral("preis");
+            QCOMPARE(boundSqliteText(price, rows.first()), QStringLiteral("1.00"));
+        }
     }
 
     void tableNamesAndQuotedDefaultQueries()

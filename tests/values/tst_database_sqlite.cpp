@@ -292,7 +292,8 @@ private slots:
         QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
     }
 
-    // Rows stepped over are neither kept nor counted against the row limit.
+    // Rows stepped over are not kept, but count against the row limit: the
+    // 100,001 rows are refused as a whole, wherever a read starts.
     void skippedRows()
     {
         QList<DatabaseRow> rows;
@@ -304,10 +305,9 @@ private slots:
         for (const DatabaseRow& row : std::as_const(rows))
             values << row.value(QStringLiteral("wert")).toString();
         QCOMPARE(values, (QStringList{QStringLiteral("W99991"), QStringLiteral("W99992"), QStringLiteral("W99993")}));
-        QVERIFY2(readSqliteRows(settings(QStringLiteral("SELECT * FROM zahlen")), labelPath, rows, error, nullptr, 0,
-                                {}, 99990),
-                 qPrintable(error));
-        QCOMPARE(rows.size(), 11);
+        QVERIFY(!readSqliteRows(settings(QStringLiteral("SELECT * FROM zahlen")), labelPath, rows, error, nullptr, 0,
+                                {}, 99990));
+        QCOMPARE(error, tooManyDatabaseRowsMessage());
     }
 
     void rowValuesAndColumns()
