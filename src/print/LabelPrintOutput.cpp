@@ -78,6 +78,19 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
         return !segments || !start || spool->startSegment(*printer, ignored);
     };
 
+    // Read once per printer: a job keeps the offset it started with, also
+    // when the stored one changes while it prints.
+    QHash<const QPrinter*, QPointF> userOffsets;
+    auto readOffset = [&](const QPrinter* one) {
+        if (one && !userOffsets.contains(one))
+            userOffsets.insert(one, printerUserOffsetMm(one->printerName()));
+    };
+    readOffset(printer);
+    if (printers) {
+        for (const QPrinter* one : *printers)
+            readOffset(one);
+    }
+
     QPainter painter;
     int handedOver = 0;   // pages of the segments the queues accepted
     int segmentPages = 0; // pages of the open segment
@@ -204,7 +217,7 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
         painter.save();
         painter.scale(current->logicalDpiX() / 25.4, current->logicalDpiY() / 25.4);
         if (printer)
-            painter.translate(printerHardwareOffsetMm(*printer) + printerUserOffsetMm(printer->printerName()));
+            painter.translate(printerHardwareOffsetMm(*printer) + userOffsets.value(printer));
         paintPage(painter, page);
         painter.restore();
 
