@@ -377,13 +377,16 @@ private slots:
         const QString besideTarget = QStringLiteral(".marvolect-druck-");
         const QString spool = QStringLiteral("MarvolectVyx-Druck-");
 
-        std::unique_ptr<QProcess> terminated = print(QStringLiteral("a.prn"), 300);
-        QVERIFY(waitForEntry(target, besideTarget));
-        ::kill(pid_t(terminated->processId()), SIGTERM);
-        QVERIFY(terminated->waitForFinished(60000));
-        QCOMPARE(terminated->exitStatus(), QProcess::CrashExit);
-        QCOMPARE(entries(target, QString()), QStringList());
-        QCOMPARE(fileBytes(variable), QByteArray("41"));
+        // A closed terminal or SSH session (SIGHUP) and SIGQUIT as well.
+        for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+            std::unique_ptr<QProcess> terminated = print(QStringLiteral("a.prn"), 300);
+            QVERIFY(waitForEntry(target, besideTarget));
+            ::kill(pid_t(terminated->processId()), signal);
+            QVERIFY(terminated->waitForFinished(60000));
+            QCOMPARE(terminated->exitStatus(), QProcess::CrashExit);
+            QCOMPARE(entries(target, QString()), QStringList());
+            QCOMPARE(fileBytes(variable), QByteArray("41"));
+        }
 
         // Killed once the folder is locked, so the next print finds it stale.
         const QString lock = QStringLiteral("print.lock");
@@ -420,6 +423,15 @@ private slots:
         QCOMPARE(entries(target, QString()), QStringList{QStringLiteral("c.prn")});
         QCOMPARE(entries(temporary, spool), QStringList{spool + QStringLiteral("meine-eigenen")});
         QCOMPARE(fileBytes(variable), QByteArray("\xEF\xBB\xBF" "42"));
+
+        // A queue print ended by SIGHUP takes its segment folder with it.
+        std::unique_ptr<QProcess> hungUp = print(QString(), 300);
+        QVERIFY(waitForEntry(temporary, spool, lock));
+        QTest::qWait(300);
+        ::kill(pid_t(hungUp->processId()), SIGHUP);
+        QVERIFY(hungUp->waitForFinished(60000));
+        QCOMPARE(hungUp->exitStatus(), QProcess::CrashExit);
+        QCOMPARE(entries(temporary, spool), QStringList{spool + QStringLiteral("meine-eigenen")});
     }
 
     // A print PDF that cannot be written names the file and says why.
