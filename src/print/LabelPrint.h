@@ -210,6 +210,11 @@ public:
 
     // Global variables and write-back (LabelPrintWriteBack.cpp).
     bool lockGlobalValues(GlobalVariableLocks& locks, QString& error, const LabelPrintControl& control) const;
+    // The labels on the first `pages` pages.
+    qint64 labelsOnPages(int pages) const;
+    // "N Etikett(en) wurden bereits an den Drucker übergeben." for the
+    // first `pages` pages; empty for none.
+    QString handedOverNote(int pages) const;
     // `handedOver` pages reached the printer; negative = all of them.
     void applyDocumentUpdates(EtkDocument& document, int handedOver) const;
     void applyCounterUpdates(EtkDocument& document) const;

@@ -424,7 +424,9 @@ private slots:
         QCOMPARE(entries(temporary, spool), QStringList{spool + QStringLiteral("meine-eigenen")});
         QCOMPARE(fileBytes(variable), QByteArray("\xEF\xBB\xBF" "42"));
 
-        // A queue print ended by SIGHUP takes its segment folder with it.
+        // A queue print ended by SIGHUP takes its segment folder with it;
+        // the pages painted so far went to the queue, and it says how many
+        // labels that were.
         std::unique_ptr<QProcess> hungUp = print(QString(), 300);
         QVERIFY(waitForEntry(temporary, spool, lock));
         QTest::qWait(300);
@@ -432,6 +434,12 @@ private slots:
         QVERIFY(hungUp->waitForFinished(60000));
         QCOMPARE(hungUp->exitStatus(), QProcess::CrashExit);
         QCOMPARE(entries(temporary, spool), QStringList{spool + QStringLiteral("meine-eigenen")});
+        const int labels = QString::fromUtf8(fileBytes(variable).mid(3)).toInt() - 42;
+        QVERIFY2(labels > 0 && labels < 300, qPrintable(QString::number(labels)));
+        QCOMPARE(QString::fromUtf8(hungUp->readAllStandardError()),
+                 QStringLiteral("Der Druckauftrag wurde abgebrochen.\n%1 Etikett(en) wurden bereits an den Drucker "
+                                "übergeben.\n")
+                     .arg(labels));
     }
 
     // A print PDF that cannot be written names the file and says why.
