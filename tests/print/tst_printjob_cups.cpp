@@ -433,6 +433,25 @@ private slots:
         QVERIFY2(zpl.contains("~SD27"), zpl.left(400).constData());
     }
 
+    // A label that carries only Windows driver bytes for the queue prints
+    // with the user's stored options for it.
+    void driverBytesAlone()
+    {
+        storePrinterSettings(QStringLiteral("thermal"), R"(["Darkness","23"])");
+        const auto reset = qScopeGuard([] { storePrinterSettings(QStringLiteral("thermal"), {}); });
+        EtkDocument document = sizedLabel(50, 30);
+        document.printerSettings.inLabel = true;
+        document.printerSettings.printer = QStringLiteral("thermal");
+        document.printerSettings.devmode = QByteArray(220, 'D');
+        LabelPrintJob job;
+        prepare(job, document);
+        const Outcome outcome = print(job, QStringLiteral("thermal"));
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QCOMPARE(newJobs().size(), 1);
+        const QByteArray zpl = m_server.output(QStringLiteral("thermal"));
+        QVERIFY2(zpl.contains("~SD23"), zpl.left(400).constData());
+    }
+
     // A global counter printed on ten pages; the file holds the value
     // after the last page.
     void globalCounter()
