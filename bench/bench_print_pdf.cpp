@@ -150,7 +150,11 @@ void printRecords(benchmark::State& state, bool tunedAllocator)
     state.counters["write s"] = double(writeNs) / 1e9;
     state.counters["peak MB"] = bench::peakResidentBytes() / 1e6;
     state.counters["threads"] = QThread::idealThreadCount();
-    state.SetLabel(std::string(sheet ? "A4 3x8 sheet" : "roll label")
+    // Every row names its label and how its records were split into jobs,
+    // so that no figure is quoted for the other label.
+    const int jobs = (records + kJobRecords - 1) / kJobRecords;
+    state.SetLabel(std::string(sheet ? "A4 sheet of 3x8 labels" : "70x37 mm roll label") + ", "
+                   + std::to_string(records) + " records as " + std::to_string(jobs) + (jobs == 1 ? " job" : " jobs")
                    + (tunedAllocator ? "" : ", default allocator") + (startsThreads ? ", threads start" : ""));
 }
 
