@@ -31,6 +31,7 @@ namespace marvolect {
 
 class GlobalValueWriteBack;
 class GlobalVariableLock;
+class LabelArtwork;
 class LabelRenderer;
 class PrintSpool;
 
@@ -125,7 +126,9 @@ public:
     // One placed label.
     struct Cell
     {
-        std::shared_ptr<const LabelRenderer> renderer; // shared by copies of an instance
+        // Shared by copies of an instance. It holds the label's values only:
+        // its artwork is built for the page that paints it (LabelArtwork).
+        std::shared_ptr<const LabelRenderer> renderer;
         QPointF offset; // mm from the label's design position
     };
 
@@ -201,8 +204,11 @@ public:
                 const QList<QPrinter*>* printers = nullptr, const QList<QPageLayout>* layouts = nullptr,
                 GlobalValueWriteBack* globals = nullptr, const QList<int>* paperIds = nullptr,
                 PrintSpool* spool = nullptr) const;
-    // Paints the page's cells; one painter unit is one millimetre.
-    void paintPage(QPainter& painter, const Page& page) const;
+    // Paints the page's cells; one painter unit is one millimetre. A page
+    // loop passes its `artwork`, which builds the labels of this page (and
+    // keeps those of the page before for copies); false when a label's
+    // artwork cannot be built, its reason in `artwork->error()`.
+    bool paintPage(QPainter& painter, const Page& page, LabelArtwork* artwork = nullptr) const;
     // Page `number` (1-based) at up to 16 pixels per mm and 1600 pixels;
     // null outside 1..pageCount().
     QImage previewPage(int number) const;
