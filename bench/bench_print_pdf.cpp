@@ -1,6 +1,8 @@
 // The batch workload into print PDFs (prepare and writePdf): a 70 x 37 mm
 // roll label and an A4 sheet of 3 x 8 such labels, each with a Code 128 and
-// two texts from a SQLite table of 96,000 records. Jobs hold at most 10,000
+// two texts from a SQLite table of 96,000 records, and a 100 x 60 mm roll
+// label with 198 record-bound objects (99 Code 128, 99 texts), whose peak
+// memory shows what a prepared label costs. Jobs hold at most 10,000
 // records; longer runs print one job after the other.
 //
 // Roll labels print 1,000 and 10,000 records on one core (the process
@@ -99,7 +101,8 @@ void printRecords(benchmark::State& state, bool tunedAllocator)
 {
     if (tunedAllocator)
         keepPrintBuffersInHeap();
-    const bool sheet = state.range(0) != 0;
+    const int kind = int(state.range(0)); // 0 roll, 1 sheet, 2 crowded roll
+    const bool sheet = kind == 1;
     const int records = int(state.range(1));
     const OneCore pin(state.range(2) == 1);
     static bool threadsStarted = false;
@@ -109,7 +112,8 @@ void printRecords(benchmark::State& state, bool tunedAllocator)
         state.SkipWithError("no record table");
         return;
     }
-    const EtkDocument document = testing::recordLabel(database, sheet);
+    const EtkDocument document =
+        kind == 2 ? testing::manyFieldsLabel(database) : testing::recordLabel(database, sheet);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("druck.pdf"));
     QString error;
@@ -150,7 +154,13 @@ void printRecords(benchmark::State& state, bool tunedAllocator)
     state.counters["write s"] = double(writeNs) / 1e9;
     state.counters["peak MB"] = bench::peakResidentBytes() / 1e6;
     state.counters["threads"] = QThread::idealThreadCount();
-    state.SetLabel(std::string(sheet ? "A4 3x8 sheet" : "roll label")
+    // Every row names its label and how its records were split into jobs,
+    // so that no figure is quoted for the other label.
+    const int jobs = (records + kJobRecords - 1) / kJobRecords;
+    const char* const names[] = {"70x37 mm roll label", "A4 sheet of 3x8 labels",
+                                 "100x60 mm roll label, 198 record-bound objects"};
+    state.SetLabel(std::string(names[kind]) + ", "
+                   + std::to_string(records) + " records as " + std::to_string(jobs) + (jobs == 1 ? " job" : " jobs")
                    + (tunedAllocator ? "" : ", default allocator") + (startsThreads ? ", threads start" : ""));
 }
 
@@ -172,7 +182,7 @@ void printFirstJob(benchmark::State& state)
 
 // Runs first: the program's thresholds, once set, stay for the process.
 BENCHMARK(printWithDefaultAllocator)
-    ->ArgNames({"sheet", "records", "cores"})
+    ->ArgNames({"label", "records", "cores"})
     ->Args({0, 10000, 1})
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
@@ -182,7 +192,7 @@ BENCHMARK(printWithDefaultAllocator)
 constexpr int kRepetitions = 5;
 
 BENCHMARK(printWithProgramAllocator)
-    ->ArgNames({"sheet", "records", "cores"})
+    ->ArgNames({"label", "records", "cores"})
     ->Args({0, 1000, 1})
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
@@ -191,14 +201,14 @@ BENCHMARK(printWithProgramAllocator)
     ->ReportAggregatesOnly(true);
 
 BENCHMARK(printFirstJob)
-    ->ArgNames({"sheet", "records", "cores"})
+    ->ArgNames({"label", "records", "cores"})
     ->Args({0, 1000, 0})
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);
 
 BENCHMARK(printWithProgramAllocator)
-    ->ArgNames({"sheet", "records", "cores"})
+    ->ArgNames({"label", "records", "cores"})
     ->Args({0, 1000, 0})
     ->Args({0, 10000, 1})
     ->Args({0, 10000, 0})
@@ -208,8 +218,17 @@ BENCHMARK(printWithProgramAllocator)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 
+// label: 0 the roll label, 1 the A4 sheet, 2 the crowded roll label.
 BENCHMARK(printWithProgramAllocator)
-    ->ArgNames({"sheet", "records", "cores"})
+    ->ArgNames({"label", "records", "cores"})
+    ->Args({2, 1000, 0})
+    ->Args({2, 10000, 0})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+BENCHMARK(printWithProgramAllocator)
+    ->ArgNames({"label", "records", "cores"})
     ->Args({0, 96000, 0})
     ->Args({1, 24000, 0})
     ->Args({1, 96000, 0})

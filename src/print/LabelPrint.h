@@ -31,6 +31,7 @@ namespace marvolect {
 
 class GlobalValueWriteBack;
 class GlobalVariableLock;
+class LabelArtwork;
 class LabelRenderer;
 class PrintSpool;
 
@@ -130,7 +131,9 @@ public:
     // One placed label.
     struct Cell
     {
-        std::shared_ptr<const LabelRenderer> renderer; // shared by copies of an instance
+        // Shared by copies of an instance. It holds the label's values only:
+        // its artwork is built for the page that paints it (LabelArtwork).
+        std::shared_ptr<const LabelRenderer> renderer;
         QPointF offset; // mm from the label's design position
     };
 
@@ -206,8 +209,11 @@ public:
                 const QList<QPrinter*>* printers = nullptr, const QList<QPageLayout>* layouts = nullptr,
                 GlobalValueWriteBack* globals = nullptr, const QList<int>* paperIds = nullptr,
                 PrintSpool* spool = nullptr) const;
-    // Paints the page's cells; one painter unit is one millimetre.
-    void paintPage(QPainter& painter, const Page& page) const;
+    // Paints the page's cells; one painter unit is one millimetre. A page
+    // loop passes its `artwork`, which builds the labels of this page (and
+    // keeps those of the page before for copies); false when a label's
+    // artwork cannot be built, its reason in `artwork->error()`.
+    bool paintPage(QPainter& painter, const Page& page, LabelArtwork* artwork = nullptr) const;
     // Page `number` (1-based) at up to 16 pixels per mm and 1600 pixels;
     // null outside 1..pageCount().
     QImage previewPage(int number) const;
@@ -215,6 +221,11 @@ public:
 
     // Global variables and write-back (LabelPrintWriteBack.cpp).
     bool lockGlobalValues(GlobalVariableLocks& locks, QString& error, const LabelPrintControl& control) const;
+    // The labels on the first `pages` pages.
+    qint64 labelsOnPages(int pages) const;
+    // "N Etikett(en) wurden bereits an den Drucker übergeben." for the
+    // first `pages` pages; empty for none.
+    QString handedOverNote(int pages) const;
     // `handedOver` pages reached the printer; negative = all of them.
     void applyDocumentUpdates(EtkDocument& document, int handedOver) const;
     void applyCounterUpdates(EtkDocument& document) const;

@@ -8,6 +8,7 @@
 #include <QPointF>
 
 #include <deque>
+#include <map>
 #include <memory>
 
 namespace marvolect {
@@ -154,6 +155,31 @@ private:
     std::deque<std::unique_ptr<Batch>> m_batches; // in label order
     std::shared_ptr<const LabelRenderer> buildInstance(const EtkDocument& document);
     QPointF cellOffset(int slot) const;
+};
+
+// The artwork of the labels a page loop paints, built from each prepared
+// label's values for the page that paints it: a job of thousands of labels
+// keeps only their values. The labels of the page before stay, so that
+// copies on consecutive pages are built once. One per painting thread.
+class LabelArtwork
+{
+public:
+    LabelArtwork();
+    ~LabelArtwork();
+    LabelArtwork(const LabelArtwork&) = delete;
+    LabelArtwork& operator=(const LabelArtwork&) = delete;
+
+    // A new page begins: labels the page before did not use go.
+    void nextPage();
+    // The label to paint for `prepared`; null when its artwork cannot be
+    // built (the first such reason in `error`).
+    const LabelRenderer* of(const LabelRenderer& prepared);
+    const QString& error() const { return m_error; }
+
+private:
+    std::map<const LabelRenderer*, std::unique_ptr<LabelRenderer>> m_page;
+    std::map<const LabelRenderer*, std::unique_ptr<LabelRenderer>> m_before;
+    QString m_error;
 };
 
 // The calls a page loop makes on a print's control, in page order, from the

@@ -78,6 +78,20 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
         return !segments || !start || spool->startSegment(*printer, ignored);
     };
 
+    // Read once per printer: a job keeps the offset it started with, also
+    // when the stored one changes while it prints.
+    QHash<const QPrinter*, QPointF> userOffsets;
+    auto readOffset = [&](const QPrinter* one) {
+        if (one && !userOffsets.contains(one))
+            userOffsets.insert(one, printerUserOffsetMm(one->printerName()));
+    };
+    readOffset(printer);
+    if (printers) {
+        for (const QPrinter* one : *printers)
+            readOffset(one);
+    }
+
+    LabelArtwork artwork;
     QPainter painter;
     int handedOver = 0;   // pages of the segments the queues accepted
     int segmentPages = 0; // pages of the open segment
@@ -204,9 +218,14 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
         painter.save();
         painter.scale(current->logicalDpiX() / 25.4, current->logicalDpiY() / 25.4);
         if (printer)
-            painter.translate(printerHardwareOffsetMm(*printer) + printerUserOffsetMm(printer->printerName()));
-        paintPage(painter, page);
+            painter.translate(printerHardwareOffsetMm(*printer) + userOffsets.value(printer));
+        const bool painted = paintPage(painter, page, &artwork);
         painter.restore();
+        if (!painted) {
+            abortOutput();
+            error = artwork.error();
+            return false;
+        }
 
         report.painted(n);
     }
@@ -224,26 +243,65 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
     return true;
 }
 
-void LabelPrintJob::paintPage(QPainter& painter, const Page& page) const
+LabelArtwork::LabelArtwork() = default;
+LabelArtwork::~LabelArtwork() = default;
+
+void LabelArtwork::nextPage()
 {
+    m_before = std::move(m_page);
+    m_page.clear();
+}
+
+const LabelRenderer* LabelArtwork::of(const LabelRenderer& prepared)
+{
+    if (prepared.paintable())
+        return &prepared;
+    std::unique_ptr<LabelRenderer>& built = m_page[&prepared];
+    if (built)
+        return built.get();
+    if (const auto before = m_before.find(&prepared); before != m_before.end() && before->second) {
+        built = std::move(before->second);
+        return built.get();
+    }
+    auto fresh = std::make_unique<LabelRenderer>(prepared.preparedDocument());
+    QString error;
+    if (!fresh->prepare(error, LabelRenderer::Print)) {
+        if (m_error.isEmpty())
+            m_error = error;
+        m_page.erase(&prepared);
+        return nullptr;
+    }
+    built = std::move(fresh);
+    return built.get();
+}
+
+bool LabelPrintJob::paintPage(QPainter& painter, const Page& page, LabelArtwork* artwork) const
+{
+    LabelArtwork own;
+    LabelArtwork& labels = artwork ? *artwork : own;
+    labels.nextPage();
     if (page.cells.isEmpty() || !page.cells.first().renderer)
-        return;
-    const Cell& first = page.cells.first();
+        return true;
+    const LabelRenderer* first = labels.of(*page.cells.first().renderer);
+    if (!first)
+        return false;
     if (m_rotation != 0) {
-        const QRectF turned =
-            QTransform().rotate(-m_rotation).mapRect(QRectF(QPointF(0, 0), first.renderer->sizeMm()));
+        const QRectF turned = QTransform().rotate(-m_rotation).mapRect(QRectF(QPointF(0, 0), first->sizeMm()));
         painter.translate(-turned.topLeft());
         painter.rotate(-m_rotation);
     }
-    if (page.repeatsOnSheet && !first.offset.isNull())
-        first.renderer->paintLabel(painter, QPointF(0, 0), LabelRenderer::OtherObjects);
+    if (page.repeatsOnSheet && !page.cells.first().offset.isNull())
+        first->paintLabel(painter, QPointF(0, 0), LabelRenderer::OtherObjects);
     for (const Cell& cell : page.cells) {
         if (!cell.renderer)
             continue;
+        const LabelRenderer* label = labels.of(*cell.renderer);
+        if (!label)
+            return false;
         const bool repeated = page.repeatsOnSheet && !cell.offset.isNull();
-        cell.renderer->paintLabel(painter, cell.offset,
-                                  repeated ? LabelRenderer::RepeatedObjects : LabelRenderer::AllObjects);
+        label->paintLabel(painter, cell.offset, repeated ? LabelRenderer::RepeatedObjects : LabelRenderer::AllObjects);
     }
+    return true;
 }
 
 QImage LabelPrintJob::previewPage(int number) const

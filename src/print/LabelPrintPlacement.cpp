@@ -101,7 +101,9 @@ bool buildPendingInstance(LabelPrintJob::Preparation::Pending& instance, QString
     if (!resolveLabelVariables(copy, error, variables))
         return false;
     instance.renderer->setDocument(std::move(copy));
-    if (!instance.renderer->prepare(error, LabelRenderer::Print))
+    // Checked here (a barcode that cannot be encoded fails the job with its
+    // record), built only for the page that paints it.
+    if (!instance.renderer->prepare(error, LabelRenderer::Check))
         return false;
     instance.renderer->shareObjects(label);
     return true;

@@ -237,7 +237,16 @@ void LabelPrintJob::applyDriverSettings(QPrinter& printer) const
 {
     const QString name = printer.printerName();
     const auto it = m_printerSettings.constFind(name);
-    applyPrinterSettings(printer, it != m_printerSettings.cend() ? it.value() : storedPrinterSettings(name));
+    if (it == m_printerSettings.cend()) {
+        applyPrinterSettings(printer, storedPrinterSettings(name));
+        return;
+    }
+    // Windows driver bytes alone mean nothing to a CUPS queue: the user's
+    // stored options for it apply rather than none.
+    QByteArray devMode;
+    QHash<QString, QString> options;
+    splitPrinterSettings(it.value(), devMode, options);
+    applyPrinterSettings(printer, !devMode.isEmpty() && options.isEmpty() ? storedPrinterSettings(name) : it.value());
 }
 
 bool LabelPrintJob::print(QPrinter& printer, QString& error, QList<QString>* notes, const LabelPrintControl& control,

@@ -93,7 +93,7 @@ struct Run
 };
 
 // Where a label is painted: in the run planned for all its pages, or in
-// every run that paints it (run -1), each from a copy of its own.
+// several runs (run -1). Each run builds the artwork of its labels itself.
 struct LabelHome
 {
     int run = -1;
@@ -122,9 +122,8 @@ public:
         }
         m_planned = int(m_runs.size());
         m_ahead = threads * kRunsAheadPerThread;
-        // A renderer painted in one run is that run's own; one that several
-        // runs paint (copies, a label without changing values) is prepared
-        // anew in each, so that no two threads paint one renderer.
+        // A label painted in one run is built once there; a run taken over
+        // is split outside such labels' pages, so that none is built twice.
         for (int r = 0; r < m_planned; ++r) {
             for (int n = m_runs[r].first; n < m_runs[r].end; ++n) {
                 for (const LabelPrintJob::Cell& cell : job.pages().at(n).cells) {
@@ -291,7 +290,6 @@ private:
     {
         // Set when the run was taken; only its end moves, under the lock.
         const int first = run.first;
-        const int home = run.home;
         auto file = std::make_unique<QTemporaryFile>(QDir(m_folder).filePath(QStringLiteral(".marvolect-druck-XXXXXX")));
         if (!file->open()) {
             error = file->errorString();
@@ -300,7 +298,7 @@ private:
         // Unnamed at once: nothing stays behind, whatever ends the program.
         QFile::remove(file->fileName());
         const QList<LabelPrintJob::Page>& pages = m_job.pages();
-        std::map<const LabelRenderer*, std::shared_ptr<const LabelRenderer>> own;
+        LabelArtwork artwork; // this thread's own: no two threads paint one label
         QPdfWriter writer(file.get());
         setUpPrintPdf(writer, m_job.title());
         if (!writer.setPageLayout(pages.at(first).layout)) {
@@ -316,7 +314,7 @@ private:
         // Labels set the pens they draw with (see paintLabel).
         painter.setPen(Qt::NoPen);
         for (int n = first; startPage(run, n); ++n) {
-            LabelPrintJob::Page page = pages.at(n);
+            const LabelPrintJob::Page& page = pages.at(n);
             if (n > first) {
                 if ((page.layout != pages.at(n - 1).layout && !writer.setPageLayout(page.layout))
                     || !writer.newPage()) {
@@ -324,26 +322,14 @@ private:
                     return nullptr;
                 }
             }
-            for (LabelPrintJob::Cell& cell : page.cells) {
-                if (!cell.renderer)
-                    continue;
-                // A label of the planned run whose pages all lie in this one.
-                const LabelHome label = m_homes.value(cell.renderer.get());
-                if (label.run == home && label.first >= first)
-                    continue;
-                std::shared_ptr<const LabelRenderer>& copy = own[cell.renderer.get()];
-                if (!copy) {
-                    auto fresh = std::make_shared<LabelRenderer>(cell.renderer->preparedDocument());
-                    if (!fresh->prepare(error, LabelRenderer::Print))
-                        return nullptr;
-                    copy = std::move(fresh);
-                }
-                cell.renderer = copy;
-            }
             painter.save();
             painter.scale(writer.logicalDpiX() / 25.4, writer.logicalDpiY() / 25.4);
-            m_job.paintPage(painter, page);
+            const bool painted = m_job.paintPage(painter, page, &artwork);
             painter.restore();
+            if (!painted) {
+                error = artwork.error();
+                return nullptr;
+            }
         }
         if (stopping())
             return nullptr;

@@ -149,6 +149,7 @@ void LabelPrintTask::run(LabelPrintRequest request)
     QString error;
     QStringList notes;
     bool toQueue = false; // a printer without a driver output file
+    LabelPrintJob job;
     const auto fail = [&] {
         if (cancelSeen) {
             m_resultMessage = tx("Druckauftrag abgebrochen.");
@@ -159,15 +160,19 @@ void LabelPrintTask::run(LabelPrintRequest request)
             }
             if (progress.parts > 1)
                 m_resultMessage += u'\n' + describePrintPart(progress);
-            if (toQueue && handedOver > 0)
+            if (toQueue && handedOver > 0) {
+                m_resultMessage += u'\n' + job.handedOverNote(handedOver);
                 m_resultMessage += tx("\nBereits vom Drucker übernommene Seiten können noch ausgegeben werden.");
+            }
             return;
         }
         m_failed = true;
         m_resultMessage = error.isEmpty() ? tx("Der Druckauftrag konnte nicht abgeschlossen werden.") : error;
+        // So that nobody prints again blindly what the queue already took.
+        if (toQueue && handedOver > 0)
+            m_resultMessage += u'\n' + job.handedOverNote(handedOver);
     };
 
-    LabelPrintJob job;
     if (!job.prepare(request.document, request.documentPath, request.options, error, control))
         return fail();
     notes = job.notes();

@@ -102,6 +102,20 @@ void LabelPrintJob::applyCounterUpdates(EtkDocument& document) const
     }
 }
 
+qint64 LabelPrintJob::labelsOnPages(int pages) const
+{
+    qint64 labels = 0;
+    for (int n = 0; n < pages && n < m_pages.size(); ++n)
+        labels += m_pages.at(n).cells.size();
+    return labels;
+}
+
+QString LabelPrintJob::handedOverNote(int pages) const
+{
+    const qint64 labels = labelsOnPages(pages);
+    return labels > 0 ? tx("%1 Etikett(en) wurden bereits an den Drucker übergeben.").arg(labels) : QString();
+}
+
 void LabelPrintJob::applyDocumentUpdates(EtkDocument& document, int handedOver) const
 {
     if (handedOver == 0)
@@ -111,9 +125,7 @@ void LabelPrintJob::applyDocumentUpdates(EtkDocument& document, int handedOver) 
     if (!partial) {
         applyCounterUpdates(document);
     } else {
-        qint64 labels = 0;
-        for (int n = 0; n < handedOver && n < m_pages.size(); ++n)
-            labels += m_pages.at(n).cells.size();
+        const qint64 labels = labelsOnPages(handedOver);
         const bool sheet = !m_pages.isEmpty() && m_pages.first().repeatsOnSheet;
         for (qint64 index = 0; index < count; ++index) {
             EtkObject& object = document.objects[index];

@@ -104,7 +104,11 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
     }
     m_firstError.clear();
     error.clear();
-    m_background = decodeLabelBackground(m_document);
+    m_painted = false;
+    const bool check = mode == Check;
+    if (check)
+        mode = Print;
+    m_background = check ? QImage() : decodeLabelBackground(m_document);
 
     m_artwork.resize(m_document.objects.size());
 
@@ -119,6 +123,9 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
 
         switch (object.kind) {
         case ObjectKind::Text: {
+            // Fitting fails only where an overflow is an error.
+            if (check && !(object.fit && object.fit->overflowError))
+                break;
             const QSizeF box(object.storedWidth, object.storedHeight);
             const TextArea area = textFrame(object, box);
             const double size = object.textHeightMm > 0 ? object.textHeightMm : object.storedHeight;
@@ -167,7 +174,12 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
         default:
             break;
         }
+        if (check)
+            artwork = Artwork();
     }
+    if (check)
+        m_artwork = QList<Artwork>();
+    m_painted = !check;
     return true;
 }
 

@@ -63,6 +63,9 @@ public:
         Print = 0,       // printing, exports, validation: the first error fails
         Editor = 1,      // editor display: unplayable metafiles only warn
         EditorRetry = 2, // as Editor, and barcodes that fail to encode only warn
+        // As Print, but keeps no artwork: a print job holds thousands of
+        // labels and builds each one's artwork only for the page it paints.
+        Check = 3,
     };
 
     enum PrintObjects : int {
@@ -91,7 +94,10 @@ public:
         m_document = std::move(document);
         m_texts.clear();
         m_artwork.clear();
+        m_painted = false;
     }
+    // Prepared with its artwork, so that it paints (not by a Check).
+    bool paintable() const { return m_painted; }
     // After preparing: when the objects differ from `source` only in their
     // texts, which the artwork holds, takes `source` in place of its own
     // copy and keeps the texts aside. A print holds thousands of prepared
@@ -150,6 +156,7 @@ private:
     QList<Artwork> m_artwork;
     QImage m_background;
     QString m_firstError;
+    bool m_painted = false;
 };
 
 } // namespace marvolect

@@ -41,8 +41,15 @@ void catchTerminationSignals()
     sigemptyset(&action.sa_mask);
     // The handler goes after the first signal: a second one ends the program.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    // A closed terminal or SSH session (SIGHUP) and SIGQUIT end a print as
+    // SIGTERM does. A signal the caller ignores (nohup, a background job)
+    // stays ignored.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        struct sigaction current{};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 int terminationSignal()

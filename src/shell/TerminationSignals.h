@@ -1,5 +1,5 @@
 #pragma once
-// SIGTERM and SIGINT end a print cleanly instead of killing it halfway: the
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT end a print cleanly instead of killing it halfway: the
 // batch print takes them as its cancel request, the window quits its event
 // loop and its print tasks cancel. Either way the print's temporary files
 // and unprinted variable values go, and the pages a queue already took
@@ -9,8 +9,9 @@ class QCoreApplication;
 
 namespace marvolect {
 
-// Catches SIGTERM and SIGINT from now on. A second signal ends the program
-// at once, as without this.
+// Catches SIGTERM, SIGINT, SIGHUP and SIGQUIT from now on, those the
+// caller ignores aside. A second signal ends the program at once, as
+// without this.
 void catchTerminationSignals();
 
 // The signal caught, or 0.

@@ -224,8 +224,14 @@ int runPrint(const QString& labelPath, const QByteArray& labelRaw, const QString
         target.printerName = printerName;
         target.driverOutput = driverOutput;
         target.documentName = QFileInfo(labelPath).fileName();
+        // Pages a queue took stay taken: the caller learns how many labels
+        // went out, so that nobody prints them again blindly.
+        int handedOver = 0;
+        control.pagesHandedOver = [&handedOver](int pages) { handedOver = pages; };
         if (!marvolect::printOnPrinter(job, target, error, notes, control)) {
             writeError(error.isEmpty() ? tx("Nativer Druck nicht verfügbar.") : error);
+            if (driverOutput.isEmpty() && handedOver > 0)
+                writeError(job.handedOverNote(handedOver));
             return 1;
         }
     } else if (!job.writePdf(printPdf, error, control)) {

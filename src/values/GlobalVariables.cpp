@@ -13,6 +13,9 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QThread>
+#include <QWaitCondition>
+
+#include <thread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -181,27 +184,118 @@ bool loadVariableFile(const QString& path, QString& value, QString& error)
 }
 
 // The locks this process holds, by key: which thread owns each, how often
-// it took it, and the descriptor whose flock() excludes other processes.
+// it took it, the descriptor whose flock() excludes other processes and the
+// lock file it belongs to. `lost` is set when the lock file was taken away
+// and another process holds the file now at its place.
 struct HeldLock
 {
     Qt::HANDLE owner = nullptr;
     int count = 0;
     int fd = -1;
+    QString lockFile;
+    bool lost = false;
 };
 
-QMutex& heldLocksMutex()
+// Never destroyed: the watcher thread may still run when the program ends.
+struct LockTable
 {
-    static QMutex mutex;
-    return mutex;
+    QMutex mutex;
+    QWaitCondition changed;
+    QHash<QString, HeldLock> locks;
+    bool watching = false;
+};
+
+LockTable& lockTable()
+{
+    static auto* table = new LockTable;
+    return *table;
 }
 
-QHash<QString, HeldLock>& heldLocks()
+constexpr int kWatchMs = 10;
+
+bool sameFile(const struct stat& a, const struct stat& b)
 {
-    static QHash<QString, HeldLock> locks;
-    return locks;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-enum class Attempt { Acquired, Busy, Failed };
+// Whether `fd` is the file at `lockFile` now (not one removed meanwhile).
+bool isAtPath(int fd, const QString& lockFile)
+{
+    struct stat held{};
+    struct stat atPath{};
+    return ::fstat(fd, &held) == 0 && ::lstat(QFile::encodeName(lockFile).constData(), &atPath) == 0
+        && sameFile(held, atPath);
+}
+
+// Opens the lock file, made with `mode` where it is missing: the umask of
+// whoever prints first must not shut the other users of the variable out.
+// A file another user made and left read-only for us still locks: an
+// flock() needs no write access. Fails with the reason on a link, FIFO,
+// folder or a file we may not open.
+UniqueFd openLockFile(const QString& lockFile, mode_t mode, QString& reason)
+{
+    const QByteArray name = QFile::encodeName(lockFile);
+    constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK; // no links, no waiting on a FIFO
+    UniqueFd fd;
+    for (int attempt = 0; attempt < 3 && !fd.valid(); ++attempt) {
+        fd = UniqueFd(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | flags, mode));
+        if (fd.valid()) {
+            ::fchmod(fd.get(), mode);
+            break;
+        }
+        if (errno != EEXIST)
+            break;
+        fd = UniqueFd(::open(name.constData(), O_RDWR | flags));
+        if (!fd.valid() && errno == EACCES)
+            fd = UniqueFd(::open(name.constData(), O_RDONLY | flags));
+        if (!fd.valid() && errno != ENOENT) // ENOENT: removed meanwhile, made anew
+            break;
+    }
+    if (!fd.valid()) {
+        reason = errno == ELOOP ? tx("Die Sperrdatei ist ein symbolischer Link.") : qt_error_string(errno);
+        return {};
+    }
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        reason = tx("Die Sperrdatei ist keine reguläre Datei.");
+        return {};
+    }
+    return fd;
+}
+
+// Keeps a held lock at its path: clean-up tools and sync clients remove
+// hidden files, and a process that then made the file anew would take the
+// lock beside us. A removed or replaced file is taken again at once; when
+// another process got it first, the lock is lost.
+void keepLockFile(HeldLock& held)
+{
+    struct stat st{};
+    if (held.lost || isAtPath(held.fd, held.lockFile) || ::fstat(held.fd, &st) != 0)
+        return;
+    QString reason;
+    UniqueFd fd = openLockFile(held.lockFile, st.st_mode & 0666, reason);
+    if (fd.valid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && isAtPath(fd.get(), held.lockFile)) {
+        ::close(held.fd);
+        held.fd = fd.release();
+        return;
+    }
+    held.lost = true;
+}
+
+// Runs while this process holds locks.
+void watchHeldLocks()
+{
+    LockTable& table = lockTable();
+    QMutexLocker guard(&table.mutex);
+    while (!table.locks.isEmpty()) {
+        for (HeldLock& held : table.locks)
+            keepLockFile(held);
+        table.changed.wait(&table.mutex, kWatchMs);
+    }
+    table.watching = false;
+}
+
+enum class Attempt { Acquired, Busy, Stale, Failed };
 
 // The file `fileName` in `folder`; where it does not exist, the one entry
 // whose name equals it ignoring case. Labels and folders made on Windows
@@ -316,31 +410,29 @@ struct GlobalVariableLock::Private
     bool locked = false;
     std::unique_ptr<QSaveFile> staged;
 
-    // Opens the lock file beside the variable, made where it is missing.
-    // A file another user made and left read-only for us still locks: an
-    // flock() needs no write access.
-    bool openLockFile()
+    QString lockFileName; // set on the first attempt
+    QString lockFileError; // why the lock file could not be opened
+
+    // Opens the lock file beside the variable, made with the variable's
+    // access where it is missing (every user of the variable takes it).
+    void openLockFile()
     {
-        const QByteArray name = QFile::encodeName(globalVariableLockFile(path));
-        constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK; // no links, no waiting on a FIFO
-        UniqueFd fd(::open(name.constData(), O_RDWR | O_CREAT | flags, 0666));
-        if (!fd.valid() && errno == EACCES)
-            fd = UniqueFd(::open(name.constData(), O_RDONLY | flags));
-        struct stat st{};
-        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-            return false;
-        lockFile = std::move(fd);
-        return true;
+        struct stat var{};
+        const mode_t mode = ::stat(QFile::encodeName(path).constData(), &var) == 0 ? (var.st_mode & 0666) : 0666;
+        lockFile = marvolect::openLockFile(lockFileName, mode, lockFileError);
+        if (lockFile.valid())
+            lockFileError.clear();
     }
 
-    // One try without waiting: re-entry on the owning thread, else flock().
+    // One try without waiting: re-entry on the owning thread, else flock()
+    // on a descriptor that is still the file at the path.
     Attempt tryAcquire()
     {
-        QMutexLocker guard(&heldLocksMutex());
-        QHash<QString, HeldLock>& locks = heldLocks();
+        LockTable& table = lockTable();
+        QMutexLocker guard(&table.mutex);
         const Qt::HANDLE self = QThread::currentThreadId();
-        const auto held = locks.find(key);
-        if (held != locks.end()) {
+        const auto held = table.locks.find(key);
+        if (held != table.locks.end()) {
             if (held->owner != self)
                 return Attempt::Busy;
             ++held->count;
@@ -350,19 +442,41 @@ struct GlobalVariableLock::Private
             return Attempt::Failed;
         if (::flock(lockFile.get(), LOCK_EX | LOCK_NB) != 0)
             return (errno == EWOULDBLOCK || errno == EINTR) ? Attempt::Busy : Attempt::Failed;
-        locks.insert(key, HeldLock{self, 1, lockFile.release()});
+        if (!isAtPath(lockFile.get(), lockFileName))
+            return Attempt::Stale; // removed after we opened it: its holder is gone, a new file counts
+        table.locks.insert(key, HeldLock{self, 1, lockFile.release(), lockFileName, false});
+        if (!table.watching) {
+            table.watching = true;
+            std::thread(watchHeldLocks).detach();
+        }
         return Attempt::Acquired;
     }
 
     void releaseHeld()
     {
-        QMutexLocker guard(&heldLocksMutex());
-        QHash<QString, HeldLock>& locks = heldLocks();
-        const auto held = locks.find(key);
-        if (held == locks.end() || --held->count > 0)
+        LockTable& table = lockTable();
+        QMutexLocker guard(&table.mutex);
+        const auto held = table.locks.find(key);
+        if (held == table.locks.end() || --held->count > 0)
             return;
         ::close(held->fd); // ends the flock()
-        locks.erase(held);
+        table.locks.erase(held);
+    }
+
+    // False with the error when another process took the lock file over.
+    bool stillHeld(QString& error) const
+    {
+        LockTable& table = lockTable();
+        QMutexLocker guard(&table.mutex);
+        const auto held = table.locks.find(key);
+        if (held != table.locks.end()) {
+            keepLockFile(*held);
+            if (!held->lost)
+                return true;
+        }
+        error = tx("Die Sperre der Variablendatei ging verloren: ihre Sperrdatei wurde entfernt und von einem anderen Vorgang neu angelegt. %1 %2")
+                    .arg(path, lockFileName);
+        return false;
     }
 };
 
@@ -388,6 +502,8 @@ bool GlobalVariableLock::lock(QString& error)
     }
     if (d->key.isEmpty())
         d->key = globalVariableLockKey(d->path);
+    if (d->lockFileName.isEmpty())
+        d->lockFileName = globalVariableLockFile(d->path);
     QElapsedTimer waited;
     waited.start();
     for (;;) {
@@ -400,13 +516,19 @@ bool GlobalVariableLock::lock(QString& error)
             error.clear();
             return true;
         }
+        d->lockFile.reset();
         const qint64 left = kLockWaitMs - waited.elapsed();
+        if (attempt == Attempt::Stale && left > 0)
+            continue;
         if (attempt == Attempt::Failed || left <= 0)
             break;
         QThread::msleep(qMin<qint64>(kLockPollMs, left));
     }
-    d->lockFile.reset();
-    error = tx("Variablendatei konnte nicht gesperrt werden. %1").arg(d->path);
+    if (!d->lockFileError.isEmpty())
+        error = tx("Variablendatei konnte nicht gesperrt werden. %1 Sperrdatei %2: %3")
+                    .arg(d->path, d->lockFileName, d->lockFileError);
+    else
+        error = tx("Variablendatei konnte nicht gesperrt werden. %1").arg(d->path);
     return false;
 }
 
@@ -431,6 +553,8 @@ bool GlobalVariableLock::stage(const QString& value, QString& error)
         error = tx("Die Variablendatei ist noch nicht gesperrt.");
         return false;
     }
+    if (!d->stillHeld(error))
+        return false;
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + value.toUtf8();
     if (value.contains(QChar(u'\0')) || bytes.size() > kGlobalVariableFileLimit || QFileInfo(d->path).isSymLink()) {
         error = tx("Der Inhalt oder Pfad der Variablendatei ist ungültig. %1").arg(d->path);
@@ -458,6 +582,8 @@ bool GlobalVariableLock::commitStaged(QString& error)
         error = tx("Der Inhalt oder Pfad der Variablendatei ist ungültig. %1").arg(d->path);
         return false;
     }
+    if (!d->stillHeld(error))
+        return false;
     if (!file->commit()) {
         error = tx("Variablendatei konnte nicht gespeichert werden. %1 %2").arg(d->path, file->errorString());
         return false;

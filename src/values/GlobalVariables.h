@@ -29,8 +29,10 @@ bool writeGlobalVariable(const QString& folder, const QString& name, const QStri
 // of other logins, users or runtime folders are excluded too, plus a table
 // of this process's locks for its threads. Taken, used and destroyed on one
 // thread; recursive for that thread; held until the object is destroyed. A
-// holder that dies frees the lock at once. Reading a variable needs no lock,
-// so a read-only variable folder still reads.
+// holder that dies frees the lock at once. A lock file removed while held
+// is made and taken again at once; where another process took it first,
+// the lock is lost and `stage`/`commitStaged` fail. Reading a variable needs
+// no lock, so a read-only variable folder still reads.
 class GlobalVariableLock
 {
 public:

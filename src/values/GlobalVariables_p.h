@@ -20,7 +20,9 @@ QString globalVariableLockKey(const QString& path);
 // meets the same lock, whatever its user, login, runtime folder or the
 // path under which it reaches the folder (a network share); the hash keeps
 // the name short and ends it in ".lock", so variable listings ("*.VAR")
-// never show it. The file holds nothing and is never deleted.
+// never show it. The file holds nothing and is never deleted; it is made
+// with the variable file's access, whatever the umask, and a holder makes
+// it again when something else removes it.
 QString globalVariableLockFile(const QString& path);
 
 } // namespace marvolect

@@ -1,7 +1,8 @@
 #pragma once
 // A second process that holds the lock of a global variable file: the test
 // program started again with "--hold-lock PATH". A test's main answers that
-// call with holdLockMain before anything else.
+// call with holdLockMain before anything else. While it holds the lock it
+// answers "write VALUE" lines with "ok" or the write's error.
 
 #include "values/GlobalVariables.h"
 
@@ -10,6 +11,10 @@
 #include <QString>
 
 #include <cstdio>
+#include <cstring>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace marvolect::testing {
 
@@ -19,9 +24,19 @@ class LockHolder
 public:
     // `environment`: the holder's own (another runtime folder and home, as
     // of another login).
-    bool start(const QString& path, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+    // `uid` > 0: runs as that user and group with `mask` as its umask (the
+    // test runs as root). The answer to the lock is in `answer()`.
+    bool start(const QString& path, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+               uid_t uid = 0, mode_t mask = 022)
     {
         m_process.setProcessEnvironment(environment);
+        if (uid > 0) {
+            m_process.setChildProcessModifier([uid, mask] {
+                ::umask(mask);
+                if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
+                    ::_exit(3);
+            });
+        }
         m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), path});
         if (!m_process.waitForStarted(30000))
             return false;
@@ -29,7 +44,27 @@ public:
             if (!m_process.waitForReadyRead(30000))
                 return false;
         }
-        return m_process.readLine().trimmed() == "locked";
+        m_answer = QString::fromUtf8(m_process.readLine().trimmed());
+        return m_answer == u"locked";
+    }
+    QString answer() const { return m_answer; }
+    // "ok" or the error of writing `value` through the held lock.
+    QString write(const QString& value)
+    {
+        m_process.write("write " + value.toUtf8() + '\n');
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(30000))
+                return QStringLiteral("<no answer>");
+        }
+        return QString::fromUtf8(m_process.readLine().trimmed());
+    }
+    qint64 pid() const { return m_process.processId(); }
+    // Lets the holder release the lock and end; its exit code.
+    int finish()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(30000);
+        return m_process.exitCode();
     }
     void kill()
     {
@@ -44,6 +79,7 @@ public:
 
 private:
     QProcess m_process;
+    QString m_answer;
 };
 
 // In the holder process: locks, says "locked" and waits for its end; -1
@@ -61,8 +97,13 @@ inline int holdLockMain(int argc, char** argv)
     }
     std::fprintf(stdout, "locked\n");
     std::fflush(stdout);
-    char buffer[16];
-    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+    char line[256];
+    while (std::fgets(line, sizeof line, stdin)) {
+        if (std::strncmp(line, "write ", 6) != 0)
+            continue;
+        const QString value = QString::fromUtf8(line + 6).trimmed();
+        std::fprintf(stdout, "%s\n", lock.write(value, error) ? "ok" : qPrintable(error));
+        std::fflush(stdout);
     }
     return 0;
 }

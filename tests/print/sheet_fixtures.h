@@ -1,7 +1,8 @@
 #pragma once
 // The batch-print workload, shared by its tests and its benchmark: a sheet
 // of 3 x 8 labels of 70 x 37 mm on A4 (or a roll label of that size), each
-// with a Code 128 and two texts filled from a SQLite table of records.
+// with a Code 128 and two texts filled from a SQLite table of records, and
+// a roll label crowded with such objects.
 
 #include "document/EtkDocument.h"
 #include "values/SqliteLabelDatabase.h"
@@ -94,6 +95,30 @@ inline EtkDocument recordLabel(const QString& database, bool sheet)
         text.height = text.storedHeight = 6;
         text.repeatOnSheet = sheet;
         document.objects.append(text);
+    }
+    return document;
+}
+
+// A 100 x 60 mm roll label on the same table with 198 record-bound
+// objects: 99 Code 128 of the record's code and 99 texts of its name, in
+// small cells of a grid.
+inline EtkDocument manyFieldsLabel(const QString& database)
+{
+    EtkDocument document = recordLabel(database, false);
+    document.labelWidth = document.pageWidth = 100;
+    document.labelHeight = document.pageHeight = 60;
+    const EtkObject code = document.objects.at(0);
+    const EtkObject text = document.objects.at(1);
+    document.objects.clear();
+    for (int i = 0; i < 198; ++i) {
+        EtkObject object = i % 2 ? text : code;
+        object.x = (i % 11) * 9.0;
+        object.y = (i / 11) * 3.3;
+        object.width = object.storedWidth = 8.5;
+        object.height = object.storedHeight = 3;
+        if (object.kind == ObjectKind::Text)
+            object.textHeightMm = 1.5;
+        document.objects.append(object);
     }
     return document;
 }

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -103,12 +104,14 @@ QStringList entries(const QString& folder, const QString& prefix)
 }
 
 // Waits until `folder` has an entry starting with `prefix`, and when
-// `inside` is given, until that entry holds it.
+// `inside` is given, until one such entry holds it.
 bool waitForEntry(const QString& folder, const QString& prefix, const QString& inside = QString())
 {
     const auto there = [&] {
         const QStringList found = entries(folder, prefix);
-        return !found.isEmpty() && (inside.isEmpty() || QFileInfo::exists(folder + u'/' + found.first() + u'/' + inside));
+        return std::any_of(found.cbegin(), found.cend(), [&](const QString& entry) {
+            return inside.isEmpty() || QFileInfo::exists(folder + u'/' + entry + u'/' + inside);
+        });
     };
     QElapsedTimer timer;
     timer.start();
@@ -354,6 +357,45 @@ private slots:
                  "\xEF\xBB\xBF" + QStringLiteral("%1").arg(printed * copies, 5, 10, QLatin1Char('0')).toUtf8());
     }
 
+    // Clean-up tools remove hidden files: the lock file of a counter that
+    // a print holds is taken away, and a second print starts meanwhile. No
+    // number is printed twice, and the file counts every label printed.
+    void lockFileRemovedDuringPrint()
+    {
+        const QString name = QStringLiteral("entfernt");
+        const QString label = globalCounterLabel(name, "40000");
+        const QString variables = path(name);
+        const QList<int> before = queueJobs(QStringLiteral("thermal"));
+        const auto print = [&](int copies, int login) {
+            return start({label, QStringLiteral("--printer"), QStringLiteral("thermal"), QStringLiteral("--copies"),
+                          QString::number(copies), QStringLiteral("--variables-dir"), variables},
+                         otherLogin(path(name + QStringLiteral("-login%1").arg(login))));
+        };
+        std::unique_ptr<QProcess> first = print(500, 1);
+        QVERIFY(waitForEntry(variables, QStringLiteral(".MarvolectVyx-VAR-")));
+        QTest::qWait(100);
+        const QStringList lockFiles = entries(variables, QStringLiteral(".MarvolectVyx-VAR-"));
+        QCOMPARE(lockFiles.size(), 1);
+        QVERIFY(QFile::remove(variables + u'/' + lockFiles.first()));
+        const Run second = finish(*print(100, 2));
+        QVERIFY(first->waitForFinished(300000));
+        QVERIFY2(first->exitStatus() == QProcess::NormalExit && first->exitCode() == 0,
+                 first->readAllStandardError().constData());
+        QCOMPARE(second.exitCode, 1);
+        // Refused while the first holds the lock, or after it, as its file changed.
+        const QStringList refusals{
+            QStringLiteral("Variablendatei konnte nicht gesperrt werden. %1/Zaehler.VAR\n").arg(variables),
+            QStringLiteral("„Zaehler“ wurde während der Druckvorbereitung geändert. Den Druck erneut aufrufen.\n")};
+        QVERIFY2(refusals.contains(second.err), qPrintable(second.err));
+        QList<int> jobs = queueJobs(QStringLiteral("thermal")).mid(before.size());
+        QCOMPARE(jobs.size(), 1);
+        QStringList numbers = printedNumbers(m_server.folder() + QStringLiteral("/spool/d%1-001").arg(jobs.first(), 5, 10, QLatin1Char('0')));
+        QCOMPARE(numbers.size(), 500);
+        QCOMPARE(numbers.first(), QStringLiteral("40000"));
+        QCOMPARE(numbers.last(), QStringLiteral("40499"));
+        QCOMPARE(fileBytes(variables + QStringLiteral("/Zaehler.VAR")), QByteArray("\xEF\xBB\xBF" "40500"));
+    }
+
     // SIGTERM ends a print cleanly: no file, no temporary folder, the
     // counter's file as it was. A print killed outright leaves its folders
     // (one beside the driver output file, one with the segments for the
@@ -377,13 +419,16 @@ private slots:
         const QString besideTarget = QStringLiteral(".marvolect-druck-");
         const QString spool = QStringLiteral("MarvolectVyx-Druck-");
 
-        std::unique_ptr<QProcess> terminated = print(QStringLiteral("a.prn"), 300);
-        QVERIFY(waitForEntry(target, besideTarget));
-        ::kill(pid_t(terminated->processId()), SIGTERM);
-        QVERIFY(terminated->waitForFinished(60000));
-        QCOMPARE(terminated->exitStatus(), QProcess::CrashExit);
-        QCOMPARE(entries(target, QString()), QStringList());
-        QCOMPARE(fileBytes(variable), QByteArray("41"));
+        // A closed terminal or SSH session (SIGHUP) and SIGQUIT as well.
+        for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+            std::unique_ptr<QProcess> terminated = print(QStringLiteral("a.prn"), 300);
+            QVERIFY(waitForEntry(target, besideTarget));
+            ::kill(pid_t(terminated->processId()), signal);
+            QVERIFY(terminated->waitForFinished(60000));
+            QCOMPARE(terminated->exitStatus(), QProcess::CrashExit);
+            QCOMPARE(entries(target, QString()), QStringList());
+            QCOMPARE(fileBytes(variable), QByteArray("41"));
+        }
 
         // Killed once the folder is locked, so the next print finds it stale.
         const QString lock = QStringLiteral("print.lock");
@@ -420,6 +465,23 @@ private slots:
         QCOMPARE(entries(target, QString()), QStringList{QStringLiteral("c.prn")});
         QCOMPARE(entries(temporary, spool), QStringList{spool + QStringLiteral("meine-eigenen")});
         QCOMPARE(fileBytes(variable), QByteArray("\xEF\xBB\xBF" "42"));
+
+        // A queue print ended by SIGHUP takes its segment folder with it;
+        // the pages painted so far went to the queue, and it says how many
+        // labels that were.
+        std::unique_ptr<QProcess> hungUp = print(QString(), 300);
+        QVERIFY(waitForEntry(temporary, spool, lock));
+        QTest::qWait(300);
+        ::kill(pid_t(hungUp->processId()), SIGHUP);
+        QVERIFY(hungUp->waitForFinished(60000));
+        QCOMPARE(hungUp->exitStatus(), QProcess::CrashExit);
+        QCOMPARE(entries(temporary, spool), QStringList{spool + QStringLiteral("meine-eigenen")});
+        const int labels = QString::fromUtf8(fileBytes(variable).mid(3)).toInt() - 42;
+        QVERIFY2(labels > 0 && labels < 300, qPrintable(QString::number(labels)));
+        QCOMPARE(QString::fromUtf8(hungUp->readAllStandardError()),
+                 QStringLiteral("Der Druckauftrag wurde abgebrochen.\n%1 Etikett(en) wurden bereits an den Drucker "
+                                "übergeben.\n")
+                     .arg(labels));
     }
 
     // A print PDF that cannot be written names the file and says why.

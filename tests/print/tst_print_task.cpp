@@ -240,8 +240,6 @@ private slots:
         printRequest.printerName = QStringLiteral("thermal");
         const QList<int> before = queueJobs(QStringLiteral("thermal"));
         const Outcome outcome = run(printRequest, cancelAfterThreePages);
-        QCOMPARE(outcome.message, QStringLiteral("Druckauftrag abgebrochen.\nBereits vom Drucker übernommene Seiten "
-                                                 "können noch ausgegeben werden."));
         QVERIFY(!outcome.failed && !outcome.succeeded);
 
         const int job = newJob(QStringLiteral("thermal"), before);
@@ -249,8 +247,42 @@ private slots:
         const QString pdf = m_server.folder() + QStringLiteral("/spool/d%1-001").arg(job, 5, 10, QLatin1Char('0'));
         const int pages = pdfSummary(pdf).section(u' ', 0, 0).toInt();
         QVERIFY2(pages >= 3 && pages < 30, qPrintable(pdfSummary(pdf)));
+        QCOMPARE(outcome.message, QStringLiteral("Druckauftrag abgebrochen.\n%1 Etikett(en) wurden bereits an den "
+                                                 "Drucker übergeben.\nBereits vom Drucker übernommene Seiten "
+                                                 "können noch ausgegeben werden.")
+                                      .arg(pages));
         QCOMPARE(texts(outcome.updates),
                  QStringList{QStringLiteral("0001→%1").arg(1 + pages, 4, 10, QLatin1Char('0'))});
+    }
+
+    // A linked label refused by its queue after the top label went out:
+    // the failure also says how many labels the other queue took.
+    void refusedSecondPart()
+    {
+        QString error;
+        QVERIFY2(runProgram({QStringLiteral("cupsreject"), QStringLiteral("-r"), QStringLiteral("Wartung"),
+                             QStringLiteral("office")},
+                            error),
+                 qPrintable(error));
+        const auto accept = qScopeGuard([] {
+            QString ignored;
+            runProgram({QStringLiteral("cupsaccept"), QStringLiteral("office")}, ignored);
+        });
+        const QString folder = m_dir.filePath(QStringLiteral("abgelehnt"));
+        EtkDocument linked = counterLabel();
+        linked.printerName = QStringLiteral("office");
+        writeLabel(folder + QStringLiteral("/Buero.etk"), linked);
+        const EtkDocument top = groupLabel(QStringLiteral("Buero.etk=1"), counterLabel().objects);
+        LabelPrintRequest printRequest = request(top, 3);
+        printRequest.documentPath = writeLabel(folder + QStringLiteral("/Oben.etk"), top);
+        printRequest.options.includeLinkedLabels = true;
+        printRequest.printerName = QStringLiteral("thermal");
+        const QList<int> before = queueJobs(QStringLiteral("thermal"));
+        const Outcome outcome = run(printRequest);
+        QVERIFY(outcome.failed);
+        QVERIFY(newJob(QStringLiteral("thermal"), before) > 0);
+        QVERIFY2(outcome.message.endsWith(QStringLiteral("\n3 Etikett(en) wurden bereits an den Drucker übergeben.")),
+                 qPrintable(outcome.message));
     }
 
     // With two parts the running message carries the part line; after a

@@ -47,6 +47,17 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// The label graphics (~DG commands) of ZPL output, one per label.
+QList<QByteArray> labelGraphics(const QByteArray& zpl)
+{
+    QList<QByteArray> graphics;
+    for (const QByteArray& command : zpl.split('~')) {
+        if (command.startsWith("DG"))
+            graphics.append(command);
+    }
+    return graphics;
+}
+
 QString variableValue(const QString& folder)
 {
     QString value;
@@ -228,6 +239,41 @@ private slots:
         QVERIFY2(zpl.contains("~SD25"), zpl.left(400).constData());
     }
 
+    // A job keeps the offset it started with: one stored while it prints
+    // moves nothing of it.
+    void offsetStoredWhilePrinting()
+    {
+        const QString queue = QStringLiteral("thermal");
+        storePrinterUserOffsetMm(queue, {});
+        const auto reset = qScopeGuard([&] { storePrinterUserOffsetMm(queue, {}); });
+        EtkDocument document = sizedLabel(50, 30);
+        document.objects.first().text = QStringLiteral("AAAAAAAAAAAAAAA");
+        LabelPrintJob job;
+        prepare(job, document, 4);
+        LabelPrintControl control;
+        control.pageProgress = [&](int completed, int) {
+            if (completed == 1)
+                storePrinterUserOffsetMm(queue, {0, 20});
+        };
+        const Outcome outcome = print(job, queue, control);
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QCOMPARE(newJobs().size(), 1);
+        const QList<QByteArray> labels = labelGraphics(m_server.output(queue));
+        QCOMPARE(labels.size(), 4);
+        for (const QByteArray& label : labels)
+            QVERIFY2(label == labels.first(), label.left(200).constData());
+
+        // The next job starts with the stored offset.
+        QCOMPARE(printerUserOffsetMm(queue), QPointF(0, 20));
+        LabelPrintJob next;
+        prepare(next, document, 1);
+        QVERIFY(print(next, queue).ok);
+        QCOMPARE(newJobs().size(), 1);
+        const QList<QByteArray> shifted = labelGraphics(m_server.output(queue));
+        QCOMPARE(shifted.size(), 1);
+        QVERIFY(shifted.first() != labels.first());
+    }
+
     // One CUPS job per run of pages with one printer and one paper.
     void segments_data()
     {
@@ -385,6 +431,25 @@ private slots:
         QCOMPARE(newJobs().size(), 1);
         const QByteArray zpl = m_server.output(QStringLiteral("thermal"));
         QVERIFY2(zpl.contains("~SD27"), zpl.left(400).constData());
+    }
+
+    // A label that carries only Windows driver bytes for the queue prints
+    // with the user's stored options for it.
+    void driverBytesAlone()
+    {
+        storePrinterSettings(QStringLiteral("thermal"), R"(["Darkness","23"])");
+        const auto reset = qScopeGuard([] { storePrinterSettings(QStringLiteral("thermal"), {}); });
+        EtkDocument document = sizedLabel(50, 30);
+        document.printerSettings.inLabel = true;
+        document.printerSettings.printer = QStringLiteral("thermal");
+        document.printerSettings.devmode = QByteArray(220, 'D');
+        LabelPrintJob job;
+        prepare(job, document);
+        const Outcome outcome = print(job, QStringLiteral("thermal"));
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QCOMPARE(newJobs().size(), 1);
+        const QByteArray zpl = m_server.output(QStringLiteral("thermal"));
+        QVERIFY2(zpl.contains("~SD23"), zpl.left(400).constData());
     }
 
     // A global counter printed on ten pages; the file holds the value

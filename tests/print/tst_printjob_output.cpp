@@ -4,6 +4,8 @@
 #include "language/Translation.h"
 #include "print/LabelPrint.h"
 #include "print_fixtures.h"
+#include "render/LabelRenderer.h"
+#include "sheet_fixtures.h"
 #include "run_program.h"
 #include "testmain.h"
 
@@ -104,6 +106,39 @@ private slots:
         QCOMPARE(fileBytes(path), QByteArray("old"));
         QVERIFY(!job.writePdf(m_dir.filePath(QStringLiteral("missing/folder.pdf")), error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // A prepared label keeps its bound values only, so that a job's memory
+    // does not grow with labels times objects; its artwork is built for
+    // the page that paints it, and the page looks as a label prepared for
+    // painting does.
+    void preparedLabelsKeepValues()
+    {
+        const QString database = m_dir.filePath(QStringLiteral("werte.db"));
+        QString error;
+        QVERIFY2(writeRecordTable(database, 30, error), qPrintable(error));
+        LabelPrintOptions options;
+        options.useDatabase = true;
+        options.recordCount = 0;
+        LabelPrintJob job;
+        QVERIFY2(job.prepare(recordLabel(database, false), QString(), options, error), qPrintable(error));
+        QCOMPARE(job.pageCount(), 30);
+        for (int n = 0; n < job.pageCount(); ++n) {
+            const LabelRenderer& label = *job.pages().at(n).cells.first().renderer;
+            QVERIFY(label.artwork().isEmpty());
+            QCOMPARE(label.objectText(0), recordCode(n + 1));
+        }
+        LabelRenderer painted(job.pages().at(4).cells.first().renderer->preparedDocument());
+        QVERIFY2(painted.prepare(error, LabelRenderer::Print), qPrintable(error));
+        QImage expected(job.previewPage(5).size(), QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            painter.scale(expected.width() / 70.0, expected.width() / 70.0);
+            painted.paintLabel(painter, QPointF(), LabelRenderer::AllObjects);
+        }
+        QCOMPARE(job.previewPage(5), expected);
+        QVERIFY(job.previewPage(5) != job.previewPage(6));
     }
 
     void previewSizes_data()

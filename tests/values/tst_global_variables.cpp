@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -287,7 +288,8 @@ private slots:
         const QString gone = folder() + "/gone/x.VAR";
         GlobalVariableLock lock(gone);
         QVERIFY(!lock.lock(error));
-        QCOMPARE(error, "Variablendatei konnte nicht gesperrt werden. " + gone);
+        QCOMPARE(error, "Variablendatei konnte nicht gesperrt werden. " + gone + " Sperrdatei "
+                            + globalVariableLockFile(gone) + ": No such file or directory");
 
         // A read-only folder: its variables read without a lock; a file
         // whose lock file is there already fails only when it is saved.
@@ -377,12 +379,87 @@ private slots:
         QCOMPARE(::lstat(QFile::encodeName(lockFile).constData(), &st), 0);
         QVERIFY(S_ISREG(st.st_mode));
 
+    }
+
+    // A lock file that is no usable file is named in the refusal, with why;
+    // a link in its place is not followed.
+    void lockFileRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("link") << "link" << "Die Sperrdatei ist ein symbolischer Link.";
+        QTest::newRow("fifo") << "fifo" << "Die Sperrdatei ist keine reguläre Datei.";
+        QTest::newRow("folder") << "folder" << "Is a directory";
+    }
+    void lockFileRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString path = folder() + "/b.VAR";
+        const QString lockFile = globalVariableLockFile(path);
         writeBytes(folder() + "/target", "keep");
-        QVERIFY(QFile::link(folder() + "/target", globalVariableLockFile(folder() + "/b.VAR")));
-        GlobalVariableLock linked(folder() + "/b.VAR");
-        QVERIFY(!linked.lock(error));
-        QCOMPARE(error, "Variablendatei konnte nicht gesperrt werden. " + folder() + "/b.VAR");
+        if (kind == u"link")
+            QVERIFY(QFile::link(folder() + "/target", lockFile));
+        else if (kind == u"fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(lockFile).constData(), 0666), 0);
+        else
+            QVERIFY(QDir().mkdir(lockFile));
+        GlobalVariableLock lock(path);
+        QString error;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!lock.lock(error));
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(error, "Variablendatei konnte nicht gesperrt werden. " + path + " Sperrdatei " + lockFile + ": " + reason);
         QCOMPARE(fileBytes(folder() + "/target"), QByteArray("keep"));
+    }
+
+    // Users print from one shared folder whatever their umask: the lock
+    // file gets the variable file's access. A lock file another user kept
+    // to himself, or a folder we may not write, is named in the refusal.
+    void lockFileOfOtherUsers()
+    {
+        const QString shared = folder() + "/shared";
+        QVERIFY(QDir().mkdir(shared));
+        QVERIFY(::chmod(QFile::encodeName(folder()).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0777) == 0);
+        const QString path = shared + "/Serie.VAR";
+        writeBytes(path, "400000");
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+        const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+
+        LockHolder first;
+        QVERIFY2(first.start(path, environment, 65534, 077), qPrintable(first.answer()));
+        QCOMPARE(first.write("400001"), QStringLiteral("ok"));
+        QCOMPARE(first.finish(), 0);
+        struct stat st{};
+        QCOMPARE(::stat(QFile::encodeName(globalVariableLockFile(path)).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0666));
+
+        LockHolder second;
+        QVERIFY2(second.start(path, environment, 65533, 022), qPrintable(second.answer()));
+        QCOMPARE(second.write("400002"), QStringLiteral("ok"));
+        QCOMPARE(second.finish(), 0);
+        QCOMPARE(fileBytes(path), QByteArray("\xEF\xBB\xBF" "400002"));
+
+        // Another user's private lock file.
+        const QString privatePath = shared + "/Privat.VAR";
+        const QString privateLock = globalVariableLockFile(privatePath);
+        writeBytes(privateLock, "");
+        QVERIFY(::chown(QFile::encodeName(privateLock).constData(), 65534, 65534) == 0);
+        QVERIFY(::chmod(QFile::encodeName(privateLock).constData(), 0600) == 0);
+        LockHolder refused;
+        QVERIFY(!refused.start(privatePath, environment, 65533, 022));
+        QCOMPARE(refused.answer(), "Variablendatei konnte nicht gesperrt werden. " + privatePath + " Sperrdatei "
+                                       + privateLock + ": Permission denied");
+
+        // A folder the user may not write.
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0755) == 0);
+        const QString readOnly = shared + "/Neu.VAR";
+        LockHolder noFolder;
+        QVERIFY(!noFolder.start(readOnly, environment, 65533, 022));
+        QCOMPARE(noFolder.answer(), "Variablendatei konnte nicht gesperrt werden. " + readOnly + " Sperrdatei "
+                                        + globalVariableLockFile(readOnly) + ": Permission denied");
     }
 
     void lockKey()
@@ -463,6 +540,41 @@ private slots:
         QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(readGlobalVariable(folder(), "shared", value, error));
         QCOMPARE(value, QStringLiteral("2"));
+    }
+
+    // Clean-up tools and sync clients remove hidden files: a holder makes
+    // its lock file again at once, so nobody else takes the lock meanwhile;
+    // a holder that finds another process holding the new file has lost
+    // the lock and writes nothing.
+    void lockFileRemovedWhileHeld()
+    {
+        const QString path = folder() + "/Serie.VAR";
+        const QString lockFile = globalVariableLockFile(path);
+        QString error;
+        QVERIFY(writeGlobalVariable(folder(), "Serie", "400000", error));
+        LockHolder holder;
+        QVERIFY(holder.start(path, otherLogin(folder() + "/other")));
+        QVERIFY(QFile::remove(lockFile));
+        QThread::msleep(200);
+        QVERIFY(QFileInfo(lockFile).isFile());
+        QVERIFY(!writeGlobalVariable(folder(), "Serie", "400500", error));
+        QCOMPARE(error, "Variablendatei konnte nicht gesperrt werden. " + path);
+        QCOMPARE(holder.write("403000"), QStringLiteral("ok"));
+
+        // Removed while the holder cannot see it: the lock goes to us.
+        QCOMPARE(::kill(pid_t(holder.pid()), SIGSTOP), 0);
+        QVERIFY(QFile::remove(lockFile));
+        {
+            GlobalVariableLock ours(path);
+            const bool locked = ours.lock(error);
+            QCOMPARE(::kill(pid_t(holder.pid()), SIGCONT), 0);
+            QVERIFY2(locked, qPrintable(error));
+            QCOMPARE(holder.write("404000"), "Die Sperre der Variablendatei ging verloren: ihre Sperrdatei wurde entfernt "
+                                             "und von einem anderen Vorgang neu angelegt. " + path + " " + lockFile);
+        }
+        QString value;
+        QVERIFY(readGlobalVariable(folder(), "Serie", value, error));
+        QCOMPARE(value, QStringLiteral("403000"));
     }
 };
 
