@@ -39,6 +39,14 @@ bool isEmf(const QByteArray& bytes)
     return bytes.size() >= 88 && wordAt(bytes, 0) == 1 && wordAt(bytes, 40) == 0x464D4520u;
 }
 
+// Windows loads no EMF whose header record has no header's size, and a
+// label's picture is no blank graphic where Windows would show none.
+bool emfHeaderIntact(const QByteArray& bytes)
+{
+    const quint32 size = wordAt(bytes, 4);
+    return size >= 88 && size % 4 == 0 && size <= quint64(bytes.size());
+}
+
 QImage decodeRaster(const QByteArray& bytes)
 {
     QBuffer buffer;
@@ -82,6 +90,8 @@ QSize metafileRasterSize(double pictureWidth, double pictureHeight, int longestS
 // Metafiles are played by the program's own player (there is no GDI here).
 QImage playMetafile(const QByteArray& bytes, int longestSide)
 {
+    if (isEmf(bytes) && !emfHeaderIntact(bytes))
+        return {};
     const std::optional<MetafilePicture> picture = readMetafile(QByteArrayView(bytes));
     if (!picture)
         return {};

@@ -251,9 +251,17 @@ private slots:
         qToLittleEndian<quint32>(0x9AC6CDD7u, wmf.data());
         QVERIFY(isLabelMetafile(wmf));
         // A bare EMF header draws nothing: a fully transparent picture.
+        qToLittleEndian<quint32>(88, emf.data() + 4);
         const QImage empty = decodeLabelImage(graphic(emf));
         QVERIFY(!empty.isNull());
         QCOMPARE(empty.pixelColor(0, 0).alpha(), 0);
+        // A header record whose size is no header's (too small, not whole
+        // words, beyond the file) gives no picture, not a blank one.
+        for (const quint32 size : {0u, 84u, 90u, 92u, 0x7FFFFFFFu}) {
+            QByteArray broken = emf;
+            qToLittleEndian<quint32>(size, broken.data() + 4);
+            QVERIFY2(decodeLabelImage(graphic(broken)).isNull(), qPrintable(QString::number(size)));
+        }
         // A placeable WMF without a valid metafile header cannot be played.
         QVERIFY(decodeLabelImage(graphic(wmf)).isNull());
     }
