@@ -4,6 +4,7 @@
 #include "render/LabelImage.h"
 
 #include "document/MetafilePicture.h"
+#include "values/LabelVariables.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -21,8 +22,8 @@ namespace marvolect {
 namespace {
 
 // Graphics come from label files: refuse pictures beyond these before decoding.
-constexpr qint64 maxImagePixels = qint64(64) * 1024 * 1024;
-constexpr int maxImageSide = 65535;
+constexpr qint64 maxImagePixels = kMaxPicturePixels;
+constexpr int maxImageSide = kMaxPictureSide;
 
 quint32 wordAt(const QByteArray& bytes, qsizetype offset)
 {
@@ -88,11 +89,12 @@ QSize metafileRasterSize(double pictureWidth, double pictureHeight, int longestS
 }
 
 // Metafiles are played by the program's own player (there is no GDI here).
-QImage playMetafile(const QByteArray& bytes, int longestSide)
+QImage playMetafile(const QByteArray& bytes, int longestSide, bool& tooLarge)
 {
+    tooLarge = false;
     if (isEmf(bytes) && !emfHeaderIntact(bytes))
         return {};
-    const std::optional<MetafilePicture> picture = readMetafile(QByteArrayView(bytes));
+    const std::optional<MetafilePicture> picture = readMetafile(QByteArrayView(bytes), &tooLarge);
     if (!picture)
         return {};
     const QSize size = metafileRasterSize(picture->bounds.width(), picture->bounds.height(), longestSide);
@@ -105,10 +107,16 @@ QImage playMetafile(const QByteArray& bytes, int longestSide)
 // picture bytes with the original: without keeping the decoded pictures, a
 // photo on the label made every edit take seconds. The last few are kept,
 // for the editor's and the print threads alike.
+struct Decoded
+{
+    QImage image;
+    bool tooLarge = false; // a metafile refused for its size
+};
+
 class DecodedPictures
 {
 public:
-    std::optional<QImage> find(const QByteArray& bytes, int side)
+    std::optional<Decoded> find(const QByteArray& bytes, int side)
     {
         const QMutexLocker lock(&m_mutex);
         for (qsizetype i = 0; i < m_entries.size(); ++i) {
@@ -119,18 +127,18 @@ public:
             if (entry.bytes.constData() != bytes.constData() && entry.bytes != bytes)
                 continue;
             m_entries.move(i, 0);
-            return m_entries.constFirst().image;
+            return m_entries.constFirst().decoded;
         }
         return std::nullopt;
     }
 
-    void insert(const QByteArray& bytes, int side, const QImage& image)
+    void insert(const QByteArray& bytes, int side, const Decoded& decoded)
     {
         const QMutexLocker lock(&m_mutex);
-        m_entries.prepend(Entry{bytes, side, image});
+        m_entries.prepend(Entry{bytes, side, decoded});
         qint64 total = 0;
         for (qsizetype i = 0; i < m_entries.size(); ++i) {
-            total += m_entries.at(i).image.sizeInBytes();
+            total += m_entries.at(i).decoded.image.sizeInBytes();
             if (i > 0 && (i >= kEntries || total > kDecodedBytes)) {
                 m_entries.resize(i);
                 break;
@@ -147,7 +155,7 @@ private:
     {
         QByteArray bytes; // keeps the buffer alive, so its address names it
         int side = 0;     // raster side of a metafile; 0 for a raster picture
-        QImage image;
+        Decoded decoded;
     };
     QMutex m_mutex;
     QList<Entry> m_entries; // most recently used first
@@ -179,18 +187,33 @@ bool isLabelMetafile(const QByteArray& bytes)
     return isPlaceableWmf(bytes) || isEmf(bytes);
 }
 
-QImage decodeLabelImage(const EtkObject& object)
+namespace {
+
+Decoded decodeObject(const EtkObject& object)
 {
     const QByteArray& bytes = object.imageData;
     if (bytes.isEmpty())
         return {};
     const bool metafile = isLabelMetafile(bytes);
     const int side = metafile ? metafileLongestSide(object) : 0;
-    if (std::optional<QImage> known = decodedPictures().find(bytes, side))
+    if (std::optional<Decoded> known = decodedPictures().find(bytes, side))
         return *known;
-    const QImage image = metafile ? playMetafile(bytes, side) : decodeRaster(bytes);
-    decodedPictures().insert(bytes, side, image);
-    return image;
+    Decoded decoded;
+    decoded.image = metafile ? playMetafile(bytes, side, decoded.tooLarge) : decodeRaster(bytes);
+    decodedPictures().insert(bytes, side, decoded);
+    return decoded;
+}
+
+} // namespace
+
+QImage decodeLabelImage(const EtkObject& object)
+{
+    return decodeObject(object).image;
+}
+
+bool labelMetafileTooLarge(const EtkObject& object)
+{
+    return decodeObject(object).tooLarge;
 }
 
 } // namespace marvolect

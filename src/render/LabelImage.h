@@ -15,6 +15,10 @@ QImage decodeLabelImage(const EtkObject& object);
 // without one.
 QImage decodeLabelBackground(const EtkDocument& document);
 
+// Whether the object's metafile gives no picture because it is too large to
+// draw (too many records, or drawing that would take too long).
+bool labelMetafileTooLarge(const EtkObject& object);
+
 // Whether the bytes carry an EMF or placeable WMF signature.
 bool isLabelMetafile(const QByteArray& bytes);
 

@@ -139,7 +139,10 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
                 break;
             if (isLabelMetafile(object.imageData)) {
                 const QString message =
-                    tx("Mindestens eine Windows-Metadatei (EMF/WMF) kann hier nicht dargestellt werden.");
+                    labelMetafileTooLarge(object)
+                        ? tx("Die Metadatei der Grafik „%1“ ist zu groß, um dargestellt zu werden.")
+                              .arg(objectDescription(object))
+                        : tx("Mindestens eine Windows-Metadatei (EMF/WMF) kann hier nicht dargestellt werden.");
                 if (object.printVisible) {
                     if (mode == Print) {
                         error = message;

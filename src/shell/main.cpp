@@ -145,12 +145,16 @@ bool configureVariables(const marvolect::EtkDocument& document, const QStringLis
     return true;
 }
 
-// Reads the label by its own bytes where Qt cannot name it.
+// Reads the label by its own bytes where Qt cannot name it. A refusal names
+// the file: several runs may share one console.
 bool loadLabel(const QString& labelPath, const QByteArray& labelRaw, marvolect::EtkDocument& document,
                QString& error)
 {
-    return labelRaw.isEmpty() ? marvolect::loadEtk(labelPath, document, error)
-                              : marvolect::loadEtkNamed(labelRaw, document, error);
+    const bool loaded = labelRaw.isEmpty() ? marvolect::loadEtk(labelPath, document, error)
+                                           : marvolect::loadEtkNamed(labelRaw, document, error);
+    if (!loaded)
+        error = tx("Die Datei „%1“ ist kein lesbares Etikett. %2").arg(QDir::toNativeSeparators(labelPath), error);
+    return loaded;
 }
 
 int runExport(const QString& labelPath, const QByteArray& labelRaw, const QString& pdfPath,

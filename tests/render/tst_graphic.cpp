@@ -296,12 +296,15 @@ private slots:
     {
         EtkDocument document = page();
         document.objects = {graphic(greyHalfEmf(30000))};
+        document.objects[0].label = QStringLiteral("Sturm");
         QTemporaryDir folder;
         QString error;
         QVERIFY2(saveEtk(folder.filePath(QStringLiteral("storm.etk")), document, error), qPrintable(error));
         LabelRenderer renderer(document);
         QVERIFY(!renderer.prepare(error, LabelRenderer::Print));
-        QCOMPARE(error, tx("Mindestens eine Windows-Metadatei (EMF/WMF) kann hier nicht dargestellt werden."));
+        // Named, and said to be too large: no platform limit.
+        QCOMPARE(error, tx("Die Metadatei der Grafik „%1“ ist zu groß, um dargestellt zu werden.")
+                            .arg(QStringLiteral("Sturm")));
     }
 
     void scaling()

@@ -345,6 +345,9 @@ private slots:
             QCOMPARE(result.out, QString());
             QVERIFY2(result.err.endsWith(QLatin1Char('\n')) && result.err.count(QLatin1Char('\n')) == 1,
                      qPrintable(result.err));
+            // The line names the file it could not read.
+            QVERIFY2(result.err.startsWith(QStringLiteral("Die Datei „%1“ ist kein lesbares Etikett. ").arg(file)),
+                     qPrintable(result.err));
             QVERIFY(!QFile::exists(path("broken.pdf")));
         }
     }
