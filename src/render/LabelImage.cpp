@@ -48,7 +48,29 @@ bool emfHeaderIntact(const QByteArray& bytes)
     return size >= 88 && size % 4 == 0 && size <= quint64(bytes.size());
 }
 
-QImage decodeRaster(const QByteArray& bytes)
+// The pixels a picture of `native` pixels needs when drawn into the
+// object's box at `pixelsPerMm`: no more than it has, and no more in either
+// direction than the box shows of it at that resolution.
+QSize drawnRasterSize(const EtkObject& object, const QSize& native, double pixelsPerMm)
+{
+    const double w = std::abs(object.storedWidth), h = std::abs(object.storedHeight);
+    if (native.isEmpty() || !(pixelsPerMm > 0) || !(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h))
+        return native;
+    const auto pixels = [](double wanted, int most) { return int(std::clamp(std::ceil(wanted), 1.0, double(most))); };
+    if (object.imageScaling == 1 || object.imageScaling == 2) {
+        // Fitted or cropped: one scale for both sides keeps the proportions.
+        const double sx = w / native.width(), sy = h / native.height();
+        const double mmPerPixel = object.imageScaling == 1 ? std::min(sx, sy) : std::max(sx, sy);
+        const double scale = std::min(1.0, mmPerPixel * pixelsPerMm);
+        return QSize(pixels(native.width() * scale, native.width()), pixels(native.height() * scale, native.height()));
+    }
+    // Stretched: each side to the box's.
+    return QSize(pixels(w * pixelsPerMm, native.width()), pixels(h * pixelsPerMm, native.height()));
+}
+
+// The raster picture; with an object, scaled down while it is decoded to
+// what the object's box shows of it at `pixelsPerMm`.
+QImage decodeRaster(const QByteArray& bytes, const EtkObject* object = nullptr, double pixelsPerMm = 0)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -60,6 +82,11 @@ QImage decodeRaster(const QByteArray& bytes)
         if (size.width() > maxImageSide || size.height() > maxImageSide
             || qint64(size.width()) * size.height() > maxImagePixels)
             return {};
+        if (object) {
+            const QSize drawn = drawnRasterSize(*object, size, pixelsPerMm);
+            if (drawn != size)
+                reader.setScaledSize(drawn);
+        }
     }
     QImage image;
     if (!reader.read(&image))
@@ -116,7 +143,7 @@ struct Decoded
 class DecodedPictures
 {
 public:
-    std::optional<Decoded> find(const QByteArray& bytes, int side)
+    std::optional<Decoded> find(const QByteArray& bytes, const QSize& side)
     {
         const QMutexLocker lock(&m_mutex);
         for (qsizetype i = 0; i < m_entries.size(); ++i) {
@@ -132,7 +159,7 @@ public:
         return std::nullopt;
     }
 
-    void insert(const QByteArray& bytes, int side, const Decoded& decoded)
+    void insert(const QByteArray& bytes, const QSize& side, const Decoded& decoded)
     {
         const QMutexLocker lock(&m_mutex);
         m_entries.prepend(Entry{bytes, side, decoded});
@@ -154,7 +181,9 @@ private:
     struct Entry
     {
         QByteArray bytes; // keeps the buffer alive, so its address names it
-        int side = 0;     // raster side of a metafile; 0 for a raster picture
+        // A metafile's raster side twice; a raster picture's decoded size,
+        // invalid when decoded whole.
+        QSize side;
         Decoded decoded;
     };
     QMutex m_mutex;
@@ -189,17 +218,33 @@ bool isLabelMetafile(const QByteArray& bytes)
 
 namespace {
 
-Decoded decodeObject(const EtkObject& object)
+Decoded decodeObject(const EtkObject& object, double pixelsPerMm = 0)
 {
     const QByteArray& bytes = object.imageData;
     if (bytes.isEmpty())
         return {};
     const bool metafile = isLabelMetafile(bytes);
-    const int side = metafile ? metafileLongestSide(object) : 0;
+    QSize side;
+    QSize native;
+    if (metafile) {
+        const int longest = metafileLongestSide(object);
+        side = QSize(longest, longest);
+    } else if (pixelsPerMm > 0) {
+        // The header alone tells the size the picture is decoded at.
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        native = QImageReader(&buffer).size();
+        if (native.isValid())
+            side = drawnRasterSize(object, native, pixelsPerMm);
+    }
     if (std::optional<Decoded> known = decodedPictures().find(bytes, side))
         return *known;
     Decoded decoded;
-    decoded.image = metafile ? playMetafile(bytes, side, decoded.tooLarge) : decodeRaster(bytes);
+    if (metafile)
+        decoded.image = playMetafile(bytes, side.width(), decoded.tooLarge);
+    else
+        decoded.image = side.isValid() ? decodeRaster(bytes, &object, pixelsPerMm) : decodeRaster(bytes);
     decodedPictures().insert(bytes, side, decoded);
     return decoded;
 }
@@ -209,6 +254,24 @@ Decoded decodeObject(const EtkObject& object)
 QImage decodeLabelImage(const EtkObject& object)
 {
     return decodeObject(object).image;
+}
+
+QImage decodeLabelPicture(const EtkObject& object, double pixelsPerMm)
+{
+    return decodeObject(object, pixelsPerMm).image;
+}
+
+qint64 labelPicturePixels(const EtkObject& object)
+{
+    const QByteArray& bytes = object.imageData;
+    if (bytes.isEmpty() || isLabelMetafile(bytes))
+        return 0;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return 0;
+    const QSize size = QImageReader(&buffer).size();
+    return size.isValid() ? qint64(size.width()) * size.height() : 0;
 }
 
 bool labelMetafileTooLarge(const EtkObject& object)
