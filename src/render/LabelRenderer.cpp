@@ -141,6 +141,18 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
     m_artwork.resize(m_document.objects.size());
     // A label too rich in pictures is refused before any is decoded.
     const qsizetype overBudget = pictureBeyondBudget(m_document.objects, mode == Print);
+    // A picture that is not drawn: printing stops on it; the window draws
+    // the rest and warns (with the first error for a printed object).
+    const auto pictureNotDrawn = [&](const QString& message, bool printed) {
+        if (printed && mode == Print) {
+            error = message;
+            return false;
+        }
+        if (printed && m_firstError.isEmpty())
+            m_firstError = message;
+        addWarning(message);
+        return true;
+    };
 
     for (qsizetype i = 0; i < m_document.objects.size(); ++i) {
         const EtkObject& object = m_document.objects.at(i);
@@ -173,13 +185,8 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
                     tx("Die Bilder des Etiketts sind zusammen zu groß (mehr als %1 Megapixel): Die Grafik „%2“ wird nicht geladen.")
                         .arg(kLabelPicturePixels / (1024 * 1024))
                         .arg(objectDescription(m_document.objects.at(overBudget)));
-                if (mode == Print) {
-                    error = message;
+                if (!pictureNotDrawn(message, true))
                     return false;
-                }
-                if (m_firstError.isEmpty())
-                    m_firstError = message;
-                addWarning(message);
                 break;
             }
             artwork.image = decodeLabelPicture(object, mode == Print ? kPrintPixelsPerMm : kWindowPixelsPerMm);
@@ -191,15 +198,8 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
                         ? tx("Die Metadatei der Grafik „%1“ ist zu groß, um dargestellt zu werden.")
                               .arg(objectDescription(object))
                         : tx("Mindestens eine Windows-Metadatei (EMF/WMF) kann hier nicht dargestellt werden.");
-                if (object.printVisible) {
-                    if (mode == Print) {
-                        error = message;
-                        return false;
-                    }
-                    if (m_firstError.isEmpty())
-                        m_firstError = message;
-                }
-                addWarning(message);
+                if (!pictureNotDrawn(message, object.printVisible))
+                    return false;
                 break;
             }
             error = tx("Die eingebettete Grafik „%1“ konnte nicht geladen werden.").arg(objectDescription(object));
