@@ -139,8 +139,19 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
     m_background = decodeLabelBackground(m_document);
 
     m_artwork.resize(m_document.objects.size());
-    // A label too rich in pictures is refused before any is decoded.
+    // A label too rich in pictures is refused before any is decoded; the
+    // window shows the pictures within the budget.
     const qsizetype overBudget = pictureBeyondBudget(m_document.objects, mode == Print);
+    const QString overBudgetMessage =
+        overBudget < 0 ? QString()
+                       : tx("Die Bilder des Etiketts sind zusammen zu groß (mehr als %1 Megapixel): Die Grafik „%2“ "
+                            "wird nicht geladen.")
+                             .arg(kLabelPicturePixels / (1024 * 1024))
+                             .arg(objectDescription(m_document.objects.at(overBudget)));
+    if (overBudget >= 0 && mode == Print) {
+        error = overBudgetMessage;
+        return false;
+    }
     // A picture that is not drawn: printing stops on it; the window draws
     // the rest and warns (with the first error for a printed object).
     const auto pictureNotDrawn = [&](const QString& message, bool printed) {
@@ -181,12 +192,7 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
             if (object.imageData.isEmpty())
                 break;
             if (overBudget >= 0 && i >= overBudget) {
-                const QString message =
-                    tx("Die Bilder des Etiketts sind zusammen zu groß (mehr als %1 Megapixel): Die Grafik „%2“ wird nicht geladen.")
-                        .arg(kLabelPicturePixels / (1024 * 1024))
-                        .arg(objectDescription(m_document.objects.at(overBudget)));
-                if (!pictureNotDrawn(message, true))
-                    return false;
+                pictureNotDrawn(overBudgetMessage, true);
                 break;
             }
             artwork.image = decodeLabelPicture(object, mode == Print ? kPrintPixelsPerMm : kWindowPixelsPerMm);
