@@ -421,7 +421,7 @@ std::optional<EmfGeometry> emfGeometry(QByteArrayView bytes)
     return g;
 }
 
-std::optional<MetafilePicture> readEmf(QByteArrayView bytes)
+std::optional<MetafilePicture> readEmf(QByteArrayView bytes, bool* tooLarge)
 {
     const std::optional<EmfGeometry> g = emfGeometry(bytes);
     if (!g || !(g->bounds.width() > 0 && g->bounds.height() > 0))
@@ -436,6 +436,8 @@ std::optional<MetafilePicture> readEmf(QByteArrayView bytes)
         EmfReplay replay(player, player.budgeted(file));
         const LoopEnd end = replay.run();
         painter.end();
+        if (tooLarge)
+            *tooLarge = player.refused;
         if (player.refused || brokenFromStart(player, end))
             return std::nullopt;
         result.unsupported = player.unsupported;

@@ -38,11 +38,13 @@ bool isMetafile(QByteArrayView bytes)
     return metafileKind(bytes) != MetafileKind::None;
 }
 
-std::optional<MetafilePicture> readMetafile(QByteArrayView bytes)
+std::optional<MetafilePicture> readMetafile(QByteArrayView bytes, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     switch (metafileKind(bytes)) {
-    case MetafileKind::Emf: return readEmf(bytes);
-    case MetafileKind::Wmf: return readWmf(bytes);
+    case MetafileKind::Emf: return readEmf(bytes, tooLarge);
+    case MetafileKind::Wmf: return readWmf(bytes, tooLarge);
     case MetafileKind::None: break;
     }
     return std::nullopt;

@@ -32,8 +32,10 @@ struct MetafilePicture
 bool isMetafile(QByteArrayView bytes);
 
 // Replays the metafile; no value when the bytes are no playable metafile.
-// Malformed records only shorten the replay.
-std::optional<MetafilePicture> readMetafile(QByteArrayView bytes);
+// Malformed records only shorten the replay. `tooLarge`, when given, tells
+// whether a metafile was refused for its size (too many records, or drawing
+// that would take too long to rasterise) rather than as unreadable.
+std::optional<MetafilePicture> readMetafile(QByteArrayView bytes, bool* tooLarge = nullptr);
 
 // The width and height in millimetres that readMetafile gives the metafile,
 // read from its headers without playing it where they hold them (an EMF, a

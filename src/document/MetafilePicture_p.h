@@ -369,7 +369,7 @@ struct WmfGeometry
 // None when the bytes are no WMF.
 std::optional<WmfGeometry> wmfGeometry(QByteArrayView bytes);
 
-std::optional<MetafilePicture> readEmf(QByteArrayView bytes);
-std::optional<MetafilePicture> readWmf(QByteArrayView bytes);
+std::optional<MetafilePicture> readEmf(QByteArrayView bytes, bool* tooLarge = nullptr);
+std::optional<MetafilePicture> readWmf(QByteArrayView bytes, bool* tooLarge = nullptr);
 
 } // namespace marvolect::metafile

@@ -372,7 +372,7 @@ std::optional<WmfGeometry> wmfGeometry(QByteArrayView bytes)
     return g;
 }
 
-std::optional<MetafilePicture> readWmf(QByteArrayView bytes)
+std::optional<MetafilePicture> readWmf(QByteArrayView bytes, bool* tooLarge)
 {
     const std::optional<WmfGeometry> g = wmfGeometry(bytes);
     if (!g)
@@ -397,6 +397,8 @@ std::optional<MetafilePicture> readWmf(QByteArrayView bytes)
             end = replay.run(g->firstRecord);
         }
         painter.end();
+        if (tooLarge)
+            *tooLarge = player.refused;
         if (player.refused || brokenFromStart(player, end))
             return std::nullopt;
         if (boxed) {
@@ -408,8 +410,11 @@ std::optional<MetafilePicture> readWmf(QByteArrayView bytes)
             result.bounds = QRectF(drawn.left(), drawn.top(), double(drawn.right()) - drawn.left() + 1,
                                    double(drawn.bottom()) - drawn.top() + 1);
             // Only now are the bounds known that the drawing work is judged by.
-            if (!(player.drawingWork(result.bounds) <= DrawingBudget))
+            if (!(player.drawingWork(result.bounds) <= DrawingBudget)) {
+                if (tooLarge)
+                    *tooLarge = true;
                 return std::nullopt;
+            }
         }
         result.unsupported = player.unsupported;
     }

@@ -127,7 +127,7 @@ bool LabelView::saveProgramPreferences(const QVariantMap& values, const QString&
         setStatus(tx("Bitte zuerst ein Passwort für die Einstellungen festlegen."), true);
         return false;
     }
-    if (!entry.isEmpty() && !passwordMatches(entry, password)) {
+    if (!entry.isEmpty() && !passwordMatchesWhileBusy(entry, password)) {
         setStatus(tx("Das Passwort für die Programmeinstellungen ist ungültig."), true);
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include "editor/ProgramPassword.h"
 
+#include "editor/BusyWork.h"
 #include "editor/EditorSettings.h"
 #include "editor/LabelView.h"
 #include "editor/ProgramPreferences_p.h"
@@ -24,12 +25,11 @@ namespace {
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kWrittenIterations = 200000;
 constexpr int kOlderPairIterations = 150000;
-// Each check runs on the window's thread and blocks it for as long as the
-// key takes. Counts up to twice what the program writes are accepted (room
-// for a later raise); a larger count is taken for a damaged entry, as ten
-// million iterations froze the window for half a minute.
+// Entries other tools wrote may use far more iterations than the program
+// writes; the window checks them on a worker thread (passwordMatchesWhileBusy),
+// so even the largest count accepted leaves it answering.
 constexpr qint64 kMinIterations = 1000;
-constexpr qint64 kMaxIterations = 2 * qint64(kWrittenIterations);
+constexpr qint64 kMaxIterations = 10'000'000;
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
 // Deriving takes key length × iterations: an entry planted with a long key
@@ -147,6 +147,13 @@ bool passwordMatches(const QString& entry, const QString& password)
     return constantTimeEqual(derived, *key);
 }
 
+bool passwordMatchesWhileBusy(const QString& entry, const QString& password)
+{
+    bool matches = false;
+    runWhileBusy(kBusyWorkBytes, [&] { matches = passwordMatches(entry, password); });
+    return matches;
+}
+
 QString newPasswordEntry(const QString& password)
 {
     std::array<quint32, kSaltBytes / sizeof(quint32)> words;
@@ -163,7 +170,7 @@ QString newPasswordEntry(const QString& password)
 
 bool LabelView::authenticateProgramSettings(const QString& password) const
 {
-    return passwordMatches(storedPasswordEntry(), password);
+    return passwordMatchesWhileBusy(storedPasswordEntry(), password);
 }
 
 bool LabelView::setProgramPassword(const QString& currentPassword, const QString& newPassword,
@@ -171,7 +178,7 @@ bool LabelView::setProgramPassword(const QString& currentPassword, const QString
 {
     // With no entry yet the first password is set freely.
     const QString entry = storedPasswordEntry();
-    if (!entry.isEmpty() && !passwordMatches(entry, currentPassword)) {
+    if (!entry.isEmpty() && !passwordMatchesWhileBusy(entry, currentPassword)) {
         setStatus(tx("Das Passwort ist nicht richtig."), true);
         return false;
     }
@@ -187,7 +194,8 @@ bool LabelView::setProgramPassword(const QString& currentPassword, const QString
         setStatus(tx("Das Passwort ist zu lang."), true);
         return false;
     }
-    const QString fresh = newPasswordEntry(newPassword);
+    QString fresh;
+    runWhileBusy(kBusyWorkBytes, [&] { fresh = newPasswordEntry(newPassword); });
     if (fresh.isEmpty()) {
         setStatus(tx("Das Passwort konnte nicht gespeichert werden."), true);
         return false;

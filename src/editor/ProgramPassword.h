@@ -13,6 +13,11 @@ QString storedPasswordEntry();
 // Whether `password` matches `entry`. A malformed entry never matches.
 bool passwordMatches(const QString& entry, const QString& password);
 
+// passwordMatches run on a worker thread while the window goes on painting
+// under the busy cursor: a check of a costly entry takes seconds. Input
+// waits until it is done, so a second check waits for the first.
+bool passwordMatchesWhileBusy(const QString& entry, const QString& password);
+
 // A new entry for `password` with a fresh salt; empty when the key cannot
 // be derived.
 QString newPasswordEntry(const QString& password);

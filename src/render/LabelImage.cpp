@@ -4,6 +4,7 @@
 #include "render/LabelImage.h"
 
 #include "document/MetafilePicture.h"
+#include "values/LabelVariables.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -21,8 +22,8 @@ namespace marvolect {
 namespace {
 
 // Graphics come from label files: refuse pictures beyond these before decoding.
-constexpr qint64 maxImagePixels = qint64(64) * 1024 * 1024;
-constexpr int maxImageSide = 65535;
+constexpr qint64 maxImagePixels = kMaxPicturePixels;
+constexpr int maxImageSide = kMaxPictureSide;
 
 quint32 wordAt(const QByteArray& bytes, qsizetype offset)
 {
@@ -39,7 +40,37 @@ bool isEmf(const QByteArray& bytes)
     return bytes.size() >= 88 && wordAt(bytes, 0) == 1 && wordAt(bytes, 40) == 0x464D4520u;
 }
 
-QImage decodeRaster(const QByteArray& bytes)
+// Windows loads no EMF whose header record has no header's size, and a
+// label's picture is no blank graphic where Windows would show none.
+bool emfHeaderIntact(const QByteArray& bytes)
+{
+    const quint32 size = wordAt(bytes, 4);
+    return size >= 88 && size % 4 == 0 && size <= quint64(bytes.size());
+}
+
+// The pixels a picture of `native` pixels needs when drawn into the
+// object's box at `pixelsPerMm`: no more than it has, and no more in either
+// direction than the box shows of it at that resolution.
+QSize drawnRasterSize(const EtkObject& object, const QSize& native, double pixelsPerMm)
+{
+    const double w = std::abs(object.storedWidth), h = std::abs(object.storedHeight);
+    if (native.isEmpty() || !(pixelsPerMm > 0) || !(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h))
+        return native;
+    const auto pixels = [](double wanted, int most) { return int(std::clamp(std::ceil(wanted), 1.0, double(most))); };
+    if (object.imageScaling == 1 || object.imageScaling == 2) {
+        // Fitted or cropped: one scale for both sides keeps the proportions.
+        const double sx = w / native.width(), sy = h / native.height();
+        const double mmPerPixel = object.imageScaling == 1 ? std::min(sx, sy) : std::max(sx, sy);
+        const double scale = std::min(1.0, mmPerPixel * pixelsPerMm);
+        return QSize(pixels(native.width() * scale, native.width()), pixels(native.height() * scale, native.height()));
+    }
+    // Stretched: each side to the box's.
+    return QSize(pixels(w * pixelsPerMm, native.width()), pixels(h * pixelsPerMm, native.height()));
+}
+
+// The raster picture; with an object, scaled down while it is decoded to
+// what the object's box shows of it at `pixelsPerMm`.
+QImage decodeRaster(const QByteArray& bytes, const EtkObject* object = nullptr, double pixelsPerMm = 0)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -51,6 +82,11 @@ QImage decodeRaster(const QByteArray& bytes)
         if (size.width() > maxImageSide || size.height() > maxImageSide
             || qint64(size.width()) * size.height() > maxImagePixels)
             return {};
+        if (object) {
+            const QSize drawn = drawnRasterSize(*object, size, pixelsPerMm);
+            if (drawn != size)
+                reader.setScaledSize(drawn);
+        }
     }
     QImage image;
     if (!reader.read(&image))
@@ -80,9 +116,12 @@ QSize metafileRasterSize(double pictureWidth, double pictureHeight, int longestS
 }
 
 // Metafiles are played by the program's own player (there is no GDI here).
-QImage playMetafile(const QByteArray& bytes, int longestSide)
+QImage playMetafile(const QByteArray& bytes, int longestSide, bool& tooLarge)
 {
-    const std::optional<MetafilePicture> picture = readMetafile(QByteArrayView(bytes));
+    tooLarge = false;
+    if (isEmf(bytes) && !emfHeaderIntact(bytes))
+        return {};
+    const std::optional<MetafilePicture> picture = readMetafile(QByteArrayView(bytes), &tooLarge);
     if (!picture)
         return {};
     const QSize size = metafileRasterSize(picture->bounds.width(), picture->bounds.height(), longestSide);
@@ -95,10 +134,16 @@ QImage playMetafile(const QByteArray& bytes, int longestSide)
 // picture bytes with the original: without keeping the decoded pictures, a
 // photo on the label made every edit take seconds. The last few are kept,
 // for the editor's and the print threads alike.
+struct Decoded
+{
+    QImage image;
+    bool tooLarge = false; // a metafile refused for its size
+};
+
 class DecodedPictures
 {
 public:
-    std::optional<QImage> find(const QByteArray& bytes, int side)
+    std::optional<Decoded> find(const QByteArray& bytes, const QSize& side)
     {
         const QMutexLocker lock(&m_mutex);
         for (qsizetype i = 0; i < m_entries.size(); ++i) {
@@ -109,18 +154,18 @@ public:
             if (entry.bytes.constData() != bytes.constData() && entry.bytes != bytes)
                 continue;
             m_entries.move(i, 0);
-            return m_entries.constFirst().image;
+            return m_entries.constFirst().decoded;
         }
         return std::nullopt;
     }
 
-    void insert(const QByteArray& bytes, int side, const QImage& image)
+    void insert(const QByteArray& bytes, const QSize& side, const Decoded& decoded)
     {
         const QMutexLocker lock(&m_mutex);
-        m_entries.prepend(Entry{bytes, side, image});
+        m_entries.prepend(Entry{bytes, side, decoded});
         qint64 total = 0;
         for (qsizetype i = 0; i < m_entries.size(); ++i) {
-            total += m_entries.at(i).image.sizeInBytes();
+            total += m_entries.at(i).decoded.image.sizeInBytes();
             if (i > 0 && (i >= kEntries || total > kDecodedBytes)) {
                 m_entries.resize(i);
                 break;
@@ -136,8 +181,10 @@ private:
     struct Entry
     {
         QByteArray bytes; // keeps the buffer alive, so its address names it
-        int side = 0;     // raster side of a metafile; 0 for a raster picture
-        QImage image;
+        // A metafile's raster side twice; a raster picture's decoded size,
+        // invalid when decoded whole.
+        QSize side;
+        Decoded decoded;
     };
     QMutex m_mutex;
     QList<Entry> m_entries; // most recently used first
@@ -169,18 +216,67 @@ bool isLabelMetafile(const QByteArray& bytes)
     return isPlaceableWmf(bytes) || isEmf(bytes);
 }
 
-QImage decodeLabelImage(const EtkObject& object)
+namespace {
+
+Decoded decodeObject(const EtkObject& object, double pixelsPerMm = 0)
 {
     const QByteArray& bytes = object.imageData;
     if (bytes.isEmpty())
         return {};
     const bool metafile = isLabelMetafile(bytes);
-    const int side = metafile ? metafileLongestSide(object) : 0;
-    if (std::optional<QImage> known = decodedPictures().find(bytes, side))
+    QSize side;
+    QSize native;
+    if (metafile) {
+        const int longest = metafileLongestSide(object);
+        side = QSize(longest, longest);
+    } else if (pixelsPerMm > 0) {
+        // The header alone tells the size the picture is decoded at.
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        native = QImageReader(&buffer).size();
+        if (native.isValid())
+            side = drawnRasterSize(object, native, pixelsPerMm);
+    }
+    if (std::optional<Decoded> known = decodedPictures().find(bytes, side))
         return *known;
-    const QImage image = metafile ? playMetafile(bytes, side) : decodeRaster(bytes);
-    decodedPictures().insert(bytes, side, image);
-    return image;
+    Decoded decoded;
+    if (metafile)
+        decoded.image = playMetafile(bytes, side.width(), decoded.tooLarge);
+    else
+        decoded.image = side.isValid() ? decodeRaster(bytes, &object, pixelsPerMm) : decodeRaster(bytes);
+    decodedPictures().insert(bytes, side, decoded);
+    return decoded;
+}
+
+} // namespace
+
+QImage decodeLabelImage(const EtkObject& object)
+{
+    return decodeObject(object).image;
+}
+
+QImage decodeLabelPicture(const EtkObject& object, double pixelsPerMm)
+{
+    return decodeObject(object, pixelsPerMm).image;
+}
+
+qint64 labelPicturePixels(const EtkObject& object)
+{
+    const QByteArray& bytes = object.imageData;
+    if (bytes.isEmpty() || isLabelMetafile(bytes))
+        return 0;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return 0;
+    const QSize size = QImageReader(&buffer).size();
+    return size.isValid() ? qint64(size.width()) * size.height() : 0;
+}
+
+bool labelMetafileTooLarge(const EtkObject& object)
+{
+    return decodeObject(object).tooLarge;
 }
 
 } // namespace marvolect

@@ -11,9 +11,22 @@ namespace marvolect {
 // The decoded picture; a null image when the bytes cannot be decoded.
 QImage decodeLabelImage(const EtkObject& object);
 
+// The picture as the label draws it into the object's box: a raster picture
+// is decoded scaled down to no more than `pixelsPerMm` over what the box
+// shows of it (never up); a metafile as decodeLabelImage plays it.
+QImage decodeLabelPicture(const EtkObject& object, double pixelsPerMm);
+
+// The pixels a raster picture's file holds, as its header tells them (what
+// decoding it costs); 0 for a metafile or when the header does not tell.
+qint64 labelPicturePixels(const EtkObject& object);
+
 // The document's background picture as the label shows it; a null image
 // without one.
 QImage decodeLabelBackground(const EtkDocument& document);
+
+// Whether the object's metafile gives no picture because it is too large to
+// draw (too many records, or drawing that would take too long).
+bool labelMetafileTooLarge(const EtkObject& object);
 
 // Whether the bytes carry an EMF or placeable WMF signature.
 bool isLabelMetafile(const QByteArray& bytes);

@@ -39,6 +39,38 @@ bool holdsDevicePage(const QPainter& painter, const QRectF& rect)
         && painter.transform().mapRect(rect).adjusted(-slack, -slack, slack, slack).contains(page);
 }
 
+// Pictures are decoded no finer than they are drawn: at print resolution for
+// printing and exports, at about screen resolution (with room for zoom) for
+// the window, which keeps them while the label is open.
+constexpr double kPrintPixelsPerMm = 600 / 25.4;
+constexpr double kWindowPixelsPerMm = 200 / 25.4;
+
+// What the pictures of one label may hold in all, as their files give it:
+// decoding takes about a second per hundred million pixels, and memory while
+// it runs.
+constexpr qint64 kLabelPicturePixels = qint64(256) * 1024 * 1024;
+
+// The first picture to print whose pixels, added to those before it, pass
+// the label's budget; -1 when they all fit. A picture several objects
+// share counts once.
+qsizetype pictureBeyondBudget(const QList<EtkObject>& objects, bool printing)
+{
+    qint64 total = 0;
+    QList<const char*> counted;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        const EtkObject& object = objects.at(i);
+        if (object.kind != ObjectKind::Graphic || object.imageData.isEmpty()
+            || (printing && (object.conditionHidden || !object.printVisible))
+            || counted.contains(object.imageData.constData()))
+            continue;
+        counted.append(object.imageData.constData());
+        total += labelPicturePixels(object);
+        if (total > kLabelPicturePixels)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 LabelRenderer::LabelRenderer(EtkDocument document)
@@ -111,6 +143,31 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
     m_background = check ? QImage() : decodeLabelBackground(m_document);
 
     m_artwork.resize(m_document.objects.size());
+    // A label too rich in pictures is refused before any is decoded; the
+    // window shows the pictures within the budget.
+    const qsizetype overBudget = pictureBeyondBudget(m_document.objects, mode == Print);
+    const QString overBudgetMessage =
+        overBudget < 0 ? QString()
+                       : tx("Die Bilder des Etiketts sind zusammen zu groß (mehr als %1 Megapixel): Die Grafik „%2“ "
+                            "wird nicht geladen.")
+                             .arg(kLabelPicturePixels / (1024 * 1024))
+                             .arg(objectDescription(m_document.objects.at(overBudget)));
+    if (overBudget >= 0 && mode == Print) {
+        error = overBudgetMessage;
+        return false;
+    }
+    // A picture that is not drawn: printing stops on it; the window draws
+    // the rest and warns (with the first error for a printed object).
+    const auto pictureNotDrawn = [&](const QString& message, bool printed) {
+        if (printed && mode == Print) {
+            error = message;
+            return false;
+        }
+        if (printed && m_firstError.isEmpty())
+            m_firstError = message;
+        addWarning(message);
+        return true;
+    };
 
     for (qsizetype i = 0; i < m_document.objects.size(); ++i) {
         const EtkObject& object = m_document.objects.at(i);
@@ -141,21 +198,21 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
         case ObjectKind::Graphic:
             if (object.imageData.isEmpty())
                 break;
-            artwork.image = decodeLabelImage(object);
+            if (overBudget >= 0 && i >= overBudget) {
+                pictureNotDrawn(overBudgetMessage, true);
+                break;
+            }
+            artwork.image = decodeLabelPicture(object, mode == Print ? kPrintPixelsPerMm : kWindowPixelsPerMm);
             if (!artwork.image.isNull())
                 break;
             if (isLabelMetafile(object.imageData)) {
                 const QString message =
-                    tx("Mindestens eine Windows-Metadatei (EMF/WMF) kann hier nicht dargestellt werden.");
-                if (object.printVisible) {
-                    if (mode == Print) {
-                        error = message;
-                        return false;
-                    }
-                    if (m_firstError.isEmpty())
-                        m_firstError = message;
-                }
-                addWarning(message);
+                    labelMetafileTooLarge(object)
+                        ? tx("Die Metadatei der Grafik „%1“ ist zu groß, um dargestellt zu werden.")
+                              .arg(objectDescription(object))
+                        : tx("Mindestens eine Windows-Metadatei (EMF/WMF) kann hier nicht dargestellt werden.");
+                if (!pictureNotDrawn(message, object.printVisible))
+                    return false;
                 break;
             }
             error = tx("Die eingebettete Grafik „%1“ konnte nicht geladen werden.").arg(objectDescription(object));

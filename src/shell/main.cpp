@@ -37,14 +37,32 @@ namespace {
 // Where the batch modes write their error lines; null until one starts.
 FILE* batchErrors = nullptr;
 
-// Console lines: UTF-8, one per message (line breaks inside a message, as in
-// a text named by it, are shown as spaces), flushed at once.
+// A message as one console line. Line breaks inside it, as in a text named
+// by it, are shown as spaces; every other control character (a label's text
+// or path may hold escape sequences that would retitle or clear the
+// terminal) is shown escaped, as \x1b.
+QString consoleLine(const QString& line)
+{
+    QString single;
+    single.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char16_t c = line.at(i).unicode();
+        if (c == u'\r' && i + 1 < line.size() && line.at(i + 1) == u'\n')
+            continue;
+        if (c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029)
+            single += u' ';
+        else if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            single += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+        else
+            single += QChar(c);
+    }
+    return single;
+}
+
+// Console lines: UTF-8, one per message, flushed at once.
 void writeLine(FILE* stream, const QString& line)
 {
-    QString single = line;
-    single.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    for (const QChar lineBreak : {QChar(u'\n'), QChar(u'\r'), QChar(0x2028), QChar(0x2029)})
-        single.replace(lineBreak, QLatin1Char(' '));
+    const QString single = consoleLine(line);
     QTextStream out(stream);
     out.setEncoding(QStringConverter::Utf8);
     out << single << '\n';
@@ -127,12 +145,16 @@ bool configureVariables(const marvolect::EtkDocument& document, const QStringLis
     return true;
 }
 
-// Reads the label by its own bytes where Qt cannot name it.
+// Reads the label by its own bytes where Qt cannot name it. A refusal names
+// the file: several runs may share one console.
 bool loadLabel(const QString& labelPath, const QByteArray& labelRaw, marvolect::EtkDocument& document,
                QString& error)
 {
-    return labelRaw.isEmpty() ? marvolect::loadEtk(labelPath, document, error)
-                              : marvolect::loadEtkNamed(labelRaw, document, error);
+    const bool loaded = labelRaw.isEmpty() ? marvolect::loadEtk(labelPath, document, error)
+                                           : marvolect::loadEtkNamed(labelRaw, document, error);
+    if (!loaded)
+        error = tx("Die Datei „%1“ ist kein lesbares Etikett. %2").arg(QDir::toNativeSeparators(labelPath), error);
+    return loaded;
 }
 
 int runExport(const QString& labelPath, const QByteArray& labelRaw, const QString& pdfPath,

@@ -6,9 +6,11 @@
 
 #include "language/SettingsStore.h"
 #include "language/Translation.h"
+#include "values/SqliteLibrary_p.h"
 
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -58,6 +60,18 @@ QString chooseOdbcDriver(const DatabaseDriver* driver, const QStringList& instal
 }
 
 } // namespace
+
+QString queryFailure(const QSqlQuery& query, const QString& sentence)
+{
+    const QSqlError error = query.lastError();
+    bool number = false;
+    if (query.driver() && query.driver()->dbmsType() == QSqlDriver::SQLite
+        && error.nativeErrorCode().toInt(&number) == SQLITE_TOOBIG && number) {
+        return tx("Die Abfrage liefert einen Wert von mehr als %1 MiB. Bitte die Auswahl eingrenzen.")
+            .arg(maxSqliteValueBytes / (1024 * 1024));
+    }
+    return sentence.arg(error.text());
+}
 
 QString databaseLoginError(const QString& driverText, const QString& password)
 {
@@ -135,6 +149,8 @@ bool DatabaseConnection::open(const EtkDatabaseSettings& settings, const QString
             error = tx("Die SQLite-Datei konnte nicht geöffnet werden. %1").arg(database.lastError().text());
             return false;
         }
+        if (sqlite3* handle = sqliteConnection(database))
+            sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, maxSqliteValueBytes);
         QSqlQuery query(database);
         if (!readOnly && settings.sqliteWal && !query.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
             error = tx("SQLite-WAL konnte nicht aktiviert werden. %1").arg(query.lastError().text());

@@ -277,7 +277,7 @@ bool readRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
         if (interrupted() || cancelled())
             return false;
         if (!executed || !query.isSelect()) {
-            error = tx("Die Datenbankabfrage konnte nicht ausgeführt werden. %1").arg(query.lastError().text());
+            error = queryFailure(query, tx("Die Datenbankabfrage konnte nicht ausgeführt werden. %1"));
             return false;
         }
         QSet<QString> folded;
@@ -327,7 +327,7 @@ bool readRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
         if (interrupted() || cancelled())
             return false;
         if (query.lastError().isValid()) {
-            error = query.lastError().text();
+            error = queryFailure(query, tx("Die Datensätze konnten nicht gelesen werden. %1"));
             return false;
         }
     }

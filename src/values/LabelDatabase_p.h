@@ -4,6 +4,8 @@
 
 #include "values/LabelDatabase.h"
 
+class QSqlQuery;
+
 namespace marvolect {
 
 // Whether the kind is the one stored under key.
@@ -14,5 +16,14 @@ const DatabaseDriver* sqliteDatabaseKind();
 // One statement of a read may run this long; a query from a label or a
 // view in a database could otherwise compute forever.
 inline constexpr int maxStatementSeconds = 120;
+
+// SQLite makes no string or BLOB larger than this on the program's
+// connections, so that a huge cell is refused before it is read, not after.
+// A text of this size already fills a read's budget as UTF-16.
+inline constexpr int maxSqliteValueBytes = 128 * 1024 * 1024;
+
+// The message for a query whose last step failed: one value larger than
+// maxSqliteValueBytes, else `sentence` with the driver's text.
+QString queryFailure(const QSqlQuery& query, const QString& sentence);
 
 } // namespace marvolect

@@ -1,4 +1,5 @@
 #include "values/LabelVariables.h"
+#include "document/MetafilePicture.h"
 #include "document/RegularFile.h"
 
 #include "language/Translation.h"
@@ -6,7 +7,9 @@
 #include "values/LabelCounters.h"
 #include "values/LabelValueRules_p.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QStringList>
 
 #include <cerrno>
@@ -65,6 +68,25 @@ QByteArray readImageFile(const QString& path)
         return {};
     return bytes;
 }
+
+} // namespace
+
+bool pictureBeyondCaps(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || isMetafile(QByteArrayView(bytes)))
+        return false;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    return size.isValid()
+        && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide
+            || qint64(size.width()) * size.height() > kMaxPicturePixels);
+}
+
+namespace {
 
 class Resolver
 {
@@ -378,10 +400,16 @@ private:
         const auto found = known.constFind(value);
         if (found != known.cend())
             return *found;
-        if (base64)
-            return *known.insert(value, QByteArray::fromBase64(value.toLatin1()));
+        // A picture beyond the decoder's caps counts as unreadable: the
+        // embedded picture is printed instead.
+        if (base64) {
+            QByteArray bytes = QByteArray::fromBase64(value.toLatin1());
+            if (pictureBeyondCaps(bytes))
+                bytes.clear();
+            return *known.insert(value, bytes);
+        }
         QByteArray bytes = readImageFile(value);
-        if (m_fileImageBytes + bytes.size() > kVariableImageTotalLimit)
+        if (m_fileImageBytes + bytes.size() > kVariableImageTotalLimit || pictureBeyondCaps(bytes))
             bytes.clear();
         m_fileImageBytes += bytes.size();
         return *known.insert(value, bytes);

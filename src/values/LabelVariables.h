@@ -34,6 +34,15 @@ inline constexpr qint64 kVariableImageFileLimit = 67108864;
 // held at once.
 inline constexpr qint64 kVariableImageTotalLimit = 4 * kVariableImageFileLimit;
 
+// Pictures are decoded only within these: more pixels, or a longer side,
+// and a picture from outside could take gigabytes.
+inline constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
+inline constexpr int kMaxPictureSide = 65535;
+
+// Whether the bytes are a raster picture whose size, as its header gives
+// it, lies beyond the caps above. Nothing is decoded.
+bool pictureBeyondCaps(const QByteArray& bytes);
+
 // Module-internal: the length limit of field links and data takeover.
 inline constexpr qint64 kLinkedValueLimit = 524288;
 

@@ -6,7 +6,7 @@
 #include "values/SqliteLabelDatabase_p.h"
 
 #include "language/Translation.h"
-#include "values/LabelDatabase.h"
+#include "values/LabelDatabase_p.h"
 #include "values/SqliteLibrary_p.h"
 
 #include <QSqlError>
@@ -79,8 +79,10 @@ bool readSqliteTableCells(const QString& sqlitePath, const QString& table, int m
                                 : QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(table));
         QSqlQuery query(connection.database);
         query.setForwardOnly(true);
-        if (!executeSql(query, sql + QStringLiteral(" LIMIT %1").arg(maxRows), error))
+        if (!query.exec(sql + QStringLiteral(" LIMIT %1").arg(maxRows))) {
+            error = queryFailure(query, tx("Die Datensätze konnten nicht gelesen werden. %1"));
             return false;
+        }
         const int first = read.editable ? 1 : 0;
         read.columns = resultColumnNames(query).mid(first);
         const int count = int(read.columns.size()) + first;
@@ -102,7 +104,7 @@ bool readSqliteTableCells(const QString& sqlitePath, const QString& table, int m
             read.rows.append(row);
         }
         if (query.lastError().isValid()) {
-            error = query.lastError().text();
+            error = queryFailure(query, tx("Die Datensätze konnten nicht gelesen werden. %1"));
             return false;
         }
     }

@@ -255,6 +255,17 @@ private slots:
             emf.rawRecord(mvtest::Le().u32(mvtest::EMR_RECTANGLE).u32(0).rectl(0, 0, 255, 255));
             return fileWith(d, QStringLiteral("broken.emf"), emf.bytes(false));
         }) << QStringLiteral("Die Metadatei kann nicht dargestellt werden.");
+        // A header record whose size is no header's: Windows loads no such
+        // file, so it is no blank graphic either.
+        for (const quint32 headerSize : {0u, 0x7FFFFFFFu}) {
+            QTest::addRow("EMF header of size %u", headerSize) << Make([headerSize](const QTemporaryDir& d) {
+                QByteArray emf(100, '\0');
+                qToLittleEndian<quint32>(1, emf.data());
+                qToLittleEndian<quint32>(headerSize, emf.data() + 4);
+                qToLittleEndian<quint32>(0x464D4520, emf.data() + 40);
+                return fileWith(d, QStringLiteral("kaputt.emf"), emf);
+            }) << QStringLiteral("Die Metadatei kann nicht dargestellt werden.");
+        }
         QTest::newRow("raw WMF without records") << Make([](const QTemporaryDir& d) {
             return fileWith(d, QStringLiteral("empty.wmf"), mvtest::Wmf(false).bytes(false).left(18));
         }) << QStringLiteral("Die Metadatei konnte nicht gelesen werden.");

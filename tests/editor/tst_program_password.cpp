@@ -8,6 +8,7 @@
 #include "editor/ProgramPassword.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -57,9 +58,12 @@ private slots:
         QTest::newRow("scheme in capitals") << QString(cheap).replace(0, 13, QStringLiteral("PBKDF2-SHA256"))
                                             << "geheim" << false;
         QTest::newRow("count 999") << pbkdf2Entry(QStringLiteral("geheim"), 999) << "geheim" << false;
-        // Beyond twice the written count an entry is damaged, even when its
-        // key is right: checking it would freeze the window.
-        QTest::newRow("count 400,001") << pbkdf2Entry(QStringLiteral("geheim"), 400001) << "geheim" << false;
+        // Other tools may write far more iterations than the program does:
+        // up to ten million are checked, more make the entry damaged.
+        QTest::newRow("count 400,001") << pbkdf2Entry(QStringLiteral("geheim"), 400001) << "geheim" << true;
+        QTest::newRow("count 10,000,001")
+            << QString(pbkdf2Entry(QStringLiteral("geheim"))).replace(QStringLiteral("$1000$"), QStringLiteral("$10000001$"))
+            << "geheim" << false;
         QTest::newRow("count in letters")
             << QString(cheap).replace(QStringLiteral("$1000$"), QStringLiteral("$tausend$")) << "geheim" << false;
         QTest::newRow("three fields") << cheap.section(QLatin1Char('$'), 0, 2) << "geheim" << false;
@@ -94,6 +98,24 @@ private slots:
         QCOMPARE(passwordMatches(entry, password), matches);
         storePasswordEntry(entry);
         QCOMPARE(LabelView().authenticateProgramSettings(password), matches);
+    }
+
+    // A costly entry is checked on a worker thread: the window's thread goes
+    // on (its timers fire, it paints) until the answer comes.
+    void checkLeavesTheWindowAnswering()
+    {
+        storePasswordEntry(pbkdf2Entry(QStringLiteral("geheim"), 600000));
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        timer.start();
+        LabelView view;
+        QVERIFY(view.authenticateProgramSettings(QStringLiteral("geheim")));
+        QVERIFY2(ticks > 0, "the window's thread stood still during the check");
+        ticks = 0;
+        QVERIFY(!view.authenticateProgramSettings(QStringLiteral("falsch")));
+        QVERIFY(ticks > 0);
     }
 
     void olderPairIsAcceptedAndReplaced()

@@ -251,9 +251,17 @@ private slots:
         qToLittleEndian<quint32>(0x9AC6CDD7u, wmf.data());
         QVERIFY(isLabelMetafile(wmf));
         // A bare EMF header draws nothing: a fully transparent picture.
+        qToLittleEndian<quint32>(88, emf.data() + 4);
         const QImage empty = decodeLabelImage(graphic(emf));
         QVERIFY(!empty.isNull());
         QCOMPARE(empty.pixelColor(0, 0).alpha(), 0);
+        // A header record whose size is no header's (too small, not whole
+        // words, beyond the file) gives no picture, not a blank one.
+        for (const quint32 size : {0u, 84u, 90u, 92u, 0x7FFFFFFFu}) {
+            QByteArray broken = emf;
+            qToLittleEndian<quint32>(size, broken.data() + 4);
+            QVERIFY2(decodeLabelImage(graphic(broken)).isNull(), qPrintable(QString::number(size)));
+        }
         // A placeable WMF without a valid metafile header cannot be played.
         QVERIFY(decodeLabelImage(graphic(wmf)).isNull());
     }
@@ -288,12 +296,75 @@ private slots:
     {
         EtkDocument document = page();
         document.objects = {graphic(greyHalfEmf(30000))};
+        document.objects[0].label = QStringLiteral("Sturm");
         QTemporaryDir folder;
         QString error;
         QVERIFY2(saveEtk(folder.filePath(QStringLiteral("storm.etk")), document, error), qPrintable(error));
         LabelRenderer renderer(document);
         QVERIFY(!renderer.prepare(error, LabelRenderer::Print));
-        QCOMPARE(error, tx("Mindestens eine Windows-Metadatei (EMF/WMF) kann hier nicht dargestellt werden."));
+        // Named, and said to be too large: no platform limit.
+        QCOMPARE(error, tx("Die Metadatei der Grafik „%1“ ist zu groß, um dargestellt zu werden.")
+                            .arg(QStringLiteral("Sturm")));
+    }
+
+    // A picture is decoded no finer than it is drawn: at the given
+    // resolution over what the box shows of it, never beyond its own size.
+    void decodedAtTheDrawnSize_data()
+    {
+        QTest::addColumn<int>("scaling");
+        QTest::addColumn<QSizeF>("box");
+        QTest::addColumn<QSize>("decoded");
+        // 2000 x 1000 pixels at 600 dpi (23.6 px per mm).
+        QTest::newRow("stretched") << 0 << QSizeF(10, 5) << QSize(237, 119);
+        QTest::newRow("stretched, one side") << 0 << QSizeF(100, 5) << QSize(2000, 119);
+        QTest::newRow("fitted") << 1 << QSizeF(10, 10) << QSize(237, 119);
+        QTest::newRow("cropped") << 2 << QSizeF(10, 10) << QSize(473, 237);
+        QTest::newRow("larger than the picture") << 1 << QSizeF(200, 200) << QSize(2000, 1000);
+    }
+    void decodedAtTheDrawnSize()
+    {
+        QFETCH(int, scaling);
+        QFETCH(QSizeF, box);
+        QFETCH(QSize, decoded);
+        QImage big(2000, 1000, QImage::Format_RGB32);
+        big.fill(Qt::red);
+        EtkObject object = graphic(encoded(big, "PNG"), box.width(), box.height());
+        object.imageScaling = scaling;
+        const QImage image = decodeLabelPicture(object, 600 / 25.4);
+        QCOMPARE(image.size(), decoded);
+        QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::red));
+        QCOMPARE(decodeLabelImage(object).size(), big.size());
+    }
+
+    // The pictures of one label together have a budget of pixels: a label
+    // of five pictures of 8000 x 8000 pixels is refused before any is
+    // decoded, naming the picture beyond it.
+    void picturesOfALabelTogether()
+    {
+        QByteArray header(54, '\0'); // a BMP header alone names its size
+        const auto put = [&header](int offset, quint32 value) { qToLittleEndian<quint32>(value, header.data() + offset); };
+        header[0] = 'B';
+        header[1] = 'M';
+        put(2, 54);
+        put(10, 54);
+        put(14, 40);
+        put(18, 8000);
+        put(22, 8000);
+        qToLittleEndian<quint16>(1, header.data() + 26);
+        qToLittleEndian<quint16>(24, header.data() + 28);
+        EtkDocument document = page();
+        for (int i = 1; i <= 5; ++i) {
+            EtkObject object = graphic(header + QByteArray(i, 'x'));
+            object.label = QStringLiteral("Foto %1").arg(i);
+            document.objects.append(object);
+        }
+        LabelRenderer renderer(document);
+        QString error;
+        QVERIFY(!renderer.prepare(error, LabelRenderer::Print));
+        QCOMPARE(error, tx("Die Bilder des Etiketts sind zusammen zu groß (mehr als %1 Megapixel): Die Grafik „%2“ "
+                           "wird nicht geladen.")
+                            .arg(256)
+                            .arg(QStringLiteral("Foto 5")));
     }
 
     void scaling()

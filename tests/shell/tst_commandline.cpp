@@ -408,6 +408,9 @@ private slots:
             QCOMPARE(result.out, QString());
             QVERIFY2(result.err.endsWith(QLatin1Char('\n')) && result.err.count(QLatin1Char('\n')) == 1,
                      qPrintable(result.err));
+            // The line names the file it could not read.
+            QVERIFY2(result.err.startsWith(QStringLiteral("Die Datei „%1“ ist kein lesbares Etikett. ").arg(file)),
+                     qPrintable(result.err));
             QVERIFY(!QFile::exists(path("broken.pdf")));
         }
     }
@@ -484,6 +487,37 @@ private slots:
                  qPrintable(result.err));
         QVERIFY2(result.err.contains(named), qPrintable(result.err));
         QVERIFY(!QFile::exists(arguments.last()));
+    }
+
+    // Texts from a label reach the console with their control characters
+    // shown escaped: a picture path that would retitle and clear the
+    // terminal is printed as readable text in the warning that names it.
+    void controlCharactersShownEscaped()
+    {
+        EtkObject pathText;
+        pathText.kind = ObjectKind::Text;
+        pathText.number = 1;
+        pathText.x = pathText.y = 5;
+        pathText.width = pathText.storedWidth = 60;
+        pathText.height = pathText.storedHeight = 8;
+        pathText.fontFamily = QStringLiteral("Arial");
+        pathText.textHeightMm = 3;
+        pathText.text = QStringLiteral("/fehlt/\x1b]0;Titel\x07\x1b[2J\u009b" "1m.png");
+        EtkObject picture;
+        picture.kind = ObjectKind::Graphic;
+        picture.x = 5;
+        picture.y = 20;
+        picture.width = picture.storedWidth = picture.height = picture.storedHeight = 20;
+        picture.imageData = encoded("PNG");
+        picture.imageSource = EtkImageSource{EtkValueReference{'T', 1, {}}, false};
+        const Run result =
+            run({writeLabel(path("escape.etk"), {pathText, picture}), QStringLiteral("--pdf"), path("escape.pdf")});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.err.contains(QStringLiteral("/fehlt/\\x1b]0;Titel\\x07\\x1b[2J\\x9b1m.png")),
+                 qPrintable(result.err));
+        QVERIFY(result.err.endsWith(u'\n'));
+        for (const QChar c : QStringView(result.err).chopped(1))
+            QVERIFY2(c.unicode() >= 0x20 && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F), qPrintable(result.err));
     }
 
     // A label whose name is not valid UTF-8 (other programs make such

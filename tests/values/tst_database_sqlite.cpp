@@ -5,6 +5,7 @@
 #include "language/Translation.h"
 #include "testmain.h"
 #include "values/LabelDatabase.h"
+#include "values/SqliteLabelDatabase.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <array>
 #include <thread>
@@ -51,6 +54,13 @@ QString pragma(const QSqlDatabase& db, const QString& name)
     if (!query.exec(QStringLiteral("PRAGMA ") + name) || !query.next())
         return QStringLiteral("<error>");
     return query.value(0).toString();
+}
+
+qint64 peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 QString prefix(const char* message)
@@ -94,6 +104,67 @@ private slots:
                                  QStringLiteral("CREATE TABLE CSV_DefTable (x)")},
                                 error),
                  qPrintable(error));
+    }
+
+    // A stored cell above the value limit is refused by SQLite itself, before
+    // its bytes are read; runs first, while the process's peak is still low.
+    void hugeStoredCellRefusedUnread()
+    {
+        const QString path = folder.filePath(QStringLiteral("gross.db"));
+        QString error;
+        QVERIFY2(makeSqliteFile(path,
+                                {QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, b BLOB, s TEXT)"),
+                                 QStringLiteral("INSERT INTO t VALUES (1, zeroblob(150000000), 'klein')")},
+                                error),
+                 qPrintable(error));
+        const QString tooLarge =
+            tx("Die Abfrage liefert einen Wert von mehr als %1 MiB. Bitte die Auswahl eingrenzen.").arg(128);
+        EtkDatabaseSettings s;
+        s.fileName = path;
+        const qint64 before = peakKilobytes();
+        for (const QString& query : {QStringLiteral("SELECT * FROM t"), QStringLiteral("SELECT s, b FROM t")}) {
+            s.query = query;
+            QList<DatabaseRow> rows;
+            QVERIFY(!readSqliteRows(s, {}, rows, error));
+            QCOMPARE(error, tooLarge);
+        }
+        SqliteTableCells cells;
+        QVERIFY(!readSqliteTableCells(path, QStringLiteral("t"), 1000, cells, error));
+        QCOMPARE(error, tooLarge);
+        QVERIFY2(peakKilobytes() - before < 64 * 1024,
+                 qPrintable(QStringLiteral("peak grew by %1 KiB").arg(peakKilobytes() - before)));
+
+        // The column that is not too large still reads.
+        s.query = QStringLiteral("SELECT s, length(b) AS n FROM t");
+        QList<DatabaseRow> rows;
+        QVERIFY2(readSqliteRows(s, {}, rows, error), qPrintable(error));
+        QCOMPARE(rows.value(0).value(QStringLiteral("n")).toLongLong(), 150000000);
+    }
+
+    // A damaged file names what failed before the driver's text.
+    void damagedFileSaysWhatFailed()
+    {
+        const QString path = folder.filePath(QStringLiteral("beschaedigt.db"));
+        QString error;
+        QVERIFY2(makeSqliteFile(path,
+                                {QStringLiteral("PRAGMA page_size = 1024"), QStringLiteral("CREATE TABLE t (x TEXT)"),
+                                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                "WHERE i < 2000) INSERT INTO t SELECT printf('%.50c', 'x') FROM n")},
+                                error),
+                 qPrintable(error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.size() > 40 * 1024);
+        file.seek(30 * 1024); // a leaf page in the middle of the table
+        file.write(QByteArray(1024, '\xff'));
+        file.close();
+        EtkDatabaseSettings s;
+        s.fileName = path;
+        s.query = QStringLiteral("SELECT * FROM t");
+        QList<DatabaseRow> rows;
+        QVERIFY(!readSqliteRows(s, {}, rows, error));
+        QVERIFY2(error.startsWith(prefix("Die Datensätze konnten nicht gelesen werden. %1")), qPrintable(error));
+        QVERIFY2(error.contains(QLatin1String("malformed")), qPrintable(error));
     }
 
     void openOptions_data()
@@ -264,6 +335,14 @@ private slots:
                                           "SELECT zeroblob(50000000) AS b FROM n"
                                        << qint64(0) << 0
                                        << tx("Die Abfrage liefert mehr als %1 MiB Daten. Bitte die Auswahl eingrenzen.").arg(256);
+        // Made by the query itself: refused while SQLite builds it.
+        const QString tooLarge =
+            tx("Die Abfrage liefert einen Wert von mehr als %1 MiB. Bitte die Auswahl eingrenzen.").arg(128);
+        QTest::newRow("huge computed text") << "SELECT hex(zeroblob(70000000)) AS t" << qint64(0) << 0
+                                            << tooLarge;
+        QTest::newRow("huge blob in a later row")
+            << "SELECT CASE WHEN id = 3 THEN zeroblob(300000000) ELSE id END AS b FROM zahlen" << qint64(0) << 0
+            << tooLarge;
     }
 
     void readRows()

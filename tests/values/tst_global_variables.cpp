@@ -11,10 +11,17 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <QDirIterator>
+
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace marvolect;
 using marvolect::testing::LockHolder;
@@ -44,6 +51,72 @@ QProcessEnvironment otherLogin(const QString& root)
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
     environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
     return environment;
+}
+
+// Runs `work` as a user whom permission bits stop. Root, as which CI runs,
+// passes every one of them: there the work runs in a child process that has
+// dropped to the "nobody" account, `folder` (and all below it) handed over
+// to it, and its texts come back through a pipe.
+QStringList runUnprivileged(const QString& folder, const std::function<QStringList()>& work, QString& failure)
+{
+    if (::geteuid() != 0)
+        return work();
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) {
+        failure = QStringLiteral("no account nobody");
+        return {};
+    }
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    QStringList paths{folder};
+    for (QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        paths.append(it.next());
+    for (const QString& path : paths) {
+        if (::lchown(QFile::encodeName(path).constData(), uid, gid) != 0) {
+            failure = QStringLiteral("cannot hand over ") + path;
+            return {};
+        }
+    }
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        failure = QStringLiteral("no pipe");
+        return {};
+    }
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        QByteArray out;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::geteuid() == 0)
+            out = "cannot drop root";
+        else
+            out = work().join(QChar(0)).toUtf8();
+        for (qsizetype done = 0; done < out.size();) {
+            const ssize_t n = ::write(channel[1], out.constData() + done, size_t(out.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray in;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        in.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        failure = QStringLiteral("the unprivileged child failed");
+        return {};
+    }
+    for (const QString& path : paths)
+        ::lchown(QFile::encodeName(path).constData(), 0, 0);
+    if (in == "cannot drop root")
+        failure = QString::fromUtf8(in);
+    return QString::fromUtf8(in).split(QChar(0));
 }
 
 } // namespace
@@ -295,21 +368,30 @@ private slots:
         // whose lock file is there already fails only when it is saved.
         writeBytes(folder() + "/fixed.VAR", "7");
         QVERIFY(writeGlobalVariable(folder(), "ro", "old", error));
-        QVERIFY(QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QString failure;
+        const QStringList results = runUnprivileged(folder(), [this] {
+            QString error;
+            QString value;
+            QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            const bool read = readGlobalVariable(folder(), "fixed", value, error);
+            const bool lockedAnew = writeGlobalVariable(folder(), "fixed", "8", error);
+            const QString lockError = error;
+            const bool written = writeGlobalVariable(folder(), "ro", "new", error);
+            const QString writeError = error;
+            QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            const auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
+            return QStringList{flag(read), value, flag(lockedAnew), lockError, flag(written), writeError};
+        }, failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(results.size(), 6);
+        QCOMPARE(results.at(0), QStringLiteral("true"));
+        QCOMPARE(results.at(1), QStringLiteral("7"));
+        QCOMPARE(results.at(2), QStringLiteral("false"));
+        QCOMPARE(results.at(3), "Variablendatei konnte nicht gesperrt werden. " + folder() + "/fixed.VAR");
+        QCOMPARE(results.at(4), QStringLiteral("false"));
+        QVERIFY2(results.at(5).startsWith("Variablendatei konnte nicht gespeichert werden. " + folder() + "/ro.VAR "),
+                 qPrintable(results.at(5)));
         QString value;
-        const bool read = readGlobalVariable(folder(), "fixed", value, error);
-        const bool lockedAnew = writeGlobalVariable(folder(), "fixed", "8", error);
-        const QString lockError = error;
-        const bool written = writeGlobalVariable(folder(), "ro", "new", error);
-        QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QVERIFY(read);
-        QCOMPARE(value, QStringLiteral("7"));
-        if (::geteuid() == 0)
-            QSKIP("root writes into read-only folders");
-        QVERIFY(!lockedAnew);
-        QCOMPARE(lockError, "Variablendatei konnte nicht gesperrt werden. " + folder() + "/fixed.VAR");
-        QVERIFY(!written);
-        QVERIFY2(error.startsWith("Variablendatei konnte nicht gespeichert werden. " + folder() + "/ro.VAR "), qPrintable(error));
         QVERIFY(readGlobalVariable(folder(), "ro", value, error));
         QCOMPARE(value, QStringLiteral("old"));
     }

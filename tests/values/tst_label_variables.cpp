@@ -5,6 +5,8 @@
 #include "values/GlobalVariables.h"
 #include "values/LabelVariables.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -74,6 +76,27 @@ bool writePicture(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("PNGDATA") == 7;
+}
+
+// The header of a 24-bit BMP of the given size, without its pixels: what a
+// reader needs to tell the picture's size.
+QByteArray bmpHeader(qint32 width, qint32 height)
+{
+    QByteArray bytes(54, '\0');
+    const auto put = [&bytes](int offset, quint32 value, int length) {
+        for (int i = 0; i < length; ++i)
+            bytes[offset + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, 54, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, quint32(width), 4);
+    put(22, quint32(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    return bytes + QByteArray(64, '\0');
 }
 
 QString imageWarning(const QString& value)
@@ -440,6 +463,46 @@ private slots:
                                    imageWarning("***"),
                                    QString(u"Für „Weg“ fehlt das Quellfeld."),
                                }));
+    }
+
+    // A picture whose header names more pixels than the renderer decodes is
+    // unreadable like a missing file: the valid embedded picture is printed
+    // with a warning, and the export does not fail over it.
+    void picturesBeyondTheCaps()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray huge = bmpHeader(9000, 8000);
+        const QByteArray wide = bmpHeader(70000, 10);
+        const QByteArray fits = bmpHeader(8000, 8000);
+        {
+            QBuffer buffer;
+            buffer.setData(huge);
+            buffer.open(QIODevice::ReadOnly);
+            QCOMPARE(QImageReader(&buffer).size(), QSize(9000, 8000));
+        }
+        EtkDocument document;
+        LabelVariableOptions options;
+        int i = 0;
+        for (const QByteArray& bytes : {huge, wide, fits}) {
+            const QString path = dir.filePath(QStringLiteral("bild%1.bmp").arg(i));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            options.record.insert(QStringLiteral("Pfad%1").arg(i), path);
+            options.record.insert(QStringLiteral("Daten%1").arg(i), QString::fromLatin1(bytes.toBase64()));
+            document.objects.append(graphic(column(QStringLiteral("Pfad%1").arg(i)), false));
+            document.objects.append(graphic(column(QStringLiteral("Daten%1").arg(i)), true));
+            ++i;
+        }
+        const EtkDocument out = resolved(document, options);
+        for (int j : {0, 1, 2, 3})
+            QCOMPARE(out.objects[j].imageData, QByteArray("embedded"));
+        QCOMPARE(out.objects[4].imageData, fits);
+        QCOMPARE(out.objects[5].imageData, fits);
+        QCOMPARE(out.warnings, QStringList({imageWarning(options.record.value("Pfad0").toString()),
+                                            imageWarning(options.record.value("Daten0").toString().left(200)),
+                                            imageWarning(options.record.value("Pfad1").toString()),
+                                            imageWarning(options.record.value("Daten1").toString().left(200))}));
     }
 
     // Up to 99 graphics could each name another large file: what one
