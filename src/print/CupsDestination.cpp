@@ -38,6 +38,28 @@ QByteArray cupsQueueName(const QString& printer)
     return queue;
 }
 
+QList<std::pair<QByteArray, QByteArray>> cupsQueueJobDefaults(const QString& printer)
+{
+    QList<std::pair<QByteArray, QByteArray>> defaults;
+    const QByteArray queue = cupsQueueName(printer);
+    if (queue.isEmpty())
+        return defaults;
+    const std::unique_ptr<cups_dest_t, DestFree> dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr));
+    if (!dest)
+        return defaults;
+    for (int i = 0; i < dest->num_options; ++i) {
+        const QByteArray name(dest->options[i].name);
+        // The destination's options hold its description and state as well;
+        // the job attributes cupsd handles itself never reach the filters,
+        // and every segment sets its own copies.
+        if (name.startsWith("printer-") || name.startsWith("job-") || name.startsWith("marker-")
+            || name == "device-uri" || name == "copies")
+            continue;
+        defaults.append({name, QByteArray(dest->options[i].value)});
+    }
+    return defaults;
+}
+
 int printerIppDefaultResolution(const QString& printer)
 {
     const QByteArray queue = cupsQueueName(printer);

@@ -2,6 +2,7 @@
 
 #include "PrintSpool_p.h"
 
+#include "PdfPageJoin_p.h"
 #include "PrintFolder_p.h"
 
 #include "PrinterDriver_p.h"
@@ -14,6 +15,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace marvolect {
@@ -40,6 +42,8 @@ public:
             error = tx("Der Druckauftrag konnte nicht gestartet werden.");
             return false;
         }
+        // The server adds the queue's defaults itself.
+        countOutput(file, jobOptions(printer));
         CupsOptionsFree options;
         for (const auto& [name, value] : segmentOptions(printer))
             options.count = cupsAddOption(name.constData(), value.constData(), options.count, &options.options);
@@ -94,6 +98,78 @@ QList<std::pair<QByteArray, QByteArray>> SegmentFileSpool::segmentOptions(QPrint
     options.append({QByteArrayLiteral("print-scaling"), QByteArrayLiteral("none")});
     options.append({QByteArrayLiteral("copies"), QByteArrayLiteral("1")});
     return options;
+}
+
+QList<std::pair<QByteArray, QByteArray>> SegmentFileSpool::jobOptions(QPrinter& printer)
+{
+    QList<std::pair<QByteArray, QByteArray>> options = segmentOptions(printer);
+    const QString queue = printer.printerName();
+    auto defaults = m_queueDefaults.find(queue);
+    if (defaults == m_queueDefaults.end())
+        defaults = m_queueDefaults.insert(queue, cupsQueueJobDefaults(queue));
+    const qsizetype own = options.size();
+    for (const auto& option : *defaults) {
+        const auto named = [&](const auto& set) { return set.first.compare(option.first, Qt::CaseInsensitive) == 0; };
+        if (std::none_of(options.cbegin(), options.cbegin() + own, named))
+            options.append(option);
+    }
+    return options;
+}
+
+void SegmentFileSpool::countOutput(const QString& file, const QList<std::pair<QByteArray, QByteArray>>& options)
+{
+    const qint64 pages = filePages(file);
+    if (pages < 0 || m_pagesOutput < 0)
+        m_pagesOutput = -1;
+    else
+        m_pagesOutput += selectedPageCount(pages, options);
+}
+
+qint64 SegmentFileSpool::filePages(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0)
+        return -1;
+    uchar* bytes = file.map(0, file.size());
+    if (!bytes)
+        return -1;
+    const qint64 pages = pdfPageCount(QByteArrayView(reinterpret_cast<const char*>(bytes), file.size()));
+    file.unmap(bytes);
+    return pages;
+}
+
+qint64 selectedPageCount(qint64 pages, const QList<std::pair<QByteArray, QByteArray>>& options)
+{
+    QByteArray ranges;
+    QByteArray set;
+    for (const auto& [name, value] : options) {
+        if (name == "page-ranges")
+            ranges = value.trimmed();
+        else if (name == "page-set")
+            set = value.trimmed().toLower();
+    }
+    qint64 count = 0;
+    for (qint64 page = 1; page <= pages; ++page) {
+        if ((set == "odd" && page % 2 == 0) || (set == "even" && page % 2 == 1))
+            continue;
+        bool selected = ranges.isEmpty();
+        // "1-3,5,9-": as the filters read it, a missing bound is open.
+        for (const QByteArray& range : ranges.split(',')) {
+            if (selected)
+                break;
+            const qsizetype dash = range.indexOf('-');
+            bool ok = true;
+            const QByteArray low = (dash < 0 ? range : range.left(dash)).trimmed();
+            const QByteArray high = (dash < 0 ? range : range.mid(dash + 1)).trimmed();
+            const qint64 first = low.isEmpty() ? 1 : low.toLongLong(&ok);
+            bool okHigh = true;
+            const qint64 last = high.isEmpty() ? pages : high.toLongLong(&okHigh);
+            selected = ok && okHigh && page >= first && page <= last;
+        }
+        if (selected)
+            ++count;
+    }
+    return count;
 }
 
 std::unique_ptr<PrintSpool> makeCupsSpool(QString& error)

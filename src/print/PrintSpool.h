@@ -40,6 +40,9 @@ public:
     }
     // Takes back what `deliver` put in place, where that is possible.
     virtual void withdraw() {}
+    // The pages of the submitted segments that the destination outputs
+    // (the queue's page ranges apply to each), -1 when unknown.
+    virtual qint64 pagesOutput() const { return -1; }
 };
 
 // The spool to the CUPS server; its private folder in the temporary folder

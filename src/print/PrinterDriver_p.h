@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace marvolect {
 
 struct PrinterOption
@@ -79,6 +81,12 @@ bool resolvePpdConflicts(const QString& printer, PrinterOptions& options, const 
 // The IPP "printer-resolution-default" in vertical dots per inch, 0 when
 // the queue reports none.
 int printerIppDefaultResolution(const QString& printer);
+
+// The job defaults of a queue (its "-default" attributes set with
+// `lpadmin -o`, and the standard ones cupsd adds to every job) as CUPS
+// option names and values, in the server's order; empty for an unknown
+// queue. cupsd gives them to each job that does not set them itself.
+QList<std::pair<QByteArray, QByteArray>> cupsQueueJobDefaults(const QString& printer);
 
 // The queue part of a printer name as CUPS knows it, empty when the name
 // cannot be a CUPS queue.

@@ -79,8 +79,10 @@ void applyOverrides(QPrinter& printer, const QPrinterInfo& info, const PrinterPr
 } // namespace
 
 bool printOnPrinter(const LabelPrintJob& job, const PrinterPrintTarget& target, QString& error, QList<QString>& notes,
-                    const LabelPrintControl& control)
+                    const LabelPrintControl& control, qint64* pagesOutput)
 {
+    if (pagesOutput)
+        *pagesOutput = -1;
     error.clear();
     notes.clear();
     const QPrinterInfo info = QPrinterInfo::printerInfo(target.printerName);
@@ -112,14 +114,20 @@ bool printOnPrinter(const LabelPrintJob& job, const PrinterPrintTarget& target, 
             return false;
         }
         spool = makeDriverFileSpool(info.printerName(), folder->path(), file.absoluteFilePath(), control, error);
-        if (!spool)
-            return false;
+    } else {
+        spool = makeCupsSpool(error);
     }
+    if (!spool)
+        return false;
     if (printer->outputFormat() != QPrinter::NativeFormat) {
         error = tx("Der native Druck ist für diesen Drucker nicht verfügbar.");
         return false;
     }
-    return job.print(*printer, error, &notes, control, target.partPrinters && !toFile, spool.get());
+    if (!job.print(*printer, error, &notes, control, target.partPrinters && !toFile, spool.get()))
+        return false;
+    if (pagesOutput)
+        *pagesOutput = spool->pagesOutput();
+    return true;
 }
 
 } // namespace marvolect

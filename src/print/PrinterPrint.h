@@ -26,8 +26,9 @@ struct PrinterPrintTarget
 // is written in a temporary folder beside it and moved into place only
 // after the whole job: a failed or cancelled print leaves no file and every
 // global variable file as it was. False with one sentence in `error`
-// (empty when the job gave none).
+// (empty when the job gave none). `pagesOutput`, when given, gets the pages
+// the queues output (their page ranges applied), -1 when unknown.
 bool printOnPrinter(const LabelPrintJob& job, const PrinterPrintTarget& target, QString& error, QList<QString>& notes,
-                    const LabelPrintControl& control);
+                    const LabelPrintControl& control, qint64* pagesOutput = nullptr);
 
 } // namespace marvolect

@@ -237,6 +237,7 @@ int runPrint(const QString& labelPath, const QByteArray& labelRaw, const QString
         return 1;
     }
     QList<QString> notes;
+    qint64 pages = job.pageCount();
     if (!printerName.isEmpty()) {
         if (QPrinterInfo::printerInfo(printerName).isNull()) {
             writeError(tx("Drucker nicht gefunden. %1").arg(printerName));
@@ -249,13 +250,17 @@ int runPrint(const QString& labelPath, const QByteArray& labelRaw, const QString
         // Pages a queue took stay taken: the caller learns how many labels
         // went out, so that nobody prints them again blindly.
         int handedOver = 0;
-        control.pagesHandedOver = [&handedOver](int pages) { handedOver = pages; };
-        if (!marvolect::printOnPrinter(job, target, error, notes, control)) {
+        control.pagesHandedOver = [&handedOver](int taken) { handedOver = taken; };
+        qint64 output = -1;
+        if (!marvolect::printOnPrinter(job, target, error, notes, control, &output)) {
             writeError(error.isEmpty() ? tx("Nativer Druck nicht verfügbar.") : error);
             if (driverOutput.isEmpty() && handedOver > 0)
                 writeError(job.handedOverNote(handedOver));
             return 1;
         }
+        // The queue's page ranges may leave pages out.
+        if (output >= 0)
+            pages = output;
     } else if (!job.writePdf(printPdf, error, control)) {
         writeError(error);
         return 1;
@@ -263,7 +268,7 @@ int runPrint(const QString& labelPath, const QByteArray& labelRaw, const QString
     // The job's own notes (linked labels left out) before those of the output.
     for (const QString& note : job.notes() + notes)
         writeError(note);
-    writeLine(stdout, QString::number(job.pageCount()) + tx(" Seite(n) ausgegeben."));
+    writeLine(stdout, QString::number(pages) + tx(" Seite(n) ausgegeben."));
     return 0;
 }
 

@@ -260,6 +260,17 @@ public:
                           error);
     }
 
+    // Adds a file-device queue with the driver `model` (as lpinfo -m names
+    // it) and further lpadmin arguments such as job defaults.
+    bool addQueue(const QString& queue, const QString& model, const QStringList& more, QString& error) const
+    {
+        return runProgram(QStringList{QStringLiteral("lpadmin"), QStringLiteral("-p"), queue, QStringLiteral("-E"),
+                                      QStringLiteral("-v"), QStringLiteral("file://") + outputPath(queue),
+                                      QStringLiteral("-m"), model}
+                              + more,
+                          error);
+    }
+
     // Points this process's CUPS calls at the server again (after a test
     // fixture sent them elsewhere).
     void use() const

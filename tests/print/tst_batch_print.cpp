@@ -230,6 +230,32 @@ private slots:
         QCOMPARE(queueJobs(), before);
     }
 
+    // A queue's job defaults reach the filters of a driver file as they
+    // reach the queue's: the same bytes, and both say how many pages went out.
+    void driverFileTakesQueueDefaults()
+    {
+        QString error;
+        QVERIFY2(m_server.addQueue(QStringLiteral("defaults"), QStringLiteral("drv:///sample.drv/zebra.ppd"),
+                                   {QStringLiteral("-o"), QStringLiteral("outputorder-default=reverse"),
+                                    QStringLiteral("-o"), QStringLiteral("page-ranges-default=2-4")},
+                                   error),
+                 qPrintable(error));
+        const QStringList arguments{m_label, QStringLiteral("--printer"), QStringLiteral("defaults"),
+                                    QStringLiteral("--copies"), QStringLiteral("10")};
+        const Run queued = run(arguments);
+        QCOMPARE(queued.err, QString());
+        QCOMPARE(queued.out, QStringLiteral("3 Seite(n) ausgegeben.\n"));
+        QVERIFY2(m_server.waitIdle(QStringLiteral("defaults"), error), qPrintable(error));
+        const QByteArray device = m_server.output(QStringLiteral("defaults"));
+        QCOMPARE(device.count("^XG"), 3);
+
+        const QString file = path(QStringLiteral("vorgaben.prn"));
+        const Run filtered = run(arguments + QStringList{QStringLiteral("--printer-output"), file});
+        QCOMPARE(filtered.err, QString());
+        QCOMPARE(filtered.out, QStringLiteral("3 Seite(n) ausgegeben.\n"));
+        QVERIFY(fileBytes(file) == device);
+    }
+
     // 200 labels go through the filters in runs on two cores or more: the
     // same bytes as in one run on one core.
     void driverFileInRuns()

@@ -456,7 +456,9 @@ private slots:
     }
 
     // The real program: starts with a label, quits on Ctrl+Q with exit code
-    // 0 and leaves its window geometry in its own settings.
+    // 0 and leaves its window geometry in its own settings. No session bus:
+    // where the machine has a D-Bus machine id, libdbus then looks for one
+    // through the X server.
     void programQuitsOnCtrlQ()
     {
         const QString path = sampleCopy(QStringLiteral("xvfb-smoke.etk"));
@@ -469,6 +471,7 @@ private slots:
             env.insert(QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(sub).toUpper()),
                        home.filePath(QString::fromLatin1(sub)));
         }
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         QProcess program;
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(MARVOLECT_EXECUTABLE), {path});
