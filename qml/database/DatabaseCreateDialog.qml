@@ -32,6 +32,7 @@ Dialog {
     title: qsTr("SQLite-Datenbank anlegen")
     objectName: "databaseCreateDialog"
     modal: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent
     width: Math.min(832, (parent ? parent.width : 856) - 24)
     padding: 12
@@ -658,6 +659,7 @@ Dialog {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        closePolicy: Popup.CloseOnEscape
         footer: DialogButtons {
             DefaultButton {
                 objectName: "confirmOk"
@@ -685,6 +687,7 @@ Dialog {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        closePolicy: Popup.CloseOnEscape
         footer: DialogButtons {
             DefaultButton {
                 objectName: "confirmOk"

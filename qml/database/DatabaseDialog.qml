@@ -83,6 +83,7 @@ Dialog {
     title: qsTr("Datenbank definieren")
     objectName: "databaseDialog"
     modal: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent
     width: Math.min(704, (parent ? parent.width : 728) - 24)
     padding: 12

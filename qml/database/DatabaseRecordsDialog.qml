@@ -39,6 +39,7 @@ Dialog {
     title: qsTr("Datensätze wählen")
     objectName: "databaseRecordsDialog"
     modal: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent
     width: Math.min(780, (parent ? parent.width : 804) - 24)
     padding: 12
@@ -451,6 +452,7 @@ Dialog {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        closePolicy: Popup.CloseOnEscape
         width: Math.min(470, (parent ? parent.width : 494) - 24)
         padding: 12
 

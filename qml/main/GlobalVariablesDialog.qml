@@ -18,6 +18,7 @@ Dialog {
 
     title: qsTr("Globale Variablen verwalten")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: Math.min(560, (parent ? parent.width : 584) - 24)
     padding: 12
@@ -206,6 +207,7 @@ Dialog {
 
         title: qsTr("Variable überschreiben")
         modal: true
+        closePolicy: Popup.CloseOnEscape
         anchors.centerIn: Overlay.overlay
         padding: 12
         // A fixed width: the button box would otherwise size the dialog by itself.

@@ -24,6 +24,7 @@ Dialog {
 
     title: qsTr("Programmeinstellungen")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: Math.min(560, (parent ? parent.width : 584) - 24)
     padding: 12

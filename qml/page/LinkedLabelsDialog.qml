@@ -21,6 +21,7 @@ Dialog {
 
     title: qsTr("Etikettengruppe")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     width: Math.min(625, (parent ? parent.width : 649) - 24)
     padding: 12
     anchors.centerIn: parent

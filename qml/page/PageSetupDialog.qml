@@ -392,6 +392,7 @@ Dialog {
 
     title: qsTr("Etikettenformat")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     width: Math.min(690, (parent ? parent.width : 714) - 24)
     padding: 12
     anchors.centerIn: parent

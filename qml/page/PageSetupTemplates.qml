@@ -145,6 +145,7 @@ ColumnLayout {
         anchors.centerIn: parent
         width: 380
         modal: true
+        closePolicy: Popup.CloseOnEscape
         Label {
             objectName: "templateQuestion"
             text: confirm.question

@@ -691,6 +691,7 @@ Dialog {
         objectName: "driverOptionsDialog"
         title: qsTr("Druckereigenschaften")
         modal: true
+        closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         footer: DialogButtons {
             DefaultButton {
