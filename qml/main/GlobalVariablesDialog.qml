@@ -1,8 +1,8 @@
 // "Globale Variablen verwalten": lists, shows, edits and saves the variable
 // files of the view's folder and chooses that folder.
 import QtQuick
+import MarvolectVyx
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import "../controls"
 
@@ -192,8 +192,9 @@ Dialog {
         }
     }
 
-    FolderDialog {
+    FileChooser {
         id: folderDialog
+        fileMode: FileChooser.Folder
         title: qsTr("Speicherordner auswählen")
         currentFolder: dialog.editor.variableDirectory
         onAccepted: dialog.folderChosen(selectedFolder)

@@ -2,8 +2,8 @@
 // printed after it, with its file and quantity (0 = asked at print time).
 // Saved into the label, or handed back as a draft to the page setup.
 import QtQuick
+import MarvolectVyx
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import "../controls"
 
@@ -222,9 +222,10 @@ Dialog {
 
     Component {
         id: fileDialogComponent
-        FileDialog {
+        FileChooser {
             title: qsTr("Verknüpftes Etikett auswählen")
-            fileMode: FileDialog.OpenFiles
+            fileMode: FileChooser.OpenFiles
+            currentFolder: dialog.editor.sourceUrl
             nameFilters: [qsTr("Marvolect-Etiketten (*.etk)")]
             onAccepted: {
                 for (const file of selectedFiles) {

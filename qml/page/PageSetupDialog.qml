@@ -14,6 +14,8 @@ Dialog {
     required property var editor
     property var settings: ({})
     property string message: ""
+    // Template and printer notes report successes too; only errors are red.
+    property bool messageIsError: true
     property string linksDraft: ""
     property url backgroundFile
     property bool backgroundRemoved: false
@@ -365,6 +367,13 @@ Dialog {
 
     function presentError(text) {
         message = text
+        messageIsError = true
+    }
+
+    // The view's last status, in red only when it is an error.
+    function report() {
+        message = editor.status
+        messageIsError = editor.error
     }
 
     // "Drucker…": the driver's own settings; a paper it reports becomes the page.
@@ -372,7 +381,7 @@ Dialog {
         const physical = physicalPaper(sheetWidth(), sheetHeight())
         const result = editor.editPrinterSettings(chosenPrinter(), {width: physical.width, height: physical.height,
                                                                     paperId: chosenPaper().id})
-        message = editor.status
+        report()
         if (!result.accepted || autoPageBox.checked || !(result.paperWidth > 0))
             return
         if (samePaper(result.paperWidth, result.paperHeight, physical.width, physical.height))
@@ -581,7 +590,7 @@ Dialog {
             objectName: "pageSetupMessage"
             text: dialog.layoutMessage.length > 0 ? dialog.layoutMessage : dialog.message
             visible: text.length > 0
-            color: "#9e242b"
+            color: dialog.layoutMessage.length > 0 || dialog.messageIsError ? "#9e242b" : palette.windowText
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

@@ -2,8 +2,8 @@
 // linked labels, and the print inputs, turned into one option map for the
 // view. Every input row is checked before anything starts.
 import QtQuick
+import MarvolectVyx
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import "../controls"
 
@@ -21,6 +21,10 @@ Dialog {
     property bool showError: false
     property int rotationDegrees: 0
     property string inputError: ""
+    // The input row the error line speaks of.
+    property var errorRow: null
+    // Per label (its view): whether its last print took the database records.
+    readonly property var recordsChosen: new Map()
     property string scanStatus: ""
     property QtObject scanTask: null
     property bool closeAfterScan: false
@@ -80,6 +84,7 @@ Dialog {
         groupBox.checked = withLinks === true && linkedLabels.length > 0
         showError = false
         inputError = ""
+        errorRow = null
         scannerBox.checked = false
         scanStatus = ""
         closeAfterScan = false
@@ -108,9 +113,8 @@ Dialog {
         return list
     }
 
-    // The checked text of a row, or null with the input error set and the
-    // row focused.
-    function checkRow(row) {
+    // The row's error text ("" when it passes) and its checked text.
+    function rowCheck(row) {
         let value = row.value
         let error = ""
         if (scannerMode && String(value).trim().length === 0)
@@ -129,15 +133,32 @@ Dialog {
             else
                 value = code.text
         }
-        if (error.length > 0) {
-            inputError = row.modelData.label + ":\n" + error
+        return { error: error, value: value }
+    }
+
+    // The checked text of a row, or null with the input error set and the
+    // row focused.
+    function checkRow(row) {
+        const check = rowCheck(row)
+        if (check.error.length > 0) {
+            inputError = row.modelData.label + ":\n" + check.error
+            errorRow = row
             row.focusCorrection()
             Qt.callLater(scrollTo, row) // after the error line took its room
             return null
         }
         inputError = ""
-        row.showValidated(value)
-        return value
+        errorRow = null
+        row.showValidated(check.value)
+        return check.value
+    }
+
+    // A corrected value takes its error line away at once.
+    function recheckErrorRow() {
+        if (errorRow && inputError.length > 0 && rowCheck(errorRow).error.length === 0) {
+            inputError = ""
+            errorRow = null
+        }
     }
 
     function scrollTo(item) {
@@ -315,7 +336,15 @@ Dialog {
             Layout.fillHeight: true
             contentHeight: content.implicitHeight
             clip: true
-            ScrollBar.vertical: ScrollBar {}
+            // The error line below takes its room from here: keep the row it
+            // names in view.
+            onHeightChanged: if (dialog.errorRow) dialog.scrollTo(dialog.errorRow)
+            // A bar one can see and take whenever there is more below.
+            ScrollBar.vertical: ScrollBar {
+                objectName: "printScrollBar"
+                policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                minimumSize: 0.1
+            }
 
             ColumnLayout {
                 id: content
@@ -639,6 +668,12 @@ Dialog {
         }
     }
 
+    Connections {
+        target: dialog.errorRow
+        ignoreUnknownSignals: true
+        function onValueChanged() { dialog.recheckErrorRow() }
+    }
+
     footer: DialogButtons {
         alignment: Qt.AlignRight
         Button {
@@ -770,8 +805,10 @@ Dialog {
 
     Component {
         id: valuesDialogComponent
-        FileDialog {
+        FileChooser {
             title: qsTr("Werte für die Druckabfrage laden")
+            purpose: "values"
+            currentFolder: dialog.editor.sourceUrl
             nameFilters: [qsTr("Wertedateien (*.values *.defaults *.txt *.xml)"), qsTr("Alle Dateien (*)")]
             onAccepted: {
                 dialog.applyValuesFile(selectedFile)

@@ -290,6 +290,11 @@ private slots:
         QCOMPARE(harness.view()->formatTemplateNames(), QStringList{QStringLiteral("Standard")});
         QCOMPARE(harness.control(QStringLiteral("templateList"))->property("currentText").toString(),
                  QStringLiteral("Standard"));
+        // A success is reported, but not in the error colour.
+        QQuickItem* message = harness.control(QStringLiteral("pageSetupMessage"));
+        QVERIFY(message);
+        QCOMPARE(message->property("text").toString(), tx("Formatvorlage gespeichert."));
+        QVERIFY(message->property("color").value<QColor>() != QColor(QStringLiteral("#9e242b")));
     }
 
     // The "Druck" tab shows the driver features of the default printer

@@ -12,6 +12,7 @@
 #include "print/LabelPrintTask.h"
 
 #include <QSignalSpy>
+#include <QtQuickTest/quicktest.h>
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -158,6 +159,27 @@ private slots:
         QVERIFY(harness.control("printInput:Menge")->hasActiveFocus());
         QCOMPARE(queueJobs(QStringLiteral("thermal")), before);
         harness.saveForLooking("print-dialog-error.png");
+
+        // The field the error names stays whole in view above the error line.
+        QVERIFY(QQuickTest::qWaitForPolish(harness.window()));
+        QTest::qWait(50);
+        QQuickItem* field = harness.control("printInput:Menge");
+        QQuickItem* flick = field->parentItem();
+        while (flick && !flick->inherits("QQuickFlickable"))
+            flick = flick->parentItem();
+        QVERIFY(flick);
+        const QRectF fieldBox = DialogHarness::sceneRect(field);
+        const QRectF view = DialogHarness::sceneRect(flick);
+        QVERIFY2(view.contains(fieldBox), qPrintable(QStringLiteral("field %1..%2 outside %3..%4")
+                                                         .arg(fieldBox.top()).arg(fieldBox.bottom())
+                                                         .arg(view.top()).arg(view.bottom())));
+
+        // Correcting the value takes the error line away at once.
+        harness.key(Qt::Key_End);
+        harness.key(Qt::Key_Backspace);
+        QCOMPARE(shown(harness, "printInput:Menge"), QStringLiteral("1"));
+        QTRY_COMPARE(dialog->property("inputError").toString(), QString());
+        QVERIFY(!harness.control("printError"));
     }
 
     // Enter moves through the rows and then to "Drucken"; Enter there

@@ -173,6 +173,16 @@ private slots:
         QCOMPARE(h.view()->variableDirectory(), old);
         QVERIFY(!h.view()->programPreferences().value("startupEnabled").toBool());
         h.saveForLooking("program-settings-paths.png");
+
+        // Unticked again, OK saves, and the earlier error leaves the status.
+        QVERIFY(h.click("startupBox"));
+        QVERIFY(h.click("settingsOk"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(h.view()->variableDirectory(), QUrl::fromLocalFile(folder("neu")));
+        QVERIFY(h.view()->status() != QStringLiteral("Bitte ein lokales Etikett für den Programmstart auswählen."));
+        QVERIFY(!h.view()->error());
+        QVERIFY(openDialog(h));
+        QCOMPARE(text(h, "settingsMessage"), QStringLiteral("<hidden>"));
     }
 
     void folderResetClearsTheFolder()
