@@ -236,11 +236,19 @@ Dialog {
         Qt.callLater(reconcile, edited)
     }
 
+    // Ticked, the page takes the size of the labels themselves: the margins
+    // that filled the old page go to 0. Unticked without an edit in between,
+    // the page and its margins come back.
     function setAutomaticPage(automatic) {
         autoPageBox.checked = automatic
+        const margins = [leftField, topField, rightField, bottomField]
         if (automatic) {
             manualPage = {paper: paperList.currentIndex, width: pageWidthField.text, height: pageHeightField.text,
-                          totalWidth: totalWidth(), totalHeight: totalHeight()}
+                          margins: margins.map(field => field.text)}
+            for (const field of margins)
+                field.setNumericText(0)
+            manualPage.totalWidth = totalWidth()
+            manualPage.totalHeight = totalHeight()
             return
         }
         if (manualPage && Math.abs(manualPage.totalWidth - totalWidth()) <= 0.005
@@ -248,6 +256,7 @@ Dialog {
             pageWidthField.text = manualPage.width
             pageHeightField.text = manualPage.height
             paperList.currentIndex = manualPage.paper
+            margins.forEach((field, i) => field.text = manualPage.margins[i])
         } else {
             pageWidthField.setNumericText(totalWidth())
             pageHeightField.setNumericText(totalHeight())
