@@ -78,7 +78,7 @@ Dialog {
         firstRecordField.text = String(Math.max(1, Number(editor.printSettings.firstRecord) || 1))
         recordCountField.text = String(Math.max(0, Number(editor.printSettings.recordCount) || 0))
         rotationDegrees = 0
-        databaseBox.checked = withRecords === true && databaseActive
+        databaseBox.checked = databaseActive && (withRecords === true || recordsChosen.get(editor) === true)
         linkedInputResult = null
         groupBox.checked = false
         groupBox.checked = withLinks === true && linkedLabels.length > 0
@@ -218,6 +218,7 @@ Dialog {
 
     function finishStart(task) {
         if (task) {
+            recordsChosen.set(editor, databaseBox.checked)
             printStarted(task)
             close()
         } else {
@@ -351,6 +352,67 @@ Dialog {
                 width: flick.width - 14
                 spacing: 8
 
+                // First: the choice of records is seen without scrolling.
+                GroupBox {
+                    title: qsTr("Datenbank und Etikettengruppe")
+                    enabled: !dialog.scanning
+                    Layout.fillWidth: true
+                    visible: dialog.databaseActive || dialog.linkedLabels.length > 0
+                    ColumnLayout {
+                        anchors.fill: parent
+                        CheckBox {
+                            id: databaseBox
+                            objectName: "printRecords"
+                            text: qsTr("Datenbank-Datensätze drucken")
+                            visible: dialog.databaseActive
+                            enabled: dialog.databaseActive
+                        }
+                        RowLayout {
+                            visible: databaseBox.checked && dialog.selectedRecords.length === 0
+                            Label { text: qsTr("Erster Datensatz") }
+                            NumericField {
+                                id: firstRecordField
+                                Layout.preferredWidth: 100
+                                decimals: 0
+                                minimumValue: 1
+                                maximumValue: 1000000
+                                Accessible.name: qsTr("Erster Datensatz")
+                            }
+                            Label { text: qsTr("Anzahl (0 = alle)") }
+                            NumericField {
+                                id: recordCountField
+                                Layout.preferredWidth: 100
+                                decimals: 0
+                                minimumValue: 0
+                                maximumValue: 1000000
+                                Accessible.name: qsTr("Anzahl (0 = alle)")
+                            }
+                        }
+                        Label {
+                            visible: databaseBox.checked && dialog.selectedRecords.length > 0
+                            text: qsTr("%1 markierte Datensätze").arg(dialog.selectedRecords.length)
+                        }
+                        CheckBox {
+                            id: groupBox
+                            objectName: "printLinkedLabels"
+                            text: qsTr("Verknüpfte Etiketten mitdrucken")
+                            visible: dialog.linkedLabels.length > 0
+                            enabled: dialog.linkedLabels.length > 0
+                            onCheckedChanged: {
+                                if (checked && (dialog.linkedInputResult === null
+                                                || String(dialog.linkedInputResult.error || "").length > 0))
+                                    dialog.linkedInputResult = dialog.editor.linkedVariableInputs()
+                            }
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            visible: groupBox.checked
+                            wrapMode: Text.Wrap
+                            text: qsTr("Beim Direktdruck werden gespeicherte Drucker der Folgeetiketten berücksichtigt.")
+                        }
+                    }
+                }
+
                 GroupBox {
                     title: qsTr("Drucker")
                     enabled: !dialog.scanning
@@ -422,7 +484,8 @@ Dialog {
                             Layout.fillWidth: true
                             wrapMode: Text.Wrap
                             text: {
-                                let line = dialog.columns + qsTr(" Spalten × ") + dialog.rows + qsTr(" Zeilen")
+                                let line = dialog.columns + (dialog.columns === 1 ? qsTr(" Spalte × ") : qsTr(" Spalten × "))
+                                           + dialog.rows + (dialog.rows === 1 ? qsTr(" Zeile") : qsTr(" Zeilen"))
                                 if (dialog.capacity > 1) {
                                     const corners = [qsTr("Oben links"), qsTr("Oben rechts"), qsTr("Unten rechts"),
                                                      qsTr("Unten links")]
@@ -434,6 +497,10 @@ Dialog {
                                 }
                                 return line
                             }
+                        }
+                        OneLabelPerSheetHint {
+                            Layout.fillWidth: true
+                            editor: dialog.editor
                         }
                     }
                 }
@@ -510,66 +577,6 @@ Dialog {
                                 checked: dialog.rotationDegrees === modelData
                                 onToggled: if (checked) dialog.rotationDegrees = modelData
                             }
-                        }
-                    }
-                }
-
-                GroupBox {
-                    title: qsTr("Datenbank und Etikettengruppe")
-                    enabled: !dialog.scanning
-                    Layout.fillWidth: true
-                    visible: dialog.databaseActive || dialog.linkedLabels.length > 0
-                    ColumnLayout {
-                        anchors.fill: parent
-                        CheckBox {
-                            id: databaseBox
-                            objectName: "printRecords"
-                            text: qsTr("Datenbank-Datensätze drucken")
-                            visible: dialog.databaseActive
-                            enabled: dialog.databaseActive
-                        }
-                        RowLayout {
-                            visible: databaseBox.checked && dialog.selectedRecords.length === 0
-                            Label { text: qsTr("Erster Datensatz") }
-                            NumericField {
-                                id: firstRecordField
-                                Layout.preferredWidth: 100
-                                decimals: 0
-                                minimumValue: 1
-                                maximumValue: 1000000
-                                Accessible.name: qsTr("Erster Datensatz")
-                            }
-                            Label { text: qsTr("Anzahl (0 = alle)") }
-                            NumericField {
-                                id: recordCountField
-                                Layout.preferredWidth: 100
-                                decimals: 0
-                                minimumValue: 0
-                                maximumValue: 1000000
-                                Accessible.name: qsTr("Anzahl (0 = alle)")
-                            }
-                        }
-                        Label {
-                            visible: databaseBox.checked && dialog.selectedRecords.length > 0
-                            text: qsTr("%1 markierte Datensätze").arg(dialog.selectedRecords.length)
-                        }
-                        CheckBox {
-                            id: groupBox
-                            objectName: "printLinkedLabels"
-                            text: qsTr("Verknüpfte Etiketten mitdrucken")
-                            visible: dialog.linkedLabels.length > 0
-                            enabled: dialog.linkedLabels.length > 0
-                            onCheckedChanged: {
-                                if (checked && (dialog.linkedInputResult === null
-                                                || String(dialog.linkedInputResult.error || "").length > 0))
-                                    dialog.linkedInputResult = dialog.editor.linkedVariableInputs()
-                            }
-                        }
-                        Label {
-                            Layout.fillWidth: true
-                            visible: groupBox.checked
-                            wrapMode: Text.Wrap
-                            text: qsTr("Beim Direktdruck werden gespeicherte Drucker der Folgeetiketten berücksichtigt.")
                         }
                     }
                 }
