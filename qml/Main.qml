@@ -474,7 +474,9 @@ ApplicationWindow {
             return
         }
         if (newDocumentPending) {
-            editor.saveNamedFormatTemplate("Standard", editor.pageSettings)
+            // Kept quietly for the next new label; only a failure is news.
+            if (editor.saveNamedFormatTemplate("Standard", editor.pageSettings))
+                editor.clearStatus()
             newDocumentPending = null
         }
         pageSetupDialog.close()

@@ -63,6 +63,16 @@ TextField {
         stepped()
     }
 
+    // A typed number takes the notation of the fields around it once the
+    // user leaves it ("120" becomes "120,00").
+    onEditingFinished: {
+        if (readOnly || !acceptableInput)
+            return
+        const value = parseNumber(text)
+        if (isFinite(value) && formatNumber(value, decimals) !== text)
+            text = formatNumber(value, decimals)
+    }
+
     horizontalAlignment: TextInput.AlignRight
     selectByMouse: true
     rightPadding: readOnly ? leftPadding : stripWidth + 5

@@ -28,7 +28,13 @@ ToolButton {
 
     Accessible.name: control.text.replace(/&/g, "")
     ToolTip.text: hintText
-    ToolTip.visible: hovered && hintText.length > 0
+    // A modal dialog opened from here takes the pointer without a hover
+    // leave: its tip must not stay on top of the dialog.
+    readonly property bool underDialog: {
+        const window = ApplicationWindow.window
+        return !!(window && window.documentCommandsBlocked)
+    }
+    ToolTip.visible: hovered && hintText.length > 0 && !underDialog
     ToolTip.delay: 500
 
     // The status bar repeats the hint; a bare window or dialog has none.

@@ -3,8 +3,8 @@
 // show a table and edit single cells, and load, save, run and execute SQL.
 // Every change goes straight into the file through the view; no label changes.
 import QtQuick
+import MarvolectVyx
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import "../controls"
 
@@ -32,6 +32,7 @@ Dialog {
     title: qsTr("SQLite-Datenbank anlegen")
     objectName: "databaseCreateDialog"
     modal: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent
     width: Math.min(832, (parent ? parent.width : 856) - 24)
     padding: 12
@@ -297,7 +298,8 @@ Dialog {
                                 Layout.fillWidth: true
                                 readOnly: true
                                 selectByMouse: true
-                                text: dialog.databaseUrl.toString()
+                                // A path, as the user typed or chose it, never a URL.
+                                text: dialog.editor.localFileReference(dialog.databaseUrl, false)
                             }
                             Button {
                                 objectName: "openDatabase"
@@ -658,6 +660,7 @@ Dialog {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        closePolicy: Popup.CloseOnEscape
         footer: DialogButtons {
             DefaultButton {
                 objectName: "confirmOk"
@@ -685,6 +688,7 @@ Dialog {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        closePolicy: Popup.CloseOnEscape
         footer: DialogButtons {
             DefaultButton {
                 objectName: "confirmOk"
@@ -704,55 +708,55 @@ Dialog {
         onAccepted: dialog.executeChange()
     }
 
-    FileDialog {
+    FileChooser {
         id: openDatabaseDialog
+        purpose: "database"
+        currentFolder: dialog.editor.sourceUrl
         title: qsTr("SQLite-Datenbank öffnen")
-        fileMode: FileDialog.OpenFile
+        fileMode: FileChooser.OpenFile
         nameFilters: [qsTr("SQLite-Dateien (*.db *.db3 *.sqlite *.sqlite3)"), qsTr("Alle Dateien (*)")]
-        acceptLabel: qsTr("Öffnen")
-        rejectLabel: qsTr("Abbrechen")
         onAccepted: dialog.useDatabase(selectedFile)
     }
 
-    FileDialog {
+    FileChooser {
         id: newDatabaseDialog
+        purpose: "database"
+        currentFolder: dialog.editor.sourceUrl
         title: qsTr("SQLite-Datenbank anlegen")
-        fileMode: FileDialog.SaveFile
+        fileMode: FileChooser.SaveFile
         nameFilters: [qsTr("SQLite-Datenbanken (*.db)")]
         defaultSuffix: "db"
-        acceptLabel: qsTr("Speichern")
-        rejectLabel: qsTr("Abbrechen")
         onAccepted: dialog.createDatabase(selectedFile)
     }
 
-    FileDialog {
+    FileChooser {
         id: csvDialog
+        purpose: "csv"
+        currentFolder: dialog.editor.sourceUrl
         title: qsTr("CSV-Datei auswählen")
-        fileMode: FileDialog.OpenFile
+        fileMode: FileChooser.OpenFile
         nameFilters: [qsTr("CSV-Dateien (*.csv *.txt)"), qsTr("Alle Dateien (*)")]
-        acceptLabel: qsTr("Öffnen")
-        rejectLabel: qsTr("Abbrechen")
         onAccepted: dialog.useCsv(selectedFile)
     }
 
-    FileDialog {
+    FileChooser {
         id: loadSqlDialog
+        purpose: "sql"
+        currentFolder: dialog.editor.sourceUrl
         title: qsTr("SQL-Datei öffnen")
-        fileMode: FileDialog.OpenFile
+        fileMode: FileChooser.OpenFile
         nameFilters: [qsTr("SQL-Dateien (*.sql *.txt)"), qsTr("Alle Dateien (*)")]
-        acceptLabel: qsTr("Öffnen")
-        rejectLabel: qsTr("Abbrechen")
         onAccepted: dialog.loadSql(selectedFile)
     }
 
-    FileDialog {
+    FileChooser {
         id: saveSqlDialog
+        purpose: "sql"
+        currentFolder: dialog.editor.sourceUrl
         title: qsTr("SQL-Datei speichern")
-        fileMode: FileDialog.SaveFile
+        fileMode: FileChooser.SaveFile
         nameFilters: [qsTr("SQL-Dateien (*.sql)")]
         defaultSuffix: "sql"
-        acceptLabel: qsTr("Speichern")
-        rejectLabel: qsTr("Abbrechen")
         onAccepted: dialog.saveSql(selectedFile)
     }
 }

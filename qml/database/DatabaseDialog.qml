@@ -3,7 +3,6 @@
 // connection into the label. Every action is one call of the view.
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import MarvolectVyx
 import "../controls"
@@ -86,6 +85,7 @@ Dialog {
     title: qsTr("Datenbank definieren")
     objectName: "databaseDialog"
     modal: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent
     width: Math.min(704, (parent ? parent.width : 728) - 24)
     padding: 12
@@ -760,24 +760,24 @@ Dialog {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: databaseFileDialog
+        purpose: "database"
+        currentFolder: dialog.editor.sourceUrl
         title: dialog.fileServer ? qsTr("Datenbankdatei auswählen") : qsTr("SQLite-Datei auswählen")
-        fileMode: FileDialog.OpenFile
+        fileMode: FileChooser.OpenFile
         nameFilters: dialog.fileServer ? [qsTr("Firebird/InterBase (*.fdb *.gdb *.ib)"), qsTr("Alle Dateien (*)")]
                                        : [qsTr("SQLite-Dateien (*.db *.db3 *.sqlite *.sqlite3)"), qsTr("Alle Dateien (*)")]
-        acceptLabel: qsTr("Öffnen")
-        rejectLabel: qsTr("Abbrechen")
         onAccepted: dialog.useFile(selectedFile)
     }
 
-    FileDialog {
+    FileChooser {
         id: sqlFileDialog
+        purpose: "sql"
+        currentFolder: dialog.editor.sourceUrl
         title: qsTr("SQL-Datei laden")
-        fileMode: FileDialog.OpenFile
+        fileMode: FileChooser.OpenFile
         nameFilters: [qsTr("SQL-Dateien (*.sql *.txt)"), qsTr("Alle Dateien (*)")]
-        acceptLabel: qsTr("Öffnen")
-        rejectLabel: qsTr("Abbrechen")
         onAccepted: dialog.loadSql(selectedFile)
     }
 }

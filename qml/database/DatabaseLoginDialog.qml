@@ -18,6 +18,7 @@ Dialog {
 
     title: qsTr("Datenbankanmeldung")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: 360
     padding: 12

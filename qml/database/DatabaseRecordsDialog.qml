@@ -39,6 +39,7 @@ Dialog {
     title: qsTr("Datensätze wählen")
     objectName: "databaseRecordsDialog"
     modal: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent
     width: Math.min(780, (parent ? parent.width : 804) - 24)
     padding: 12
@@ -60,13 +61,25 @@ Dialog {
         anchorIndex = -1
         const loaded = editor.databaseColumns
         chosenFields = editor.databaseSettings.visibleFields.filter(field => loaded.indexOf(field) >= 0)
-        searchField.currentIndex = 0
+        searchField.currentIndex = Math.max(0, loaded.indexOf(firstTextField()))
         searchText.text = ""
         noMatch = false
         message = ""
         const shown = ordered.indexOf(editor.databaseRecord)
         jump(shown >= 0 ? shown : 0)
         return true
+    }
+
+    // The first shown field holding text rather than numbers (judged by the
+    // first records), where a typed name is found; else the first field.
+    function firstTextField() {
+        const sample = ordered.slice(0, 20)
+        for (const field of columns) {
+            const values = sample.map(number => editor.databaseRecordValues(number, [field])[0])
+            if (values.some(value => value.trim().length > 0 && isNaN(Number(value.replace(",", ".")))))
+                return field
+        }
+        return columns.length > 0 ? columns[0] : ""
     }
 
     function jump(index) {
@@ -451,6 +464,7 @@ Dialog {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        closePolicy: Popup.CloseOnEscape
         width: Math.min(470, (parent ? parent.width : 494) - 24)
         padding: 12
 

@@ -9,6 +9,7 @@ Dialog {
 
     title: qsTr("Info zu Marvolect Vyx")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: 380
     padding: 12

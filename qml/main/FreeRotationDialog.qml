@@ -14,6 +14,7 @@ Dialog {
 
     title: qsTr("Frei drehen")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: 400
     padding: 12

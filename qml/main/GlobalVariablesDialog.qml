@@ -1,8 +1,8 @@
 // "Globale Variablen verwalten": lists, shows, edits and saves the variable
 // files of the view's folder and chooses that folder.
 import QtQuick
+import MarvolectVyx
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import "../controls"
 
@@ -18,6 +18,7 @@ Dialog {
 
     title: qsTr("Globale Variablen verwalten")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: Math.min(560, (parent ? parent.width : 584) - 24)
     padding: 12
@@ -191,8 +192,9 @@ Dialog {
         }
     }
 
-    FolderDialog {
+    FileChooser {
         id: folderDialog
+        fileMode: FileChooser.Folder
         title: qsTr("Speicherordner auswählen")
         currentFolder: dialog.editor.variableDirectory
         onAccepted: dialog.folderChosen(selectedFolder)
@@ -206,6 +208,7 @@ Dialog {
 
         title: qsTr("Variable überschreiben")
         modal: true
+        closePolicy: Popup.CloseOnEscape
         anchors.centerIn: Overlay.overlay
         padding: 12
         // A fixed width: the button box would otherwise size the dialog by itself.

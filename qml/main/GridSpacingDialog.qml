@@ -13,6 +13,7 @@ Dialog {
 
     title: qsTr("Rasterweite")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: 300
     padding: 12

@@ -1,10 +1,11 @@
-// The main window's file choosers: open, old label import, PDF file and add
-// graphic as Qt Quick dialogs; save, PDF export and graphic export through
-// the editor's save dialog, which proposes the label's name and adds the
-// chosen type's extension to a bare one. Each remembers its folder and
-// hands the chosen file to the window (`main`).
+// The main window's file choosers, all of one kind (FileChooser: typed
+// paths, the filter's extension, Return accepts): open, old label import,
+// PDF file and add graphic start in the folder last used for their kind of
+// file, else in the active label's folder; save, PDF export and graphic
+// export go through the editor's save dialog, which proposes the label's
+// name. Each hands the chosen file to the window (`main`).
 import QtQuick
-import QtQuick.Dialogs
+import MarvolectVyx
 
 Item {
     id: dialogs
@@ -24,24 +25,25 @@ Item {
         property bool visible: false
     }
 
-    function startIn(dialog, folder) {
-        if (folder.toString().length > 0)
-            dialog.currentFolder = folder
+    // Where a chooser starts when its kind of file has no folder yet.
+    function labelFolder() {
+        const document = main.activeDocument
+        return document && document.editor.sourceUrl.toString().length > 0 ? document.editor.sourceUrl
+                                                                            : programView.lastFolder("labels")
     }
 
     function showOpen() {
-        startIn(openDialog, programView.lastFolder("labels"))
+        openDialog.currentFolder = labelFolder()
         openDialog.open()
     }
 
     function showImport() {
-        startIn(importDialog, openFolder.toString().length > 0 ? openFolder : programView.lastFolder("labels"))
+        importDialog.currentFolder = openFolder.toString().length > 0 ? openFolder : labelFolder()
         importDialog.open()
     }
 
     function showPdf() {
-        const pdfFolder = programView.lastFolder("pdf")
-        startIn(pdfDialog, pdfFolder.toString().length > 0 ? pdfFolder : programView.lastFolder("labels"))
+        pdfDialog.currentFolder = labelFolder()
         pdfDialog.open()
     }
 
@@ -80,7 +82,7 @@ Item {
     }
 
     function showGraphic() {
-        startIn(graphicDialog, programView.lastFolder("graphics"))
+        graphicDialog.currentFolder = labelFolder()
         graphicDialog.open()
     }
 
@@ -101,57 +103,49 @@ Item {
         main.modalDialogs = main.modalDialogs.concat(entries)
     }
 
-    FileDialog {
+    FileChooser {
         id: openDialog
+        purpose: "labels"
         objectName: "openFileDialog"
         title: qsTr("Etikett öffnen")
         nameFilters: dialogs.labelFilters
-        acceptLabel: qsTr("Öffnen")
-        rejectLabel: qsTr("Abbrechen")
         onAccepted: {
             dialogs.openFolder = dialogs.folderOf(selectedFile)
-            dialogs.programView.rememberFolder("labels", selectedFile)
             dialogs.main.openEtikett(selectedFile)
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: importDialog
+        purpose: "labels"
         objectName: "importFileDialog"
         title: qsTr("Altes Etikett importieren")
         nameFilters: dialogs.labelFilters
-        acceptLabel: qsTr("Öffnen")
-        rejectLabel: qsTr("Abbrechen")
         onAccepted: {
-            dialogs.programView.rememberFolder("labels", selectedFile)
             if (dialogs.main.importEtikett(selectedFile))
                 dialogs.openFolder = dialogs.folderOf(selectedFile)
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: pdfDialog
+        purpose: "pdf"
         objectName: "pdfFileDialog"
         title: qsTr("PDF-Datei auswählen")
         nameFilters: [qsTr("PDF-Dokumente (*.pdf)")]
-        acceptLabel: qsTr("Öffnen")
-        rejectLabel: qsTr("Abbrechen")
         onAccepted: {
-            dialogs.programView.rememberFolder("pdf", selectedFile)
             dialogs.main.choosePdfPage(selectedFile)
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: graphicDialog
+        purpose: "graphics"
         objectName: "graphicFileDialog"
         title: qsTr("Grafik hinzufügen")
         nameFilters: [qsTr("Grafikdateien (*.png *.jpg *.jpeg *.bmp *.gif *.webp *.tif *.tiff *.emf *.wmf *.ico)"),
                       qsTr("Alle Dateien (*)")]
-        acceptLabel: qsTr("Öffnen")
-        rejectLabel: qsTr("Abbrechen")
         onAccepted: {
-            dialogs.programView.rememberFolder("graphics", selectedFile)
             if (dialogs.main.activeDocument)
                 dialogs.main.activeDocument.beginPlacement(2, selectedFile)
         }

@@ -196,6 +196,7 @@ Item {
         objectName: "deleteConfirmation"
         title: qsTr("Löschen")
         modal: true
+        closePolicy: Popup.CloseOnEscape
         anchors.centerIn: Overlay.overlay
         width: 440
         padding: 12
@@ -223,6 +224,7 @@ Item {
         objectName: "databaseConfirmation"
         title: dialogs.databaseCommand === "csv" ? qsTr("Datenbank neu laden") : qsTr("Verbindung entfernen")
         modal: true
+        closePolicy: Popup.CloseOnEscape
         anchors.centerIn: Overlay.overlay
         width: 480
         padding: 12

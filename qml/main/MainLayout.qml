@@ -140,6 +140,6 @@ ColumnLayout {
     MainStatusBar {
         main: layout.main
         Layout.fillWidth: true
-        Layout.preferredHeight: 31
+        Layout.preferredHeight: implicitHeight
     }
 }

@@ -21,6 +21,9 @@ Rectangle {
 
     objectName: "statusBar"
     color: "#f0f0f0"
+    // A two-line message gets the room of both lines rather than running
+    // over the bar's edge.
+    implicitHeight: Math.max(31, status.implicitHeight + 8)
 
     function number(value) {
         return WindowLayout.formatNumber(value, 1, false)
@@ -51,6 +54,12 @@ Rectangle {
             id: status
             objectName: "statusText"
             Layout.fillWidth: true
+            // Only the room the other fields leave: a long message must not
+            // push them out of the window.
+            Layout.preferredWidth: 0
+            Layout.minimumWidth: 0
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             elide: Text.ElideRight
             text: bar.statusText
             color: bar.main.operationError.length > 0 || bar.view.error ? "#9e242b" : bar.main.ink

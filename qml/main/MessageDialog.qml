@@ -14,6 +14,7 @@ Dialog {
 
     title: "Marvolect Vyx"
     modal: true
+    closePolicy: Popup.CloseOnEscape
     focus: true
     anchors.centerIn: parent
     width: Math.min(480, (parent ? parent.width : 520) - 40)

@@ -123,6 +123,7 @@ Dialog {
 
     title: qsTr("Neues Etikett – Schritt ") + (step + 1) + qsTr(" von 3")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     width: Math.min(560, (parent ? parent.width : 584) - 24)
     padding: 12
     anchors.centerIn: parent

@@ -36,6 +36,7 @@ Dialog {
 
     title: qsTr("PDF importieren")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     width: Math.min(540, (parent ? parent.width : 564) - 24)
     padding: 12
     anchors.centerIn: parent

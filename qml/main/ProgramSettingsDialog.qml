@@ -3,8 +3,8 @@
 // after the settings password; without one it first asks for one. Typed
 // passwords live in the five fields only and are cleared on every close.
 import QtQuick
+import MarvolectVyx
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import "../controls"
 
@@ -24,6 +24,7 @@ Dialog {
 
     title: qsTr("Programmeinstellungen")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: Math.min(560, (parent ? parent.width : 584) - 24)
     padding: 12
@@ -356,18 +357,17 @@ Dialog {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: startupFileDialog
         title: qsTr("Etikett für den Programmstart auswählen")
-        fileMode: FileDialog.OpenFile
+        fileMode: FileChooser.OpenFile
         nameFilters: [qsTr("Marvolect-Etiketten (*.etk)")]
-        acceptLabel: fileMode === FileDialog.SaveFile ? qsTr("Speichern") : qsTr("Öffnen")
-        rejectLabel: qsTr("Abbrechen")
         onAccepted: dialog.startupUrl = selectedFile
     }
 
-    FolderDialog {
+    FileChooser {
         id: folderDialog
+        fileMode: FileChooser.Folder
         title: qsTr("Speicherordner auswählen")
         currentFolder: dialog.folderUrl
         onAccepted: dialog.folderUrl = selectedFolder

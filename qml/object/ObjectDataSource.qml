@@ -2,8 +2,8 @@
 // from. Reads the view's `variableSettings` in load() and hands back the
 // whole map in settings(), or only a changed one in changes().
 import QtQuick
+import MarvolectVyx
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import "../controls"
 
@@ -519,8 +519,9 @@ RowLayout {
         }
     }
 
-    FolderDialog {
+    FileChooser {
         id: folderDialog
+        fileMode: FileChooser.Folder
         title: qsTr("Variablenordner auswählen")
         currentFolder: pane.editor.variableDirectory
         onAccepted: pane.folderChosen(selectedFolder)

@@ -122,6 +122,7 @@ Dialog {
 
     title: qsTr("GS1-Datenbezeichner bearbeiten")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     padding: 10
     width: Math.min(620, dialog.width - 20)
     anchors.centerIn: parent

@@ -5,6 +5,7 @@
 // right after an object was placed, closing without a successful apply
 // removes that object again.
 import QtQuick
+import MarvolectVyx
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
@@ -487,14 +488,12 @@ Dialog {
         onAccepted: dialog.acceptFont(selectedFont)
     }
 
-    FileDialog {
+    FileChooser {
         id: fileDialog
         title: qsTr("Bilddatei auswählen")
-        fileMode: FileDialog.OpenFile
+        fileMode: FileChooser.OpenFile
         nameFilters: [qsTr("Grafikdateien (*.png *.jpg *.jpeg *.bmp *.gif *.webp *.tif *.tiff *.emf *.wmf *.ico)"),
             qsTr("Alle Dateien (*)")]
-        acceptLabel: qsTr("Öffnen")
-        rejectLabel: qsTr("Abbrechen")
         onAccepted: dialog.graphicsChosen(selectedFile)
     }
 

@@ -13,6 +13,7 @@ Dialog {
 
     title: qsTr("Datenquelle und Kopierfelder")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: 720
     padding: 12

@@ -2,8 +2,8 @@
 // printed after it, with its file and quantity (0 = asked at print time).
 // Saved into the label, or handed back as a draft to the page setup.
 import QtQuick
+import MarvolectVyx
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import "../controls"
 
@@ -21,6 +21,7 @@ Dialog {
 
     title: qsTr("Etikettengruppe")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     width: Math.min(625, (parent ? parent.width : 649) - 24)
     padding: 12
     anchors.centerIn: parent
@@ -221,9 +222,10 @@ Dialog {
 
     Component {
         id: fileDialogComponent
-        FileDialog {
+        FileChooser {
             title: qsTr("Verknüpftes Etikett auswählen")
-            fileMode: FileDialog.OpenFiles
+            fileMode: FileChooser.OpenFiles
+            currentFolder: dialog.editor.sourceUrl
             nameFilters: [qsTr("Marvolect-Etiketten (*.etk)")]
             onAccepted: {
                 for (const file of selectedFiles) {

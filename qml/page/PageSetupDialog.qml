@@ -14,6 +14,8 @@ Dialog {
     required property var editor
     property var settings: ({})
     property string message: ""
+    // Template and printer notes report successes too; only errors are red.
+    property bool messageIsError: true
     property string linksDraft: ""
     property url backgroundFile
     property bool backgroundRemoved: false
@@ -234,11 +236,19 @@ Dialog {
         Qt.callLater(reconcile, edited)
     }
 
+    // Ticked, the page takes the size of the labels themselves: the margins
+    // that filled the old page go to 0. Unticked without an edit in between,
+    // the page and its margins come back.
     function setAutomaticPage(automatic) {
         autoPageBox.checked = automatic
+        const margins = [leftField, topField, rightField, bottomField]
         if (automatic) {
             manualPage = {paper: paperList.currentIndex, width: pageWidthField.text, height: pageHeightField.text,
-                          totalWidth: totalWidth(), totalHeight: totalHeight()}
+                          margins: margins.map(field => field.text)}
+            for (const field of margins)
+                field.setNumericText(0)
+            manualPage.totalWidth = totalWidth()
+            manualPage.totalHeight = totalHeight()
             return
         }
         if (manualPage && Math.abs(manualPage.totalWidth - totalWidth()) <= 0.005
@@ -246,6 +256,7 @@ Dialog {
             pageWidthField.text = manualPage.width
             pageHeightField.text = manualPage.height
             paperList.currentIndex = manualPage.paper
+            margins.forEach((field, i) => field.text = manualPage.margins[i])
         } else {
             pageWidthField.setNumericText(totalWidth())
             pageHeightField.setNumericText(totalHeight())
@@ -365,6 +376,13 @@ Dialog {
 
     function presentError(text) {
         message = text
+        messageIsError = true
+    }
+
+    // The view's last status, in red only when it is an error.
+    function report() {
+        message = editor.status
+        messageIsError = editor.error
     }
 
     // "Drucker…": the driver's own settings; a paper it reports becomes the page.
@@ -372,7 +390,7 @@ Dialog {
         const physical = physicalPaper(sheetWidth(), sheetHeight())
         const result = editor.editPrinterSettings(chosenPrinter(), {width: physical.width, height: physical.height,
                                                                     paperId: chosenPaper().id})
-        message = editor.status
+        report()
         if (!result.accepted || autoPageBox.checked || !(result.paperWidth > 0))
             return
         if (samePaper(result.paperWidth, result.paperHeight, physical.width, physical.height))
@@ -392,6 +410,7 @@ Dialog {
 
     title: qsTr("Etikettenformat")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     width: Math.min(690, (parent ? parent.width : 714) - 24)
     padding: 12
     anchors.centerIn: parent
@@ -581,7 +600,7 @@ Dialog {
             objectName: "pageSetupMessage"
             text: dialog.layoutMessage.length > 0 ? dialog.layoutMessage : dialog.message
             visible: text.length > 0
-            color: "#9e242b"
+            color: dialog.layoutMessage.length > 0 || dialog.messageIsError ? "#9e242b" : palette.windowText
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

@@ -69,6 +69,7 @@ Dialog {
 
     title: qsTr("Druckerinfo")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     width: Math.min(520, (parent ? parent.width : 544) - 24)
     padding: 12
     anchors.centerIn: parent

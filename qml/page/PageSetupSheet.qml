@@ -1,8 +1,8 @@
 // The "Druck" tab of the page setup: order on the sheet, background image
 // for pre-printed stock, driver settings in the label and driver features.
 import QtQuick
+import MarvolectVyx
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import "../print"
 
@@ -120,12 +120,12 @@ ColumnLayout {
         printerName: tab.page.chosenPrinter().length > 0 ? tab.page.chosenPrinter() : tab.page.editor.defaultPrinterName()
     }
 
-    FileDialog {
+    FileChooser {
         id: backgroundDialog
+        purpose: "graphics"
+        currentFolder: tab.page.editor.sourceUrl
         title: qsTr("Hintergrundbild wählen")
         nameFilters: [qsTr("Bilder (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff *.emf *.wmf)"), qsTr("Alle Dateien (*)")]
-        acceptLabel: qsTr("Öffnen")
-        rejectLabel: qsTr("Abbrechen")
         onAccepted: {
             tab.page.backgroundFile = selectedFile
             tab.page.backgroundRemoved = false

@@ -1,8 +1,8 @@
 // The "Vorlagen" tab of the page setup: stored format templates by name and
 // template files. Templates carry only the format part of the map.
 import QtQuick
+import MarvolectVyx
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import "../controls"
 
@@ -29,7 +29,7 @@ ColumnLayout {
         if (Object.keys(values).length > 0)
             page.loadFormat(values)
         else
-            page.message = editor.status
+            page.report()
     }
     function storedName(name) {
         const wanted = name.trim().toLowerCase()
@@ -42,7 +42,7 @@ ColumnLayout {
         const name = existing !== undefined ? existing : nameField.text.trim()
         if (editor.saveNamedFormatTemplate(name, page.formatValues()))
             refresh(name)
-        page.message = editor.status
+        page.report()
     }
     function askSave() {
         const existing = storedName(nameField.text)
@@ -64,7 +64,7 @@ ColumnLayout {
     function remove() {
         if (editor.removeNamedFormatTemplate(templateList.currentText))
             refresh("")
-        page.message = editor.status
+        page.report()
     }
 
     spacing: 8
@@ -145,6 +145,7 @@ ColumnLayout {
         anchors.centerIn: parent
         width: 380
         modal: true
+        closePolicy: Popup.CloseOnEscape
         Label {
             objectName: "templateQuestion"
             text: confirm.question
@@ -165,25 +166,23 @@ ColumnLayout {
         }
         onAccepted: action === "save" ? tab.saveNamed() : tab.remove()
     }
-    FileDialog {
+    FileChooser {
         id: openDialog
+        purpose: "templates"
         title: qsTr("Formatvorlage öffnen")
         nameFilters: [qsTr("Marvolect-Format (*.frm *.FRM)")]
-        acceptLabel: qsTr("Öffnen")
-        rejectLabel: qsTr("Abbrechen")
         onAccepted: tab.loaded(tab.editor.loadFormatTemplate(selectedFile))
     }
-    FileDialog {
+    FileChooser {
         id: saveDialog
+        purpose: "templates"
         title: qsTr("Formatvorlage speichern")
-        fileMode: FileDialog.SaveFile
+        fileMode: FileChooser.SaveFile
         defaultSuffix: "frm"
         nameFilters: [qsTr("Marvolect-Format (*.frm)")]
-        acceptLabel: qsTr("Speichern")
-        rejectLabel: qsTr("Abbrechen")
         onAccepted: {
             tab.editor.saveFormatTemplate(selectedFile, tab.page.formatValues())
-            tab.page.message = tab.editor.status
+            tab.page.report()
         }
     }
 }

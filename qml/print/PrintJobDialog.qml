@@ -2,8 +2,8 @@
 // linked labels, and the print inputs, turned into one option map for the
 // view. Every input row is checked before anything starts.
 import QtQuick
+import MarvolectVyx
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import "../controls"
 
@@ -22,6 +22,10 @@ Dialog {
     property bool showError: false
     property int rotationDegrees: 0
     property string inputError: ""
+    // The input row the error line speaks of.
+    property var errorRow: null
+    // Per label (its view): whether its last print took the database records.
+    readonly property var recordsChosen: new Map()
     property string scanStatus: ""
     property QtObject scanTask: null
     property bool closeAfterScan: false
@@ -75,13 +79,14 @@ Dialog {
         firstRecordField.text = String(Math.max(1, Number(editor.printSettings.firstRecord) || 1))
         recordCountField.text = String(Math.max(0, Number(editor.printSettings.recordCount) || 0))
         rotationDegrees = 0
-        databaseBox.checked = withRecords === true && databaseActive
+        databaseBox.checked = databaseActive && (withRecords === true || recordsChosen.get(editor) === true)
         missingFields = databaseActive ? editor.missingDatabaseFields() : []
         linkedInputResult = null
         groupBox.checked = false
         groupBox.checked = withLinks === true && linkedLabels.length > 0
         showError = false
         inputError = ""
+        errorRow = null
         scannerBox.checked = false
         scanStatus = ""
         closeAfterScan = false
@@ -110,10 +115,10 @@ Dialog {
         return list
     }
 
-    // The input of a row as typed (a barcode's completed by its check), or
-    // null with the input error set and the row focused. The print formats
-    // the input itself, so the formatted text is only what gets checked.
-    function checkRow(row) {
+    // The row's error text ("" when it passes) and its input as typed (a
+    // barcode's completed by its check). The print formats the input itself,
+    // so the formatted text is only what gets checked.
+    function rowCheck(row) {
         let value = row.value
         let printed = value
         let error = ""
@@ -133,15 +138,32 @@ Dialog {
             else if (printed === value)
                 value = code.text
         }
-        if (error.length > 0) {
-            inputError = row.modelData.label + ":\n" + error
+        return { error: error, value: value }
+    }
+
+    // The checked text of a row, or null with the input error set and the
+    // row focused.
+    function checkRow(row) {
+        const check = rowCheck(row)
+        if (check.error.length > 0) {
+            inputError = row.modelData.label + ":\n" + check.error
+            errorRow = row
             row.focusCorrection()
             Qt.callLater(scrollTo, row) // after the error line took its room
             return null
         }
         inputError = ""
-        row.showValidated(value)
-        return value
+        errorRow = null
+        row.showValidated(check.value)
+        return check.value
+    }
+
+    // A corrected value takes its error line away at once.
+    function recheckErrorRow() {
+        if (errorRow && inputError.length > 0 && rowCheck(errorRow).error.length === 0) {
+            inputError = ""
+            errorRow = null
+        }
     }
 
     function scrollTo(item) {
@@ -201,6 +223,7 @@ Dialog {
 
     function finishStart(task) {
         if (task) {
+            recordsChosen.set(editor, databaseBox.checked)
             printStarted(task)
             close()
         } else {
@@ -319,12 +342,88 @@ Dialog {
             Layout.fillHeight: true
             contentHeight: content.implicitHeight
             clip: true
-            ScrollBar.vertical: ScrollBar {}
+            // The error line below takes its room from here: keep the row it
+            // names in view.
+            onHeightChanged: if (dialog.errorRow) dialog.scrollTo(dialog.errorRow)
+            // A bar one can see and take whenever there is more below.
+            ScrollBar.vertical: ScrollBar {
+                objectName: "printScrollBar"
+                policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                minimumSize: 0.1
+            }
 
             ColumnLayout {
                 id: content
                 width: flick.width - 14
                 spacing: 8
+
+                // First: the choice of records is seen without scrolling.
+                GroupBox {
+                    title: qsTr("Datenbank und Etikettengruppe")
+                    enabled: !dialog.scanning
+                    Layout.fillWidth: true
+                    visible: dialog.databaseActive || dialog.linkedLabels.length > 0
+                    ColumnLayout {
+                        anchors.fill: parent
+                        CheckBox {
+                            id: databaseBox
+                            objectName: "printRecords"
+                            text: qsTr("Datenbank-Datensätze drucken")
+                            visible: dialog.databaseActive
+                            enabled: dialog.databaseActive
+                        }
+                        Label {
+                            objectName: "printMissingFields"
+                            Layout.fillWidth: true
+                            visible: dialog.missingFields.length > 0
+                            wrapMode: Text.Wrap
+                            text: dialog.missingFields.join("\n")
+                        }
+                        RowLayout {
+                            visible: databaseBox.checked && dialog.selectedRecords.length === 0
+                            Label { text: qsTr("Erster Datensatz") }
+                            NumericField {
+                                id: firstRecordField
+                                Layout.preferredWidth: 100
+                                decimals: 0
+                                minimumValue: 1
+                                maximumValue: 1000000
+                                Accessible.name: qsTr("Erster Datensatz")
+                            }
+                            Label { text: qsTr("Anzahl (0 = alle)") }
+                            NumericField {
+                                id: recordCountField
+                                Layout.preferredWidth: 100
+                                decimals: 0
+                                minimumValue: 0
+                                maximumValue: 1000000
+                                Accessible.name: qsTr("Anzahl (0 = alle)")
+                            }
+                        }
+                        Label {
+                            visible: databaseBox.checked && dialog.selectedRecords.length > 0
+                            text: qsTr("%1 markierte Datensätze").arg(dialog.selectedRecords.length)
+                        }
+                        CheckBox {
+                            id: groupBox
+                            objectName: "printLinkedLabels"
+                            text: qsTr("Verknüpfte Etiketten mitdrucken")
+                            visible: dialog.linkedLabels.length > 0
+                            enabled: dialog.linkedLabels.length > 0
+                            onCheckedChanged: {
+                                if (checked && (dialog.linkedInputResult === null
+                                                || String(dialog.linkedInputResult.error || "").length > 0))
+                                    dialog.linkedInputResult = dialog.editor.linkedVariableInputs()
+                            }
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            visible: groupBox.checked
+                            wrapMode: Text.Wrap
+                            text: qsTr("Beim Direktdruck werden gespeicherte Drucker der Folgeetiketten berücksichtigt.")
+                        }
+                    }
+                }
 
                 GroupBox {
                     title: qsTr("Drucker")
@@ -398,7 +497,8 @@ Dialog {
                             Layout.fillWidth: true
                             wrapMode: Text.Wrap
                             text: {
-                                let line = dialog.columns + qsTr(" Spalten × ") + dialog.rows + qsTr(" Zeilen")
+                                let line = dialog.columns + (dialog.columns === 1 ? qsTr(" Spalte × ") : qsTr(" Spalten × "))
+                                           + dialog.rows + (dialog.rows === 1 ? qsTr(" Zeile") : qsTr(" Zeilen"))
                                 if (dialog.capacity > 1) {
                                     const corners = [qsTr("Oben links"), qsTr("Oben rechts"), qsTr("Unten rechts"),
                                                      qsTr("Unten links")]
@@ -410,6 +510,10 @@ Dialog {
                                 }
                                 return line
                             }
+                        }
+                        OneLabelPerSheetHint {
+                            Layout.fillWidth: true
+                            editor: dialog.editor
                         }
                     }
                 }
@@ -486,73 +590,6 @@ Dialog {
                                 checked: dialog.rotationDegrees === modelData
                                 onToggled: if (checked) dialog.rotationDegrees = modelData
                             }
-                        }
-                    }
-                }
-
-                GroupBox {
-                    title: qsTr("Datenbank und Etikettengruppe")
-                    enabled: !dialog.scanning
-                    Layout.fillWidth: true
-                    visible: dialog.databaseActive || dialog.linkedLabels.length > 0
-                    ColumnLayout {
-                        anchors.fill: parent
-                        CheckBox {
-                            id: databaseBox
-                            objectName: "printRecords"
-                            text: qsTr("Datenbank-Datensätze drucken")
-                            visible: dialog.databaseActive
-                            enabled: dialog.databaseActive
-                        }
-                        Label {
-                            objectName: "printMissingFields"
-                            Layout.fillWidth: true
-                            visible: dialog.missingFields.length > 0
-                            wrapMode: Text.Wrap
-                            text: dialog.missingFields.join("\n")
-                        }
-                        RowLayout {
-                            visible: databaseBox.checked && dialog.selectedRecords.length === 0
-                            Label { text: qsTr("Erster Datensatz") }
-                            NumericField {
-                                id: firstRecordField
-                                Layout.preferredWidth: 100
-                                decimals: 0
-                                minimumValue: 1
-                                maximumValue: 1000000
-                                Accessible.name: qsTr("Erster Datensatz")
-                            }
-                            Label { text: qsTr("Anzahl (0 = alle)") }
-                            NumericField {
-                                id: recordCountField
-                                Layout.preferredWidth: 100
-                                decimals: 0
-                                minimumValue: 0
-                                maximumValue: 1000000
-                                Accessible.name: qsTr("Anzahl (0 = alle)")
-                            }
-                        }
-                        Label {
-                            visible: databaseBox.checked && dialog.selectedRecords.length > 0
-                            text: qsTr("%1 markierte Datensätze").arg(dialog.selectedRecords.length)
-                        }
-                        CheckBox {
-                            id: groupBox
-                            objectName: "printLinkedLabels"
-                            text: qsTr("Verknüpfte Etiketten mitdrucken")
-                            visible: dialog.linkedLabels.length > 0
-                            enabled: dialog.linkedLabels.length > 0
-                            onCheckedChanged: {
-                                if (checked && (dialog.linkedInputResult === null
-                                                || String(dialog.linkedInputResult.error || "").length > 0))
-                                    dialog.linkedInputResult = dialog.editor.linkedVariableInputs()
-                            }
-                        }
-                        Label {
-                            Layout.fillWidth: true
-                            visible: groupBox.checked
-                            wrapMode: Text.Wrap
-                            text: qsTr("Beim Direktdruck werden gespeicherte Drucker der Folgeetiketten berücksichtigt.")
                         }
                     }
                 }
@@ -651,6 +688,12 @@ Dialog {
         }
     }
 
+    Connections {
+        target: dialog.errorRow
+        ignoreUnknownSignals: true
+        function onValueChanged() { dialog.recheckErrorRow() }
+    }
+
     footer: DialogButtons {
         alignment: Qt.AlignRight
         Button {
@@ -703,6 +746,7 @@ Dialog {
         objectName: "driverOptionsDialog"
         title: qsTr("Druckereigenschaften")
         modal: true
+        closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         footer: DialogButtons {
             DefaultButton {
@@ -781,8 +825,10 @@ Dialog {
 
     Component {
         id: valuesDialogComponent
-        FileDialog {
+        FileChooser {
             title: qsTr("Werte für die Druckabfrage laden")
+            purpose: "values"
+            currentFolder: dialog.editor.sourceUrl
             nameFilters: [qsTr("Wertedateien (*.values *.defaults *.txt *.xml)"), qsTr("Alle Dateien (*)")]
             onAccepted: {
                 dialog.applyValuesFile(selectedFile)

@@ -69,13 +69,22 @@ Dialog {
         color: "#d4dfeb"
     }
 
-    Label {
+    Column {
         id: hint
         x: 8
         y: 8
         width: parent.width - 16
-        text: qsTr("Variable Felder und Zähler zeigen ihre aktuellen Werte.")
-        wrapMode: Text.Wrap
+        spacing: 4
+        Label {
+            width: parent.width
+            text: qsTr("Variable Felder und Zähler zeigen ihre aktuellen Werte.")
+            wrapMode: Text.Wrap
+        }
+        // The pages of a sheet that holds one label each say why.
+        OneLabelPerSheetHint {
+            width: parent.width
+            editor: dialog.preparedEditor
+        }
     }
 
     Flickable {

@@ -13,6 +13,7 @@ Dialog {
 
     title: qsTr("Laufende Druckaufträge")
     modal: true
+    closePolicy: Popup.CloseOnEscape
     width: Math.min(620, (parent ? parent.width : 644) - 24)
     padding: 18
     anchors.centerIn: parent

@@ -94,6 +94,9 @@ public:
     ~LabelView() override;
 
     void setStatus(const QString& text, bool error);
+    // For QML flows whose side work (the default format kept for new
+    // labels) must not leave its own message behind.
+    Q_INVOKABLE void clearStatus() { setStatus(QString(), false); }
     QString status() const { return m_status; }
     bool error() const { return m_error; }
     bool documentOpen() const { return m_renderer != nullptr; }

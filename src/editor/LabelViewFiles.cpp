@@ -5,6 +5,7 @@
 
 #include "document/EtkFile.h"
 #include "editor/BusyWork.h"
+#include "editor/FileChooser.h"
 #include "editor/SaveFileNames.h"
 #include "language/Translation.h"
 #include "print/LinkedLabels.h"
@@ -264,40 +265,14 @@ QUrl LabelView::suggestedOutputFile(const QString& name) const
 QUrl LabelView::chooseSaveFile(const QString& title, const QUrl& suggested, const QStringList& filters,
                                const QString& suffix) const
 {
-    // Qt's own dialog: the labels and the default suffix apply to it on every desktop.
-    QFileDialog dialog(nullptr, title, suggested.isLocalFile() ? suggested.toLocalFile() : QString(),
-                       filters.join(QStringLiteral(";;")));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QFileDialog dialog;
+    prepareFileDialog(dialog, title, filters, true, suffix);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (!suffix.isEmpty()) {
-        dialog.setDefaultSuffix(suffix);
-        // The proposed name's type is the one chosen at first.
-        for (const QString& filter : filters) {
-            if (filterExtensions(filter).contains(suffix, Qt::CaseInsensitive)) {
-                dialog.selectNameFilter(filter);
-                break;
-            }
-        }
-    }
-    // A bare name takes the extension of the type chosen last.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        const QStringList extensions = filterExtensions(filter);
-        if (!extensions.isEmpty())
-            dialog.setDefaultSuffix(extensions.first());
-    });
-    dialog.setLabelText(QFileDialog::Accept, tx("Speichern"));
-    dialog.setLabelText(QFileDialog::Reject, tx("Abbrechen"));
-    dialog.setLabelText(QFileDialog::FileName, tx("Dateiname:"));
-    dialog.setLabelText(QFileDialog::FileType, tx("Dateityp:"));
-    dialog.setLabelText(QFileDialog::LookIn, tx("Suchen in:"));
+    if (suggested.isLocalFile())
+        dialog.selectFile(suggested.toLocalFile());
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty())
-        return {};
-    return QUrl::fromLocalFile(withFilterExtension(files.first(), filters, dialog.selectedNameFilter()));
+    return fileDialogResult(dialog, filters, true).value(0);
 }
 
 } // namespace marvolect

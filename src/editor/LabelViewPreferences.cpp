@@ -6,6 +6,7 @@
 #include "editor/LabelView.h"
 
 #include "editor/EditorSettings.h"
+#include "editor/FileChooser.h"
 #include "editor/ProgramPassword.h"
 #include "editor/ProgramPreferences_p.h"
 #include "language/ProgramHelp.h"
@@ -170,40 +171,23 @@ bool LabelView::saveProgramPreferences(const QVariantMap& values, const QString&
     }
 
     // The preferences stay saved even when the password change fails.
-    if (!changePassword)
+    if (!changePassword) {
+        // A failed apply before this one must not stay in the status bar.
+        if (m_error)
+            setStatus(QString(), false);
         return true;
+    }
     return setProgramPassword(password, newPassword, newPassword);
 }
 
 QUrl LabelView::lastFolder(const QString& purpose) const
 {
-    QString path = applicationSettings().value(QStringLiteral("folders/") + purpose).toString();
-    if (purpose == QLatin1String("labels")) {
-        if (const std::unique_ptr<QSettings> vcl = vclSettings()) {
-            const QString predecessor = vcl->value(QStringLiteral("OpenVerzeichnis")).toString();
-            if (!predecessor.isEmpty())
-                path = predecessor;
-        }
-    }
-    path = QDir::fromNativeSeparators(path);
-    if (path.isEmpty() || !QFileInfo(path).isDir())
-        return {};
-    return QUrl::fromLocalFile(path);
+    return lastUsedFolder(purpose);
 }
 
 void LabelView::rememberFolder(const QString& purpose, const QUrl& fileOrFolder) const
 {
-    if (!fileOrFolder.isLocalFile() || purpose.isEmpty())
-        return;
-    const QFileInfo info(fileOrFolder.toLocalFile());
-    const QString folder = QDir::toNativeSeparators(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
-    applicationSettings().setValue(QStringLiteral("folders/") + purpose, folder);
-    if (purpose == QLatin1String("labels")) {
-        if (const std::unique_ptr<QSettings> vcl = vclSettings()) {
-            vcl->setValue(QStringLiteral("OpenVerzeichnis"), folder);
-            vcl->sync();
-        }
-    }
+    rememberUsedFolder(purpose, fileOrFolder);
 }
 
 QVariantMap LabelView::columnWidths(const QString& database) const

@@ -92,7 +92,7 @@ bool placeRect(EtkObject& object, const PdfRect& rect, const PdfPage& page)
     if (!(rect.strokeWidth >= 0 && rect.strokeWidth <= 72))
         return false;
     object.kind = ObjectKind::Shape;
-    object.label = QStringLiteral("PDF-Rechteck");
+    object.label = tx("PDF-Rechteck");
     object.shapeType = 0;
     object.filled = rect.filled;
     object.strokeMm = rect.strokeWidth * kMmPerPoint;

@@ -1,5 +1,6 @@
 #include "shell/QmlStart.h"
 
+#include "editor/FileChooser.h"
 #include "editor/LabelView.h"
 #include "shell/MenuSymbols.h"
 #include "shell/SqlHighlighter.h"
@@ -74,6 +75,7 @@ void prepareQmlEngine(QQmlEngine& engine)
     static const bool prepared = [] {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         qmlRegisterType<LabelView>("MarvolectVyx", 1, 0, "LabelView");
+        qmlRegisterType<FileChooser>("MarvolectVyx", 1, 0, "FileChooser");
         qmlRegisterSingletonType<WindowLayout>("MarvolectVyx", 1, 0, "WindowLayout", &WindowLayout::create);
         qmlRegisterType<SqlHighlighter>("MarvolectVyx", 1, 0, "SqlHighlighter");
         qmlRegisterType<TextMenuFilter>("MarvolectVyx", 1, 0, "TextMenuFilter");

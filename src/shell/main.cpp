@@ -400,13 +400,13 @@ int runMarvolect(int argc, char** argv)
     parser.setApplicationDescription(tx("Marvolect Vyx – Etiketteneditor"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("etikett"), tx("Vorhandene .etk-Dateien"),
-                                 QStringLiteral("[etikett…]"));
+    // Value names are words of the help text too: in the program language.
+    parser.addPositionalArgument(tx("etikett"), tx("Vorhandene .etk-Dateien"), tx("[etikett…]"));
     const auto option = [](const char* name, const QString& description, const char* valueName = nullptr,
                            const char* defaultValue = nullptr) {
         QCommandLineOption result(QString::fromLatin1(name), description);
         if (valueName)
-            result.setValueName(QString::fromUtf8(valueName));
+            result.setValueName(tx(valueName));
         if (defaultValue)
             result.setDefaultValue(QString::fromLatin1(defaultValue));
         return result;

@@ -172,6 +172,31 @@ private slots:
         QVERIFY(enabled("okButton"));
     }
 
+    // Without choosing a field, a typed name is searched in the first field
+    // that holds text, not in a number column before it.
+    void searchStartsInTheFirstTextField()
+    {
+        QVERIFY(openDialog(QStringLiteral("SELECT * FROM Artikel ORDER BY id")));
+        QCOMPARE(h().control(QStringLiteral("Suchfeld"))->property("currentText").toString(), QStringLiteral("Name"));
+        QVERIFY(h().type("Suchwert", QStringLiteral("name 7")));
+        QCOMPARE(currentRecord(), 7);
+        QVERIFY(!h().control("noMatch"));
+    }
+
+    // A click on the window beside the dialog (where the object list is)
+    // neither closes it nor loses the typed search.
+    void aClickBesideKeepsTheSearch()
+    {
+        QVERIFY(openDialog());
+        chooseSearchField(1);
+        QVERIFY(h().type("Suchwert", QStringLiteral("Name 3")));
+        QTest::mouseClick(h().window(), Qt::LeftButton, Qt::NoModifier, QPoint(4, h().window()->height() - 5));
+        QTest::qWait(50);
+        QVERIFY(m_dialog->property("opened").toBool());
+        QCOMPARE(h().control("Suchwert")->property("text").toString(), QStringLiteral("Name 3"));
+        QCOMPARE(currentRecord(), 3);
+    }
+
     void marking_data()
     {
         QTest::addColumn<QList<int>>("rows");

@@ -259,6 +259,59 @@ private slots:
         }
     }
 
+    // On an A4 layout for a narrow printer, "Seitengröße aus Etikettenmaßen
+    // berechnen" makes the page the label's size (margins 0), which the
+    // printer takes; unticked at once, A4 and its margins come back.
+    void automaticPageTakesTheLabelSize()
+    {
+        DialogHarness harness;
+        EtkDocument document = page(210, 297);
+        document.labelWidth = 50;
+        document.labelHeight = 25;
+        document.printerName = QStringLiteral("thermal");
+        useServer();
+        harness.view()->setPrinterPrintWidth(QStringLiteral("thermal"), 104);
+        QObject* dialog = openDialog(harness, document);
+        QVERIFY(dialog);
+        QVERIFY(!harness.control(QStringLiteral("pageSetupOk"))->isEnabled());
+        QCOMPARE(fieldValue(harness, "marginRightField"), 160.0);
+
+        QVERIFY(harness.click(QStringLiteral("tabPage")));
+        QVERIFY(harness.click(QStringLiteral("autoPageBox")));
+        QCOMPARE(harness.control(QStringLiteral("computedPageWidth"))->property("text").toString(),
+                 QLocale().toString(50.0, 'f', 2));
+        QCOMPARE(harness.control(QStringLiteral("computedPageHeight"))->property("text").toString(),
+                 QLocale().toString(25.0, 'f', 2));
+        for (const char* margin : {"marginLeftField", "marginTopField", "marginRightField", "marginBottomField"})
+            QCOMPARE(fieldValue(harness, margin), 0.0);
+        QVERIFY(!harness.control(QStringLiteral("pageSetupMessage")));
+        QVERIFY(harness.control(QStringLiteral("pageSetupOk"))->isEnabled());
+        const QVariantMap values = allValues(dialog);
+        QCOMPARE(values.value(QStringLiteral("pageWidth")).toDouble(), 50.0);
+        QCOMPARE(values.value(QStringLiteral("pageHeight")).toDouble(), 25.0);
+        harness.saveForLooking("pagesetup-automatic-page.png");
+
+        QVERIFY(harness.click(QStringLiteral("autoPageBox")));
+        QCOMPARE(fieldValue(harness, "pageWidthField"), 210.0);
+        QCOMPARE(fieldValue(harness, "pageHeightField"), 297.0);
+        QCOMPARE(fieldValue(harness, "marginRightField"), 160.0);
+        QCOMPARE(fieldValue(harness, "marginBottomField"), 272.0);
+    }
+
+    // A typed page width shows like its neighbours once Tab leaves it.
+    void typedWidthTakesTheNotation()
+    {
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, page(100, 60));
+        QVERIFY(dialog);
+        QVERIFY(harness.click(QStringLiteral("tabPage")));
+        QVERIFY(harness.type(QStringLiteral("pageWidthField"), QStringLiteral("120")));
+        harness.key(Qt::Key_Tab);
+        QCOMPARE(harness.control(QStringLiteral("pageWidthField"))->property("text").toString(), QLocale().toString(120.0, 'f', 2));
+        QCOMPARE(harness.control(QStringLiteral("pageHeightField"))->property("text").toString(), QLocale().toString(60.0, 'f', 2));
+        QCOMPARE(fieldValue(harness, "pageWidthField"), 120.0);
+    }
+
     // "Drucker…" opens the driver's settings over the queue's options on the
     // label's paper: Escape changes nothing, OK stores the options and the
     // page takes the paper chosen there. A queue without driver has no dialog.
@@ -365,6 +418,11 @@ private slots:
         QCOMPARE(harness.view()->formatTemplateNames(), QStringList{QStringLiteral("Standard")});
         QCOMPARE(harness.control(QStringLiteral("templateList"))->property("currentText").toString(),
                  QStringLiteral("Standard"));
+        // A success is reported, but not in the error colour.
+        QQuickItem* message = harness.control(QStringLiteral("pageSetupMessage"));
+        QVERIFY(message);
+        QCOMPARE(message->property("text").toString(), tx("Formatvorlage gespeichert."));
+        QVERIFY(message->property("color").value<QColor>() != QColor(QStringLiteral("#9e242b")));
     }
 
     // The "Druck" tab shows the driver features of the default printer
@@ -461,7 +519,8 @@ private slots:
                  qPrintable(harness.view()->status()));
         QCOMPARE(harness.view()->document().columns, 3);
         QVERIFY(harness.view()->document().autoPageSize);
-        QCOMPARE(harness.view()->document().pageWidth, 110.0);
+        // The page is the three labels and their two gaps, without margins.
+        QCOMPARE(harness.view()->document().pageWidth, 94.0);
         QVERIFY(harness.view()->undo());
         QVERIFY(harness.view()->document() == before);
         QVERIFY(!harness.view()->canUndo());

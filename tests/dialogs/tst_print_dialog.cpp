@@ -7,6 +7,8 @@
 #include "../print/cups_fixtures.h"
 #include "helpers_dialogs.h"
 
+#include "../editor/database_fixtures.h"
+
 #include "document/EtkFile.h"
 #include "language/Translation.h"
 #include "print/LabelPrintTask.h"
@@ -14,6 +16,7 @@
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QtQuickTest/quicktest.h>
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -83,6 +86,21 @@ bool press(DialogHarness& harness, const QString& name)
     item->forceActiveFocus(Qt::TabFocusReason);
     harness.key(Qt::Key_Space);
     return true;
+}
+
+// Whether a visible Label of the dialog shows a line starting with `line`.
+bool textShown(DialogHarness& harness, const QString& line)
+{
+    QList<QQuickItem*> pending{harness.window()->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem* item = pending.takeFirst();
+        if (!item->isVisible())
+            continue;
+        if (item->inherits("QQuickText") && item->property("text").toString().startsWith(line))
+            return true;
+        pending.append(item->childItems());
+    }
+    return false;
 }
 
 bool focused(DialogHarness& harness, const QString& name)
@@ -167,6 +185,73 @@ private slots:
         QVERIFY(!plain.control("wholeSheets")->isEnabled());
     }
 
+    // A sheet whose objects do not repeat prints one label per page: the
+    // dialog says so and names F9; "Erstes Etikett" is greyed for that
+    // reason. A single label reads "1 Spalte × 1 Zeile".
+    void oneLabelPerSheetIsExplained()
+    {
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, sheet(false));
+        QVERIFY(dialog);
+        QQuickItem* hint = harness.control("oneLabelPerSheet");
+        QVERIFY(hint);
+        QVERIFY(hint->property("text").toString().contains(QStringLiteral("F9")));
+        QVERIFY(hint->property("text").toString().contains(QStringLiteral("24")));
+        QVERIFY(!harness.control("startCell")->isEnabled());
+        harness.saveForLooking("print-dialog-one-per-sheet.png");
+
+        DialogHarness repeated;
+        QVERIFY(openDialog(repeated, sheet(true)));
+        QVERIFY(!repeated.control("oneLabelPerSheet"));
+
+        DialogHarness single;
+        QObject* plain = openDialog(single, inputLabel());
+        QVERIFY(plain);
+        QVERIFY(!single.control("oneLabelPerSheet"));
+        QVERIFY(textShown(single, QStringLiteral("1 Spalte × 1 Zeile")));
+    }
+
+    // On a database label the records choice is in view without scrolling,
+    // and a print with records ticks it again for the next print of the label.
+    void recordsChoiceIsSeenAndKept()
+    {
+        QTemporaryDir folder;
+        const QString database = sqliteFromCsv(folder, QStringLiteral("namen.db"), QStringLiteral("Namen"), numberedCsv(3));
+        QVERIFY(!database.isEmpty());
+        EtkDocument label = sqliteLabel(database, QStringLiteral("SELECT Name FROM Namen"));
+        label.printerName = QStringLiteral("thermal");
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, label);
+        QVERIFY(dialog);
+        QQuickItem* records = harness.control("printRecords");
+        QVERIFY(records);
+        QVERIFY(!records->property("checked").toBool());
+        QQuickItem* flick = records->parentItem();
+        while (flick && !flick->inherits("QQuickFlickable"))
+            flick = flick->parentItem();
+        QVERIFY(flick);
+        QVERIFY(QQuickTest::qWaitForPolish(harness.window()));
+        QVERIFY(DialogHarness::sceneRect(flick).contains(DialogHarness::sceneRect(records)));
+        QVERIFY(harness.click("printRecords"));
+        QVERIFY(records->property("checked").toBool());
+
+        QSignalSpy started(dialog, SIGNAL(printStarted(QObject*)));
+        QVERIFY(harness.click("printStart"));
+        QCOMPARE(started.count(), 1);
+        auto* task = qobject_cast<LabelPrintTask*>(started.first().first().value<QObject*>());
+        QVERIFY(task);
+        QSignalSpy finished(task, &LabelPrintTask::finished);
+        QVERIFY(!task->running() || finished.wait(60000));
+        QVERIFY2(task->succeeded(), qPrintable(task->message()));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        delete task;
+
+        // "Drucken" again, from the menu (no records asked for).
+        DialogHarness::call(dialog, "load", {false, false, QVariantList()});
+        QVERIFY(harness.open(dialog));
+        QVERIFY(harness.control("printRecords")->property("checked").toBool());
+    }
+
     // An invalid row blocks printing with its caption and message and takes
     // the focus; nothing reaches the queue.
     void invalidRowBlocks()
@@ -182,6 +267,27 @@ private slots:
         QVERIFY(harness.control("printInput:Menge")->hasActiveFocus());
         QCOMPARE(queueJobs(QStringLiteral("thermal")), before);
         harness.saveForLooking("print-dialog-error.png");
+
+        // The field the error names stays whole in view above the error line.
+        QVERIFY(QQuickTest::qWaitForPolish(harness.window()));
+        QTest::qWait(50);
+        QQuickItem* field = harness.control("printInput:Menge");
+        QQuickItem* flick = field->parentItem();
+        while (flick && !flick->inherits("QQuickFlickable"))
+            flick = flick->parentItem();
+        QVERIFY(flick);
+        const QRectF fieldBox = DialogHarness::sceneRect(field);
+        const QRectF view = DialogHarness::sceneRect(flick);
+        QVERIFY2(view.contains(fieldBox), qPrintable(QStringLiteral("field %1..%2 outside %3..%4")
+                                                         .arg(fieldBox.top()).arg(fieldBox.bottom())
+                                                         .arg(view.top()).arg(view.bottom())));
+
+        // Correcting the value takes the error line away at once.
+        harness.key(Qt::Key_End);
+        harness.key(Qt::Key_Backspace);
+        QCOMPARE(shown(harness, "printInput:Menge"), QStringLiteral("1"));
+        QTRY_COMPARE(dialog->property("inputError").toString(), QString());
+        QVERIFY(!harness.control("printError"));
     }
 
     // Enter moves through the rows and then to "Drucken"; Enter there

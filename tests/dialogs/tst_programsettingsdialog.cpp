@@ -8,6 +8,7 @@
 
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QtQuickTest/quicktest.h>
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -23,6 +24,21 @@ QString text(DialogHarness& h, const char* name)
 {
     QQuickItem* item = h.control(QLatin1String(name));
     return item ? item->property("text").toString() : QStringLiteral("<hidden>");
+}
+
+// The mean lightness (0..1) of a button as drawn.
+double buttonLightness(DialogHarness& h, const char* name)
+{
+    QQuickItem* button = h.control(QLatin1String(name));
+    if (!button || !QQuickTest::qWaitForPolish(h.window()))
+        return -1;
+    const QImage shot = h.grab();
+    const QRect box = DialogHarness::sceneRect(button).toAlignedRect().intersected(shot.rect());
+    double sum = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            sum += QColor(shot.pixel(x, y)).lightnessF();
+    return box.isEmpty() ? -1 : sum / (box.width() * box.height());
 }
 
 } // namespace
@@ -77,6 +93,7 @@ private slots:
         QVERIFY(!h.control("currentPassword"));
         QVERIFY(!h.control("settingsTabs"));
         QVERIFY(!h.control("settingsOk")->isEnabled());
+        const double disabledFace = buttonLightness(h, "settingsOk");
 
         // Too short first, then the same four characters twice.
         QVERIFY(h.type("firstPassword", "abc"));
@@ -93,6 +110,10 @@ private slots:
         QCOMPARE(dialog->property("message").toString(), QString());
         QVERIFY(h.view()->authenticateProgramSettings(QStringLiteral("abcd")));
         h.saveForLooking("program-settings-edit.png");
+        // The enabled default button is dark; disabled it looked the same.
+        QVERIFY(h.control("settingsOk")->isEnabled());
+        QVERIFY2(disabledFace - buttonLightness(h, "settingsOk") > 0.25,
+                 qPrintable(QStringLiteral("disabled %1, enabled %2").arg(disabledFace).arg(buttonLightness(h, "settingsOk"))));
 
         // OK saves with the password just set, without asking again.
         QSignalSpy program(dialog, SIGNAL(programSettingsApplied(QVariant)));
@@ -173,6 +194,16 @@ private slots:
         QCOMPARE(h.view()->variableDirectory(), old);
         QVERIFY(!h.view()->programPreferences().value("startupEnabled").toBool());
         h.saveForLooking("program-settings-paths.png");
+
+        // Unticked again, OK saves, and the earlier error leaves the status.
+        QVERIFY(h.click("startupBox"));
+        QVERIFY(h.click("settingsOk"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(h.view()->variableDirectory(), QUrl::fromLocalFile(folder("neu")));
+        QVERIFY(h.view()->status() != QStringLiteral("Bitte ein lokales Etikett für den Programmstart auswählen."));
+        QVERIFY(!h.view()->error());
+        QVERIFY(openDialog(h));
+        QCOMPARE(text(h, "settingsMessage"), QStringLiteral("<hidden>"));
     }
 
     void folderResetClearsTheFolder()

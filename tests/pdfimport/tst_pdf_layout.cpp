@@ -145,6 +145,14 @@ private slots:
         QCOMPARE(document.objects[1].kind, ObjectKind::Text);
         QCOMPARE(document.objects[2].kind, ObjectKind::Shape);
         QCOMPARE(document.objects[2].label, QStringLiteral("PDF-Rechteck"));
+        // The English program names it in English.
+        applyProgramLanguage(QStringLiteral("en"));
+        PdfPage rectOnly = a4();
+        rectOnly.rects.push_back(rect(5));
+        EtkDocument english = newEtkDocument();
+        layoutObjects(english, rectOnly, {});
+        applyProgramLanguage(QStringLiteral("de"));
+        QCOMPARE(english.objects.value(0).label, QStringLiteral("PDF rectangle"));
         // textSize 0 gives 3 mm.
         std::vector<PdfBarcode> small{barcode(1)};
         small.front().textSize = 0;

@@ -149,7 +149,12 @@ private slots:
         const Run help = run({QStringLiteral("--help")}, "en_US.UTF-8");
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.contains(QStringLiteral("Marvolect Vyx – Label editor")));
-        QVERIFY(help.out.contains(QStringLiteral("--variables-dir <ordner>")));
+        // One language: the value names are English too.
+        QVERIFY(help.out.contains(QStringLiteral("--variables-dir <folder>")));
+        QVERIFY(help.out.contains(QStringLiteral("--pdf <file>")));
+        QVERIFY(help.out.contains(QStringLiteral("--copies <number>")));
+        QVERIFY(help.out.contains(QStringLiteral("[label…]")));
+        QVERIFY(!help.out.contains(QStringLiteral("<datei>")));
         QVERIFY(help.out.contains(QStringLiteral("Number of SQLite records (0 for all)")));
     }
 

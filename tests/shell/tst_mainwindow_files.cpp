@@ -11,6 +11,7 @@
 #include "language/Translation.h"
 
 #include <QImageReader>
+#include <QLineEdit>
 #include <QSettings>
 
 #include <sys/stat.h>
@@ -90,6 +91,8 @@ private slots:
         QCOMPARE(main.documents().size(), 1);
         QCOMPARE(main.editor()->pageSettings().value(QStringLiteral("labelWidth")).toDouble(), 44.0);
         QVERIFY(main.editor()->formatTemplateNames().contains(QStringLiteral("Standard")));
+        // Kept quietly: the status bar does not report a template save the user did not ask for.
+        QCOMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Bereit"));
 
         // The next new label starts from it.
         QVERIFY(main.call("newEtikett").toBool());
@@ -111,6 +114,38 @@ private slots:
         QCOMPARE(main.editor()->loadNamedFormatTemplate(QStringLiteral("Standard")).value(QStringLiteral("labelWidth"))
                      .toDouble(),
                  44.0);
+    }
+
+    // Ctrl+O opens the program's one kind of chooser in the active label's
+    // folder (never the working folder); a typed relative name and Return
+    // open the label, and the next chooser starts where that one was.
+    void openChooserStartsInTheLabelFolder()
+    {
+        const QString first = label(QStringLiteral("regal.etk"));
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("lager")));
+        const QString second = label(QStringLiteral("lager/fach.etk"), 70);
+        MainWindow main;
+        start(main, {first});
+        main.window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(main.window()));
+        QTest::keyClick(main.window(), Qt::Key_O, Qt::ControlModifier);
+        QFileDialog* chooser = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (chooser = testing::shownFileDialog()) != nullptr; }));
+        QCOMPARE(QDir(chooser->directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
+        QCOMPARE(chooser->windowTitle(), QStringLiteral("Etikett öffnen"));
+        auto* field = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("lager/fach.etk"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(main.documents().size(), 2);
+        QCOMPARE(main.editor()->sourceUrl(), QUrl::fromLocalFile(second));
+
+        QVERIFY(main.call("showOpenDialog").toBool());
+        QVERIFY(QTest::qWaitFor([&] { return (chooser = testing::shownFileDialog()) != nullptr; }));
+        QCOMPARE(QDir(chooser->directory()).canonicalPath(), QDir(path(QStringLiteral("lager"))).canonicalPath());
+        QTest::keyClick(chooser, Qt::Key_Escape);
+        QTRY_VERIFY(!testing::shownFileDialog());
+        QCOMPARE(main.documents().size(), 2);
     }
 
     void openFileIsActivatedNotRead()

@@ -12,6 +12,9 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTextBrowser>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QtQuickTest/quicktest.h>
 
 using namespace marvolect;
 using marvolect::testing::helpWindow;
@@ -118,6 +121,56 @@ private slots:
         main.editor()->setStatus(QStringLiteral("Etikett gespeichert."), false);
         QCOMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Etikett gespeichert."));
         QVERIFY(status->property("color").value<QColor>() != QColor(QStringLiteral("#9e242b")));
+    }
+
+    // A long two-line failure wraps inside the status field: the pointer,
+    // selection and size fields stay where they are, and both lines lie
+    // inside the bar and the window.
+    void longFailureWrapsInsideItsField()
+    {
+        testing::MainWindow main;
+        QVERIFY(main.start({label}));
+        QQuickItem* cursor = main.item(QStringLiteral("cursorText"));
+        QVERIFY(cursor);
+        QVERIFY(QQuickTest::qWaitForPolish(main.window()));
+        const qreal cursorX = cursor->mapToScene(QPointF()).x();
+        const QString text = QStringLiteral("Die Datei „%1“ konnte nicht geöffnet werden, weil sie von einem anderen "
+                                            "Programm gesperrt ist oder der Ordner nicht mehr erreichbar ist.\n"
+                                            "Bitte den Speicherort prüfen und das Etikett erneut öffnen.")
+                                 .arg(folder.filePath(QStringLiteral("ein/sehr/langer/ordnername/status.etk")));
+        main.window()->setProperty("operationError", text);
+        QVERIFY(QQuickTest::qWaitForPolish(main.window()));
+        QQuickItem* status = main.item(QStringLiteral("statusText"));
+        QQuickItem* bar = main.item(QStringLiteral("statusBar"));
+        const QRectF field = status->mapRectToScene(QRectF(0, 0, status->width(), status->height()));
+        const QRectF barBox = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        QCOMPARE(cursor->mapToScene(QPointF()).x(), cursorX);
+        QVERIFY(field.right() < cursorX);
+        QCOMPARE(status->property("lineCount").toInt(), 2);
+        QVERIFY(status->property("contentHeight").toReal() <= field.height() + 0.5);
+        QVERIFY(barBox.contains(field));
+        QVERIFY(barBox.bottom() <= main.window()->height());
+        main.saveForLooking(QStringLiteral("status-two-lines"));
+    }
+
+    // The tip of a tool button that opens a modal dialog goes when the
+    // dialog comes, although the pointer stays where the button was.
+    void toolTipLeavesForAModalDialog()
+    {
+        testing::MainWindow main;
+        QVERIFY(main.start({label}));
+        QQuickItem* button = main.item(QStringLiteral("toolNew"));
+        QVERIFY(button);
+        QVERIFY(QQuickTest::qWaitForPolish(main.window()));
+        const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QTest::mouseMove(main.window(), centre - QPoint(3, 0));
+        QTest::mouseMove(main.window(), centre);
+        const QQmlProperty tip(button, QStringLiteral("ToolTip.visible"), qmlContext(button));
+        QTRY_VERIFY(tip.read().toBool());
+        QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTRY_VERIFY(main.dialogVisible(QStringLiteral("pageSetupDialog")));
+        QTRY_VERIFY(!tip.read().toBool());
+        main.saveForLooking(QStringLiteral("tooltip-under-dialog"));
     }
 
     void recordBarHiddenWithoutRecords()

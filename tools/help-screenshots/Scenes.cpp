@@ -1,6 +1,7 @@
 #include "Scenes.h"
 #include "Stage.h"
 
+#include "editor/EditorSettings.h"
 #include "editor/LabelView.h"
 
 #include <QApplication>
@@ -89,17 +90,21 @@ auto windowDialog(const char* objectName)
     };
 }
 
-// The open dialog in the folder of the scenes' labels.
+// The open dialog in the folder of the scenes' labels (the sample's own).
 bool openFile(Stage& stage, const Fixtures& fixtures, QString& error)
 {
-    QObject* chooser = stage.window()->findChild<QObject*>(QStringLiteral("openFileDialog"));
-    if (!chooser) {
-        error = QStringLiteral("the window has no openFileDialog");
-        return false;
-    }
-    chooser->setProperty("currentFolder", QUrl::fromLocalFile(fixtures.folder));
+    applicationSettings().setValue(QStringLiteral("folders/labels"), fixtures.folder);
     stage.call("showOpenDialog");
-    return true;
+    stage.settle(300);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QFileDialog") && widget->isVisible()) {
+            // Inside the main window's rectangle, where the picture is taken.
+            widget->setGeometry(250, 140, 820, 520);
+            return true;
+        }
+    }
+    error = QStringLiteral("the open dialog did not open");
+    return false;
 }
 
 // A tab bar of a dialog on one of its tabs.

@@ -1,0 +1,136 @@
+// The program's file choosers, driven as a user drives them: "Neu…" of the
+// SQLite workbench takes a bare name (the filter's ".db" added), a typed
+// absolute path and Return; it starts in the label's folder, then in the
+// folder last used for databases; the workbench shows the database as a
+// path. The folder chooser of the global variables picks the folder one
+// stands in, even an empty one, and makes new folders.
+
+#include "helpers_dialogs.h"
+
+#include "../shell/helpers_mainwindow.h"
+#include "language/Translation.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace marvolect;
+using namespace marvolect::testing;
+
+namespace {
+
+QFileDialog* waitForChooser()
+{
+    QFileDialog* dialog = nullptr;
+    if (!QTest::qWaitFor([&] { return (dialog = shownFileDialog()) != nullptr; }))
+        return nullptr;
+    return dialog;
+}
+
+// Types into the chooser's name field and presses Return there.
+void typeAndReturn(QFileDialog* dialog, const QString& text)
+{
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(field);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+} // namespace
+
+class FileChooserTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { applyProgramLanguage(QStringLiteral("de")); }
+    void init() { clearSettings(); }
+
+    void newDatabaseTakesNamesAndPaths()
+    {
+        DialogHarness h;
+        QVERIFY(h.ready());
+        QVERIFY(h.openLabel(page(100, 60)));
+        QObject* workbench = h.create(QStringLiteral("DatabaseCreateDialog"));
+        QVERIFY(workbench);
+        DialogHarness::call(workbench, "load");
+        QVERIFY(h.open(workbench));
+
+        // A bare name in the label's folder gets the filter's extension.
+        QVERIFY(h.click(QStringLiteral("newDatabase")));
+        QFileDialog* chooser = waitForChooser();
+        QVERIFY(chooser);
+        QCOMPARE(QDir(chooser->directory()).canonicalPath(), QDir(h.folder()).canonicalPath());
+        QCOMPARE(chooser->nameFilters(), QStringList{QStringLiteral("SQLite-Datenbanken (*.db)")});
+        typeAndReturn(chooser, QStringLiteral("artikel"));
+        QTRY_VERIFY(!shownFileDialog());
+        QTRY_VERIFY(QFileInfo::exists(h.path(QStringLiteral("artikel.db"))));
+        QVERIFY(!QFileInfo::exists(h.path(QStringLiteral("artikel"))));
+        QCOMPARE(h.control(QStringLiteral("databaseField"))->property("text").toString(),
+                 QDir::toNativeSeparators(QFileInfo(h.path(QStringLiteral("artikel.db"))).absoluteFilePath()));
+
+        // A typed absolute path into another folder works, and that folder is
+        // where the next database chooser starts.
+        QVERIFY(QDir(h.folder()).mkdir(QStringLiteral("daten")));
+        const QString other = h.path(QStringLiteral("daten/kunden.db"));
+        QVERIFY(h.click(QStringLiteral("newDatabase")));
+        QVERIFY((chooser = waitForChooser()));
+        typeAndReturn(chooser, other);
+        QTRY_VERIFY(QFileInfo::exists(other));
+        QTRY_VERIFY(!shownFileDialog());
+        QVERIFY(!h.control(QStringLiteral("databaseField"))->property("text").toString().startsWith(QLatin1String("file:")));
+        QVERIFY(h.click(QStringLiteral("openDatabase")));
+        QVERIFY((chooser = waitForChooser()));
+        QCOMPARE(QDir(chooser->directory()).canonicalPath(), QDir(h.path(QStringLiteral("daten"))).canonicalPath());
+        // Escape cancels and changes nothing.
+        QTest::keyClick(chooser, Qt::Key_Escape);
+        QTRY_VERIFY(!shownFileDialog());
+        QCOMPARE(h.control(QStringLiteral("databaseField"))->property("text").toString(), QDir::toNativeSeparators(other));
+    }
+
+    void folderChooserTakesTheFolderOneIsIn()
+    {
+        DialogHarness h;
+        QVERIFY(h.ready());
+        QVERIFY(h.openLabel(page(100, 60)));
+        const QString empty = h.path(QStringLiteral("leer"));
+        QVERIFY(QDir().mkpath(empty));
+        QVERIFY(h.view()->setVariableDirectory(QUrl::fromLocalFile(empty)));
+        QObject* dialog = h.create(QStringLiteral("GlobalVariablesDialog"));
+        QVERIFY(dialog);
+        DialogHarness::call(dialog, "load");
+        QVERIFY(h.open(dialog));
+
+        QVERIFY(h.click(QStringLiteral("globalVariableBrowse")));
+        QFileDialog* chooser = waitForChooser();
+        QVERIFY(chooser);
+        QCOMPARE(QDir(chooser->directory()).canonicalPath(), QDir(empty).canonicalPath());
+        // A new folder can be made here.
+        auto* newFolder = chooser->findChild<QAbstractButton*>(QStringLiteral("newFolderButton"));
+        QVERIFY(newFolder);
+        QVERIFY(newFolder->isVisible() && newFolder->isEnabled());
+        QTest::mouseClick(newFolder, Qt::LeftButton);
+        QTRY_COMPARE(QDir(empty).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        // Back to the empty folder's parent and into a fresh empty one:
+        // "Auswählen" is enabled there and takes it.
+        const QString fresh = h.path(QStringLiteral("frisch"));
+        QVERIFY(QDir().mkpath(fresh));
+        chooser->setDirectory(fresh);
+        auto* box = chooser->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QVERIFY(box);
+        QAbstractButton* choose = box->button(QDialogButtonBox::Open);
+        QVERIFY(choose);
+        QCOMPARE(choose->text(), tx("Auswählen"));
+        QTRY_VERIFY(choose->isEnabled());
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QTRY_VERIFY(!shownFileDialog());
+        QTRY_COMPARE(QDir(h.view()->variableDirectory().toLocalFile()).canonicalPath(), QDir(fresh).canonicalPath());
+    }
+};
+
+MARVOLECT_TEST_MAIN(FileChooserTest)
+#include "tst_filechooser.moc"
