@@ -156,6 +156,18 @@ Item {
             policy: viewport.pageCutY ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
+        // A click on the grey workspace around the page clears the selection.
+        MouseArea {
+            objectName: "workspaceArea"
+            width: viewport.contentWidth
+            height: viewport.contentHeight
+            enabled: canvas.placementKind < 0 && !canvas.editingLocked
+            onPressed: {
+                view.forceActiveFocus()
+                view.selectObject(-1, false)
+            }
+        }
+
         LabelView {
             id: view
             objectName: "labelView"
@@ -201,6 +213,11 @@ Item {
             Keys.onPressed: (event) => {
                 if (event.key === Qt.Key_Escape && canvas.placementKind >= 0) {
                     canvas.placementKind = -1
+                    event.accepted = true
+                    return
+                }
+                if (event.key === Qt.Key_Escape && view.selectedCount > 0) {
+                    view.selectObject(-1, false)
                     event.accepted = true
                     return
                 }

@@ -3,6 +3,7 @@
 // keys on the selection, the rulers' divisions, placing an object, the
 // context and edit requests and middle-button panning.
 
+#include "document/EtkFile.h"
 #include "helpers_mainwindow.h"
 #include "helpers_quick.h"
 #include "language/Translation.h"
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 
 using namespace marvolect;
+using namespace marvolect::testing;
 
 namespace {
 
@@ -259,6 +261,74 @@ private slots:
         QTRY_VERIFY(!main.root()->findChild<QObject*>("objectPropertiesDialog")->property("visible").toBool());
         QTest::mouseDClick(main.window(), Qt::LeftButton, Qt::NoModifier, at(80, 50));
         QCOMPARE(pageSetup.size(), 1);
+    }
+
+    // A text inside an unfilled rectangle drawn in front of it, and two
+    // grouped texts: clicks reach what lies under the pointer, a click on
+    // the grey workspace or Escape clears the selection, a double click edits
+    // the object under the pointer, a grouped one alone.
+    void clicksReachWhatLiesUnderThePointer()
+    {
+        EtkDocument document = page(100, 60);
+        EtkObject outline = box(ObjectKind::Shape, 5, 5, 40, 30);
+        outline.strokeMm = 0.3;
+        document.objects.append(outline);
+        for (const QRectF& r : {QRectF(12, 12, 20, 10), QRectF(60, 10, 20, 10), QRectF(60, 30, 20, 10)}) {
+            EtkObject text = box(ObjectKind::Text, r.x(), r.y(), r.width(), r.height());
+            text.text = QStringLiteral("T");
+            text.fontFamily = testFontFamily();
+            text.group = r.x() > 50 ? 1 : 0;
+            document.objects.append(numbered(text, int(document.objects.size())));
+        }
+        testing::MainWindow main;
+        QVERIFY(main.start({testing::writeLabel(folder.filePath(QStringLiteral("rahmen.etk")), document)}));
+        const Canvas c = canvasOf(main);
+        const auto at = [&](double x, double y) {
+            return c.view->mapToScene(QPointF(16 + x * c.scale(), 16 + y * c.scale())).toPoint();
+        };
+        QObject* dialog = main.object(QStringLiteral("objectPropertiesDialog"));
+        QVERIFY(dialog);
+        const auto editAt = [&](QPoint point) {
+            QTest::mouseDClick(main.window(), Qt::LeftButton, Qt::NoModifier, point);
+            if (!QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 2000))
+                return -1;
+            const int edited = c.view->selectedIndex();
+            QTest::keyClick(main.window(), Qt::Key_Escape);
+            return QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }) ? edited : -2;
+        };
+
+        // Inside the rectangle: the text under the pointer, else the rectangle;
+        // its outline takes the rectangle.
+        QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier, at(20, 15));
+        QCOMPARE(c.view->selectedIndices(), QList<int>{1});
+        QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier, at(8, 30));
+        QCOMPARE(c.view->selectedIndices(), QList<int>{0});
+        QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier, at(45, 15));
+        QCOMPARE(c.view->selectedIndices(), QList<int>{0});
+
+        // The grey workspace beyond the page, then Escape, clear the selection.
+        // Halfway between the viewport's edge and the view item, where there is room.
+        const QRectF item = c.viewport->mapRectFromItem(c.view, QRectF(0, 0, c.view->width(), c.view->height()));
+        const QPointF room = item.left() > 20 ? QPointF(item.left() / 2, item.center().y())
+                                              : QPointF(item.center().x(), item.top() / 2);
+        const QPoint grey = c.viewport->mapToScene(room).toPoint();
+        QVERIFY(!c.view->contains(c.view->mapFromScene(QPointF(grey))));
+        QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier, grey);
+        QCOMPARE(c.view->selectedCount(), 0);
+        QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier, at(20, 15));
+        QCOMPARE(c.view->selectedCount(), 1);
+        QTest::keyClick(main.window(), Qt::Key_Escape);
+        QCOMPARE(c.view->selectedCount(), 0);
+
+        QCOMPARE(editAt(at(20, 15)), 1);
+        QCOMPARE(editAt(at(8, 30)), 0);
+        QCOMPARE(editAt(at(70, 35)), 3);
+        QCOMPARE(c.view->selectedIndices(), QList<int>{3});
+        // A single click selects the whole group again.
+        QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier, grey);
+        QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier, at(70, 15));
+        QCOMPARE(c.view->selectedCount(), 2);
+        main.saveForLooking(QStringLiteral("canvas-selection"));
     }
 
     void middleButtonPans()
