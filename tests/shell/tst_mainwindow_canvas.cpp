@@ -1,5 +1,5 @@
 // The canvas of a label window in the real main window: zoom levels and the
-// view item's size, the fitted page in a smaller window, wheel zoom about the visible top-left page point, arrow
+// view item's size, the fitted page in a smaller window, zoom about the view's centre or the pointer, arrow
 // keys on the selection, the rulers' divisions, placing an object, the
 // context and edit requests and middle-button panning.
 
@@ -22,13 +22,6 @@ struct Canvas
     LabelView* view = nullptr;
 
     double scale() const { return canvas->property("pixelsPerMillimeter").toDouble(); }
-    // The page point in millimetres at the viewport's top-left corner.
-    QPointF topLeftMm() const
-    {
-        const double s = scale();
-        return QPointF((viewport->property("contentX").toDouble() - view->x() - 16) / s,
-                       (viewport->property("contentY").toDouble() - view->y() - 16) / s);
-    }
 };
 
 Canvas canvasOf(const testing::MainWindow& main)
@@ -144,32 +137,66 @@ private slots:
         QVERIFY(!ruler->isVisible());
     }
 
-    void wheelZoomKeepsTheTopLeftPagePoint()
+    // From the fitted page the zoom menu's levels keep the view's centre on
+    // the page, so the label fills the view; the wheel zooms about the page
+    // point under the pointer, in and out.
+    void zoomKeepsTheViewOnTheLabel_data()
     {
+        QTest::addColumn<QString>("level");
+        QTest::newRow("200 %") << "200 %";
+        QTest::newRow("300 %") << "300 %";
+    }
+    void zoomKeepsTheViewOnTheLabel()
+    {
+        QFETCH(QString, level);
         testing::MainWindow main;
         QVERIFY(main.start({label}));
         const Canvas c = canvasOf(main);
-        main.call("setZoom", 4);
-        c.viewport->setProperty("contentX", c.view->x() + 16 + 20 * c.scale());
-        c.viewport->setProperty("contentY", c.view->y() + 16 + 5 * c.scale());
-        const QPointF before = c.topLeftMm();
-        QVERIFY(qAbs(before.x() - 20) < 1e-6);
-        const QPointF inside = c.viewport->mapToScene(QPointF(200, 200));
-        wheel(main.window(), inside, 120);
-        QCOMPARE(c.canvas->property("zoomIndex").toInt(), 5);
-        QVERIFY2((c.topLeftMm() - before).manhattanLength() < 1e-6, qPrintable(QString::number(c.topLeftMm().x())));
-        wheel(main.window(), inside, -120);
-        wheel(main.window(), inside, -120);
-        QCOMPARE(c.canvas->property("zoomIndex").toInt(), 3);
-        QVERIFY((c.topLeftMm() - before).manhattanLength() < 1e-6);
+        const auto pageMm = [&](QPointF inViewport) {
+            const QPointF p = c.view->mapFromItem(c.viewport, inViewport);
+            return QPointF((p.x() - 16) / c.scale(), (p.y() - 16) / c.scale());
+        };
+        const QPointF centre(c.viewport->width() / 2, c.viewport->height() / 2);
+        QVERIFY((pageMm(centre) - QPointF(50, 30)).manhattanLength() < 0.5);
+
+        QObject* zoom = main.openSubmenu(main.openMenu(QStringLiteral("viewMenu")), QStringLiteral("zoomMenu"));
+        QVERIFY(zoom);
+        QQuickItem* entry = nullptr;
+        for (QQuickItem* candidate : main.menuEntries(zoom))
+            entry = candidate->property("text").toString() == level ? candidate : entry;
+        QVERIFY(entry);
+        main.click(entry);
+        QTRY_COMPARE(main.text(QStringLiteral("zoomText")), level);
+        QVERIFY2((pageMm(centre) - QPointF(50, 30)).manhattanLength() < 0.5,
+                 qPrintable(QStringLiteral("%1 %2").arg(pageMm(centre).x()).arg(pageMm(centre).y())));
+        // As much of the label is in view as fits there.
+        const QRectF page = c.viewport->mapRectFromItem(
+            c.view, QRectF(16, 16, 100 * c.scale(), 60 * c.scale()));
+        const QRectF shown = page.intersected(QRectF(0, 0, c.viewport->width(), c.viewport->height()));
+        QVERIFY(shown.width() >= std::min(page.width(), c.viewport->width()) - 1);
+        QVERIFY(shown.height() >= std::min(page.height(), c.viewport->height()) - 1);
+        main.saveForLooking(QStringLiteral("zoom-") + level.left(3));
+
+        // The wheel about the pointer, in and out.
+        const QPointF pointer(c.viewport->width() / 4, c.viewport->height() / 3);
+        const QPointF under = pageMm(pointer);
+        const QPointF scene = c.viewport->mapToScene(pointer);
+        const int index = c.canvas->property("zoomIndex").toInt();
+        wheel(main.window(), scene, 120);
+        QCOMPARE(c.canvas->property("zoomIndex").toInt(), index + 1);
+        QVERIFY((pageMm(pointer) - under).manhattanLength() < 1e-6);
+        wheel(main.window(), scene, -120);
+        wheel(main.window(), scene, -120);
+        QCOMPARE(c.canvas->property("zoomIndex").toInt(), index - 1);
+        QVERIFY((pageMm(pointer) - under).manhattanLength() < 1e-6);
         // With a button held the wheel does nothing.
-        wheel(main.window(), inside, 120, Qt::LeftButton);
-        QCOMPARE(c.canvas->property("zoomIndex").toInt(), 3);
+        wheel(main.window(), scene, 120, Qt::LeftButton);
+        QCOMPARE(c.canvas->property("zoomIndex").toInt(), index - 1);
         // An edit keeps the scroll position.
         c.view->selectObject(0, false);
         QVERIFY(c.view->nudgeSelected(0.5, 0));
         QTest::qWait(50);
-        QVERIFY((c.topLeftMm() - before).manhattanLength() < 1e-6);
+        QVERIFY((pageMm(pointer) - under).manhattanLength() < 1e-6);
     }
 
     void arrowKeys_data()
