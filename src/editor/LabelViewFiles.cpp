@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QQuickWindow>
 #include <QStandardPaths>
 
 namespace marvolect {
@@ -292,6 +294,16 @@ QUrl LabelView::chooseSaveFile(const QString& title, const QUrl& suggested, cons
     dialog.setLabelText(QFileDialog::FileName, tx("Dateiname:"));
     dialog.setLabelText(QFileDialog::FileType, tx("Dateityp:"));
     dialog.setLabelText(QFileDialog::LookIn, tx("Suchen in:"));
+    // The menu that asked for the dialog would stay on screen under it,
+    // greyed, until the dialog ends: it closes first.
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!qobject_cast<QQuickWindow*>(window))
+            continue;
+        for (QObject* menu : window->findChildren<QObject*>()) {
+            if (menu->inherits("QQuickMenu") && menu->property("visible").toBool())
+                QMetaObject::invokeMethod(menu, "dismiss");
+        }
+    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList files = dialog.selectedFiles();

@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QScopeGuard>
 #include <QStyleHints>
+#include <QTimer>
 #include <QtQuickTest/quicktest.h>
 
 using namespace marvolect;
@@ -507,6 +508,44 @@ private slots:
                      qPrintable(it.value()->objectName()));
             w.closeMenus();
         }
+    }
+
+    // A menu entry that asks for a file closes its menu before the save
+    // dialog shows: the dialog finds the menu gone.
+    void aMenuClosesBeforeItsSaveDialog_data()
+    {
+        QTest::addColumn<QString>("entryText");
+        QTest::newRow("PDF") << "PDF exportieren…";
+        QTest::newRow("graphic") << "Als Grafik exportieren…";
+    }
+    void aMenuClosesBeforeItsSaveDialog()
+    {
+        QFETCH(QString, entryText);
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        QObject* file = w.openMenu(QStringLiteral("fileMenu"));
+        QVERIFY(file);
+        QQuickItem* entry = nullptr;
+        for (QQuickItem* candidate : w.menuEntries(file))
+            entry = candidate->property("text").toString() == entryText ? candidate : entry;
+        QVERIFY(entry);
+        bool seen = false, menuShown = true;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            QFileDialog* dialog = shownFileDialog();
+            if (!dialog)
+                return;
+            poll.stop();
+            seen = true;
+            menuShown = file->property("visible").toBool();
+            w.saveForLooking(QStringLiteral("menu-under-dialog"));
+            dialog->reject();
+        });
+        poll.start();
+        w.click(entry);
+        QTRY_VERIFY(seen);
+        QVERIFY(!menuShown);
     }
 
     // Key names are Qt's words in the program language, whatever the
