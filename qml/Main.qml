@@ -826,6 +826,9 @@ ApplicationWindow {
         if (!document.inspector.commitEdits())
             return
         document.editor.selectAt(point.x, point.y)
+        // A double click on a grouped object edits that object.
+        if (document.editor.selectedCount > 1)
+            document.editor.selectGroupMemberAt(point.x, point.y)
         if (document.editor.selectedCount === 0)
             pageSetupRequested(document)
         else

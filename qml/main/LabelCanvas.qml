@@ -53,7 +53,9 @@ Item {
         viewport.contentY = viewport.before
     }
 
-    function setZoom(index) {
+    // Zooms about a point of the viewport (the pointer for the wheel), by
+    // default its centre: the page point there stays there.
+    function setZoom(index, anchor) {
         if (index < 0 || index >= zoomLevels.length || index === zoomIndex)
             return
         if (index === 0) {
@@ -61,13 +63,16 @@ Item {
             scrollToOrigin()
             return
         }
-        // The page point at the viewport's top-left corner stays there.
+        const ax = anchor === undefined ? viewport.width / 2 : anchor.x
+        const ay = anchor === undefined ? viewport.height / 2 : anchor.y
         const scale = pixelsPerMillimeter
-        const mmX = (viewport.contentX - view.x - 16) / scale
-        const mmY = (viewport.contentY - view.y - 16) / scale
+        const mmX = (viewport.contentX + ax - view.x - 16) / scale
+        const mmY = (viewport.contentY + ay - view.y - 16) / scale
         zoomIndex = index
-        viewport.contentX = view.x + 16 + mmX * pixelsPerMillimeter
-        viewport.contentY = view.y + 16 + mmY * pixelsPerMillimeter
+        viewport.contentX = Math.max(0, Math.min(viewport.contentWidth - viewport.width,
+                                                 view.x + 16 + mmX * pixelsPerMillimeter - ax))
+        viewport.contentY = Math.max(0, Math.min(viewport.contentHeight - viewport.height,
+                                                 view.y + 16 + mmY * pixelsPerMillimeter - ay))
     }
 
     function beginPlacement(kind, image) {
@@ -156,6 +161,18 @@ Item {
             policy: viewport.pageCutY ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
+        // A click on the grey workspace around the page clears the selection.
+        MouseArea {
+            objectName: "workspaceArea"
+            width: viewport.contentWidth
+            height: viewport.contentHeight
+            enabled: canvas.placementKind < 0 && !canvas.editingLocked
+            onPressed: {
+                view.forceActiveFocus()
+                view.selectObject(-1, false)
+            }
+        }
+
         LabelView {
             id: view
             objectName: "labelView"
@@ -201,6 +218,11 @@ Item {
             Keys.onPressed: (event) => {
                 if (event.key === Qt.Key_Escape && canvas.placementKind >= 0) {
                     canvas.placementKind = -1
+                    event.accepted = true
+                    return
+                }
+                if (event.key === Qt.Key_Escape && view.selectedCount > 0) {
+                    view.selectObject(-1, false)
                     event.accepted = true
                     return
                 }
@@ -273,7 +295,7 @@ Item {
             const overBar = (verticalBar.visible && wheel.x >= width - verticalBar.width)
                 || (horizontalBar.visible && wheel.y >= height - horizontalBar.height)
             if (!overBar && vertical !== 0) {
-                canvas.setZoom(vertical > 0 ? canvas.zoomInIndex : canvas.zoomOutIndex)
+                canvas.setZoom(vertical > 0 ? canvas.zoomInIndex : canvas.zoomOutIndex, Qt.point(wheel.x, wheel.y))
                 return
             }
             // Over a scroll bar, or sideways: scroll.

@@ -47,7 +47,8 @@ MenuBar {
 
     ProgramMenu {
         objectName: "editMenu"
-        title: qsTr("&Bearbeiten")
+        // Alt+B is the About dialog's key, so the menu takes its second letter.
+        title: qsTr("B&earbeiten")
         designedWidth: 244
         enabled: bar.notLocked
         MenuEntry { action: bar.actions.undo }

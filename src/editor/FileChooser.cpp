@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QWindow>
 
 namespace marvolect {
@@ -44,6 +45,16 @@ void prepareFileDialog(QFileDialog& dialog, const QString& title, const QStringL
     dialog.setLabelText(QFileDialog::FileName, tx("Dateiname:"));
     dialog.setLabelText(QFileDialog::FileType, tx("Dateityp:"));
     dialog.setLabelText(QFileDialog::LookIn, tx("Suchen in:"));
+    // The menu that asked for the dialog would stay on screen under it,
+    // greyed, until the dialog ends: it closes first.
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!qobject_cast<QQuickWindow*>(window))
+            continue;
+        for (QObject* menu : window->findChildren<QObject*>()) {
+            if (menu->inherits("QQuickMenu") && menu->property("visible").toBool())
+                QMetaObject::invokeMethod(menu, "dismiss");
+        }
+    }
 }
 
 QList<QUrl> fileDialogResult(const QFileDialog& dialog, const QStringList& filters, bool save)

@@ -316,6 +316,9 @@ public:
     int selectedCount() const { return int(m_currentState.selectedIndices.size()); }
     Q_INVOKABLE void selectObject(int index, bool toggle);
     Q_INVOKABLE void selectAt(double x, double y);
+    // Selects the grouped object under a point without its group (to edit
+    // it alone); false when no grouped object lies there.
+    Q_INVOKABLE bool selectGroupMemberAt(double x, double y);
     Q_INVOKABLE void selectAll();
     Q_INVOKABLE bool selectionContainsPoint(double x, double y) const;
     QVariantMap selectionArea() const;

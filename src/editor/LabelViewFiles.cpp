@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QQuickWindow>
 #include <QStandardPaths>
 
 namespace marvolect {

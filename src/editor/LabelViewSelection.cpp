@@ -32,6 +32,25 @@ double pixelMm(const QTransform& t)
     return std::abs(t.m11()) > 0.01 ? 1 / std::abs(t.m11()) : 100;
 }
 
+// Whether a page point lies inside an unfilled rectangle or oval, away from
+// its outline (within the stroke and three pixels of it counts as outline).
+bool hollowShapeInside(const EtkObject& object, const QPointF& pageMm, double pixel)
+{
+    if (object.kind != ObjectKind::Shape || object.filled || (object.shapeType != 0 && object.shapeType != 2))
+        return false;
+    const QRectF r(object.x, object.y, object.width, object.height);
+    const QPointF q = hasFreeAngle(object.angleDeg) ? freeTurn(object).inverted().map(pageMm) : pageMm;
+    const double band = std::max(0.0, object.strokeMm) + 3 * pixel;
+    if (object.shapeType == 0)
+        return r.adjusted(band, band, -band, -band).contains(q);
+    const double rx = r.width() / 2, ry = r.height() / 2;
+    if (!(rx > band) || !(ry > band))
+        return false;
+    const QPointF d = q - r.center();
+    const double radius = std::hypot(d.x() / rx, d.y() / ry);
+    return std::abs(radius - 1) * std::min(rx, ry) > band;
+}
+
 QPen outlinePen(const QColor& color, Qt::PenStyle style)
 {
     return QPen(QBrush(color), 1.0, style, Qt::SquareCap, Qt::BevelJoin);
@@ -90,6 +109,21 @@ void LabelView::selectAt(double x, double y)
     if (hit >= 0 && m_currentState.selectedIndices.contains(hit))
         return;
     selectObject(hit, false);
+}
+
+bool LabelView::selectGroupMemberAt(double x, double y)
+{
+    const int hit = objectAt(QPointF(x, y));
+    if (hit < 0 || m_currentState.document.objects.at(hit).group <= 0)
+        return false;
+    // The one object alone, without the rest of its group.
+    if (m_currentState.selectedIndices != QList<int>{hit}) {
+        m_currentState.selectedIndices = {hit};
+        m_currentState.rotationPivot.reset();
+        emit selectionChanged();
+        update();
+    }
+    return true;
 }
 
 void LabelView::selectAll()
@@ -224,7 +258,7 @@ int LabelView::objectAt(const QPointF& p) const
         return -1;
     const QPointF q = t.inverted().map(p);
     const double tolerance = pixelMm(t);
-    int objectHit = -1, frameEdge = -1, frameInside = -1;
+    int objectHit = -1, frameEdge = -1, frameInside = -1, hollowInside = -1;
     const QList<EtkObject>& objects = m_currentState.document.objects;
     for (int i = 0; i < objects.size(); ++i) {
         const EtkObject& object = objects.at(i);
@@ -235,8 +269,16 @@ int LabelView::objectAt(const QPointF& p) const
                 ? etkObjectContains(object, q, tolerance)
                 : t.mapRect(QRectF(object.x, object.y, std::max(0.1, object.width), std::max(0.1, object.height)))
                       .contains(p);
-            if (hit)
-                objectHit = i;
+            if (!hit)
+                continue;
+            // The inside of an unfilled rectangle or oval shows what lies
+            // under it, so a click there reaches that first.
+            if (hollowShapeInside(object, q, tolerance)) {
+                if (hollowInside < 0)
+                    hollowInside = i;
+                continue;
+            }
+            objectHit = i;
             continue;
         }
         if (!m_showFormatFrames)
@@ -260,7 +302,9 @@ int LabelView::objectAt(const QPointF& p) const
         }
         return frameEdge;
     }
-    return objectHit >= 0 ? objectHit : frameInside;
+    if (objectHit >= 0)
+        return objectHit;
+    return hollowInside >= 0 ? hollowInside : frameInside;
 }
 
 QPolygonF LabelView::selectionOutline(const QTransform& pageToItem) const

@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QScopeGuard>
 #include <QStyleHints>
+#include <QTimer>
 #include <QtQuickTest/quicktest.h>
 
 using namespace marvolect;
@@ -441,6 +442,110 @@ private slots:
         w.closeMenus();
         w.call("setLanguage", QStringLiteral("de"));
         QCOMPARE(w.action("newLabel")->property("text").toString(), QStringLiteral("Neu"));
+    }
+
+    // The underlined letters of the menu bar differ from each other and
+    // from every Alt shortcut of the window, in both languages: Alt and a
+    // menu's letter opens that menu, Alt+B opens About each time.
+    void menuLettersLeaveAltKeysToShortcuts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("de") << "de";
+        QTest::newRow("en") << "en";
+    }
+    void menuLettersLeaveAltKeysToShortcuts()
+    {
+        QFETCH(QString, language);
+        setProgramLanguage(language);
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        auto* bar = qvariant_cast<QQuickItem*>(w.property("menuBar"));
+        QVERIFY(bar);
+        QHash<QChar, QObject*> letters;
+        for (int i = 0; i < bar->property("count").toInt(); ++i) {
+            QQuickItem* entry = nullptr;
+            QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+            auto* menu = qvariant_cast<QObject*>(entry->property("menu"));
+            const QString title = menu->property("title").toString();
+            const qsizetype amp = title.indexOf(u'&');
+            QVERIFY2(amp >= 0 && amp + 1 < title.size(), qPrintable(title));
+            const QChar letter = title.at(amp + 1).toUpper();
+            QVERIFY2(!letters.contains(letter), qPrintable(title));
+            letters.insert(letter, menu);
+        }
+        QCOMPARE(letters.size(), 8);
+        int altKeys = 0;
+        for (QObject* object : w.window()->findChildren<QObject*>()) {
+            const QVariant shortcut = object->property("shortcut");
+            if (!object->inherits("QQuickAction") || !shortcut.isValid())
+                continue;
+            const QList<QKeySequence> sequences = shortcut.typeId() == QMetaType::Int
+                ? QKeySequence::keyBindings(QKeySequence::StandardKey(shortcut.toInt()))
+                : QList<QKeySequence>{QKeySequence(shortcut.toString())};
+            for (const QKeySequence& sequence : sequences) {
+                if (sequence.isEmpty() || sequence[0].keyboardModifiers() != Qt::AltModifier)
+                    continue;
+                ++altKeys;
+                const QChar key(char16_t(sequence[0].key()));
+                QVERIFY2(!letters.contains(key), qPrintable(sequence.toString()));
+            }
+        }
+        QVERIFY(altKeys >= 1);
+
+        for (int round = 0; round < 2; ++round) {
+            QTest::keyClick(w.window(), Qt::Key_B, Qt::AltModifier);
+            QTRY_VERIFY(w.dialogVisible(QStringLiteral("aboutDialog")));
+            for (QObject* menu : std::as_const(letters))
+                QVERIFY(!menu->property("visible").toBool());
+            QTest::keyClick(w.window(), Qt::Key_Escape);
+            QTRY_VERIFY(!w.dialogVisible(QStringLiteral("aboutDialog")));
+        }
+        for (auto it = letters.cbegin(); it != letters.cend(); ++it) {
+            if (!it.value()->property("enabled").toBool())
+                continue;
+            QTest::keyClick(w.window(), Qt::Key(it.key().unicode()), Qt::AltModifier);
+            QVERIFY2(QTest::qWaitFor([&] { return it.value()->property("opened").toBool(); }),
+                     qPrintable(it.value()->objectName()));
+            w.closeMenus();
+        }
+    }
+
+    // A menu entry that asks for a file closes its menu before the save
+    // dialog shows: the dialog finds the menu gone.
+    void aMenuClosesBeforeItsSaveDialog_data()
+    {
+        QTest::addColumn<QString>("entryText");
+        QTest::newRow("PDF") << "PDF exportieren…";
+        QTest::newRow("graphic") << "Als Grafik exportieren…";
+    }
+    void aMenuClosesBeforeItsSaveDialog()
+    {
+        QFETCH(QString, entryText);
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        QObject* file = w.openMenu(QStringLiteral("fileMenu"));
+        QVERIFY(file);
+        QQuickItem* entry = nullptr;
+        for (QQuickItem* candidate : w.menuEntries(file))
+            entry = candidate->property("text").toString() == entryText ? candidate : entry;
+        QVERIFY(entry);
+        bool seen = false, menuShown = true;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            QFileDialog* dialog = shownFileDialog();
+            if (!dialog)
+                return;
+            poll.stop();
+            seen = true;
+            menuShown = file->property("visible").toBool();
+            w.saveForLooking(QStringLiteral("menu-under-dialog"));
+            dialog->reject();
+        });
+        poll.start();
+        w.click(entry);
+        QTRY_VERIFY(seen);
+        QVERIFY(!menuShown);
     }
 
     // Key names are Qt's words in the program language, whatever the

@@ -1,8 +1,9 @@
 // The canvas of a label window in the real main window: zoom levels and the
-// view item's size, the fitted page in a smaller window, wheel zoom about the visible top-left page point, arrow
+// view item's size, the fitted page in a smaller window, zoom about the view's centre or the pointer, arrow
 // keys on the selection, the rulers' divisions, placing an object, the
 // context and edit requests and middle-button panning.
 
+#include "document/EtkFile.h"
 #include "helpers_mainwindow.h"
 #include "helpers_quick.h"
 #include "language/Translation.h"
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 
 using namespace marvolect;
+using namespace marvolect::testing;
 
 namespace {
 
@@ -20,13 +22,6 @@ struct Canvas
     LabelView* view = nullptr;
 
     double scale() const { return canvas->property("pixelsPerMillimeter").toDouble(); }
-    // The page point in millimetres at the viewport's top-left corner.
-    QPointF topLeftMm() const
-    {
-        const double s = scale();
-        return QPointF((viewport->property("contentX").toDouble() - view->x() - 16) / s,
-                       (viewport->property("contentY").toDouble() - view->y() - 16) / s);
-    }
 };
 
 Canvas canvasOf(const testing::MainWindow& main)
@@ -142,32 +137,66 @@ private slots:
         QVERIFY(!ruler->isVisible());
     }
 
-    void wheelZoomKeepsTheTopLeftPagePoint()
+    // From the fitted page the zoom menu's levels keep the view's centre on
+    // the page, so the label fills the view; the wheel zooms about the page
+    // point under the pointer, in and out.
+    void zoomKeepsTheViewOnTheLabel_data()
     {
+        QTest::addColumn<QString>("level");
+        QTest::newRow("200 %") << "200 %";
+        QTest::newRow("300 %") << "300 %";
+    }
+    void zoomKeepsTheViewOnTheLabel()
+    {
+        QFETCH(QString, level);
         testing::MainWindow main;
         QVERIFY(main.start({label}));
         const Canvas c = canvasOf(main);
-        main.call("setZoom", 4);
-        c.viewport->setProperty("contentX", c.view->x() + 16 + 20 * c.scale());
-        c.viewport->setProperty("contentY", c.view->y() + 16 + 5 * c.scale());
-        const QPointF before = c.topLeftMm();
-        QVERIFY(qAbs(before.x() - 20) < 1e-6);
-        const QPointF inside = c.viewport->mapToScene(QPointF(200, 200));
-        wheel(main.window(), inside, 120);
-        QCOMPARE(c.canvas->property("zoomIndex").toInt(), 5);
-        QVERIFY2((c.topLeftMm() - before).manhattanLength() < 1e-6, qPrintable(QString::number(c.topLeftMm().x())));
-        wheel(main.window(), inside, -120);
-        wheel(main.window(), inside, -120);
-        QCOMPARE(c.canvas->property("zoomIndex").toInt(), 3);
-        QVERIFY((c.topLeftMm() - before).manhattanLength() < 1e-6);
+        const auto pageMm = [&](QPointF inViewport) {
+            const QPointF p = c.view->mapFromItem(c.viewport, inViewport);
+            return QPointF((p.x() - 16) / c.scale(), (p.y() - 16) / c.scale());
+        };
+        const QPointF centre(c.viewport->width() / 2, c.viewport->height() / 2);
+        QVERIFY((pageMm(centre) - QPointF(50, 30)).manhattanLength() < 0.5);
+
+        QObject* zoom = main.openSubmenu(main.openMenu(QStringLiteral("viewMenu")), QStringLiteral("zoomMenu"));
+        QVERIFY(zoom);
+        QQuickItem* entry = nullptr;
+        for (QQuickItem* candidate : main.menuEntries(zoom))
+            entry = candidate->property("text").toString() == level ? candidate : entry;
+        QVERIFY(entry);
+        main.click(entry);
+        QTRY_COMPARE(main.text(QStringLiteral("zoomText")), level);
+        QVERIFY2((pageMm(centre) - QPointF(50, 30)).manhattanLength() < 0.5,
+                 qPrintable(QStringLiteral("%1 %2").arg(pageMm(centre).x()).arg(pageMm(centre).y())));
+        // As much of the label is in view as fits there.
+        const QRectF page = c.viewport->mapRectFromItem(
+            c.view, QRectF(16, 16, 100 * c.scale(), 60 * c.scale()));
+        const QRectF shown = page.intersected(QRectF(0, 0, c.viewport->width(), c.viewport->height()));
+        QVERIFY(shown.width() >= std::min(page.width(), c.viewport->width()) - 1);
+        QVERIFY(shown.height() >= std::min(page.height(), c.viewport->height()) - 1);
+        main.saveForLooking(QStringLiteral("zoom-") + level.left(3));
+
+        // The wheel about the pointer, in and out.
+        const QPointF pointer(c.viewport->width() / 4, c.viewport->height() / 3);
+        const QPointF under = pageMm(pointer);
+        const QPointF scene = c.viewport->mapToScene(pointer);
+        const int index = c.canvas->property("zoomIndex").toInt();
+        wheel(main.window(), scene, 120);
+        QCOMPARE(c.canvas->property("zoomIndex").toInt(), index + 1);
+        QVERIFY((pageMm(pointer) - under).manhattanLength() < 1e-6);
+        wheel(main.window(), scene, -120);
+        wheel(main.window(), scene, -120);
+        QCOMPARE(c.canvas->property("zoomIndex").toInt(), index - 1);
+        QVERIFY((pageMm(pointer) - under).manhattanLength() < 1e-6);
         // With a button held the wheel does nothing.
-        wheel(main.window(), inside, 120, Qt::LeftButton);
-        QCOMPARE(c.canvas->property("zoomIndex").toInt(), 3);
+        wheel(main.window(), scene, 120, Qt::LeftButton);
+        QCOMPARE(c.canvas->property("zoomIndex").toInt(), index - 1);
         // An edit keeps the scroll position.
         c.view->selectObject(0, false);
         QVERIFY(c.view->nudgeSelected(0.5, 0));
         QTest::qWait(50);
-        QVERIFY((c.topLeftMm() - before).manhattanLength() < 1e-6);
+        QVERIFY((pageMm(pointer) - under).manhattanLength() < 1e-6);
     }
 
     void arrowKeys_data()
@@ -259,6 +288,74 @@ private slots:
         QTRY_VERIFY(!main.root()->findChild<QObject*>("objectPropertiesDialog")->property("visible").toBool());
         QTest::mouseDClick(main.window(), Qt::LeftButton, Qt::NoModifier, at(80, 50));
         QCOMPARE(pageSetup.size(), 1);
+    }
+
+    // A text inside an unfilled rectangle drawn in front of it, and two
+    // grouped texts: clicks reach what lies under the pointer, a click on
+    // the grey workspace or Escape clears the selection, a double click edits
+    // the object under the pointer, a grouped one alone.
+    void clicksReachWhatLiesUnderThePointer()
+    {
+        EtkDocument document = page(100, 60);
+        EtkObject outline = box(ObjectKind::Shape, 5, 5, 40, 30);
+        outline.strokeMm = 0.3;
+        document.objects.append(outline);
+        for (const QRectF& r : {QRectF(12, 12, 20, 10), QRectF(60, 10, 20, 10), QRectF(60, 30, 20, 10)}) {
+            EtkObject text = box(ObjectKind::Text, r.x(), r.y(), r.width(), r.height());
+            text.text = QStringLiteral("T");
+            text.fontFamily = testFontFamily();
+            text.group = r.x() > 50 ? 1 : 0;
+            document.objects.append(numbered(text, int(document.objects.size())));
+        }
+        testing::MainWindow main;
+        QVERIFY(main.start({testing::writeLabel(folder.filePath(QStringLiteral("rahmen.etk")), document)}));
+        const Canvas c = canvasOf(main);
+        const auto at = [&](double x, double y) {
+            return c.view->mapToScene(QPointF(16 + x * c.scale(), 16 + y * c.scale())).toPoint();
+        };
+        QObject* dialog = main.object(QStringLiteral("objectPropertiesDialog"));
+        QVERIFY(dialog);
+        const auto editAt = [&](QPoint point) {
+            QTest::mouseDClick(main.window(), Qt::LeftButton, Qt::NoModifier, point);
+            if (!QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 2000))
+                return -1;
+            const int edited = c.view->selectedIndex();
+            QTest::keyClick(main.window(), Qt::Key_Escape);
+            return QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }) ? edited : -2;
+        };
+
+        // Inside the rectangle: the text under the pointer, else the rectangle;
+        // its outline takes the rectangle.
+        QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier, at(20, 15));
+        QCOMPARE(c.view->selectedIndices(), QList<int>{1});
+        QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier, at(8, 30));
+        QCOMPARE(c.view->selectedIndices(), QList<int>{0});
+        QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier, at(45, 15));
+        QCOMPARE(c.view->selectedIndices(), QList<int>{0});
+
+        // The grey workspace beyond the page, then Escape, clear the selection.
+        // Halfway between the viewport's edge and the view item, where there is room.
+        const QRectF item = c.viewport->mapRectFromItem(c.view, QRectF(0, 0, c.view->width(), c.view->height()));
+        const QPointF room = item.left() > 20 ? QPointF(item.left() / 2, item.center().y())
+                                              : QPointF(item.center().x(), item.top() / 2);
+        const QPoint grey = c.viewport->mapToScene(room).toPoint();
+        QVERIFY(!c.view->contains(c.view->mapFromScene(QPointF(grey))));
+        QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier, grey);
+        QCOMPARE(c.view->selectedCount(), 0);
+        QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier, at(20, 15));
+        QCOMPARE(c.view->selectedCount(), 1);
+        QTest::keyClick(main.window(), Qt::Key_Escape);
+        QCOMPARE(c.view->selectedCount(), 0);
+
+        QCOMPARE(editAt(at(20, 15)), 1);
+        QCOMPARE(editAt(at(8, 30)), 0);
+        QCOMPARE(editAt(at(70, 35)), 3);
+        QCOMPARE(c.view->selectedIndices(), QList<int>{3});
+        // A single click selects the whole group again.
+        QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier, grey);
+        QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier, at(70, 15));
+        QCOMPARE(c.view->selectedCount(), 2);
+        main.saveForLooking(QStringLiteral("canvas-selection"));
     }
 
     void middleButtonPans()
