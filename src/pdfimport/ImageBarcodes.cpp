@@ -186,11 +186,17 @@ void takeAddOnDigits(const PdfBarcode& barcode, const std::vector<PdfText>& text
 
 } // namespace
 
-void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<PdfBarcode>& barcodes)
+void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<PdfBarcode>& barcodes,
+                            const PdfStop* stop)
 {
     MvzxResult* raw = nullptr;
-    const int status = MvzxScan(gray.pixels.data(), gray.width, gray.height, gray.width, MVZX_SCAN_ROTATED, &raw);
+    const auto stopNow = [](void* context) -> int { return static_cast<const PdfStop*>(context)->now() ? 1 : 0; };
+    const int status = MvzxScanUntil(gray.pixels.data(), gray.width, gray.height, gray.width, MVZX_SCAN_ROTATED,
+                                     stop != nullptr ? +stopNow : nullptr,
+                                     const_cast<void*>(static_cast<const void*>(stop)), &raw);
     const std::unique_ptr<MvzxResult, ScanFree> scan(raw);
+    if (status == MVZX_STOPPED && stop != nullptr)
+        stop->check(false);
     if (status != MVZX_OK || !scan)
         raise(tx("Die Barcodes auf der PDF-Seite konnten nicht geprüft werden."));
 
