@@ -136,6 +136,38 @@ private slots:
         }
     }
 
+    // Symbols the reader reads cleanly, standing alone, come back however
+    // low their bars: Code 128 of 60 mm with 3 to 5 mm bars, DataBar
+    // Omnidirectional drawn free in its box.
+    void lowLinearSymbols_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("Code 128, 5 mm bars") << 21 << "MV-2026-0001" << 60.0 << 5.0 << 1;
+        QTest::newRow("Code 128, 3 mm bars") << 21 << "LIEF-4711" << 60.0 << 3.0 << 1;
+        QTest::newRow("DataBar Omnidirectional, free") << 33 << "0400638133393" << 40.0 << 12.0 << 0;
+        QTest::newRow("DataBar Omnidirectional, low") << 33 << "0400638133393" << 40.0 << 5.0 << 0;
+    }
+    void lowLinearSymbols()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, data);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(int, mode);
+        EtkObject symbol = placed(barcodeObject(type, data, width, height), 10, 10);
+        symbol.barcodeRenderingMode = mode;
+        const PdfImportResult result = import(QStringLiteral("low.pdf"), labelOf(width + 20, height + 20, {symbol}));
+        const QList<EtkObject> barcodes = ofKind(result, ObjectKind::Barcode);
+        QCOMPARE(barcodes.size(), 1);
+        QCOMPARE(barcodes.front().barcodeType, type);
+        QCOMPARE(barcodes.front().text, data);
+        QCOMPARE(result.document.objects.size(), 1);
+    }
+
     // Code 128 symbols drawn as bars at slants of a few degrees and near a
     // quarter turn keep their direction and their bars' whole height; the
     // path of turned bars goes with the barcode.
