@@ -6,6 +6,7 @@
 #include "../render/barcode_fixtures.h"
 #include "helpers_pdfimport.h"
 #include "pdf_fixtures.h"
+#include "pdfimport/BarcodeRecognition.h"
 #include "pdfimport/PdfImport.h"
 #include "testmain.h"
 
@@ -166,6 +167,42 @@ private slots:
         QCOMPARE(barcodes.front().barcodeType, type);
         QCOMPARE(barcodes.front().text, data);
         QCOMPARE(result.document.objects.size(), 1);
+    }
+
+    // A Code 128 in code set B drawn as one rectangle per bar with a module
+    // of half a point, as PostScript converters write it, and its text line
+    // below: one barcode, no rectangle left over.
+    void vectorCode128SetB()
+    {
+        const QByteArray data = "LIEF-4711";
+        int sum = 104;
+        QByteArray modules = kCode128Patterns[104];
+        for (qsizetype i = 0; i < data.size(); ++i) {
+            modules += kCode128Patterns[data[i] - 32];
+            sum += int(i + 1) * (data[i] - 32);
+        }
+        modules += QByteArray(kCode128Patterns[sum % 103]) + kCode128Stop;
+        QByteArray bars = "0 g\n";
+        double x = 30;
+        for (qsizetype i = 0; i < modules.size(); ++i) {
+            const double width = (modules[i] - '0') * 0.5;
+            if (i % 2 == 0)
+                bars += pdfReal(x) + " 40 " + pdfReal(width) + " 36 re f\n";
+            x += width;
+        }
+        testing::PdfBuilder pdf;
+        const int font = testing::addStandardFont(pdf, "Helvetica");
+        testing::PdfPage page;
+        page.mediaBox = {0, 0, 140, 100};
+        page.content = bars + "BT /F1 8 Tf 42 30 Td (" + data + ") Tj ET";
+        page.resources = "/Font << /F1 " + pdfRef(font) + " >>";
+        pdf.addPage(page);
+        const PdfImportResult result = import(QStringLiteral("setb.pdf"), pdf.finish());
+        QCOMPARE(result.document.objects.size(), 1);
+        const EtkObject& symbol = result.document.objects.front();
+        QCOMPARE(symbol.kind, ObjectKind::Barcode);
+        QCOMPARE(symbol.barcodeType, 21);
+        QCOMPARE(symbol.text, QString::fromLatin1(data));
     }
 
     // Code 128 symbols drawn as bars at slants of a few degrees and near a
