@@ -3,9 +3,12 @@
 // whole editable import and the graphic import at 300 dpi, on three A4 pages
 // (1,000 words and 1,000 rectangles; barcode images; a vector Code 128);
 // then every page of a 20-page document of such word pages, each imported
-// both ways, with the total, the mean and the slowest page.
+// both ways, with the total, the mean and the slowest page; then hostile
+// pages within the engine's hard limits, which must each end within the
+// page's time budget with a result or a message.
 // Figures are for an optimised build without sanitizers.
 
+#include "../tests/pdfimport/engine/pdf_bombs.h"
 #include "../tests/pdfimport/helpers_pdfimport.h"
 #include "../tests/pdfimport/pdf_fixtures.h"
 #include "../tests/render/barcode_fixtures.h"
@@ -17,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -176,6 +180,34 @@ void measurePages(const char* name, const QString& path, int pages)
     }
 }
 
+// A million filled rectangles, each its own path (about 230 KB compressed).
+QByteArray millionRectangles()
+{
+    QByteArray content;
+    content.reserve(20'000'000);
+    for (int i = 0; i < 1'000'000; ++i) {
+        content += QByteArray::number(20 + (i % 1000) * 0.55, 'f', 2) + ' ' +
+                   QByteArray::number(20 + (i / 1000) * 0.8, 'f', 1) + " 0.4 0.5 re f\n";
+    }
+    return fixtures::onePage(content);
+}
+
+void measureHostile(const char* name, const QString& path)
+{
+    const std::pair<bool, int> ways[] = {{false, 300}, {true, 150}, {true, 600}};
+    for (const auto& [asGraphic, dpi] : ways) {
+        PdfImportResult result;
+        QString error;
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = importPdfPage(path, 0, asGraphic, dpi, result, error);
+        const double ms = since(timer);
+        const QString way = asGraphic ? QStringLiteral("graphic (%1 dpi)").arg(dpi) : QStringLiteral("editable import");
+        std::printf("%-24s %-18s %8.1f ms (budget %lld ms): %s\n", name, qPrintable(way), ms,
+                    qlonglong(pdfPageTime().count()), ok ? "imported" : qPrintable(error));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -196,5 +228,17 @@ int main(int argc, char** argv)
     measure("barcode images", images);
     measure("vector Code 128", vector);
     measurePages("20 pages of words", document, kDocumentPages);
+
+    const QString forms = dir.filePath(QStringLiteral("forms.pdf"));
+    const QString rectangles = dir.filePath(QStringLiteral("rectangles.pdf"));
+    if (!fixtures::writeBytes(forms, fixtures::withNestedForms(6, 10)) ||
+        !fixtures::writeBytes(rectangles, millionRectangles())) {
+        std::fprintf(stderr, "the hostile pages could not be written\n");
+        return 1;
+    }
+    std::printf("%-24s %lld bytes\n", "10^6 form draws", qlonglong(QFileInfo(forms).size()));
+    measureHostile("10^6 form draws", forms);
+    std::printf("%-24s %lld bytes\n", "10^6 rectangles", qlonglong(QFileInfo(rectangles).size()));
+    measureHostile("10^6 rectangles", rectangles);
     return 0;
 }

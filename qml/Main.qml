@@ -377,17 +377,26 @@ ApplicationWindow {
         return activateDocument(shown)
     }
 
+    // The page dialog opens once the pages are counted, off the GUI thread.
     function choosePdfPage(url) {
         if (program.editingLocked)
             return false
-        const pages = emptyView.pdfPageCount(url)
-        if (pages < 1) {
-            reportError(pages < 0 ? emptyView.status : qsTr("Die PDF-Datei enthält keine Seite."))
-            return false
-        }
-        pdfImportDialog.load(url, pages)
-        pdfImportDialog.open()
+        emptyView.countPdfPages(url)
         return true
+    }
+
+    Connections {
+        target: emptyView
+        function onPdfPagesCounted(url, pages) {
+            if (program.editingLocked)
+                return
+            if (pages < 1) {
+                reportError(pages < 0 ? emptyView.status : qsTr("Die PDF-Datei enthält keine Seite."))
+                return
+            }
+            pdfImportDialog.load(url, pages)
+            pdfImportDialog.open()
+        }
     }
 
     // The label window whose editor imports a PDF page in the background;

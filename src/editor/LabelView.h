@@ -462,8 +462,10 @@ public:
     Q_INVOKABLE bool exportPdf(const QUrl& destination);
     Q_INVOKABLE QStringList graphicsExportNameFilters() const;
     Q_INVOKABLE bool exportGraphic(const QUrl& destination, bool selectionOnly);
-    // The page count, or -1 with the error status.
-    Q_INVOKABLE int pdfPageCount(const QUrl& source);
+    // Reads the page count on a thread of its own (the PDF engine may still
+    // be busy ending a cancelled import), then pdfPagesCounted with it, or
+    // with -1 and the error status. Only the last request is answered.
+    Q_INVOKABLE void countPdfPages(const QUrl& source);
     // Starts importing one page (0-based) as a new label without a file on a
     // thread of its own: false with the error status when it cannot start;
     // true, then pdfImportFinished when it ended (the view's document
@@ -517,6 +519,7 @@ signals:
     void printingChanged();
     void pdfImportRunningChanged();
     void pdfImportFinished(bool ok);
+    void pdfPagesCounted(const QUrl& source, int count);
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -620,6 +623,7 @@ private:
     // Tells the running import to end and forgets it; false when none runs.
     bool dropPdfImport();
     std::shared_ptr<PdfImportJob> m_pdfImport; // the running import
+    quint64 m_pdfCountRequest = 0;             // the page count last asked for
 
     // Printing (LabelViewPrint.cpp, LabelViewPreview.cpp)
     void finishPrint(const LabelPrintTask& task, qint64 generation);

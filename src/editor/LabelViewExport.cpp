@@ -13,6 +13,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace marvolect {
@@ -27,6 +28,25 @@ QString pdfImportFailure(const QString& detail)
 QString decodedFileName(const QUrl& url)
 {
     return url.fileName(QUrl::FullyDecoded);
+}
+
+// Runs `work` on the application's thread pool (the program waits for its
+// threads before it ends), then `done` on `context`'s thread unless
+// `context` is gone by then.
+void runInBackground(QObject* context, std::function<void()> work, std::function<void()> done)
+{
+    auto finished = std::make_shared<QPromise<void>>();
+    auto* watcher = new QFutureWatcher<void>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done();
+    });
+    watcher->setFuture(finished->future());
+    finished->start();
+    QThreadPool::globalInstance()->start([finished, work = std::move(work)] {
+        work();
+        finished->finish();
+    });
 }
 
 } // namespace
@@ -71,17 +91,30 @@ bool LabelView::exportGraphic(const QUrl& destination, bool selectionOnly)
     return true;
 }
 
-int LabelView::pdfPageCount(const QUrl& source)
+void LabelView::countPdfPages(const QUrl& source)
 {
+    const quint64 request = ++m_pdfCountRequest;
     if (!source.isLocalFile()) {
         setStatus(pdfImportFailure(tx("Bitte eine lokale PDF-Datei auswählen.")), true);
-        return -1;
+        emit pdfPagesCounted(source, -1);
+        return;
     }
-    QString error;
-    const int count = marvolect::pdfPageCount(QFileInfo(source.toLocalFile()).absoluteFilePath(), error);
-    if (count < 0)
-        setStatus(pdfImportFailure(error), true);
-    return count;
+    struct Count
+    {
+        int pages = -1;
+        QString error;
+    };
+    auto count = std::make_shared<Count>();
+    const QString path = QFileInfo(source.toLocalFile()).absoluteFilePath();
+    runInBackground(
+        this, [count, path] { count->pages = pdfPageCount(path, count->error); },
+        [this, count, source, request] {
+            if (request != m_pdfCountRequest)
+                return; // asked again since
+            if (count->pages < 0)
+                setStatus(pdfImportFailure(count->error), true);
+            emit pdfPagesCounted(source, count->pages);
+        });
 }
 
 // One import: written by the thread that runs it until it ends, then read
@@ -114,20 +147,14 @@ bool LabelView::importPdf(const QUrl& source, int page, bool asGraphic, int dpi)
     auto job = std::make_shared<PdfImportJob>();
     job->file = QFileInfo(source.toLocalFile());
     const QString path = job->file.absoluteFilePath();
-    // The application's thread pool: the program waits for its threads
-    // before it ends, and a view closed meanwhile only cancels its import.
-    auto done = std::make_shared<QPromise<void>>();
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, job, watcher] {
-        watcher->deleteLater();
-        finishPdfImport(job);
-    });
-    watcher->setFuture(done->future());
-    done->start();
-    QThreadPool::globalInstance()->start([job, done, path, page, asGraphic, dpi] {
-        job->ok = importPdfPage(path, page, asGraphic, dpi, job->result, job->error, &job->cancel);
-        done->finish();
-    });
+    // A view closed meanwhile only cancels its import, which then ends
+    // within a fraction of a second.
+    runInBackground(
+        this,
+        [job, path, page, asGraphic, dpi] {
+            job->ok = importPdfPage(path, page, asGraphic, dpi, job->result, job->error, &job->cancel);
+        },
+        [this, job] { finishPdfImport(job); });
     m_pdfImport = job;
     emit pdfImportRunningChanged();
     return true;

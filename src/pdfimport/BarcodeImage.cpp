@@ -308,15 +308,19 @@ bool lightBeside(const PageImage& image, const Space& space, double start, doubl
     return samples == 0 || light >= 0.9 * samples;
 }
 
-// A read of something that only looks like a linear symbol: bars no taller
-// than a line of text, modules that are not the symbol's, or something dark
-// in the quiet zones (checked for half their width, as far as five modules,
-// at least one module), or the same bars again just beyond their ends.
+// A read of something that only looks like a linear symbol: modules that
+// are not the symbol's, something dark in the quiet zones (checked for half
+// their width, as far as five modules, at least one module), or the same
+// bars again just beyond their ends. Low bars alone are no sign: small
+// labels carry symbols a few millimetres high.
 bool phantom(const PageImage& image, const Space& space, const Encoded& layout, int type)
 {
-    double start = 0, end = 0;
-    if (space.height < std::min(0.1 * space.width, 15 * layout.module) || repeatsBeside(image, space) ||
-        !showsEncoding(image, space, layout, start, end))
+    double start = 0, end = space.width;
+    // Code 128 data has many valid encodings (code sets switched at other
+    // places than zint switches them): its bars need not be zint's, and its
+    // check character already vouches for the read.
+    const bool ownEncoding = type == 17 || type == 21;
+    if (repeatsBeside(image, space) || (!ownEncoding && !showsEncoding(image, space, layout, start, end)))
         return true;
     const auto zone = [&](double width) { return std::max(std::min(width, 10 * layout.module) / 2, layout.module); };
     const double after = type >= 9 && type <= 16 ? layout.addOnFrom - space.width : layout.right;

@@ -79,9 +79,8 @@ struct Encoded
 std::optional<Encoded> encoded(int symbology, const PdfBarcode& barcode, double width);
 
 // A read of something that only looks like the linear symbol `space` of
-// program type `type`: bars no taller than a line of text, modules that are
-// not the symbol's, something dark in its quiet zones, or its bars repeated
-// beside it.
+// program type `type`: modules that are not the symbol's, something dark in
+// its quiet zones, or its bars repeated beside it.
 bool phantom(const PageImage& image, const Space& space, const Encoded& layout, int type);
 
 // Whether the image with the turned corners `quad` shows `barcode` (whose

@@ -40,8 +40,10 @@ std::vector<PdfBarcode> recognizeVectorBarcodes(PdfPage& page);
 
 // Scans `image` (the page rendered gray) and appends the usable symbols to
 // `barcodes` (which holds those found so far); the rectangles and text lines
-// that drew them leave the page. Throws PdfFailure when the scan fails.
-void recognizeImageBarcodes(PdfPage& page, const GrayImage& image, std::vector<PdfBarcode>& barcodes);
+// that drew them leave the page. Throws PdfFailure when the scan fails or
+// `stop` ends it (between the reader's passes).
+void recognizeImageBarcodes(PdfPage& page, const GrayImage& image, std::vector<PdfBarcode>& barcodes,
+                            const PdfStop* stop = nullptr);
 
 // For a linear type the quiet zones zint puts before and after the bars when
 // they span `width`; for other types only whether zint encodes the data.

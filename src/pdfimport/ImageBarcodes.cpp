@@ -140,6 +140,73 @@ QString barcodeData(int& type, const MvzxBarcode& record, const QString& text)
     return text;
 }
 
+// Linear symbologies that carry no check character: a read of them out of
+// text or fine patterns has nothing of its own to fail on.
+bool withoutCheck(int symbology)
+{
+    switch (symbology) {
+    case 20: // Code 128
+    case 16: // GS1-128
+    case 25: // Code 93
+    case 10: // EAN-8
+    case 15: // EAN-13
+    case 34: // UPC-A
+    case 37: // UPC-E
+    case 29: // DataBar
+    case 30:
+    case 31:
+    case 80:
+    case 81:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// A second read of the symbol's surroundings, resampled at another scale
+// and with darker mid-tones: a symbol reads again with the same text, a
+// read out of hatching, dot screens or text rarely does.
+bool readsAgain(const PageImage& image, const Space& space, double margin, const MvzxBarcode& record)
+{
+    const Vec o{space.x, space.y};
+    const Vec u{space.ux, space.uy};
+    const Vec v{space.vx, space.vy};
+    double left = o.x, right = o.x, top = o.y, bottom = o.y;
+    for (const Vec& c : {o - u * margin - v * margin, o + u * (space.width + margin) - v * margin,
+                         o + u * (space.width + margin) + v * (space.height + margin),
+                         o - u * margin + v * (space.height + margin)}) {
+        left = std::min(left, c.x);
+        right = std::max(right, c.x);
+        top = std::min(top, c.y);
+        bottom = std::max(bottom, c.y);
+    }
+    const double step = image.fine() / 1.25;
+    const double width = (right - left) / step, height = (bottom - top) / step;
+    // Bounded like the scan itself; the region is a symbol's, far smaller.
+    if (!(width >= 8 && height >= 8 && width * height <= 4e6))
+        return false;
+    const int w = int(width), h = int(height);
+    std::vector<unsigned char> pixels(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double value = image.gray({left + (x + 0.5) * step, top + (y + 0.5) * step}) / 255;
+            pixels[size_t(y) * size_t(w) + size_t(x)] = static_cast<unsigned char>(std::lround(255 * value * value));
+        }
+    }
+    MvzxResult* raw = nullptr;
+    const int status = MvzxScan(pixels.data(), w, h, w, 0, &raw);
+    const std::unique_ptr<MvzxResult, ScanFree> scan(raw);
+    if (status != MVZX_OK || !scan)
+        return false;
+    for (int i = 0; i < MvzxCount(scan.get()); ++i) {
+        MvzxBarcode again{};
+        if (MvzxGet(scan.get(), i, &again) == 1 && again.symbology == record.symbology &&
+            again.textLength == record.textLength && std::memcmp(again.text, record.text, size_t(record.textLength)) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Whether the centre of a new symbol lies inside a barcode already found.
 bool insideFound(Vec centre, const std::vector<PdfBarcode>& barcodes)
 {
@@ -186,11 +253,17 @@ void takeAddOnDigits(const PdfBarcode& barcode, const std::vector<PdfText>& text
 
 } // namespace
 
-void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<PdfBarcode>& barcodes)
+void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<PdfBarcode>& barcodes,
+                            const PdfStop* stop)
 {
     MvzxResult* raw = nullptr;
-    const int status = MvzxScan(gray.pixels.data(), gray.width, gray.height, gray.width, MVZX_SCAN_ROTATED, &raw);
+    const auto stopNow = [](void* context) -> int { return static_cast<const PdfStop*>(context)->now() ? 1 : 0; };
+    const int status = MvzxScanUntil(gray.pixels.data(), gray.width, gray.height, gray.width, MVZX_SCAN_ROTATED,
+                                     stop != nullptr ? +stopNow : nullptr,
+                                     const_cast<void*>(static_cast<const void*>(stop)), &raw);
     const std::unique_ptr<MvzxResult, ScanFree> scan(raw);
+    if (status == MVZX_STOPPED && stop != nullptr)
+        stop->check(false);
     if (status != MVZX_OK || !scan)
         raise(tx("Die Barcodes auf der PDF-Seite konnten nicht geprüft werden."));
 
@@ -280,6 +353,9 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
             continue;
         const std::optional<Encoded> layout = encoded(record.symbology, barcode, U);
         if (!layout || (linear && phantom(image, space, *layout, type)))
+            continue;
+        if (linear && withoutCheck(record.symbology) &&
+            !readsAgain(image, space, std::max(layout->left, layout->right) + 2 * M, record))
             continue;
         const double left = layout->left;
         const double right = layout->right;

@@ -222,10 +222,29 @@ void read(const ZXing::ImageView& view, const ZXing::ReaderOptions& options, int
     }
 }
 
-void Scan(const unsigned char* pixels, int width, int height, int stride, unsigned flags, std::vector<Detection>& out)
+// Thrown between passes when the caller's stop says so.
+struct Stopped
+{
+};
+
+struct StopCheck
+{
+    int (*stop)(void*);
+    void* context;
+
+    void operator()() const
+    {
+        if (stop != nullptr && stop(context) != 0)
+            throw Stopped{};
+    }
+};
+
+void Scan(const unsigned char* pixels, int width, int height, int stride, unsigned flags, std::vector<Detection>& out,
+          const StopCheck& goOn)
 {
     if (stride == 0)
         stride = width;
+    goOn();
     const ZXing::ReaderOptions options = baseOptions();
     read(ZXing::ImageView(pixels, width, height, ZXing::ImageFormat::Lum, stride), options, 0,
          [](float x, float y, float* corner) {
@@ -236,6 +255,7 @@ void Scan(const unsigned char* pixels, int width, int height, int stride, unsign
 
     std::vector<unsigned char> copy;
     if ((flags & MVZX_SCAN_MIRRORED) != 0 && out.size() < kMaxDetections) {
+        goOn();
         copy.resize(std::size_t(width) * std::size_t(height));
         for (int y = 0; y < height; ++y) {
             const unsigned char* row = pixels + std::size_t(y) * std::size_t(stride);
@@ -268,6 +288,7 @@ void Scan(const unsigned char* pixels, int width, int height, int stride, unsign
     for (const int angle : {15, 30, 45, 60, 75}) {
         if (out.size() >= kMaxDetections)
             return;
+        goOn();
         const double radians = angle * std::numbers::pi / 180;
         const double c = std::cos(radians);
         const double s = std::sin(radians);
@@ -313,6 +334,12 @@ int MvzxVersion(void)
 
 int MvzxScan(const unsigned char* pixels, int width, int height, int stride, unsigned flags, MvzxResult** result)
 {
+    return MvzxScanUntil(pixels, width, height, stride, flags, nullptr, nullptr, result);
+}
+
+int MvzxScanUntil(const unsigned char* pixels, int width, int height, int stride, unsigned flags,
+                  int (*stop)(void* context), void* context, MvzxResult** result)
+{
     if (result == nullptr)
         return MVZX_INVALID_ARGUMENTS;
     *result = nullptr;
@@ -322,9 +349,11 @@ int MvzxScan(const unsigned char* pixels, int width, int height, int stride, uns
         return MVZX_INVALID_ARGUMENTS;
     try {
         auto scanned = std::make_unique<MvzxResult>();
-        Scan(pixels, width, height, stride, flags, scanned->detections);
+        Scan(pixels, width, height, stride, flags, scanned->detections, StopCheck{stop, context});
         *result = scanned.release();
         return MVZX_OK;
+    } catch (const Stopped&) {
+        return MVZX_STOPPED;
     } catch (const std::bad_alloc&) {
         return MVZX_OUT_OF_MEMORY;
     } catch (...) {

@@ -33,6 +33,7 @@ enum {
     MVZX_INVALID_ARGUMENTS = -1,
     MVZX_OUT_OF_MEMORY = -2,
     MVZX_FAILED = -3,
+    MVZX_STOPPED = -4,
 };
 
 // Scan flags: bit 0 a mirrored pass, bit 1 rotated passes for linear and PDF417 symbols.
@@ -43,6 +44,10 @@ enum {
 
 int MvzxVersion(void);
 int MvzxScan(const unsigned char* pixels, int width, int height, int stride, unsigned flags, MvzxResult** result);
+// MvzxScan that asks `stop(context)` before each pass and ends with
+// MVZX_STOPPED (and no result) once it returns nonzero.
+int MvzxScanUntil(const unsigned char* pixels, int width, int height, int stride, unsigned flags,
+                  int (*stop)(void* context), void* context, MvzxResult** result);
 int MvzxCount(const MvzxResult* result);
 int MvzxGet(const MvzxResult* result, int index, MvzxBarcode* out);
 void MvzxFree(MvzxResult* result);

@@ -51,11 +51,12 @@ EtkDocument pageLabel(const QSizeF& sizeMm)
     return document;
 }
 
-void addPageGraphic(EtkDocument& document, const PdfFile& file, int page, int dpi, const QString& name)
+void addPageGraphic(EtkDocument& document, const PdfFile& file, int page, int dpi, const QString& name,
+                    const PdfStop& stop)
 {
     EtkObject graphic;
     graphic.kind = ObjectKind::Graphic;
-    graphic.imageData = renderPagePng(file, page, dpi);
+    graphic.imageData = renderPagePng(file, page, dpi, &stop);
     graphic.imageScaling = 0;
     graphic.imageOptions = 4;
     graphic.label = graphic.text = name;
@@ -66,33 +67,29 @@ void addPageGraphic(EtkDocument& document, const PdfFile& file, int page, int dp
     updateEtkLayout(document);
 }
 
-// Between the steps of an import.
-void goOn(const std::atomic_bool* cancel)
-{
-    if (cancel != nullptr && cancel->load())
-        raise(tx("Der PDF-Import wurde abgebrochen."));
-}
-
-int addPageObjects(EtkDocument& document, const PdfFile& file, int page, const std::atomic_bool* cancel)
+int addPageObjects(EtkDocument& document, const PdfFile& file, int page, const PdfStop& stop)
 {
     PdfPage content = file.content(page);
-    goOn(cancel);
+    stop.check(false);
     std::vector<PdfBarcode> barcodes = recognizeVectorBarcodes(content);
+    stop.check(false);
     {
         const GrayImage gray = renderGrayPage(file, page);
-        goOn(cancel);
-        recognizeImageBarcodes(content, gray, barcodes);
+        stop.check(false);
+        recognizeImageBarcodes(content, gray, barcodes, &stop);
     }
-    goOn(cancel);
+    stop.check(false);
     return layoutObjects(document, content, barcodes);
 }
 
 void importPage(const QString& path, int page, bool asGraphic, int dpi, PdfImportResult& result,
-                const std::atomic_bool* cancel)
+                const PdfStop& stop)
 {
     const std::unique_ptr<PdfFile> opened = PdfFile::open(path);
     const PdfFile& file = *opened;
-    goOn(cancel);
+    // Every engine run of this thread ends as soon as the import must.
+    const PdfEngineStop engineStop(file.pdfium(), stop);
+    stop.check(asGraphic);
     if (page < 0 || page >= file.pageCount())
         raise(tx("Diese PDF-Seite ist nicht vorhanden."));
     result.name = labelName(path, page, file.pageCount());
@@ -106,25 +103,38 @@ void importPage(const QString& path, int page, bool asGraphic, int dpi, PdfImpor
     if (!sideAllowed(sizeMm.width()) || !sideAllowed(sizeMm.height()))
         raise(tx("Die PDF-Seitengröße liegt außerhalb des unterstützten Etikettenformats."));
     result.document = pageLabel(sizeMm);
-    goOn(cancel);
+    stop.check(asGraphic);
 
     if (asGraphic)
-        addPageGraphic(result.document, file, page, dpi, result.name);
+        addPageGraphic(result.document, file, page, dpi, result.name, stop);
     else
-        result.skipped = addPageObjects(result.document, file, page, cancel);
-    goOn(cancel);
+        result.skipped = addPageObjects(result.document, file, page, stop);
+    stop.check(asGraphic);
 }
 
 } // namespace
 
+std::chrono::milliseconds pdfPageTime()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return std::chrono::seconds(60);
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return std::chrono::seconds(60);
+#endif
+#endif
+    return std::chrono::seconds(4);
+}
+
 bool importPdfPage(const QString& path, int page, bool asGraphic, int dpi, PdfImportResult& result,
-                   QString& error, const std::atomic_bool* cancel)
+                   QString& error, const std::atomic_bool* cancel, std::chrono::milliseconds budget)
 {
     error.clear();
     result = PdfImportResult();
+    const PdfStop stop(cancel, budget);
     try {
         PdfImportResult imported;
-        importPage(path, page, asGraphic, dpi, imported, cancel);
+        importPage(path, page, asGraphic, dpi, imported, stop);
         result = std::move(imported);
         return true;
     } catch (const PdfFailure& failure) {
@@ -132,6 +142,10 @@ bool importPdfPage(const QString& path, int page, bool asGraphic, int dpi, PdfIm
     } catch (const std::bad_alloc&) {
         error = tx("Für die PDF-Seite konnte kein Grafikspeicher angelegt werden.");
     }
+    // A run the engine broke off fails as if the page were broken: say why it ended.
+    const QString ended = stop.message(asGraphic);
+    if (!ended.isEmpty())
+        error = ended;
     return false;
 }
 

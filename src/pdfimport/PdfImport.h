@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 
 namespace marvolect {
 
@@ -17,11 +18,18 @@ struct PdfImportResult
     int skipped = 0;      // page elements not taken over
 };
 
+// How long one page may take: a few seconds in an optimised build. Sanitized
+// builds run many times slower, the more so on a loaded machine, and get a
+// minute.
+std::chrono::milliseconds pdfPageTime();
+
 // `page` is 0-based; `dpi` serves the graphic variant only. True with
 // `result` filled, or false with `error` set and `result` back to default.
-// Setting `cancel` (from any thread) ends the import at its next step with
-// the message "Der PDF-Import wurde abgebrochen.".
+// Setting `cancel` (from any thread) ends the import within a fraction of a
+// second with the message "Der PDF-Import wurde abgebrochen."; a page that
+// takes longer than `budget` ends with a message that it is too complex.
 bool importPdfPage(const QString& path, int page, bool asGraphic, int dpi, PdfImportResult& result,
-                   QString& error, const std::atomic_bool* cancel = nullptr);
+                   QString& error, const std::atomic_bool* cancel = nullptr,
+                   std::chrono::milliseconds budget = pdfPageTime());
 
 } // namespace marvolect

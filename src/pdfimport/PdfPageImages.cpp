@@ -53,7 +53,7 @@ void renderInto(Pdfium& api, FPDF_PAGE page, int width, int height, int format, 
 
 } // namespace
 
-QByteArray renderPagePng(const PdfFile& file, int page, int dpi)
+QByteArray renderPagePng(const PdfFile& file, int page, int dpi, const PdfStop* stop)
 {
     if (dpi < kMinDpi || dpi > kMaxDpi)
         raise(tx("Für den PDF-Import sind 36 bis 600 dpi zulässig."));
@@ -73,6 +73,8 @@ QByteArray renderPagePng(const PdfFile& file, int page, int dpi)
         renderInto(api, handle.get(), width, height, FPDFBitmap_BGR, image.bits(), int(image.bytesPerLine()),
                    kColourFlags);
     }
+    if (stop != nullptr)
+        stop->check(true);
     const int dotsPerMetre = int(std::lround(dpi / 0.0254));
     QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     image = QImage();

@@ -36,6 +36,7 @@ void clearFunctions(Pdfium& api)
 #define MARVOLECT_PDFIUM_CLEAR(name) api.name = nullptr;
     MARVOLECT_PDFIUM_FUNCTIONS(MARVOLECT_PDFIUM_CLEAR)
 #undef MARVOLECT_PDFIUM_CLEAR
+    api.FPDF_SetThreadPause = nullptr;
 }
 
 // Throws PdfFailure; leaves `api` unloaded on failure.
@@ -63,6 +64,8 @@ void load(Pdfium& api)
         api.library.unload();
         raise(tx("Die PDF-Laufzeit ist mit dieser Marvolect-Version nicht kompatibel."));
     }
+    api.FPDF_SetThreadPause =
+        reinterpret_cast<decltype(&::FPDF_SetThreadPause)>(api.library.resolve("FPDF_SetThreadPause"));
     api.FPDF_InitLibrary();
     // Registered after the engine's own statics, so it runs before they go.
     std::atexit([] { Pdfium::instance().FPDF_DestroyLibrary(); });
@@ -78,6 +81,40 @@ QString readFailure(const QString& reason)
 void raise(const QString& message)
 {
     throw PdfFailure{message};
+}
+
+QString PdfStop::message(bool asGraphic) const
+{
+    if (cancelled())
+        return tx("Der PDF-Import wurde abgebrochen.");
+    if (!overTime())
+        return QString();
+    if (asGraphic)
+        return tx("Diese PDF-Seite ist zu aufwendig, um sie in wenigen Sekunden als Grafik zu übernehmen. Bitte eine niedrigere Auflösung verwenden.");
+    return tx("Diese PDF-Seite ist zu aufwendig für den bearbeitbaren Import. Bitte die Grafikvariante verwenden.");
+}
+
+void PdfStop::check(bool asGraphic) const
+{
+    const QString text = message(asGraphic);
+    if (!text.isEmpty())
+        raise(text);
+}
+
+PdfEngineStop::PdfEngineStop(Pdfium& pdfium, const PdfStop& stop) : m_pdfium(pdfium)
+{
+    m_pause.version = 1;
+    m_pause.user = nullptr;
+    m_pause.stop = &stop;
+    m_pause.NeedToPauseNow = [](IFSDK_PAUSE* self) -> FPDF_BOOL { return static_cast<Pause*>(self)->stop->now(); };
+    if (m_pdfium.FPDF_SetThreadPause)
+        m_pdfium.FPDF_SetThreadPause(&m_pause);
+}
+
+PdfEngineStop::~PdfEngineStop()
+{
+    if (m_pdfium.FPDF_SetThreadPause)
+        m_pdfium.FPDF_SetThreadPause(nullptr);
 }
 
 Pdfium& Pdfium::instance()
@@ -176,6 +213,8 @@ PdfPageHandle PdfFile::load(int page) const
     if (page < 0 || page >= m_pageCount)
         raise(tx("Diese PDF-Seite ist nicht vorhanden."));
     PdfPageHandle handle(m_pdfium->FPDF_LoadPage(m_document.get(), page), PdfPageCloser{m_pdfium});
+    if (!handle && m_pdfium->FPDF_GetLastError() == FPDF_ERR_LIMIT)
+        raise(tx("Diese PDF-Seite ist zu aufwendig für den PDF-Import (zu viele Operationen, Formulare oder Daten)."));
     if (!handle)
         raise(tx("Die ausgewählte PDF-Seite konnte nicht geladen werden."));
     return handle;

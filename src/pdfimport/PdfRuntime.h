@@ -9,6 +9,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -46,6 +48,9 @@ struct Pdfium
 #define MARVOLECT_PDFIUM_MEMBER(name) decltype(&::name) name = nullptr;
     MARVOLECT_PDFIUM_FUNCTIONS(MARVOLECT_PDFIUM_MEMBER)
 #undef MARVOLECT_PDFIUM_MEMBER
+    // Our own engine's addition, null in a real PDFium: without it a page run
+    // goes to its end and only the steps between engine calls are checked.
+    decltype(&::FPDF_SetThreadPause) FPDF_SetThreadPause = nullptr;
     QLibrary library;
 
     // Throws PdfFailure.
@@ -78,6 +83,46 @@ struct PdfDocumentCloser
 using PdfDocumentHandle = std::unique_ptr<std::remove_pointer_t<FPDF_DOCUMENT>, PdfDocumentCloser>;
 
 struct PdfPage;
+
+// When one import's work must end: the user cancelled it, or its time is up
+// (a page must end within seconds, whatever the file holds).
+class PdfStop
+{
+public:
+    PdfStop(const std::atomic_bool* cancel, std::chrono::milliseconds budget)
+        : m_cancel(cancel), m_deadline(std::chrono::steady_clock::now() + budget) { }
+
+    bool cancelled() const { return m_cancel != nullptr && m_cancel->load(std::memory_order_relaxed); }
+    bool overTime() const { return std::chrono::steady_clock::now() >= m_deadline; }
+    bool now() const { return cancelled() || overTime(); }
+    // The message for the end reached, empty while the work may go on.
+    QString message(bool asGraphic) const;
+    // Throws PdfFailure with that message.
+    void check(bool asGraphic) const;
+
+private:
+    const std::atomic_bool* m_cancel;
+    std::chrono::steady_clock::time_point m_deadline;
+};
+
+// While it lives, the engine's page runs on this thread stop as soon as
+// `stop` says so.
+class PdfEngineStop
+{
+public:
+    PdfEngineStop(Pdfium& pdfium, const PdfStop& stop);
+    ~PdfEngineStop();
+    PdfEngineStop(const PdfEngineStop&) = delete;
+    PdfEngineStop& operator=(const PdfEngineStop&) = delete;
+
+private:
+    struct Pause : IFSDK_PAUSE
+    {
+        const PdfStop* stop;
+    };
+    Pdfium& m_pdfium;
+    Pause m_pause;
+};
 
 // One open document. The engine reads from `data` for the document's lifetime.
 class PdfFile

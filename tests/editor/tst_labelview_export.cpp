@@ -2,6 +2,7 @@
 // their messages, files written under any spelling of .pdf, and an import
 // that installs a label without a file, saved, with no history.
 
+#include "../pdfimport/engine/pdf_bombs.h"
 #include "../pdfimport/pdf_fixtures.h"
 #include "editor_fixtures.h"
 #include "testmain.h"
@@ -40,6 +41,16 @@ QByteArray threePages()
 }
 
 // Starts an import and waits for its end: whether it succeeded.
+// The page count the view reports for `source`, -2 when it never answers.
+int countPages(LabelView& view, const QUrl& source)
+{
+    QSignalSpy counted(&view, &LabelView::pdfPagesCounted);
+    view.countPdfPages(source);
+    if (counted.isEmpty() && !counted.wait(30000))
+        return -2;
+    return counted.first().at(0).toUrl() == source ? counted.first().at(1).toInt() : -2;
+}
+
 bool importAndWait(LabelView& view, const QUrl& source, int page, bool asGraphic, int dpi)
 {
     QSignalSpy finished(&view, &LabelView::pdfImportFinished);
@@ -107,15 +118,23 @@ private slots:
     void pageCount()
     {
         LabelView view;
-        QCOMPARE(view.pdfPageCount(QUrl(QStringLiteral("https://example.org/a.pdf"))), -1);
+        QCOMPARE(countPages(view, QUrl(QStringLiteral("https://example.org/a.pdf"))), -1);
         QCOMPARE(view.status(), importFailure(tx("Bitte eine lokale PDF-Datei auswählen.")));
-        QCOMPARE(view.pdfPageCount(url(QStringLiteral("fehlt.pdf"))), -1);
+        QCOMPARE(countPages(view, url(QStringLiteral("fehlt.pdf"))), -1);
         QVERIFY(view.error());
         QVERIFY2(view.status().startsWith(importFailure(QString())), qPrintable(view.status()));
         view.setStatus(QStringLiteral("vorher"), false);
         QVERIFY(writeFile(dir.filePath(QStringLiteral("drei.pdf")), threePages()));
-        QCOMPARE(view.pdfPageCount(url(QStringLiteral("drei.pdf"))), 3);
+        QCOMPARE(countPages(view, url(QStringLiteral("drei.pdf"))), 3);
         QCOMPARE(view.status(), QStringLiteral("vorher"));
+        // Asked twice at once, only the later request is answered.
+        QSignalSpy counted(&view, &LabelView::pdfPagesCounted);
+        view.countPdfPages(url(QStringLiteral("fehlt.pdf")));
+        view.countPdfPages(url(QStringLiteral("drei.pdf")));
+        QVERIFY(counted.wait(30000));
+        QTest::qWait(200);
+        QCOMPARE(counted.size(), 1);
+        QCOMPARE(counted.first().at(1).toInt(), 3);
     }
 
     void importPdf()
@@ -192,6 +211,30 @@ private slots:
         QVERIFY(closed->importPdf(QUrl::fromLocalFile(path), 0, true, 600));
         closed.reset();
         QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    }
+
+    // A page of a million small form draws, within the engine's limits:
+    // cancelled, the work ends within a second, so the PDF engine is free
+    // for the next file's page count at once.
+    void cancelEndsTheEngineWork_data()
+    {
+        QTest::addColumn<bool>("asGraphic");
+        QTest::newRow("editable") << false;
+        QTest::newRow("graphic") << true;
+    }
+    void cancelEndsTheEngineWork()
+    {
+        QFETCH(bool, asGraphic);
+        const QString path = dir.filePath(QStringLiteral("formen.pdf"));
+        QVERIFY(writeFile(path, testing::withNestedForms(6, 10)));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("drei.pdf")), threePages()));
+        LabelView view;
+        QVERIFY(view.importPdf(QUrl::fromLocalFile(path), 0, asGraphic, 150));
+        QTest::qWait(500); // deep inside the page by now
+        QVERIFY(view.pdfImportRunning());
+        view.cancelPdfImport();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(1000));
+        QCOMPARE(countPages(view, url(QStringLiteral("drei.pdf"))), 3);
     }
 
     // Nothing half-made reaches a fresh view.

@@ -117,6 +117,10 @@ private slots:
             "(01)04006381333931(10)ABC");
         row("Code 128", rendered(21, QStringLiteral("Vyx 128"), 40, 15), 21, "Vyx 128");
         row("DataBar", rendered(33, QStringLiteral("0400638133393"), 40, 15), 33, "0400638133393");
+        // Without a check character a read must come again from a resampled copy.
+        row("Code 39", rendered(6, QStringLiteral("LIEF-4711"), 60, 12), 6, "LIEF-4711");
+        row("Code 39, 4 mm bars", rendered(6, QStringLiteral("LIEF-4711"), 60, 4), 6, "LIEF-4711");
+        row("Interleaved 2 of 5", rendered(8, QStringLiteral("12345678"), 40, 12), 8, "12345678");
         row("GS1 QR", rendered(32, QStringLiteral("(01)04006381333931(10)X1"), 25, 25), 32, "(01)04006381333931(10)X1");
         row("QR", rendered(26, QStringLiteral("Grüße aus Köln"), 25, 25), 26, "Grüße aus Köln");
         // Latin-1 without ECI is misread as U+FFFD: taking it would change the data.

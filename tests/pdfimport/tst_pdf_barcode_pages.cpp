@@ -6,6 +6,7 @@
 #include "../render/barcode_fixtures.h"
 #include "helpers_pdfimport.h"
 #include "pdf_fixtures.h"
+#include "pdfimport/BarcodeRecognition.h"
 #include "pdfimport/PdfImport.h"
 #include "testmain.h"
 
@@ -134,6 +135,74 @@ private slots:
                      qPrintable(QStringLiteral("type %1: %2 %3 %4 %5").arg(object.barcodeType).arg(box.x())
                                     .arg(box.y()).arg(box.width()).arg(box.height())));
         }
+    }
+
+    // Symbols the reader reads cleanly, standing alone, come back however
+    // low their bars: Code 128 of 60 mm with 3 to 5 mm bars, DataBar
+    // Omnidirectional drawn free in its box.
+    void lowLinearSymbols_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("Code 128, 5 mm bars") << 21 << "MV-2026-0001" << 60.0 << 5.0 << 1;
+        QTest::newRow("Code 128, 3 mm bars") << 21 << "LIEF-4711" << 60.0 << 3.0 << 1;
+        QTest::newRow("DataBar Omnidirectional, free") << 33 << "0400638133393" << 40.0 << 12.0 << 0;
+        QTest::newRow("DataBar Omnidirectional, low") << 33 << "0400638133393" << 40.0 << 5.0 << 0;
+    }
+    void lowLinearSymbols()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, data);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(int, mode);
+        EtkObject symbol = placed(barcodeObject(type, data, width, height), 10, 10);
+        symbol.barcodeRenderingMode = mode;
+        const PdfImportResult result = import(QStringLiteral("low.pdf"), labelOf(width + 20, height + 20, {symbol}));
+        const QList<EtkObject> barcodes = ofKind(result, ObjectKind::Barcode);
+        QCOMPARE(barcodes.size(), 1);
+        QCOMPARE(barcodes.front().barcodeType, type);
+        QCOMPARE(barcodes.front().text, data);
+        QCOMPARE(result.document.objects.size(), 1);
+    }
+
+    // A Code 128 in code set B drawn as one rectangle per bar with a module
+    // of half a point, as PostScript converters write it, and its text line
+    // below: one barcode, no rectangle left over.
+    void vectorCode128SetB()
+    {
+        const QByteArray data = "LIEF-4711";
+        int sum = 104;
+        QByteArray modules = kCode128Patterns[104];
+        for (qsizetype i = 0; i < data.size(); ++i) {
+            modules += kCode128Patterns[data[i] - 32];
+            sum += int(i + 1) * (data[i] - 32);
+        }
+        modules += QByteArray(kCode128Patterns[sum % 103]) + kCode128Stop;
+        QByteArray bars = "0 g\n";
+        double x = 30;
+        for (qsizetype i = 0; i < modules.size(); ++i) {
+            const double width = (modules[i] - '0') * 0.5;
+            if (i % 2 == 0)
+                bars += pdfReal(x) + " 40 " + pdfReal(width) + " 36 re f\n";
+            x += width;
+        }
+        testing::PdfBuilder pdf;
+        const int font = testing::addStandardFont(pdf, "Helvetica");
+        testing::PdfPage page;
+        page.mediaBox = {0, 0, 140, 100};
+        page.content = bars + "BT /F1 8 Tf 42 30 Td (" + data + ") Tj ET";
+        page.resources = "/Font << /F1 " + pdfRef(font) + " >>";
+        pdf.addPage(page);
+        const PdfImportResult result = import(QStringLiteral("setb.pdf"), pdf.finish());
+        QCOMPARE(result.document.objects.size(), 1);
+        const EtkObject& symbol = result.document.objects.front();
+        QCOMPARE(symbol.kind, ObjectKind::Barcode);
+        QCOMPARE(symbol.barcodeType, 21);
+        QCOMPARE(symbol.text, QString::fromLatin1(data));
     }
 
     // Code 128 symbols drawn as bars at slants of a few degrees and near a

@@ -16,6 +16,9 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <atomic>
+#include <thread>
+
 using namespace marvolect;
 using testing::PdfBox;
 using testing::pdfDocument;
@@ -244,7 +247,9 @@ private slots:
         // Forms nested nine deep, each painting the next ten times: refused
         // before any of it runs, as a graphic and as objects.
         const QString nested = file(QStringLiteral("nested.pdf"), testing::withNestedForms(9, 10));
-        const QString unloadable = tx("Die ausgewählte PDF-Seite konnte nicht geladen werden.");
+        // Said as what it is, not as if the page were broken.
+        const QString unloadable =
+            tx("Diese PDF-Seite ist zu aufwendig für den PDF-Import (zu viele Operationen, Formulare oder Daten).");
         QTest::newRow("nested forms, graphic") << nested << 0 << true << 300 << unloadable;
         QTest::newRow("nested forms, editable") << nested << 0 << false << 300 << unloadable;
         // One path of two million rectangles: over the same budget.
@@ -268,6 +273,48 @@ private slots:
         QCOMPARE(result.document, EtkDocument());
         QVERIFY(result.name.isEmpty());
         QCOMPARE(result.skipped, 0);
+    }
+
+    // A page of a million small form draws, inside the engine's limits:
+    // past its time budget it ends with a message saying why (the rendering
+    // and the page run are stopped inside), and a cancel from another
+    // thread ends it as well.
+    void timeBudgetAndCancel_data()
+    {
+        QTest::addColumn<bool>("asGraphic");
+        QTest::addColumn<QString>("overTime");
+        QTest::newRow("editable") << false
+                                  << tx("Diese PDF-Seite ist zu aufwendig für den bearbeitbaren Import. Bitte die "
+                                        "Grafikvariante verwenden.");
+        QTest::newRow("graphic") << true
+                                 << tx("Diese PDF-Seite ist zu aufwendig, um sie in wenigen Sekunden als Grafik zu "
+                                       "übernehmen. Bitte eine niedrigere Auflösung verwenden.");
+    }
+    void timeBudgetAndCancel()
+    {
+        QFETCH(bool, asGraphic);
+        QFETCH(QString, overTime);
+        const QString path = dir.filePath(QStringLiteral("formen.pdf"));
+        QVERIFY(writeBytes(path, testing::withNestedForms(6, 10)));
+        PdfImportResult result;
+        QString error;
+        QVERIFY(!importPdfPage(path, 0, asGraphic, 600, result, error, nullptr, std::chrono::milliseconds(500)));
+        QCOMPARE(error, overTime);
+        QCOMPARE(result.document, EtkDocument());
+
+        std::atomic_bool cancel = false;
+        std::thread canceller([&cancel] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancel = true;
+        });
+        const bool ok = importPdfPage(path, 0, asGraphic, 150, result, error, &cancel, std::chrono::hours(1));
+        canceller.join();
+        QVERIFY(!ok);
+        QCOMPARE(error, tx("Der PDF-Import wurde abgebrochen."));
+
+        // Stopped runs leave nothing behind: a page within its time still comes in.
+        QVERIFY(writeBytes(path, textPage()));
+        QVERIFY2(importPdfPage(path, 0, asGraphic, 150, result, error), qPrintable(error));
     }
 
     // The import takes over the document the page count opened, unless the

@@ -4,6 +4,7 @@
 
 #include "../document/etklegacy_fixtures.h"
 #include "../pdfimport/helpers_pdfimport.h"
+#include "../pdfimport/engine/pdf_bombs.h"
 #include "../pdfimport/pdf_fixtures.h"
 #include "document/EtkFile.h"
 #include "helpers_mainwindow.h"
@@ -13,6 +14,7 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QSettings>
+#include <QThreadPool>
 
 #include <sys/stat.h>
 
@@ -205,7 +207,13 @@ private slots:
         MainWindow main;
         start(main);
         const QUrl target = name.contains(u':') ? QUrl(name) : url(name);
-        QVERIFY(!main.call(qPrintable(function), target).toBool());
+        if (function == QLatin1String("choosePdfPage")) {
+            // The pages are counted in the background; the failure follows.
+            QVERIFY(main.call(qPrintable(function), target).toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(!main.message().isEmpty(), 30000);
+        } else {
+            QVERIFY(!main.call(qPrintable(function), target).toBool());
+        }
         QVERIFY2(!main.message().isEmpty(), qPrintable(main.property("operationError").toString()));
         QCOMPARE(main.documents().size(), 0);
         QVERIFY(!main.dialogVisible(QStringLiteral("pdfImportDialog")));
@@ -223,7 +231,7 @@ private slots:
         MainWindow main;
         start(main);
         QVERIFY(main.call("choosePdfPage", url(QStringLiteral("Lieferschein.pdf"))).toBool());
-        QVERIFY(main.dialogVisible(QStringLiteral("pdfImportDialog")));
+        QTRY_VERIFY_WITH_TIMEOUT(main.dialogVisible(QStringLiteral("pdfImportDialog")), 30000);
         QCOMPARE(main.object(QStringLiteral("pdfImportDialog"))->property("pageCount").toInt(), 1);
         main.click(main.item(QStringLiteral("pdfImportObjects")));
         main.click(main.item(QStringLiteral("pdfImportStart")));
@@ -235,19 +243,17 @@ private slots:
     }
 
     // The import runs behind a busy sign with "Abbrechen": cancelled, it
-    // leaves no label window and no error.
+    // leaves no label window and no error, its work ends within a second
+    // (here a page of a million small form draws), and the next import's
+    // page dialog opens without waiting for it.
     void pdfImportCancelled()
     {
-        testing::PdfPage page;
-        page.resources =
-            "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >>";
-        for (int i = 0; i < 400; ++i)
-            page.content += "BT /F1 4 Tf 20 " + QByteArray::number(20 + i * 2) + " Td (Zeile " +
-                            QByteArray::number(i) + ") Tj ET\n";
-        QVERIFY(writeBytes(path(QStringLiteral("lang.pdf")), testing::pdfDocument({page})));
+        QVERIFY(writeBytes(path(QStringLiteral("formen.pdf")), testing::withNestedForms(6, 10)));
         MainWindow main;
         start(main);
-        QVERIFY(main.call("choosePdfPage", url(QStringLiteral("lang.pdf"))).toBool());
+        QVERIFY(main.call("choosePdfPage", url(QStringLiteral("formen.pdf"))).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(main.dialogVisible(QStringLiteral("pdfImportDialog")), 30000);
+        main.click(main.item(QStringLiteral("pdfImportObjects")));
         main.click(main.item(QStringLiteral("pdfImportStart")));
         QVERIFY(main.dialogVisible(QStringLiteral("pdfImportProgress")));
         QVERIFY(testing::itemAnywhere(QStringLiteral("pdfImportBusy"))->property("running").toBool());
@@ -256,11 +262,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!main.dialogVisible(QStringLiteral("pdfImportProgress")), 30000);
         QCOMPARE(main.documents().size(), 0);
         QVERIFY(main.message().isEmpty());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(1000));
         // The next import goes ahead.
         testing::PdfPage small;
         small.content = "0 0 m 100 100 l S";
         QVERIFY(writeBytes(path(QStringLiteral("kurz.pdf")), testing::pdfDocument({small})));
         QVERIFY(main.call("choosePdfPage", url(QStringLiteral("kurz.pdf"))).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(main.dialogVisible(QStringLiteral("pdfImportDialog")), 30000);
         main.click(main.item(QStringLiteral("pdfImportStart")));
         QTRY_COMPARE_WITH_TIMEOUT(main.documents().size(), 1, 30000);
         QVERIFY(!main.dialogVisible(QStringLiteral("pdfImportProgress")));

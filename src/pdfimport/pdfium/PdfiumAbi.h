@@ -72,11 +72,22 @@ typedef enum {
     FPDF_TEXTRENDERMODE_LAST = FPDF_TEXTRENDERMODE_CLIP,
 } FPDF_TEXT_RENDERMODE;
 
+// PDFium's pause record (fpdf_progressive.h): asked between steps of long work.
+typedef struct _IFSDK_PAUSE {
+    int version;
+    FPDF_BOOL (*NeedToPauseNow)(struct _IFSDK_PAUSE* pThis);
+    void* user;
+} IFSDK_PAUSE;
+
 #define FPDF_ERR_SUCCESS 0
 #define FPDF_ERR_UNKNOWN 1
 #define FPDF_ERR_FILE 2
 #define FPDF_ERR_FORMAT 3
 #define FPDF_ERR_PASSWORD 4
+#define FPDF_ERR_PAGE 6
+// Ours, never a real PDFium's: FPDF_LoadPage refused a page over one of the
+// engine's hard limits (operators, stream bytes, nesting, image size).
+#define FPDF_ERR_LIMIT 100
 
 #define FPDFBitmap_Gray 1
 #define FPDFBitmap_BGR 2
@@ -169,6 +180,13 @@ MARVOLECT_PDFIUM_EXPORT int FPDFClipPath_CountPathSegments(FPDF_CLIPPATH clip_pa
 MARVOLECT_PDFIUM_EXPORT FPDF_PATHSEGMENT FPDFClipPath_GetPathSegment(FPDF_CLIPPATH clip_path, int path_index,
                                                                      int segment_index);
 MARVOLECT_PDFIUM_EXPORT int FPDFPage_GetAnnotCount(FPDF_PAGE page);
+
+// Not part of PDFium, so looked up apart from the 48: the pause that page
+// runs on the calling thread (loading a page, rendering it) ask between
+// operators. When it answers true the run stops there: the page load fails
+// and may be tried again, the rendering leaves the bitmap as far as drawn.
+// Null removes it.
+MARVOLECT_PDFIUM_EXPORT void FPDF_SetThreadPause(IFSDK_PAUSE* pause);
 
 #ifdef __cplusplus
 }

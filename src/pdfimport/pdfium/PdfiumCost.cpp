@@ -404,9 +404,27 @@ long long StreamCosts::glyphCost(const Object& font, const ResourceScope* scope,
 
 // --- the budget of one run
 
+IFSDK_PAUSE*& threadPause()
+{
+    thread_local IFSDK_PAUSE* pause = nullptr;
+    return pause;
+}
+
+bool OperatorBudget::stop()
+{
+    if (exceeded)
+        return true;
+    IFSDK_PAUSE* pause = threadPause();
+    if (pause != nullptr && pause->NeedToPauseNow != nullptr && pause->NeedToPauseNow(pause))
+        exceeded = paused = true;
+    return exceeded;
+}
+
 bool OperatorBudget::enter(long long cost, long long own)
 {
-    if (exceeded || used + cost > kMaxOperations) {
+    // Every form, glyph procedure and tile enters here, so a page of a
+    // million small forms is asked as often as a page of many operators.
+    if (stop() || used + cost > kMaxOperations) {
         exceeded = true;
         return false;
     }
@@ -416,7 +434,7 @@ bool OperatorBudget::enter(long long cost, long long own)
 
 bool abortWhenOverBudget(void* budget)
 {
-    return static_cast<OperatorBudget*>(budget)->exceeded;
+    return static_cast<OperatorBudget*>(budget)->stop();
 }
 
 RunGuard::RunGuard(StreamCosts& costs, OperatorBudget& budget, const Object& pageResources, Ref page)

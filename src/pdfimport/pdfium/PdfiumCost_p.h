@@ -5,6 +5,8 @@
 // 3 KB file whose forms nest nine deep, each painting the next ten times,
 // costs a billion and is refused at once instead of running for hours.
 
+#include "PdfiumAbi.h"
+
 #include <Object.h>
 
 #include <map>
@@ -86,9 +88,15 @@ struct OperatorBudget
 {
     long long used = 0;
     bool exceeded = false;
+    bool paused = false; // stopped by the caller's pause, not by the page itself
 
     bool enter(long long cost, long long own);
+    // True once the budget is spent or the caller's pause asks to stop.
+    bool stop();
 };
+
+// The pause set for the calling thread (FPDF_SetThreadPause), or null.
+IFSDK_PAUSE*& threadPause();
 
 // Poppler asks this between operators: true stops the stream that runs.
 bool abortWhenOverBudget(void* budget);

@@ -123,6 +123,7 @@ int FPDF_GetPageCount(FPDF_DOCUMENT document)
 
 FPDF_PAGE FPDF_LoadPage(FPDF_DOCUMENT document, int page_index)
 {
+    lastError = FPDF_ERR_PAGE;
     Document* d = fromHandle(document);
     if (d == nullptr || page_index < 0)
         return nullptr;
@@ -133,11 +134,23 @@ FPDF_PAGE FPDF_LoadPage(FPDF_DOCUMENT document, int page_index)
         if (page == nullptr || !page->isOk())
             return nullptr;
         auto [checked, fresh] = d->pages.try_emplace(page_index);
-        if (fresh)
-            checked->second = runPage(*d, page); // null: refused, and stays so
+        if (fresh) {
+            bool paused = false;
+            checked->second = runPage(*d, page, paused); // null: refused, and stays so
+            if (paused) {
+                // Stopped from outside: says nothing about the page.
+                d->pages.erase(checked);
+                return nullptr;
+            }
+        }
         const std::shared_ptr<PageContent>& content = checked->second;
-        if (!content || d->stream->refused())
+        if (d->stream->refused())
             return nullptr;
+        if (!content) {
+            lastError = FPDF_ERR_LIMIT;
+            return nullptr;
+        }
+        lastError = FPDF_ERR_SUCCESS;
         auto handle = std::make_unique<PageHandle>();
         handle->document = d;
         handle->page = page;
@@ -180,6 +193,11 @@ int FPDFPage_GetRotation(FPDF_PAGE page)
 {
     PageHandle* p = fromHandle(page);
     return p == nullptr ? -1 : quarterTurns(p->page->getRotate());
+}
+
+void FPDF_SetThreadPause(IFSDK_PAUSE* pause)
+{
+    threadPause() = pause;
 }
 
 int FPDFPage_GetAnnotCount(FPDF_PAGE page)

@@ -304,8 +304,9 @@ bool annotationDecides(Annot* annot, void* device)
 
 } // namespace
 
-std::shared_ptr<PageContent> runPage(Document& document, Page* page)
+std::shared_ptr<PageContent> runPage(Document& document, Page* page, bool& paused)
 {
+    paused = false;
     if (!document.costs)
         document.costs = std::make_unique<StreamCosts>(document.doc->getXRef());
     StreamBudget streams(*document.costs);
@@ -314,12 +315,15 @@ std::shared_ptr<PageContent> runPage(Document& document, Page* page)
     OperatorBudget budget;
     RunGuard guard(*document.costs, budget, *page->getResourceDictObject(), page->getRef());
     // The page with everything it paints must fit before any of it runs.
-    if (!guard.contents(pageContents(page, document.doc->getXRef())))
+    if (!guard.contents(pageContents(page, document.doc->getXRef()))) {
+        paused = budget.paused;
         return nullptr;
+    }
     auto content = std::make_shared<PageContent>();
     PageDevice device(streams, guard, *content);
     // Without the crop box clip: objects keep only the clips the page sets.
     page->display(&device, 72, 72, 0, false, false, false, abortWhenOverBudget, &budget, annotationDecides, &device);
+    paused = budget.paused;
     if (budget.exceeded)
         return nullptr;
     return content;

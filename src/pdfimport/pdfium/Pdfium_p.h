@@ -100,7 +100,7 @@ struct DisplayedSize
 DisplayedSize displayedSize(Page* page, int quarterTurns);
 
 // The page run once against every hard limit, recording its objects; null
-// when a limit is hit.
-std::shared_ptr<PageContent> runPage(Document& document, Page* page);
+// when a limit is hit, or with `paused` set when the caller's pause stopped it.
+std::shared_ptr<PageContent> runPage(Document& document, Page* page, bool& paused);
 
 } // namespace marvolect::pdfium
