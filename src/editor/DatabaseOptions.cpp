@@ -51,13 +51,16 @@ bool applyDatabaseOptions(EtkDatabaseSettings& settings, const QVariantMap& opti
 }
 
 bool readRecordsWhileBusy(const EtkDatabaseSettings& settings, const QString& labelFilePath,
-                          QList<QVariantMap>& rows, QStringList& columns, QString& error)
+                          QList<QVariantMap>& rows, QStringList& columns, QString& error,
+                          const std::function<void()>& starting)
 {
     qint64 bytes = kBusyWorkBytes;
     if (isSqliteDatabaseDriver(settings.driver)) {
         const QString path = sqliteDatabasePath(settings.fileName, labelFilePath);
         bytes = path.isEmpty() ? 0 : QFileInfo(path).size();
     }
+    if (bytes >= kBusyWorkBytes)
+        starting();
     bool read = false;
     runWhileBusy(bytes, [&] { read = readSqliteRows(settings, labelFilePath, rows, error, &columns); });
     return read;

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace marvolect {
 
 // Validates `options` into `settings`; false with the message. On failure
@@ -24,7 +26,9 @@ bool applyProfilePassword(EtkDatabaseSettings& settings, const QVariantMap& opti
 // All rows of the connection's query, read on a worker thread under the
 // busy cursor while the window keeps painting: a server or a large file
 // may take seconds. A SQLite file under a megabyte is read in place.
+// `starting` runs first when the read goes to the worker.
 bool readRecordsWhileBusy(const EtkDatabaseSettings& settings, const QString& labelFilePath,
-                          QList<QVariantMap>& rows, QStringList& columns, QString& error);
+                          QList<QVariantMap>& rows, QStringList& columns, QString& error,
+                          const std::function<void()>& starting);
 
 } // namespace marvolect

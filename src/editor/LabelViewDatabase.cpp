@@ -68,7 +68,9 @@ bool LabelView::configureDatabase(const QString& fileName, const QString& query,
         return true;
     QList<DatabaseRow> rows;
     QStringList columns;
-    if (active && !readRecordsWhileBusy(settings, labelFilePath(), rows, columns, error)) {
+    if (active
+        && !readRecordsWhileBusy(settings, labelFilePath(), rows, columns, error,
+                                 [this] { setStatus(tx("Die Datenbanksätze werden gelesen …"), false); })) {
         setStatus(error, true);
         return false;
     }

@@ -110,7 +110,8 @@ bool LabelView::loadDatabaseRecords(bool selectFirst)
     QList<DatabaseRow> rows;
     QStringList columns;
     QString error;
-    if (!readRecordsWhileBusy(m_currentState.document.database, labelFilePath(), rows, columns, error)) {
+    if (!readRecordsWhileBusy(m_currentState.document.database, labelFilePath(), rows, columns, error,
+                              [this] { setStatus(tx("Die Datenbanksätze werden gelesen …"), false); })) {
         setStatus(error, true);
         return false;
     }

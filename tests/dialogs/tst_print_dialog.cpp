@@ -6,6 +6,7 @@
 
 #include "../print/cups_fixtures.h"
 #include "helpers_dialogs.h"
+#include "../editor/database_fixtures.h"
 
 #include "../editor/database_fixtures.h"
 
@@ -633,6 +634,34 @@ private slots:
         QTRY_COMPARE(shown(harness, "printInput:Kunde"), QStringLiteral("123"));
         QVERIFY(DialogHarness::call(dialog, "options").toMap().value("inputValues").isValid());
         QCOMPARE(dialog->property("inputError").toString(), QString());
+    }
+
+    // A bound field the loaded query lacks is named in the records group.
+    void missingFieldNamed()
+    {
+        DialogHarness harness;
+        EtkDocument document = page(60, 40);
+        EtkObject price = text(QString(), 5, 5, 50, 8, -1);
+        price.dataMode = 3;
+        price.databaseField = QStringLiteral("preis");
+        document.objects = {price};
+        m_server.use();
+        QVERIFY(harness.openLabel(document));
+        QTemporaryDir folder;
+        const QString database =
+            sqliteFromCsv(folder, QStringLiteral("artikel.db"), QStringLiteral("Artikel"), numberedCsv(2));
+        QVERIFY(harness.view()->configureDatabase(database, QStringLiteral("SELECT Nr, Name FROM Artikel"), true));
+        QObject* dialog = harness.create(QStringLiteral("PrintJobDialog"));
+        DialogHarness::call(dialog, "load", {true, false, QVariantList()});
+        QVERIFY(harness.open(dialog));
+        QQuickItem* note = harness.control(QStringLiteral("printMissingFields"));
+        QVERIFY(note && note->isVisible());
+        QCOMPARE(note->property("text").toString(),
+                 QStringLiteral("Das Feld „preis“ fehlt in der Abfrage; was es zeigen soll, bleibt leer."));
+        QVERIFY(QQuickTest::qWaitForPolish(harness.window()));
+        DialogHarness::call(dialog, "scrollTo", {QVariant::fromValue<QObject*>(note)});
+        QVERIFY(QQuickTest::qWaitForPolish(harness.window()));
+        harness.saveForLooking("print-dialog-missing-field.png");
     }
 
     void valuesFileWithoutMatch()

@@ -134,7 +134,7 @@ private slots:
     }
 
     // Records of a file of a megabyte or more are read under the busy
-    // cursor while the window's events go on.
+    // cursor and a status saying so, while the window's events go on.
     void largeLoadShowsTheBusyCursor()
     {
         const QString database =
@@ -145,7 +145,9 @@ private slots:
         QTimer tick;
         connect(&tick, &QTimer::timeout, [&] {
             const QCursor* shown = QGuiApplication::overrideCursor();
-            busy = busy || (shown && shown->shape() == Qt::BusyCursor);
+            busy = busy
+                || (shown && shown->shape() == Qt::BusyCursor
+                    && view->status() == QStringLiteral("Die Datenbanksätze werden gelesen …"));
         });
         tick.start(0);
         QVERIFY(view->configureDatabase(database, m_query, true));
