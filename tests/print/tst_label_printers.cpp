@@ -350,9 +350,10 @@ private slots:
         QTest::addColumn<bool>("atSize");
         QTest::newRow("LabelWriter") << "labelwriter" << 1 << true;
         QTest::newRow("LabelWriter, 3 copies") << "labelwriter" << 3 << true;
-        // The QL's chain (foomatic-rip over pdftops) still prints the label
-        // about a tenth short along the tape, and its symbol does not read:
-        // its stream is compared and decoded only.
+        // The QL's chain (foomatic-rip over pdftops) still lays the label
+        // across its 62 mm head instead of along the tape, so its start is
+        // cut off and the symbol does not read: its stream is compared and
+        // decoded only.
         QTest::newRow("QL") << "ql" << 2 << false;
     }
     void driverFileIsTheDeviceStream()
