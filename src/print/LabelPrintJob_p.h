@@ -14,8 +14,9 @@
 namespace marvolect {
 
 // A job never holds more label cells than this, over all sets, records and
-// linked labels: a prepared label costs about 10 KB, so a job stays near
-// 120 MB.
+// linked labels: a prepared label keeps its values (its artwork is built
+// for the page that paints it), so even a label of some 200 record-bound
+// objects keeps a job of this size near 250 MB.
 inline constexpr qint64 kMaxPrintCells = 10000;
 
 // Label instances placed before the other cores build them at once: big
