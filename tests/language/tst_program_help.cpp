@@ -432,6 +432,30 @@ private slots:
         QCOMPARE(article()->source().toString(), QStringLiteral("qrc:/Help/VCL/ohne-id.htm"));
     }
 
+    // Found with Ctrl+F and typed words, every title stands whole in the
+    // narrow navigation: long ones wrap.
+    void searchResultsShownWhole()
+    {
+        QCOMPARE(showProgramHelp(nullptr, QString()), QString());
+        QDialog* window = helpWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keySequence(window, QKeySequence::Find);
+        QLineEdit* field = part<QLineEdit>("helpSearch");
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("etikett drucker"));
+        QListWidget* list = part<QListWidget>("helpSearchResults");
+        QCOMPARE(list->count(), 3);
+        QVERIFY(list->viewport()->width() < list->fontMetrics().horizontalAdvance(list->item(0)->text()));
+        for (int i = 0; i < list->count(); ++i) {
+            const QString title = list->item(i)->text();
+            QTRY_VERIFY2(list->fontMetrics().boundingRect(list->visualItemRect(list->item(i)), Qt::TextWordWrap, title).height()
+                             <= list->visualItemRect(list->item(i)).height(),
+                         qPrintable(title));
+        }
+        if (const QString folder = qEnvironmentVariable("MARVOLECT_DIALOG_SHOTS"); !folder.isEmpty())
+            window->grab().save(folder + QStringLiteral("/help-search.png"));
+    }
+
     void keywordIndex_data()
     {
         QTest::addColumn<QString>("filter");
