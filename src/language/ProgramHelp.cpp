@@ -138,6 +138,7 @@ ProgramHelpWindow::ProgramHelpWindow(QWindow* parent)
     for (QListWidget* list : {index, results}) {
         list->setWordWrap(true);
         list->setTextElideMode(Qt::ElideNone);
+        list->setSpacing(2); // so that wrapped entries stay apart
     }
     searchStatus = new QLabel;
     searchLayout->addWidget(searchField);

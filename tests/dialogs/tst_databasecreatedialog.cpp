@@ -171,15 +171,15 @@ private slots:
         QVERIFY2(window.contains(DialogHarness::sceneRect(frame)), "dialog outside the window");
         QVERIFY(window.contains(DialogHarness::sceneRect(header)));
         QVERIFY(window.contains(DialogHarness::sceneRect(h().control(QStringLiteral("closeButton")))));
-        QQuickItem* scroller = h().control(QStringLiteral("databaseCreateScroller"));
-        QVERIFY(scroller);
-        QVERIFY2(scroller->property("contentHeight").toReal() <= scroller->height(),
-                 qPrintable(QStringLiteral("%1 in %2").arg(scroller->property("contentHeight").toReal()).arg(scroller->height())));
         // Ten rows of the grid under its header and four lines of SQL at least.
         QVERIFY2(h().control(QStringLiteral("resultGrid"))->height() >= 24 * 11,
                  qPrintable(QString::number(h().control(QStringLiteral("resultGrid"))->height())));
         QVERIFY2(h().control(QStringLiteral("statement"))->height() >= 75,
                  qPrintable(QString::number(h().control(QStringLiteral("statement"))->height())));
+        QQuickItem* scroller = h().control(QStringLiteral("databaseCreateScroller"));
+        QVERIFY(scroller);
+        QVERIFY2(scroller->property("contentHeight").toReal() <= scroller->height(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(scroller->property("contentHeight").toReal()).arg(scroller->height())));
     }
 
     // A value is shown whole: its column is as wide as it (up to a limit);
