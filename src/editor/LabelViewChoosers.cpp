@@ -8,29 +8,33 @@
 
 namespace marvolect {
 
+namespace {
+
+// Qt's own dialog on every desktop, modal over the program; true when accepted.
+template<typename Dialog>
+bool accepted(Dialog& dialog, const QString& title)
+{
+    dialog.setOption(Dialog::DontUseNativeDialog);
+    dialog.setWindowTitle(title);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
 QVariant LabelView::chooseFont(const QFont& current, const QString& title) const
 {
     QFontDialog dialog(current);
-    dialog.setOption(QFontDialog::DontUseNativeDialog);
-    dialog.setWindowTitle(title);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFont();
+    return accepted(dialog, title) ? QVariant(dialog.selectedFont()) : QVariant();
 }
 
 QVariant LabelView::chooseColour(const QVariant& current, const QString& title) const
 {
     // The draft keeps colours as their names.
-    QColor start = current.typeId() == QMetaType::QString ? QColor::fromString(current.toString())
-                                                          : current.value<QColor>();
+    const QColor start = current.typeId() == QMetaType::QString ? QColor::fromString(current.toString())
+                                                                : current.value<QColor>();
     QColorDialog dialog(start.isValid() ? start : QColor(Qt::black));
-    dialog.setOption(QColorDialog::DontUseNativeDialog);
-    dialog.setWindowTitle(title);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedColor();
+    return accepted(dialog, title) ? QVariant(dialog.selectedColor()) : QVariant();
 }
 
 } // namespace marvolect
