@@ -22,6 +22,7 @@ Dialog {
     property var views: []
     readonly property bool viewChosen: tableBox.currentIndex >= 0 && views.indexOf(tableBox.currentText) >= 0
     property var queryResult: emptyResult()
+    property var columnWidths: []
     property string editableTable: ""
     property string editableQuery: ""
     property string message: ""
@@ -34,7 +35,10 @@ Dialog {
     modal: true
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent
-    width: Math.min(832, (parent ? parent.width : 856) - 24)
+    // The whole window but a margin: the table grid and the SQL field take what
+    // the other groups leave.
+    width: Math.min(1600, (parent ? parent.width : 1064) - 24)
+    height: parent ? parent.height - 24 : 720
     padding: 12
 
     function emptyResult() {
@@ -145,9 +149,22 @@ Dialog {
             queryResult = Object.assign(emptyResult(), result)
             messageIsError = false
         }
+        measureColumns()
         grid.contentX = 0
         // The start lies above 0: the header takes the first 24 pixels.
         grid.positionViewAtBeginning()
+    }
+
+    // Each column as wide as its widest value (up to 480 pixels) or its name;
+    // wider values keep a tool tip.
+    function measureColumns() {
+        const rows = queryResult.rows
+        columnWidths = queryResult.columns.map((name, column) => {
+            let widest = headerMetrics.advanceWidth(name)
+            for (let row = 0; row < rows.length; ++row)
+                widest = Math.max(widest, cellMetrics.advanceWidth(String(rows[row][column])))
+            return Math.min(480, Math.max(100, Math.ceil(widest) + 10))
+        })
     }
 
     function runQuery() {
@@ -264,23 +281,30 @@ Dialog {
 
         ScrollView {
             id: scroller
+            objectName: "databaseCreateScroller"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            implicitHeight: Math.min(content.implicitHeight,
-                                     dialog.parent ? Math.max(230, dialog.parent.height - 106
-                                                                   - (messageLine.visible ? messageLine.implicitHeight + 8 : 0))
-                                                   : 550)
             contentWidth: availableWidth
             clip: true
 
-            ColumnLayout {
+            // Scrolls only when the window is too low for the groups' least heights.
+            // The first two groups stand side by side where the dialog is wide
+            // enough, so that the SQL group below keeps the height.
+            GridLayout {
                 id: content
                 width: scroller.availableWidth
-                spacing: 8
+                columns: width >= 1100 ? 2 : 1
+                columnSpacing: 8
+                rowSpacing: 8
+                readonly property real upperHeight: columns === 2
+                                                    ? Math.max(sourceGroup.implicitHeight, importGroup.implicitHeight) + rowSpacing
+                                                    : sourceGroup.implicitHeight + importGroup.implicitHeight + 2 * rowSpacing
 
                 GroupBox {
+                    id: sourceGroup
                     title: qsTr("Datenquelle")
                     Layout.fillWidth: true
+                    Layout.fillHeight: true
 
                     GridLayout {
                         anchors.fill: parent
@@ -366,8 +390,10 @@ Dialog {
                 }
 
                 GroupBox {
+                    id: importGroup
                     title: qsTr("Tabellenfelder und CSV-Import")
-                    Layout.fillWidth: true
+                    Layout.fillWidth: content.columns === 1
+                    Layout.fillHeight: true
 
                     RowLayout {
                         anchors.fill: parent
@@ -383,13 +409,18 @@ Dialog {
                                 model: dialog.remainingFields
                             }
                         }
-                        ColumnLayout {
-                            spacing: 2
+                        // Two by three, no higher than the lists.
+                        GridLayout {
+                            columns: 2
+                            rowSpacing: 2
+                            columnSpacing: 2
+                            Layout.alignment: Qt.AlignBottom
                             Button {
                                 objectName: "takeColumn"
                                 text: ">"
                                 Accessible.name: qsTr("Spalte übernehmen")
-                                implicitWidth: 48
+                                implicitWidth: 40
+                                implicitHeight: 30
                                 enabled: remainingList.currentIndex >= 0
                                 onClicked: {
                                     dialog.chosenFields = dialog.chosenFields.concat([dialog.remainingFields[remainingList.currentIndex]])
@@ -401,7 +432,8 @@ Dialog {
                                 objectName: "removeColumn"
                                 text: "<"
                                 Accessible.name: qsTr("Spalte entfernen")
-                                implicitWidth: 48
+                                implicitWidth: 40
+                                implicitHeight: 30
                                 enabled: chosenList.currentIndex >= 0
                                 onClicked: {
                                     const fields = dialog.chosenFields.slice()
@@ -414,7 +446,9 @@ Dialog {
                             Button {
                                 objectName: "allColumns"
                                 text: qsTr("Alle")
-                                implicitWidth: 48
+                                implicitHeight: 30
+                                Layout.columnSpan: 2
+                                Layout.fillWidth: true
                                 enabled: dialog.remainingFields.length > 0
                                 onClicked: {
                                     dialog.chosenFields = dialog.csvFields.slice()
@@ -426,7 +460,8 @@ Dialog {
                                 objectName: "columnUp"
                                 text: "↑"
                                 Accessible.name: qsTr("Spalte nach oben")
-                                implicitWidth: 48
+                                implicitWidth: 40
+                                implicitHeight: 30
                                 enabled: chosenList.currentIndex > 0
                                 onClicked: dialog.moveChosen(-1)
                             }
@@ -434,7 +469,8 @@ Dialog {
                                 objectName: "columnDown"
                                 text: "↓"
                                 Accessible.name: qsTr("Spalte nach unten")
-                                implicitWidth: 48
+                                implicitWidth: 40
+                                implicitHeight: 30
                                 enabled: chosenList.currentIndex >= 0 && chosenList.currentIndex < dialog.chosenFields.length - 1
                                 onClicked: dialog.moveChosen(1)
                             }
@@ -475,6 +511,8 @@ Dialog {
                 GroupBox {
                     title: qsTr("SQL und Tabelleninhalt")
                     Layout.fillWidth: true
+                    Layout.preferredHeight: Math.max(implicitHeight, scroller.availableHeight - content.upperHeight)
+                    Layout.columnSpan: content.columns
 
                     ColumnLayout {
                         anchors.fill: parent
@@ -515,7 +553,10 @@ Dialog {
                             objectName: "statement"
                             Accessible.name: qsTr("SQL-Anweisung")
                             Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            Layout.minimumHeight: 61
                             Layout.preferredHeight: 61
+                            Layout.verticalStretchFactor: 1
                             wrapMode: TextEdit.Wrap
                             font.family: "monospace"
                             selectByMouse: true
@@ -523,7 +564,10 @@ Dialog {
 
                         Rectangle {
                             Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            Layout.minimumHeight: 105
                             Layout.preferredHeight: 105
+                            Layout.verticalStretchFactor: 3
                             color: palette.base
                             border.color: palette.mid
                             clip: true
@@ -533,9 +577,15 @@ Dialog {
                                 objectName: "resultGrid"
                                 anchors.fill: parent
                                 anchors.margins: 1
-                                readonly property real cellWidth: Math.max(100, width / Math.max(1, dialog.queryResult.columns.length))
+                                readonly property real measuredWidth: dialog.columnWidths.reduce((sum, w) => sum + w, 0)
+                                // Room left over is shared by the columns.
+                                readonly property real spare: dialog.columnWidths.length > 0
+                                                              ? Math.max(0, (width - measuredWidth) / dialog.columnWidths.length) : 0
+                                function cellWidth(column) {
+                                    return (dialog.columnWidths[column] || 100) + spare
+                                }
                                 model: dialog.queryResult.rows
-                                contentWidth: Math.max(width, cellWidth * dialog.queryResult.columns.length)
+                                contentWidth: Math.max(width, measuredWidth)
                                 flickableDirection: Flickable.AutoFlickIfNeeded
                                 boundsBehavior: Flickable.StopAtBounds
                                 headerPositioning: ListView.OverlayHeader
@@ -551,8 +601,9 @@ Dialog {
                                         Repeater {
                                             model: dialog.queryResult.columns
                                             Text {
+                                                required property int index
                                                 required property string modelData
-                                                width: grid.cellWidth
+                                                width: grid.cellWidth(index)
                                                 height: 24
                                                 leftPadding: 4
                                                 rightPadding: 4
@@ -581,7 +632,7 @@ Dialog {
                                                 required property int index
                                                 required property string modelData
                                                 objectName: "cell_" + resultRow.index + "_" + index
-                                                width: grid.cellWidth
+                                                width: grid.cellWidth(index)
                                                 height: 24
                                                 leftPadding: 4
                                                 rightPadding: 4
@@ -590,6 +641,12 @@ Dialog {
                                                 textFormat: Text.PlainText
                                                 color: palette.text
                                                 text: modelData
+                                                ToolTip.text: modelData
+                                                ToolTip.visible: truncated && cellHover.hovered
+                                                ToolTip.delay: 600
+                                                HoverHandler {
+                                                    id: cellHover
+                                                }
                                                 TapHandler {
                                                     onDoubleTapped: dialog.editCell(resultRow.index, cell.index, cell)
                                                 }
@@ -620,6 +677,14 @@ Dialog {
             color: dialog.messageIsError ? "#9e242b" : palette.windowText
             wrapMode: Text.Wrap
         }
+    }
+
+    FontMetrics {
+        id: cellMetrics
+    }
+    FontMetrics {
+        id: headerMetrics
+        font.bold: true
     }
 
     footer: DialogButtons {

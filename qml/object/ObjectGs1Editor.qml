@@ -159,6 +159,9 @@ Dialog {
                     model: groups.choices
                     Accessible.name: qsTr("Datenbezeichner")
                     Layout.preferredWidth: 220
+                    // The list is as wide as its widest entry, the field keeps its width.
+                    implicitContentWidthPolicy: ComboBox.WidestTextWhenCompleted
+                    popup.width: Math.max(width, implicitWidth)
                     // A chosen entry keeps only its code.
                     onActivated: (index) => editText = groups.identifiers[index][0]
                 }

@@ -154,22 +154,28 @@ Dialog {
     // ---- Colour, font and image ----
 
     function chooseColour(key) {
-        colourDialog.key = key
-        colourDialog.selectedColor = draft[key] || "#000000"
-        colourDialog.open()
+        const colour = editor.chooseColour(draft[key] || "#000000", qsTr("Farbe auswählen"))
+        if (colour !== undefined)
+            acceptColour(key, colour)
     }
 
     function acceptColour(key, colour) {
         setField(key, Qt.rgba(colour.r, colour.g, colour.b, 1).toString())
     }
 
+    // Opened on the object's font at its height in points; the height itself
+    // stays a field of the dialog.
     function chooseFont() {
         const weight = kind === 0 && draft.textFontWeight > 0 ? draft.textFontWeight
                                                               : (draft.bold ? Font.Bold : Font.Normal)
-        fontDialog.selectedFont = Qt.font({ "family": draft.fontFamily || "", "weight": weight,
-                                            "italic": !!draft.italic, "underline": !!draft.underline,
-                                            "strikeout": !!draft.strikeout })
-        fontDialog.open()
+        const heightMm = kind === 0 ? draft.textHeightMm : draft.barcodeTextHeightMm
+        const current = Qt.font({ "family": draft.fontFamily || "", "weight": weight,
+                                  "italic": !!draft.italic, "underline": !!draft.underline,
+                                  "strikeout": !!draft.strikeout,
+                                  "pointSize": heightMm > 0 ? Math.max(1, Math.round(heightMm * 72 / 25.4)) : 10 })
+        const font = editor.chooseFont(current, qsTr("Schrift auswählen"))
+        if (font !== undefined)
+            acceptFont(font)
     }
 
     function acceptFont(font) {
@@ -471,21 +477,6 @@ Dialog {
             text: qsTr("Abbrechen")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
-    }
-
-    ColorDialog {
-        id: colourDialog
-        objectName: "objectDialogColourChooser"
-        property string key: "foreground"
-        title: qsTr("Farbe auswählen")
-        onAccepted: dialog.acceptColour(key, selectedColor)
-    }
-
-    FontDialog {
-        id: fontDialog
-        objectName: "objectDialogFontChooser"
-        title: qsTr("Schrift auswählen")
-        onAccepted: dialog.acceptFont(selectedFont)
     }
 
     FileChooser {

@@ -7,6 +7,7 @@
 #include "print/LabelPrint.h"
 #include "render/LabelRenderer.h"
 
+#include <QFont>
 #include <QList>
 #include <QPointer>
 #include <QWindow>
@@ -306,6 +307,10 @@ public:
     Q_INVOKABLE QUrl suggestedOutputFile(const QString& name) const;
     Q_INVOKABLE QUrl chooseSaveFile(const QString& title, const QUrl& suggested, const QStringList& filters,
                                     const QString& suffix) const;
+    // Qt's widget dialogs opened on the current value; undefined when cancelled
+    // (LabelViewChoosers.cpp).
+    Q_INVOKABLE QVariant chooseFont(const QFont& current, const QString& title) const;
+    Q_INVOKABLE QVariant chooseColour(const QVariant& current, const QString& title) const;
     bool loadDocument(const QUrl& source, bool legacyImport);
     // Driver settings per printer name, entered by opened labels.
     const QHash<QString, QByteArray>& labelPrinterSettings() const { return m_labelPrinterSettings; }

@@ -134,6 +134,12 @@ ProgramHelpWindow::ProgramHelpWindow(QWindow* parent)
     searchField->setPlaceholderText(tx("Suchbegriff eingeben"));
     results = new QListWidget;
     results->setObjectName(QStringLiteral("helpSearchResults"));
+    // Titles wrap in the narrow navigation instead of losing their end.
+    for (QListWidget* list : {index, results}) {
+        list->setWordWrap(true);
+        list->setTextElideMode(Qt::ElideNone);
+        list->setSpacing(2); // so that wrapped entries stay apart
+    }
     searchStatus = new QLabel;
     searchLayout->addWidget(searchField);
     searchLayout->addWidget(results);

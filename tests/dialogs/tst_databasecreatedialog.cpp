@@ -9,6 +9,8 @@
 
 #include "language/Translation.h"
 
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QtQuickTest/quicktest.h>
 
 using namespace marvolect;
@@ -146,6 +148,68 @@ private slots:
         QVERIFY(h().click("allColumns"));
         QCOMPARE(property("chosenFields").toStringList(), (QStringList{"A", "B", "C", "D"}));
         QVERIFY(!enabled("allColumns"));
+    }
+
+    // At the window's default size (the host's 1320 × 820) the dialog stands
+    // whole in the window, nothing scrolls, and the table grid and the SQL
+    // field have the room the other groups leave.
+    void roomForTheData()
+    {
+        QStringList statements{QStringLiteral("CREATE TABLE Kunden (id INTEGER PRIMARY KEY, Name TEXT)")};
+        for (int i = 1; i <= 40; ++i)
+            statements << QStringLiteral("INSERT INTO Kunden (Name) VALUES ('Kunde %1')").arg(i);
+        openDatabaseWith(QStringLiteral("kunden.db"), statements);
+        chooseTable(QStringLiteral("Kunden"));
+        QCOMPARE(cell(0, 1), QStringLiteral("Kunde 1"));
+        QVERIFY(QQuickTest::qWaitForPolish(h().window()));
+        h().saveForLooking("create-dialog-room.png");
+
+        const QRectF window(QPointF(0, 0), h().window()->size());
+        auto* frame = m_dialog->property("background").value<QQuickItem*>();
+        auto* header = m_dialog->property("header").value<QQuickItem*>();
+        QVERIFY(frame && header);
+        QVERIFY2(window.contains(DialogHarness::sceneRect(frame)), "dialog outside the window");
+        QVERIFY(window.contains(DialogHarness::sceneRect(header)));
+        QVERIFY(window.contains(DialogHarness::sceneRect(h().control(QStringLiteral("closeButton")))));
+        // Ten rows of the grid under its header and four lines of SQL at least.
+        QVERIFY2(h().control(QStringLiteral("resultGrid"))->height() >= 24 * 11,
+                 qPrintable(QString::number(h().control(QStringLiteral("resultGrid"))->height())));
+        QVERIFY2(h().control(QStringLiteral("statement"))->height() >= 75,
+                 qPrintable(QString::number(h().control(QStringLiteral("statement"))->height())));
+        QQuickItem* scroller = h().control(QStringLiteral("databaseCreateScroller"));
+        QVERIFY(scroller);
+        QVERIFY2(scroller->property("contentHeight").toReal() <= scroller->height(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(scroller->property("contentHeight").toReal()).arg(scroller->height())));
+    }
+
+    // A value is shown whole: its column is as wide as it (up to a limit);
+    // beyond that the mouse on the cell shows it in a tool tip.
+    void resultValuesShownWhole()
+    {
+        const QString street = QStringLiteral("Hauptstraße 123, Hinterhaus, 3. Obergeschoss links");
+        const QString note = QStringLiteral("Bitte beim Nachbarn abgeben, ").repeated(6);
+        openDatabaseWith(QStringLiteral("adressen.db"),
+                         {QStringLiteral("CREATE TABLE Adressen (id INTEGER PRIMARY KEY, Strasse TEXT, Ort TEXT, Plz TEXT, "
+                                         "Land TEXT, Notiz TEXT)"),
+                          QStringLiteral("INSERT INTO Adressen (Strasse, Ort, Plz, Land, Notiz) VALUES ('%1', "
+                                         "'Frankfurt am Main', '60311', 'Deutschland', '%2')").arg(street, note)});
+        chooseTable(QStringLiteral("Adressen"));
+        QCOMPARE(cell(0, 1), street);
+        QVERIFY(QQuickTest::qWaitForPolish(h().window()));
+        h().saveForLooking("create-dialog-values.png");
+        for (int column = 0; column < 5; ++column) {
+            QQuickItem* item = h().control(QStringLiteral("cell_0_%1").arg(column));
+            QVERIFY2(!item->property("truncated").toBool(), qPrintable(cell(0, column)));
+        }
+        QQuickItem* longCell = h().control(QStringLiteral("cell_0_5"));
+        QVERIFY(longCell->property("truncated").toBool());
+        QQuickItem* grid = h().control(QStringLiteral("resultGrid"));
+        grid->setProperty("contentX", grid->property("contentWidth").toReal() - grid->width());
+        QVERIFY(QQuickTest::qWaitForPolish(h().window()));
+        const QRectF box = DialogHarness::sceneRect(longCell);
+        QTest::mouseMove(h().window(), QPointF(box.center().x(), box.center().y()).toPoint());
+        QTRY_VERIFY(QQmlProperty(longCell, QStringLiteral("ToolTip.visible"), qmlContext(longCell)).read().toBool());
+        QCOMPARE(QQmlProperty(longCell, QStringLiteral("ToolTip.text"), qmlContext(longCell)).read().toString(), note);
     }
 
     void createImportShowEditDropAndChange()

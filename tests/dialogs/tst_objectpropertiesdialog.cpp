@@ -7,9 +7,16 @@
 
 #include "language/Translation.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QColor>
+#include <QColorDialog>
 #include <QFont>
+#include <QFontDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtQuickTest/quicktest.h>
 
 using namespace marvolect;
@@ -47,6 +54,53 @@ EtkDocument everyKind()
     return withObjects({text(QStringLiteral("Hallo Welt"), 5, 5, 40, 8, -1),
                         barcode(1, QStringLiteral("4006381333931"), 5, 20, 40, 15), graphic(Qt::red), rect,
                         frame(1)});
+}
+
+// Runs `drive` on Qt's widget dialog of type D once it is shown; the dialog
+// blocks the click that opened it, so `drive` must close it.
+template<typename D>
+void whenWidgetShown(std::function<void(D*)> drive)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, drive = std::move(drive)] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<D*>(widget);
+            if (!dialog || !dialog->isVisible() || !QTest::qWaitForWindowExposed(dialog))
+                continue;
+            poll->stop();
+            poll->deleteLater();
+            if (const QString folder = qEnvironmentVariable("MARVOLECT_DIALOG_SHOTS"); !folder.isEmpty())
+                dialog->grab().save(folder + QLatin1Char('/') + QLatin1String(dialog->metaObject()->className())
+                                    + QStringLiteral(".png"));
+            drive(dialog);
+            return;
+        }
+    });
+    poll->start();
+}
+
+// The texts of a widget dialog's labels and buttons that have less room than they need.
+QStringList cutTexts(QWidget* dialog)
+{
+    QStringList cut;
+    for (QWidget* child : dialog->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(child))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(child))
+            text = button->text();
+        if (!text.isEmpty() && child->isVisible() && child->width() < child->sizeHint().width())
+            cut << text;
+    }
+    return cut;
+}
+
+// Return where the dialog's keyboard focus is: the default button accepts.
+void pressReturn(QWidget* dialog)
+{
+    QWidget* focus = dialog->focusWidget();
+    QTest::keyClick(focus ? focus : dialog, Qt::Key_Return);
 }
 
 } // namespace
@@ -346,6 +400,40 @@ private slots:
         QCOMPARE(dialog->property("barcodeMainText").toString(), QStringLiteral("(10)A(01)04006381333931"));
     }
 
+    // The identifier list opened with the mouse shows whole entries, wider
+    // than the field.
+    void gs1ListShowsWholeEntries()
+    {
+        DialogHarness harness;
+        QObject* dialog = openFor(harness, withObjects({barcode(17, QStringLiteral("(02)04006381333931"), 5, 5, 80, 20)}), 0);
+        QVERIFY(dialog);
+        QVERIFY(harness.click(QStringLiteral("objectDialogGs1Groups")));
+        QTRY_VERIFY(harness.control(QStringLiteral("gs1Identifier1")));
+        QQuickItem* box = harness.control(QStringLiteral("gs1Identifier1"));
+        QVERIFY(QQuickTest::qWaitForPolish(harness.window()));
+        const QPointF indicator = box->mapToScene(QPointF(box->width() - 8, box->height() / 2));
+        QTest::mouseClick(harness.window(), Qt::LeftButton, {}, indicator.toPoint());
+        auto* popup = box->property("popup").value<QObject*>();
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QVERIFY(QQuickTest::qWaitForPolish(harness.window()));
+        harness.saveForLooking("object-gs1-list.png");
+        auto* list = popup->property("contentItem").value<QQuickItem*>();
+        auto* rows = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
+        QVERIFY(rows);
+        QStringList seen;
+        for (QQuickItem* row : rows->childItems()) {
+            const QString entry = row->property("text").toString();
+            if (!row->isVisible() || entry.isEmpty())
+                continue;
+            seen << entry;
+            QVERIFY2(row->implicitWidth() <= row->width(), qPrintable(entry));
+        }
+        QVERIFY2(seen.contains(QStringLiteral("02  ") + tx("GTIN enthaltener Einheiten")), qPrintable(seen.join('|')));
+        QVERIFY(popup->property("width").toReal() > box->width());
+        harness.key(Qt::Key_Escape);
+        QTRY_VERIFY(!popup->property("visible").toBool());
+    }
+
     // A path that does not exist keeps the image; a real file replaces it
     // in the one step of OK.
     void imageFile()
@@ -493,6 +581,64 @@ private slots:
         QCOMPARE(content->property("text").toString(), harness.view()->selection().value("resolvedText").toString());
     }
 
+    // Qt's widget dialogs open on the text's font and colour with all their
+    // texts whole; what is chosen there with mouse and keys lands in the draft.
+    void fontAndColourDialogs()
+    {
+        DialogHarness harness;
+        EtkObject label = text(QStringLiteral("Hallo Welt"), 5, 5, 60, 8, -1);
+        label.fontFamily = QStringLiteral("Liberation Serif");
+        label.textHeightMm = 6.35;
+        label.foreground = QColor(0x12, 0x34, 0x56);
+        QObject* dialog = openFor(harness, withObjects({label}), 0);
+        QVERIFY(dialog);
+
+        QFont shown;
+        QStringList cut{QStringLiteral("<not shown>")};
+        whenWidgetShown<QFontDialog>([&](QFontDialog* chooser) {
+            shown = chooser->currentFont();
+            cut = cutTexts(chooser);
+            const QString strikeoutText = QCoreApplication::translate("QFontDialog", "Stri&keout");
+            for (QCheckBox* box : chooser->findChildren<QCheckBox*>()) {
+                if (box->text() == strikeoutText)
+                    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+            }
+            pressReturn(chooser);
+        });
+        QVERIFY(harness.click(QStringLiteral("objectDialogFont")));
+        QCOMPARE(shown.family(), QStringLiteral("Liberation Serif"));
+        QCOMPARE(shown.pointSize(), 18);
+        QCOMPARE(cut, QStringList());
+        QCOMPARE(draft(dialog).value("strikeout").toBool(), true);
+        QCOMPARE(draft(dialog).value("fontFamily").toString(), QStringLiteral("Liberation Serif"));
+
+        QColor start;
+        cut = QStringList{QStringLiteral("<not shown>")};
+        whenWidgetShown<QColorDialog>([&](QColorDialog* chooser) {
+            start = chooser->currentColor();
+            cut = cutTexts(chooser);
+            for (QLineEdit* field : chooser->findChildren<QLineEdit*>()) {
+                if (field->text().startsWith(QLatin1Char('#'))) {
+                    field->setFocus();
+                    field->selectAll();
+                    QTest::keyClicks(field, QStringLiteral("#ff8000"));
+                }
+            }
+            pressReturn(chooser);
+        });
+        QVERIFY(harness.reveal(QStringLiteral("objectDialogColour_foreground")));
+        QVERIFY(harness.click(QStringLiteral("objectDialogColour_foreground")));
+        QCOMPARE(start, QColor(0x12, 0x34, 0x56));
+        QCOMPARE(cut, QStringList());
+        QCOMPARE(draft(dialog).value("foreground").toString(), QStringLiteral("#ff8000"));
+
+        // Cancelled, they change nothing.
+        whenWidgetShown<QFontDialog>([](QFontDialog* chooser) { QTest::keyClick(chooser, Qt::Key_Escape); });
+        QVERIFY(harness.click(QStringLiteral("objectDialogFont")));
+        QCOMPARE(draft(dialog).value("strikeout").toBool(), true);
+        QVERIFY(dialog->property("visible").toBool());
+    }
+
     // The colour dialog writes an opaque colour; the font dialog a text's
     // weight only when it is neither normal nor bold.
     void colourAndFont()
@@ -500,17 +646,6 @@ private slots:
         DialogHarness harness;
         QObject* dialog = openFor(harness, everyKind(), 0);
         QVERIFY(dialog);
-        // The colour and font dialogs open and close without a warning.
-        for (const auto& [button, name] : {std::pair{"objectDialogColour_foreground", "objectDialogColourChooser"},
-                                           std::pair{"objectDialogFont", "objectDialogFontChooser"}}) {
-            QObject* chooser = dialog->findChild<QObject*>(QLatin1String(name));
-            QVERIFY2(chooser, name);
-            QVERIFY(harness.click(QLatin1String(button)));
-            QTRY_VERIFY(chooser->property("visible").toBool());
-            QMetaObject::invokeMethod(chooser, "reject");
-            QTRY_VERIFY(!chooser->property("visible").toBool());
-            QVERIFY(dialog->property("visible").toBool());
-        }
         DialogHarness::call(dialog, "acceptColour", {QStringLiteral("foreground"), QColor(255, 0, 0, 128)});
         QCOMPARE(draft(dialog).value("foreground").toString(), QStringLiteral("#ff0000"));
 

@@ -432,6 +432,34 @@ private slots:
         QCOMPARE(article()->source().toString(), QStringLiteral("qrc:/Help/VCL/ohne-id.htm"));
     }
 
+    // Found with Ctrl+F and typed words, every title stands whole in the
+    // narrow navigation: long ones wrap.
+    void searchResultsShownWhole()
+    {
+        QCOMPARE(showProgramHelp(nullptr, QString()), QString());
+        QDialog* window = helpWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keySequence(window, QKeySequence::Find);
+        QLineEdit* field = part<QLineEdit>("helpSearch");
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("etikett drucker"));
+        QListWidget* list = part<QListWidget>("helpSearchResults");
+        QCOMPARE(list->count(), 3);
+        QVERIFY(list->viewport()->width() < list->fontMetrics().horizontalAdvance(list->item(0)->text()));
+        // A title wider than the list takes as many lines as it needs.
+        const QFontMetrics metrics = list->fontMetrics();
+        for (int i = 0; i < list->count(); ++i) {
+            const QString title = list->item(i)->text();
+            const int width = list->viewport()->width() - 8;
+            const int lines = metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, title).height()
+                              / metrics.lineSpacing();
+            QTRY_VERIFY2(list->visualItemRect(list->item(i)).height() >= lines * metrics.lineSpacing(),
+                         qPrintable(QStringLiteral("%1: %2 lines").arg(title).arg(lines)));
+        }
+        if (const QString folder = qEnvironmentVariable("MARVOLECT_DIALOG_SHOTS"); !folder.isEmpty())
+            window->grab().save(folder + QStringLiteral("/help-search.png"));
+    }
+
     void keywordIndex_data()
     {
         QTest::addColumn<QString>("filter");
