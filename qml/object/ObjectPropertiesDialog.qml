@@ -7,7 +7,6 @@
 import QtQuick
 import MarvolectVyx
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import "../controls"
 
@@ -473,7 +472,7 @@ Dialog {
         }
     }
 
-    ColorDialog {
+    ColourPicker {
         id: colourDialog
         objectName: "objectDialogColourChooser"
         property string key: "foreground"
@@ -481,7 +480,7 @@ Dialog {
         onAccepted: dialog.acceptColour(key, selectedColor)
     }
 
-    FontDialog {
+    FontPicker {
         id: fontDialog
         objectName: "objectDialogFontChooser"
         title: qsTr("Schrift auswählen")
