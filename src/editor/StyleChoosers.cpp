@@ -7,44 +7,28 @@
 
 namespace marvolect {
 
-namespace {
-
-// Over the program's window, Qt's own widgets on every desktop.
-void present(QDialog& dialog)
-{
-    dialog.winId();
-    if (QWindow* window = QGuiApplication::focusWindow(); window && dialog.windowHandle())
-        dialog.windowHandle()->setTransientParent(window);
-    dialog.open();
-}
-
-} // namespace
-
-FontPicker::FontPicker(QObject* parent)
+WidgetDialogHost::WidgetDialogHost(QObject* parent)
     : QObject(parent)
 {
 }
 
-FontPicker::~FontPicker()
+WidgetDialogHost::~WidgetDialogHost()
 {
     delete m_dialog.data();
 }
 
-bool FontPicker::visible() const
+bool WidgetDialogHost::visible() const
 {
     return m_dialog && m_dialog->isVisible();
 }
 
-void FontPicker::open()
+void WidgetDialogHost::open()
 {
     if (visible())
         return;
     delete m_dialog.data();
-    auto* dialog = new QFontDialog(m_font);
+    QDialog* dialog = make(m_title);
     m_dialog = dialog;
-    dialog->setObjectName(QStringLiteral("fontPickerDialog"));
-    dialog->setWindowTitle(m_title);
-    dialog->setOption(QFontDialog::DontUseNativeDialog);
     connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
         dialog->deleteLater();
         emit visibleChanged();
@@ -52,64 +36,60 @@ void FontPicker::open()
             emit rejected();
             return;
         }
-        m_font = dialog->selectedFont();
+        take(*dialog);
         emit changed();
         emit accepted();
     });
-    present(*dialog);
+    // Over the program's window, Qt's own widgets on every desktop.
+    dialog->winId();
+    if (QWindow* window = QGuiApplication::focusWindow(); window && dialog->windowHandle())
+        dialog->windowHandle()->setTransientParent(window);
+    dialog->open();
     emit visibleChanged();
 }
 
-void FontPicker::reject()
+void WidgetDialogHost::reject()
 {
     if (visible())
         m_dialog->reject();
+}
+
+FontPicker::FontPicker(QObject* parent)
+    : WidgetDialogHost(parent)
+{
+}
+
+QDialog* FontPicker::make(const QString& title)
+{
+    auto* dialog = new QFontDialog(m_font);
+    dialog->setObjectName(QStringLiteral("fontPickerDialog"));
+    dialog->setWindowTitle(title);
+    dialog->setOption(QFontDialog::DontUseNativeDialog);
+    return dialog;
+}
+
+void FontPicker::take(QDialog& dialog)
+{
+    m_font = static_cast<QFontDialog&>(dialog).selectedFont();
 }
 
 ColourPicker::ColourPicker(QObject* parent)
-    : QObject(parent)
+    : WidgetDialogHost(parent)
 {
 }
 
-ColourPicker::~ColourPicker()
+QDialog* ColourPicker::make(const QString& title)
 {
-    delete m_dialog.data();
-}
-
-bool ColourPicker::visible() const
-{
-    return m_dialog && m_dialog->isVisible();
-}
-
-void ColourPicker::open()
-{
-    if (visible())
-        return;
-    delete m_dialog.data();
     auto* dialog = new QColorDialog(m_colour);
-    m_dialog = dialog;
     dialog->setObjectName(QStringLiteral("colourPickerDialog"));
-    dialog->setWindowTitle(m_title);
+    dialog->setWindowTitle(title);
     dialog->setOption(QColorDialog::DontUseNativeDialog);
-    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
-        dialog->deleteLater();
-        emit visibleChanged();
-        if (result != QDialog::Accepted) {
-            emit rejected();
-            return;
-        }
-        m_colour = dialog->selectedColor();
-        emit changed();
-        emit accepted();
-    });
-    present(*dialog);
-    emit visibleChanged();
+    return dialog;
 }
 
-void ColourPicker::reject()
+void ColourPicker::take(QDialog& dialog)
 {
-    if (visible())
-        m_dialog->reject();
+    m_colour = static_cast<QColorDialog&>(dialog).selectedColor();
 }
 
 } // namespace marvolect
