@@ -7,28 +7,44 @@
 
 namespace marvolect {
 
-WidgetDialogHost::WidgetDialogHost(QObject* parent)
+namespace {
+
+// Over the program's window, Qt's own widgets on every desktop.
+void present(QDialog& dialog)
+{
+    dialog.winId();
+    if (QWindow* window = QGuiApplication::focusWindow(); window && dialog.windowHandle())
+        dialog.windowHandle()->setTransientParent(window);
+    dialog.open();
+}
+
+} // namespace
+
+FontPicker::FontPicker(QObject* parent)
     : QObject(parent)
 {
 }
 
-WidgetDialogHost::~WidgetDialogHost()
+FontPicker::~FontPicker()
 {
     delete m_dialog.data();
 }
 
-bool WidgetDialogHost::visible() const
+bool FontPicker::visible() const
 {
     return m_dialog && m_dialog->isVisible();
 }
 
-void WidgetDialogHost::open()
+void FontPicker::open()
 {
     if (visible())
         return;
     delete m_dialog.data();
-    QDialog* dialog = make(m_title);
+    auto* dialog = new QFontDialog(m_font);
     m_dialog = dialog;
+    dialog->setObjectName(QStringLiteral("fontPickerDialog"));
+    dialog->setWindowTitle(m_title);
+    dialog->setOption(QFontDialog::DontUseNativeDialog);
     connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
         dialog->deleteLater();
         emit visibleChanged();
@@ -36,60 +52,64 @@ void WidgetDialogHost::open()
             emit rejected();
             return;
         }
-        take(*dialog);
+        m_font = dialog->selectedFont();
         emit changed();
         emit accepted();
     });
-    // Over the program's window, Qt's own widgets on every desktop.
-    dialog->winId();
-    if (QWindow* window = QGuiApplication::focusWindow(); window && dialog->windowHandle())
-        dialog->windowHandle()->setTransientParent(window);
-    dialog->open();
+    present(*dialog);
     emit visibleChanged();
 }
 
-void WidgetDialogHost::reject()
+void FontPicker::reject()
 {
     if (visible())
         m_dialog->reject();
 }
 
-FontPicker::FontPicker(QObject* parent)
-    : WidgetDialogHost(parent)
-{
-}
-
-QDialog* FontPicker::make(const QString& title)
-{
-    auto* dialog = new QFontDialog(m_font);
-    dialog->setObjectName(QStringLiteral("fontPickerDialog"));
-    dialog->setWindowTitle(title);
-    dialog->setOption(QFontDialog::DontUseNativeDialog);
-    return dialog;
-}
-
-void FontPicker::take(QDialog& dialog)
-{
-    m_font = static_cast<QFontDialog&>(dialog).selectedFont();
-}
-
 ColourPicker::ColourPicker(QObject* parent)
-    : WidgetDialogHost(parent)
+    : QObject(parent)
 {
 }
 
-QDialog* ColourPicker::make(const QString& title)
+ColourPicker::~ColourPicker()
 {
+    delete m_dialog.data();
+}
+
+bool ColourPicker::visible() const
+{
+    return m_dialog && m_dialog->isVisible();
+}
+
+void ColourPicker::open()
+{
+    if (visible())
+        return;
+    delete m_dialog.data();
     auto* dialog = new QColorDialog(m_colour);
+    m_dialog = dialog;
     dialog->setObjectName(QStringLiteral("colourPickerDialog"));
-    dialog->setWindowTitle(title);
+    dialog->setWindowTitle(m_title);
     dialog->setOption(QColorDialog::DontUseNativeDialog);
-    return dialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        dialog->deleteLater();
+        emit visibleChanged();
+        if (result != QDialog::Accepted) {
+            emit rejected();
+            return;
+        }
+        m_colour = dialog->selectedColor();
+        emit changed();
+        emit accepted();
+    });
+    present(*dialog);
+    emit visibleChanged();
 }
 
-void ColourPicker::take(QDialog& dialog)
+void ColourPicker::reject()
 {
-    m_colour = static_cast<QColorDialog&>(dialog).selectedColor();
+    if (visible())
+        m_dialog->reject();
 }
 
 } // namespace marvolect

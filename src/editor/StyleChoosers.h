@@ -13,16 +13,16 @@ class QDialog;
 
 namespace marvolect {
 
-// One widget dialog shown over the program's window and handed back by
-// `accepted` or `rejected`; the subclass makes it and takes its choice.
-class WidgetDialogHost : public QObject
+class FontPicker : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString title MEMBER m_title NOTIFY changed)
+    Q_PROPERTY(QFont selectedFont MEMBER m_font NOTIFY changed)
     Q_PROPERTY(bool visible READ visible NOTIFY visibleChanged)
 
 public:
-    ~WidgetDialogHost() override;
+    explicit FontPicker(QObject* parent = nullptr);
+    ~FontPicker() override;
     bool visible() const;
     Q_INVOKABLE void open();
     Q_INVOKABLE void reject();
@@ -33,48 +33,36 @@ signals:
     void accepted();
     void rejected();
 
-protected:
-    explicit WidgetDialogHost(QObject* parent);
-    // The dialog on the present value, titled `title`.
-    virtual QDialog* make(const QString& title) = 0;
-    // Takes the choice of an accepted dialog.
-    virtual void take(QDialog& dialog) = 0;
-
 private:
     QString m_title;
+    QFont m_font;
     QPointer<QDialog> m_dialog;
 };
 
-class FontPicker : public WidgetDialogHost
+class ColourPicker : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QFont selectedFont MEMBER m_font NOTIFY changed)
-
-public:
-    explicit FontPicker(QObject* parent = nullptr);
-
-protected:
-    QDialog* make(const QString& title) override;
-    void take(QDialog& dialog) override;
-
-private:
-    QFont m_font;
-};
-
-class ColourPicker : public WidgetDialogHost
-{
-    Q_OBJECT
+    Q_PROPERTY(QString title MEMBER m_title NOTIFY changed)
     Q_PROPERTY(QColor selectedColor MEMBER m_colour NOTIFY changed)
+    Q_PROPERTY(bool visible READ visible NOTIFY visibleChanged)
 
 public:
     explicit ColourPicker(QObject* parent = nullptr);
+    ~ColourPicker() override;
+    bool visible() const;
+    Q_INVOKABLE void open();
+    Q_INVOKABLE void reject();
 
-protected:
-    QDialog* make(const QString& title) override;
-    void take(QDialog& dialog) override;
+signals:
+    void changed();
+    void visibleChanged();
+    void accepted();
+    void rejected();
 
 private:
+    QString m_title;
     QColor m_colour;
+    QPointer<QDialog> m_dialog;
 };
 
 } // namespace marvolect
