@@ -590,11 +590,6 @@ Dialog {
                                                 textFormat: Text.PlainText
                                                 color: palette.text
                                                 text: modelData
-                                                // A value cut by its column shows whole under the pointer.
-                                                ToolTip.text: modelData
-                                                ToolTip.visible: truncated && cellHover.hovered
-                                                ToolTip.delay: 500
-                                                HoverHandler { id: cellHover }
                                                 TapHandler {
                                                     onDoubleTapped: dialog.editCell(resultRow.index, cell.index, cell)
                                                 }

@@ -4,8 +4,6 @@
 // table, running a maintenance statement, and SQL files.
 
 #include "helpers_dialogs.h"
-#include <QQmlProperty>
-#include <QQmlContext>
 
 #include "../editor/database_fixtures.h"
 
@@ -244,25 +242,6 @@ private slots:
         QCOMPARE(h().control("Zellwert"), nullptr);
         QCOMPARE(text("message"),
                  QStringLiteral("Diese Tabelle hat keine Zeilenkennung; ihre Zellen können hier nicht bearbeitet werden."));
-    }
-
-    // A value longer than its column shows whole in a tool tip under the pointer.
-    void cutValueShowsWhole()
-    {
-        const QString value = QStringLiteral("Vollmilch-Schokolade mit ganzen Haselnüssen, 100 g Tafel, Fairtrade ").repeated(4);
-        openDatabaseWith(QStringLiteral("lang.db"), {QStringLiteral("CREATE TABLE t (v TEXT)"),
-                                                     QStringLiteral("INSERT INTO t VALUES ('%1')").arg(value)});
-        chooseTable(QStringLiteral("t"));
-        QCOMPARE(cell(0, 0), value);
-        QQuickItem* shown = h().control(QStringLiteral("cell_0_0"));
-        QVERIFY(shown->property("truncated").toBool());
-        QVERIFY(QQuickTest::qWaitForPolish(h().window()));
-        const QPoint centre = shown->mapToScene(QPointF(shown->width() / 2, shown->height() / 2)).toPoint();
-        QTest::mouseMove(h().window(), centre - QPoint(2, 0));
-        QTest::mouseMove(h().window(), centre);
-        const QQmlProperty tip(shown, QStringLiteral("ToolTip.visible"), qmlContext(shown));
-        QTRY_VERIFY(tip.read().toBool());
-        QCOMPARE(QQmlProperty(shown, QStringLiteral("ToolTip.text"), qmlContext(shown)).read().toString(), value);
     }
 
     // The ids 2^53 and 2^53 + 1 are one JavaScript number; the edit of the
