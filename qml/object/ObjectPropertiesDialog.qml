@@ -7,6 +7,7 @@
 import QtQuick
 import MarvolectVyx
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import "../controls"
 
@@ -472,7 +473,7 @@ Dialog {
         }
     }
 
-    ColourPicker {
+    ColorDialog {
         id: colourDialog
         objectName: "objectDialogColourChooser"
         property string key: "foreground"
@@ -480,7 +481,7 @@ Dialog {
         onAccepted: dialog.acceptColour(key, selectedColor)
     }
 
-    FontPicker {
+    FontDialog {
         id: fontDialog
         objectName: "objectDialogFontChooser"
         title: qsTr("Schrift auswählen")

@@ -2,7 +2,6 @@
 
 #include "editor/FileChooser.h"
 #include "editor/LabelView.h"
-#include "editor/StyleChoosers.h"
 #include "shell/MenuSymbols.h"
 #include "shell/SqlHighlighter.h"
 #include "shell/TextMenuFilter.h"
@@ -77,8 +76,6 @@ void prepareQmlEngine(QQmlEngine& engine)
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         qmlRegisterType<LabelView>("MarvolectVyx", 1, 0, "LabelView");
         qmlRegisterType<FileChooser>("MarvolectVyx", 1, 0, "FileChooser");
-        qmlRegisterType<FontPicker>("MarvolectVyx", 1, 0, "FontPicker");
-        qmlRegisterType<ColourPicker>("MarvolectVyx", 1, 0, "ColourPicker");
         qmlRegisterSingletonType<WindowLayout>("MarvolectVyx", 1, 0, "WindowLayout", &WindowLayout::create);
         qmlRegisterType<SqlHighlighter>("MarvolectVyx", 1, 0, "SqlHighlighter");
         qmlRegisterType<TextMenuFilter>("MarvolectVyx", 1, 0, "TextMenuFilter");

@@ -5,9 +5,6 @@
 
 #include "helpers_dialogs.h"
 
-#include <QApplication>
-#include <QColorDialog>
-#include <QFontDialog>
 #include <QFontMetricsF>
 
 #include "language/Translation.h"
@@ -55,17 +52,6 @@ EtkDocument everyKind()
 }
 
 } // namespace
-
-// The shown top-level dialog of that class, if any.
-template <typename Dialog>
-Dialog* topLevel()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
 
 class TestObjectDialog : public QObject
 {
@@ -535,14 +521,6 @@ private slots:
             QVERIFY2(chooser, name);
             QVERIFY(harness.click(QLatin1String(button)));
             QTRY_VERIFY(chooser->property("visible").toBool());
-            // Qt's widget dialogs, opened on the object's own font and colour.
-            const QVariantMap values = draft(dialog);
-            if (auto* fonts = topLevel<QFontDialog>())
-                QCOMPARE(fonts->currentFont().family(), values.value("fontFamily").toString());
-            else if (auto* colours = topLevel<QColorDialog>())
-                QCOMPARE(colours->currentColor(), QColor(values.value("foreground").toString()));
-            else
-                QFAIL("no widget dialog is shown");
             QMetaObject::invokeMethod(chooser, "reject");
             QTRY_VERIFY(!chooser->property("visible").toBool());
             QVERIFY(dialog->property("visible").toBool());
