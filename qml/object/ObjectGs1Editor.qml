@@ -159,14 +159,6 @@ Dialog {
                     model: groups.choices
                     Accessible.name: qsTr("Datenbezeichner")
                     Layout.preferredWidth: 220
-                    // The list is as wide as its longest entry ("02 GTIN
-                    // enthaltener Einheiten"), not cut at the box's width.
-                    popup.width: Math.max(width, groups.choices.reduce(
-                        (widest, entry) => Math.max(widest, entryMetrics.advanceWidth(entry)), 0) + 40)
-                    FontMetrics {
-                        id: entryMetrics
-                        font: identifierBox.font
-                    }
                     // A chosen entry keeps only its code.
                     onActivated: (index) => editText = groups.identifiers[index][0]
                 }

@@ -392,9 +392,7 @@ void ProgramHelpWindow::search()
         auto* item = new QListWidgetItem(topic.title, results);
         item->setData(Qt::UserRole, topic.url);
         const qsizetype at = topic.text.indexOf(terms.first(), 0, Qt::CaseInsensitive);
-        // The whole title first: the list may be narrower than it.
-        item->setToolTip(topic.title + QLatin1Char('\n')
-                         + topic.text.mid(qMax<qsizetype>(0, at - kToolTipLead), kToolTipLength));
+        item->setToolTip(topic.text.mid(qMax<qsizetype>(0, at - kToolTipLead), kToolTipLength));
     }
     searchStatus->setText(results->count() == 0 ? tx("Keine Treffer.") : tx("%1 Treffer").arg(results->count()));
 }

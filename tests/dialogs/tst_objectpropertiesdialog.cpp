@@ -5,8 +5,6 @@
 
 #include "helpers_dialogs.h"
 
-#include <QFontMetricsF>
-
 #include "language/Translation.h"
 
 #include <QColor>
@@ -329,18 +327,6 @@ private slots:
                  QStringLiteral("240"));
         QCOMPARE(harness.control(QStringLiteral("gs1Content5"))->property("text").toString(), QStringLiteral("E"));
         harness.saveForLooking("object-gs1-editor.png");
-
-        // The identifier list shows whole entries: it is wider than the box
-        // where an entry needs it.
-        QQuickItem* identifiers = harness.control(QStringLiteral("gs1Identifier1"));
-        const QFontMetricsF metrics(identifiers->property("font").value<QFont>());
-        double widest = 0;
-        for (const QString& entry : identifiers->property("model").toStringList())
-            widest = std::max(widest, metrics.horizontalAdvance(entry));
-        QVERIFY(widest > identifiers->width());
-        const auto* list = identifiers->property("popup").value<QObject*>();
-        QVERIFY(list);
-        QVERIFY(list->property("width").toReal() >= widest + 24);
 
         // A row with content but no identifier is refused in the editor.
         clear(harness, QStringLiteral("gs1Identifier2"));

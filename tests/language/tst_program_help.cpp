@@ -451,10 +451,7 @@ private slots:
         part<QLineEdit>("helpSearch")->setText(query);
         QListWidget* list = part<QListWidget>("helpSearchResults");
         QCOMPARE(list->count(), 1);
-        // The whole title first (the list may cut it), then the words around the term.
-        const QString title = list->item(0)->text();
-        QVERIFY(list->item(0)->toolTip().startsWith(title + QLatin1Char('\n')));
-        const QString tip = list->item(0)->toolTip().mid(title.size() + 1);
+        const QString tip = list->item(0)->toolTip();
         QVERIFY2(tip.startsWith(start), qPrintable(tip));
         QVERIFY(tip.size() == 130 || tip.endsWith(QLatin1String("(Klammer).")));
 
