@@ -66,6 +66,7 @@ ApplicationWindow {
     // Print tasks shown as progress panels, in the order they started; a
     // task stays until its panel is dismissed or the print dialog releases it.
     property var printTasks: []
+    readonly property var printTaskTitles: new Map()
     // Set while the program waits for the running prints before it closes.
     property bool quitAfterPrinting: false
 
@@ -941,11 +942,20 @@ ApplicationWindow {
         return true
     }
 
+    // A task's panel names the label as its tab does ("NONAME 1"), not by
+    // the file name the label would get.
     function addPrintTask(task) {
+        if (activeDocument)
+            printTaskTitles.set(task, activeDocument.title)
         printTasks = printTasks.concat([task])
     }
 
+    function printTaskTitle(task) {
+        return printTaskTitles.has(task) ? printTaskTitles.get(task) : task.title
+    }
+
     function dismissPrintTask(task) {
+        printTaskTitles.delete(task)
         printTasks = printTasks.filter((entry) => entry !== task)
         task.dismiss()
     }
@@ -1004,6 +1014,7 @@ ApplicationWindow {
         anchors.margins: 12
         width: Math.min(350, window.width - 24)
         tasks: window.printTasks
+        titleOf: (task) => window.printTaskTitle(task)
         onDismissed: (task) => window.dismissPrintTask(task)
     }
 

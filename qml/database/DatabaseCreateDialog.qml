@@ -378,7 +378,7 @@ Dialog {
                                 Layout.fillWidth: true
                                 readOnly: true
                                 selectByMouse: true
-                                text: dialog.csvUrl.toString()
+                                text: dialog.editor.localFileReference(dialog.csvUrl, false)
                             }
                             Button {
                                 objectName: "openCsv"

@@ -11,6 +11,7 @@ Frame {
     objectName: "printProgress"
 
     required property QtObject task
+    property string title: task.title
 
     signal dismissed()
 
@@ -27,7 +28,8 @@ Frame {
 
         Label {
             Layout.fillWidth: true
-            text: qsTr("Drucken · ") + panel.task.title
+            objectName: "printProgressTitle"
+            text: qsTr("Drucken · ") + panel.title
             textFormat: Text.PlainText
             font.bold: true
             elide: Text.ElideMiddle

@@ -7,6 +7,8 @@ Column {
     objectName: "printProgressColumn"
 
     property var tasks: []
+    // The name a task's panel shows; the task's own title by default.
+    property var titleOf: (task) => task.title
 
     signal dismissed(QtObject task)
 
@@ -18,6 +20,7 @@ Column {
         PrintProgress {
             required property QtObject modelData
             task: modelData
+            title: column.titleOf(modelData)
             width: column.width
             onDismissed: column.dismissed(modelData)
         }

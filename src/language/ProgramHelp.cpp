@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
+#include <QEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -62,7 +63,13 @@ public:
     void open(const QUrl& url);
     void search();
 
+protected:
+    // A switch of the program language reaches the open window at once:
+    // its buttons, tabs, contents and index, and the start page.
+    void changeEvent(QEvent* event) override;
+
 private:
+    void retranslate();
     QPushButton* addButton(QHBoxLayout* row, const QString& text);
     void buildContents();
     void buildIndex();
@@ -77,13 +84,15 @@ private:
     QListWidget* results = nullptr;
     QLineEdit* searchField = nullptr;
     QLabel* searchStatus = nullptr;
+    QLineEdit* indexFilter = nullptr;
+    // Navigation, back, forward, start page, close.
+    QList<QPushButton*> buttons;
     QList<SearchTopic> topics;
 };
 
 ProgramHelpWindow::ProgramHelpWindow(QWindow* parent)
 {
     setObjectName(QStringLiteral("programHelpWindow"));
-    setWindowTitle(tx("Marvolect Vyx – Programmhilfe"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
@@ -100,13 +109,14 @@ ProgramHelpWindow::ProgramHelpWindow(QWindow* parent)
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
 
     auto* row = new QHBoxLayout;
-    QPushButton* navigation = addButton(row, tx("Navigation"));
+    QPushButton* navigation = addButton(row, {});
     navigation->setCheckable(true);
-    QPushButton* back = addButton(row, tx("Zurück"));
-    QPushButton* forward = addButton(row, tx("Vor"));
-    QPushButton* home = addButton(row, tx("Startseite"));
+    QPushButton* back = addButton(row, {});
+    QPushButton* forward = addButton(row, {});
+    QPushButton* home = addButton(row, {});
     row->addStretch(1);
-    QPushButton* closeButton = addButton(row, tx("Schließen"));
+    QPushButton* closeButton = addButton(row, {});
+    buttons = {navigation, back, forward, home, closeButton};
     back->setEnabled(false);
     forward->setEnabled(false);
 
@@ -114,24 +124,23 @@ ProgramHelpWindow::ProgramHelpWindow(QWindow* parent)
     contents = new QTreeWidget;
     contents->setObjectName(QStringLiteral("helpContents"));
     contents->setHeaderHidden(true);
-    tabs->addTab(contents, tx("Inhalt", "Hilfe"));
+    tabs->addTab(contents, {});
 
     auto* indexPage = new QWidget;
     auto* indexLayout = new QVBoxLayout(indexPage);
     auto* filter = new QLineEdit;
+    indexFilter = filter;
     filter->setObjectName(QStringLiteral("helpIndexFilter"));
-    filter->setPlaceholderText(tx("Stichwort filtern"));
     index = new QListWidget;
     index->setObjectName(QStringLiteral("helpIndex"));
     indexLayout->addWidget(filter);
     indexLayout->addWidget(index);
-    tabs->addTab(indexPage, tx("Index"));
+    tabs->addTab(indexPage, {});
 
     auto* searchPage = new QWidget;
     auto* searchLayout = new QVBoxLayout(searchPage);
     searchField = new QLineEdit;
     searchField->setObjectName(QStringLiteral("helpSearch"));
-    searchField->setPlaceholderText(tx("Suchbegriff eingeben"));
     results = new QListWidget;
     results->setObjectName(QStringLiteral("helpSearchResults"));
     // Titles wrap in the narrow navigation instead of losing their end.
@@ -144,7 +153,7 @@ ProgramHelpWindow::ProgramHelpWindow(QWindow* parent)
     searchLayout->addWidget(searchField);
     searchLayout->addWidget(results);
     searchLayout->addWidget(searchStatus);
-    tabs->addTab(searchPage, tx("Suche"));
+    tabs->addTab(searchPage, {});
 
     // Every link goes through open(), which decides what may be shown.
     article = new HelpBrowser;
@@ -195,12 +204,41 @@ ProgramHelpWindow::ProgramHelpWindow(QWindow* parent)
         searchField->selectAll();
     });
 
+    retranslate();
     buildContents();
     buildIndex();
     search();
 }
 
 ProgramHelpWindow::~ProgramHelpWindow() = default;
+
+void ProgramHelpWindow::retranslate()
+{
+    setWindowTitle(tx("Marvolect Vyx – Programmhilfe"));
+    const QStringList labels{tx("Navigation"), tx("Zurück"), tx("Vor"), tx("Startseite"), tx("Schließen")};
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        buttons.at(i)->setText(labels.at(i));
+    tabs->setTabText(0, tx("Inhalt", "Hilfe"));
+    tabs->setTabText(1, tx("Index"));
+    tabs->setTabText(2, tx("Suche"));
+    indexFilter->setPlaceholderText(tx("Stichwort filtern"));
+    searchField->setPlaceholderText(tx("Suchbegriff eingeben"));
+}
+
+void ProgramHelpWindow::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    retranslate();
+    contents->clear();
+    index->clear();
+    topics.clear();
+    buildContents();
+    buildIndex();
+    search();
+    open(startPage());
+}
 
 QPushButton* ProgramHelpWindow::addButton(QHBoxLayout* row, const QString& text)
 {

@@ -236,6 +236,11 @@ private slots:
         QCOMPARE(text("statement"), QStringLiteral("SELECT * FROM \"Waren\""));
         QCOMPARE(cell(0, 2), QStringLiteral("Zange"));
         QCOMPARE(cell(1, 1), QStringLiteral("1"));
+        // The files show as paths, never as URLs.
+        for (const char* field : {"databaseField", "csvField"}) {
+            QVERIFY(text(QLatin1String(field)).startsWith(u'/'));
+            QVERIFY(!text(QLatin1String(field)).startsWith(QLatin1String("file:")));
+        }
         h().saveForLooking("create-dialog.png");
 
         // The index answers an unordered subquery with Apfel's row; the edit

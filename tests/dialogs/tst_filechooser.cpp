@@ -28,6 +28,16 @@ QFileDialog* waitForChooser()
     return dialog;
 }
 
+// The dialog created, loaded as the program loads it, and open.
+bool loadAndOpen(DialogHarness& h, const QString& name)
+{
+    QObject* dialog = h.create(name);
+    if (!dialog)
+        return false;
+    DialogHarness::call(dialog, "load");
+    return h.open(dialog);
+}
+
 // Types into the chooser's name field and presses Return there.
 void typeAndReturn(QFileDialog* dialog, const QString& text)
 {
@@ -55,10 +65,7 @@ private slots:
         DialogHarness h;
         QVERIFY(h.ready());
         QVERIFY(h.openLabel(page(100, 60)));
-        QObject* workbench = h.create(QStringLiteral("DatabaseCreateDialog"));
-        QVERIFY(workbench);
-        DialogHarness::call(workbench, "load");
-        QVERIFY(h.open(workbench));
+        QVERIFY(loadAndOpen(h, QStringLiteral("DatabaseCreateDialog")));
 
         // A bare name in the label's folder gets the filter's extension.
         QVERIFY(h.click(QStringLiteral("newDatabase")));
@@ -100,10 +107,7 @@ private slots:
         const QString empty = h.path(QStringLiteral("leer"));
         QVERIFY(QDir().mkpath(empty));
         QVERIFY(h.view()->setVariableDirectory(QUrl::fromLocalFile(empty)));
-        QObject* dialog = h.create(QStringLiteral("GlobalVariablesDialog"));
-        QVERIFY(dialog);
-        DialogHarness::call(dialog, "load");
-        QVERIFY(h.open(dialog));
+        QVERIFY(loadAndOpen(h, QStringLiteral("GlobalVariablesDialog")));
 
         QVERIFY(h.click(QStringLiteral("globalVariableBrowse")));
         QFileDialog* chooser = waitForChooser();

@@ -89,6 +89,27 @@ bool press(DialogHarness& harness, const QString& name)
     return true;
 }
 
+// The one task the dialog started, once it ended; null when there is none
+// or it does not end within a minute.
+LabelPrintTask* endedTask(const QSignalSpy& started)
+{
+    auto* task = started.count() == 1 ? qobject_cast<LabelPrintTask*>(started.first().first().value<QObject*>())
+                                      : nullptr;
+    if (!task)
+        return nullptr;
+    QSignalSpy finished(task, &LabelPrintTask::finished);
+    return !task->running() || finished.wait(60000) ? task : nullptr;
+}
+
+// The flickable an item scrolls in.
+QQuickItem* enclosingFlickable(QQuickItem* item)
+{
+    QQuickItem* flick = item ? item->parentItem() : nullptr;
+    while (flick && !flick->inherits("QQuickFlickable"))
+        flick = flick->parentItem();
+    return flick;
+}
+
 // Whether a visible Label of the dialog shows a line starting with `line`.
 bool textShown(DialogHarness& harness, const QString& line)
 {
@@ -227,9 +248,7 @@ private slots:
         QQuickItem* records = harness.control("printRecords");
         QVERIFY(records);
         QVERIFY(!records->property("checked").toBool());
-        QQuickItem* flick = records->parentItem();
-        while (flick && !flick->inherits("QQuickFlickable"))
-            flick = flick->parentItem();
+        QQuickItem* flick = enclosingFlickable(records);
         QVERIFY(flick);
         QVERIFY(QQuickTest::qWaitForPolish(harness.window()));
         QVERIFY(DialogHarness::sceneRect(flick).contains(DialogHarness::sceneRect(records)));
@@ -238,11 +257,8 @@ private slots:
 
         QSignalSpy started(dialog, SIGNAL(printStarted(QObject*)));
         QVERIFY(harness.click("printStart"));
-        QCOMPARE(started.count(), 1);
-        auto* task = qobject_cast<LabelPrintTask*>(started.first().first().value<QObject*>());
+        LabelPrintTask* task = endedTask(started);
         QVERIFY(task);
-        QSignalSpy finished(task, &LabelPrintTask::finished);
-        QVERIFY(!task->running() || finished.wait(60000));
         QVERIFY2(task->succeeded(), qPrintable(task->message()));
         QTRY_VERIFY(!dialog->property("visible").toBool());
         delete task;
@@ -273,9 +289,7 @@ private slots:
         QVERIFY(QQuickTest::qWaitForPolish(harness.window()));
         QTest::qWait(50);
         QQuickItem* field = harness.control("printInput:Menge");
-        QQuickItem* flick = field->parentItem();
-        while (flick && !flick->inherits("QQuickFlickable"))
-            flick = flick->parentItem();
+        QQuickItem* flick = enclosingFlickable(field);
         QVERIFY(flick);
         const QRectF fieldBox = DialogHarness::sceneRect(field);
         const QRectF view = DialogHarness::sceneRect(flick);

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QWindow>
@@ -126,6 +127,32 @@ private slots:
             window->close();
         QTRY_VERIFY(!helpWindow());
         QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    // An open window follows a switch of the program language: buttons,
+    // tabs and the start page, all in the new language.
+    void followsTheLanguageSwitch()
+    {
+        QCOMPARE(showProgramHelp(nullptr, QString()), QString());
+        QDialog* window = helpWindow();
+        QVERIFY(window);
+        const auto buttonTexts = [window] {
+            QStringList texts;
+            for (const QPushButton* button : window->findChildren<QPushButton*>())
+                texts.append(button->text());
+            return texts;
+        };
+        QVERIFY(buttonTexts().contains(QStringLiteral("Schließen")));
+        const QString germanPage = window->findChild<QTextBrowser*>(QStringLiteral("helpArticle"))->source().toString();
+        setProgramLanguage(QStringLiteral("en"));
+        QTRY_VERIFY(buttonTexts().contains(QStringLiteral("Close")));
+        QVERIFY(!buttonTexts().contains(QStringLiteral("Schließen")));
+        auto* tabs = window->findChild<QTabWidget*>();
+        QVERIFY(tabs);
+        QCOMPARE(tabs->tabText(2), QStringLiteral("Search"));
+        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("helpSearch"))->placeholderText(),
+                 tx("Suchbegriff eingeben"));
+        QVERIFY(window->findChild<QTextBrowser*>(QStringLiteral("helpArticle"))->source().toString() != germanPage);
     }
 
     void opensAtTopic_data()

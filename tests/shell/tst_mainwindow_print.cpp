@@ -151,6 +151,10 @@ private slots:
         QCOMPARE(frame.right(), main.window()->width() - 12.0);
         QCOMPARE(frame.bottom(), main.window()->height() - 12.0);
         QCOMPARE(frame.width(), 350.0);
+        // The panel names the label as its tab does.
+        QCOMPARE(main.text(QStringLiteral("printProgressTitle")),
+                 QStringLiteral("Drucken · ") + main.activeDocument()->property("title").toString());
+        QCOMPARE(main.text(QStringLiteral("printProgressTitle")), QStringLiteral("Drucken · panel"));
         QTRY_COMPARE_WITH_TIMEOUT(main.text(QStringLiteral("printProgressAction")), QStringLiteral("Schließen"),
                                   30000);
         saveForLooking(main.window()->grabWindow(), "mainwindow-print-panel.png");
