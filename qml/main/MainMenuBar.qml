@@ -20,6 +20,36 @@ MenuBar {
 
     background: Rectangle { color: "#ffffff" }
 
+    // A title with its letter underlined as rich text: "&Datei" gives
+    // "<u>D</u>atei", "&&" a plain "&".
+    function underlinedTitle(title) {
+        const escaped = (c) => c === "<" ? "&lt;" : c === ">" ? "&gt;" : c === "&" ? "&amp;" : c
+        let result = ""
+        for (let i = 0; i < title.length; ++i) {
+            if (title[i] === "&" && i + 1 < title.length) {
+                ++i
+                result += title[i] === "&" ? "&amp;" : "<u>" + escaped(title[i]) + "</u>"
+            } else {
+                result += escaped(title[i])
+            }
+        }
+        return result
+    }
+
+    // The titles draw their underlined letter themselves: Qt's own label
+    // drops the underline when a language switch changes the text.
+    delegate: MenuBarItem {
+        id: title
+        contentItem: Text {
+            objectName: "menuTitleText"
+            text: bar.underlinedTitle(title.text)
+            textFormat: Text.StyledText
+            font: title.font
+            color: title.palette.buttonText
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
     ProgramMenu {
         objectName: "fileMenu"
         title: qsTr("&Datei")

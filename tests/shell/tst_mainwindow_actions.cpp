@@ -548,6 +548,52 @@ private slots:
         QVERIFY(!menuShown);
     }
 
+    // The menu bar's titles underline their letter in the language the
+    // window started with and again after a switch (the first title has no
+    // descender in either language, so ink on and just under its baseline is
+    // the underline).
+    void menuLettersStayUnderlinedAfterALanguageSwitch()
+    {
+        setProgramLanguage(QStringLiteral("en"));
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        auto* bar = qvariant_cast<QQuickItem*>(w.property("menuBar"));
+        QVERIFY(bar);
+        const auto underlineInk = [&] {
+            QQuickItem* entry = nullptr;
+            QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, 0));
+            QQuickItem* text = nullptr;
+            QList<QQuickItem*> pending{entry};
+            while (!pending.isEmpty() && !text) {
+                QQuickItem* item = pending.takeFirst();
+                if (item->inherits("QQuickText") && item->isVisible())
+                    text = item;
+                pending += item->childItems();
+            }
+            if (!text)
+                return -1;
+            QQuickTest::qWaitForPolish(w.window());
+            const QImage image = w.window()->grabWindow();
+            const QPointF baseline = text->mapToScene(QPointF(0, text->baselineOffset()));
+            const double right = text->mapToScene(QPointF(text->width(), 0)).x();
+            int ink = 0;
+            for (int y = qRound(baseline.y()); y <= qRound(baseline.y()) + 2; ++y) {
+                for (int x = qFloor(baseline.x()); x < qCeil(right); ++x)
+                    ink += qGray(image.pixel(x, y)) < 128;
+            }
+            return ink;
+        };
+        QVERIFY2(underlineInk() > 2, "File");
+        QObject* languages = w.openSubmenu(w.openMenu(QStringLiteral("viewMenu")), QStringLiteral("languageMenu"));
+        QVERIFY(languages);
+        w.click(w.menuEntries(languages).at(0));
+        QCOMPARE(w.property("language").toString(), QStringLiteral("de"));
+        w.closeMenus();
+        QCOMPARE(w.action("newLabel")->property("text").toString(), QStringLiteral("Neu"));
+        QVERIFY2(underlineInk() > 2, "Datei");
+        w.saveForLooking(QStringLiteral("menu-letters"));
+    }
+
     // Key names are Qt's words in the program language, whatever the
     // system's: the window started in English under a German locale, then
     // switched both ways.
