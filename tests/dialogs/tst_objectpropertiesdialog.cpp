@@ -478,6 +478,42 @@ private slots:
         QVERIFY(!harness.view()->canUndo());
     }
 
+    // The note on the fit limits shows only where they act: a text fitted
+    // to its box or one in a formatting frame.
+    void fitLimitNote_data()
+    {
+        QTest::addColumn<int>("fitMode");
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("free text") << -1 << 0 << false;
+        QTest::newRow("fitted") << 0 << 0 << true;
+        QTest::newRow("in a frame") << -1 << 1 << true;
+    }
+    void fitLimitNote()
+    {
+        QFETCH(int, fitMode);
+        QFETCH(int, frame);
+        QFETCH(bool, shown);
+        DialogHarness harness;
+        EtkObject object = numbered(text(QStringLiteral("Hallo"), 5, 5, 40, 8, fitMode), 1);
+        object.frameIndex = frame;
+        EtkObject frameObject = box(ObjectKind::Frame, 2, 2, 80, 40);
+        frameObject.frameNumber = 1;
+        QObject* dialog = openFor(harness, withObjects({object, frameObject}), 0);
+        QVERIFY(dialog);
+        QVERIFY(harness.click(QStringLiteral("objectDialogTab_extension")));
+        QVERIFY(harness.click(QStringLiteral("objectDialogFitLimits")));
+        // Only a shown item is found.
+        QCOMPARE(harness.control(QStringLiteral("objectDialogFitNote")) != nullptr, shown);
+        // Turning fitting on in the same dialog shows it.
+        if (!shown) {
+            QVERIFY(harness.click(QStringLiteral("objectDialogTab_format")));
+            stepCombo(harness, QStringLiteral("objectDialogChoice_textFitMode"), 1);
+            QVERIFY(harness.click(QStringLiteral("objectDialogTab_extension")));
+            QVERIFY(harness.control(QStringLiteral("objectDialogFitNote")));
+        }
+    }
+
     // A computed content is shown, not edited.
     void derivedContentReadOnly()
     {
