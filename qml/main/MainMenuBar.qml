@@ -50,8 +50,11 @@ MenuBar {
         }
     }
 
+    // Every menu of the bar opens below it, never over it; a taller one is
+    // cut to the room there and scrolls.
     ProgramMenu {
         objectName: "fileMenu"
+        topMargin: bar.height
         title: qsTr("&Datei")
         designedWidth: 314
         MenuEntry { action: bar.actions.newLabel }
@@ -77,6 +80,7 @@ MenuBar {
 
     ProgramMenu {
         objectName: "editMenu"
+        topMargin: bar.height
         // Alt+B is the About dialog's key, so the menu takes its second letter.
         title: qsTr("B&earbeiten")
         designedWidth: 244
@@ -95,6 +99,7 @@ MenuBar {
 
     ProgramMenu {
         objectName: "viewMenu"
+        topMargin: bar.height
         title: qsTr("&Ansicht")
         designedWidth: 278
         ProgramMenu {
@@ -181,6 +186,7 @@ MenuBar {
 
     ProgramMenu {
         objectName: "objectMenu"
+        topMargin: bar.height
         title: qsTr("&Objekt")
         designedWidth: 278
         enabled: bar.notLocked && bar.view.documentOpen
@@ -229,6 +235,7 @@ MenuBar {
 
     ProgramMenu {
         objectName: "databaseMenu"
+        topMargin: bar.height
         title: qsTr("Da&tenbank")
         designedWidth: 300
         enabled: bar.notLocked
@@ -250,6 +257,7 @@ MenuBar {
 
     ProgramMenu {
         id: windowMenu
+        topMargin: bar.height
         objectName: "windowMenu"
         title: qsTr("&Fenster")
         designedWidth: 278
@@ -288,6 +296,7 @@ MenuBar {
 
     ProgramMenu {
         objectName: "toolsMenu"
+        topMargin: bar.height
         title: qsTr("&Werkzeuge")
         designedWidth: 220
         MenuEntry { action: bar.actions.settings }
@@ -298,6 +307,7 @@ MenuBar {
 
     ProgramMenu {
         objectName: "helpMenu"
+        topMargin: bar.height
         title: qsTr("&Hilfe")
         designedWidth: 222
         MenuEntry { action: bar.actions.help }

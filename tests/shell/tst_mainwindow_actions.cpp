@@ -687,6 +687,67 @@ private slots:
         QCOMPARE(w.activeDocument(), documents.at(2));
     }
 
+    // With fifty labels the window menu stays below the menu bar and inside
+    // the window, and every entry is reached: by the wheel, and by the keys
+    // down to the last one, which a click then activates.
+    void windowMenuReachesEveryLabel()
+    {
+        QStringList files;
+        for (int i = 1; i <= 50; ++i)
+            files << label(QStringLiteral("e%1.etk").arg(i, 2, 10, QLatin1Char('0')), page(60, 30));
+        MainWindow w;
+        QVERIFY(start(w, files));
+        QCOMPARE(w.documents().size(), 50);
+        auto* bar = qvariant_cast<QQuickItem*>(w.property("menuBar"));
+        QObject* menu = w.openMenu(QStringLiteral("windowMenu"));
+        QVERIFY(menu);
+        auto* popup = qvariant_cast<QQuickItem*>(menu->property("contentItem"));
+        QVERIFY(popup);
+        const QRectF shown = popup->mapRectToScene(QRectF(0, 0, popup->width(), popup->height()));
+        const double barBottom = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height())).bottom();
+        QVERIFY2(shown.top() >= barBottom - 0.5, qPrintable(QString::number(shown.top())));
+        QVERIFY(shown.bottom() <= w.window()->height());
+        QList<QQuickItem*> entries;
+        for (QQuickItem* entry : w.menuEntries(menu)) {
+            if (entry->objectName() == QLatin1String("windowEntry"))
+                entries << entry;
+        }
+        QCOMPARE(entries.size(), 50);
+        const auto visibleInMenu = [&](QQuickItem* entry) {
+            // The entries the menu's list shows, by where it stands.
+            const double top = popup->property("contentY").toDouble();
+            for (double y = 1; y < popup->height(); y += 5) {
+                QQuickItem* at = nullptr;
+                QMetaObject::invokeMethod(popup, "itemAt", Q_RETURN_ARG(QQuickItem*, at), Q_ARG(qreal, 10),
+                                          Q_ARG(qreal, top + y));
+                if (at == entry)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(!visibleInMenu(entries.last()));
+
+        // The wheel scrolls the menu.
+        const double before = popup->property("contentY").toDouble();
+        QWheelEvent wheel(shown.center(), w.window()->mapToGlobal(shown.center()), QPoint(), QPoint(0, -360),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(w.window(), &wheel);
+        QTRY_VERIFY(popup->property("contentY").toDouble() > before);
+        w.closeMenus();
+
+        // The keys walk down to the last label.
+        menu = w.openMenu(QStringLiteral("windowMenu"));
+        QVERIFY(menu);
+        for (int i = 0; i < 70 && !entries.last()->property("highlighted").toBool(); ++i)
+            QTest::keyClick(w.window(), Qt::Key_Down);
+        QVERIFY(entries.last()->property("highlighted").toBool());
+        QTRY_VERIFY(visibleInMenu(entries.last()));
+        w.saveForLooking(QStringLiteral("window-menu"));
+        const QPointF centre = entries.last()->mapToScene(QPointF(entries.last()->width() / 2, entries.last()->height() / 2));
+        QTest::mouseClick(w.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTRY_COMPARE(w.activeDocument(), w.documents().last());
+    }
+
     void freeRotation_data()
     {
         QTest::addColumn<QString>("typed");
