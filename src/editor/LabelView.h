@@ -297,8 +297,9 @@ public:
     Q_INVOKABLE bool startupFileExists(const QUrl& source) const;
     Q_INVOKABLE QString localFileReference(const QUrl& url, bool allowRelative = true) const;
     Q_INVOKABLE QUrl suggestedOutputFile(const QString& name) const;
+    // `note`, when given, is shown in the dialog under its fields.
     Q_INVOKABLE QUrl chooseSaveFile(const QString& title, const QUrl& suggested, const QStringList& filters,
-                                    const QString& suffix) const;
+                                    const QString& suffix, const QString& note = QString()) const;
     bool loadDocument(const QUrl& source, bool legacyImport);
     // Driver settings per printer name, entered by opened labels.
     const QHash<QString, QByteArray>& labelPrinterSettings() const { return m_labelPrinterSettings; }

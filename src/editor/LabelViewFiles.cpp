@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -264,7 +266,7 @@ QUrl LabelView::suggestedOutputFile(const QString& name) const
 }
 
 QUrl LabelView::chooseSaveFile(const QString& title, const QUrl& suggested, const QStringList& filters,
-                               const QString& suffix) const
+                               const QString& suffix, const QString& note) const
 {
     // Qt's own dialog: the labels and the default suffix apply to it on every desktop.
     QFileDialog dialog(nullptr, title, suggested.isLocalFile() ? suggested.toLocalFile() : QString(),
@@ -294,6 +296,12 @@ QUrl LabelView::chooseSaveFile(const QString& title, const QUrl& suggested, cons
     dialog.setLabelText(QFileDialog::FileName, tx("Dateiname:"));
     dialog.setLabelText(QFileDialog::FileType, tx("Dateityp:"));
     dialog.setLabelText(QFileDialog::LookIn, tx("Suchen in:"));
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()); grid && !note.isEmpty()) {
+        auto* label = new QLabel(note, &dialog);
+        label->setObjectName(QStringLiteral("saveDialogNote"));
+        label->setWordWrap(true);
+        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    }
     // The menu that asked for the dialog would stay on screen under it,
     // greyed, until the dialog ends: it closes first.
     for (QWindow* window : QGuiApplication::topLevelWindows()) {

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QStyleHints>
 #include <QTimer>
@@ -546,6 +547,45 @@ private slots:
         w.click(entry);
         QTRY_VERIFY(seen);
         QVERIFY(!menuShown);
+    }
+
+    // The graphic export's dialog says what goes out: the selection when
+    // objects are selected, else the whole label (F3 opens it).
+    void graphicExportSaysWhatItExports_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("selection") << true << "Exportiert wird nur die Auswahl. Ohne Auswahl wird das ganze Etikett exportiert.";
+        QTest::newRow("whole label") << false
+                                     << "Exportiert wird das ganze Etikett. Sind Objekte ausgewählt, wird nur die Auswahl exportiert.";
+    }
+    void graphicExportSaysWhatItExports()
+    {
+        QFETCH(bool, selected);
+        QFETCH(QString, note);
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        if (selected)
+            w.editor()->selectObject(0, false);
+        QString shown, title;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            QFileDialog* dialog = shownFileDialog();
+            if (!dialog)
+                return;
+            poll.stop();
+            title = dialog->windowTitle();
+            if (auto* line = dialog->findChild<QLabel*>(QStringLiteral("saveDialogNote")); line && line->isVisible())
+                shown = line->text();
+            dialog->reject();
+        });
+        poll.start();
+        QTRY_VERIFY(w.editor()->hasActiveFocus() || w.window()->activeFocusItem());
+        QTest::keyClick(w.window(), Qt::Key_F3);
+        QTRY_VERIFY(!title.isEmpty());
+        QCOMPARE(title, selected ? QStringLiteral("Auswahl als Grafik exportieren") : QStringLiteral("Etikett als Grafik exportieren"));
+        QCOMPARE(shown, note);
     }
 
     // The menu bar's titles underline their letter in the language the
