@@ -16,6 +16,9 @@
 #include <QTimer>
 #include <QtQuickTest/quicktest.h>
 
+#include <functional>
+#include <memory>
+
 using namespace marvolect;
 using namespace marvolect::testing;
 
@@ -54,6 +57,24 @@ QStringList texts(const QList<QQuickItem*>& items)
     for (QQuickItem* item : items)
         result << item->property("text").toString();
     return result;
+}
+
+// Looks at the save dialog once it shows (from inside its event loop), then
+// cancels it; the poll runs as long as the returned timer lives.
+std::unique_ptr<QTimer> whenSaveDialogShows(std::function<void(QFileDialog*)> look)
+{
+    auto poll = std::make_unique<QTimer>();
+    poll->setInterval(20);
+    QObject::connect(poll.get(), &QTimer::timeout, poll.get(), [timer = poll.get(), look] {
+        QFileDialog* dialog = shownFileDialog();
+        if (!dialog)
+            return;
+        timer->stop();
+        look(dialog);
+        dialog->reject();
+    });
+    poll->start();
+    return poll;
 }
 
 } // namespace
@@ -531,19 +552,11 @@ private slots:
             entry = candidate->property("text").toString() == entryText ? candidate : entry;
         QVERIFY(entry);
         bool seen = false, menuShown = true;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, &poll, [&] {
-            QFileDialog* dialog = shownFileDialog();
-            if (!dialog)
-                return;
-            poll.stop();
+        const auto answer = whenSaveDialogShows([&](QFileDialog*) {
             seen = true;
             menuShown = file->property("visible").toBool();
             w.saveForLooking(QStringLiteral("menu-under-dialog"));
-            dialog->reject();
         });
-        poll.start();
         w.click(entry);
         QTRY_VERIFY(seen);
         QVERIFY(!menuShown);
@@ -568,19 +581,11 @@ private slots:
         if (selected)
             w.editor()->selectObject(0, false);
         QString shown, title;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, &poll, [&] {
-            QFileDialog* dialog = shownFileDialog();
-            if (!dialog)
-                return;
-            poll.stop();
+        const auto answer = whenSaveDialogShows([&](QFileDialog* dialog) {
             title = dialog->windowTitle();
             if (auto* line = dialog->findChild<QLabel*>(QStringLiteral("saveDialogNote")); line && line->isVisible())
                 shown = line->text();
-            dialog->reject();
         });
-        poll.start();
         QTRY_VERIFY(w.editor()->hasActiveFocus() || w.window()->activeFocusItem());
         QTest::keyClick(w.window(), Qt::Key_F3);
         QTRY_VERIFY(!title.isEmpty());
