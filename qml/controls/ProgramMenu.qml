@@ -18,5 +18,24 @@ Menu {
     }
 
     delegate: MenuEntry {}
+    // A menu cut to the room in the window scrolls: by the wheel, and to the
+    // entry the keys reach.
+    contentItem: ListView {
+        id: list
+        implicitHeight: contentHeight
+        model: menu.contentModel
+        interactive: Window.window ? contentHeight + menu.topPadding + menu.bottomPadding > menu.height : false
+        clip: true
+        currentIndex: menu.currentIndex
+        onCurrentIndexChanged: if (interactive && currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
+        ScrollIndicator.vertical: ScrollIndicator {}
+        WheelHandler {
+            enabled: list.interactive
+            onWheel: (event) => {
+                const delta = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y
+                list.contentY = Math.max(0, Math.min(list.contentHeight - list.height, list.contentY - delta))
+            }
+        }
+    }
     width: Math.max(designedWidth, widestEntry + leftPadding + rightPadding)
 }

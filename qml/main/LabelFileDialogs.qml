@@ -49,12 +49,13 @@ Item {
 
     // The file a label window's label goes to, or an empty URL when the
     // user cancels: the window's name with `suffix` proposed in its folder.
-    function chooseSaveFile(document, title, filters, suffix) {
+    function chooseSaveFile(document, title, filters, suffix, note) {
         const editor = editorOf(document)
         if (!editor)
             return ""
         saveChooser.visible = true
-        const file = editor.chooseSaveFile(title, main.chooseOutput("." + suffix, document), filters, suffix)
+        const file = editor.chooseSaveFile(title, main.chooseOutput("." + suffix, document), filters, suffix,
+                                           note === undefined ? "" : note)
         saveChooser.visible = false
         return file
     }
@@ -75,7 +76,9 @@ Item {
         const first = filters.length > 0 ? /\*\.(\w+)/.exec(filters[0]) : null
         const file = chooseSaveFile(document, selectionOnly ? qsTr("Auswahl als Grafik exportieren")
                                                             : qsTr("Etikett als Grafik exportieren"),
-                                    filters, first ? first[1] : "png")
+                                    filters, first ? first[1] : "png",
+                                    selectionOnly ? qsTr("Exportiert wird nur die Auswahl. Ohne Auswahl wird das ganze Etikett exportiert.")
+                                                  : qsTr("Exportiert wird das ganze Etikett. Sind Objekte ausgewählt, wird nur die Auswahl exportiert."))
         const editor = editorOf(document)
         if (String(file).length > 0 && editor && !editor.exportGraphic(file, selectionOnly))
             main.reportError(editor.status)

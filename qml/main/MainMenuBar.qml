@@ -20,8 +20,41 @@ MenuBar {
 
     background: Rectangle { color: "#ffffff" }
 
+    // A title with its letter underlined as rich text: "&Datei" gives
+    // "<u>D</u>atei", "&&" a plain "&".
+    function underlinedTitle(title) {
+        const escaped = (c) => c === "<" ? "&lt;" : c === ">" ? "&gt;" : c === "&" ? "&amp;" : c
+        let result = ""
+        for (let i = 0; i < title.length; ++i) {
+            if (title[i] === "&" && i + 1 < title.length) {
+                ++i
+                result += title[i] === "&" ? "&amp;" : "<u>" + escaped(title[i]) + "</u>"
+            } else {
+                result += escaped(title[i])
+            }
+        }
+        return result
+    }
+
+    // The titles draw their underlined letter themselves: Qt's own label
+    // drops the underline when a language switch changes the text.
+    delegate: MenuBarItem {
+        id: title
+        contentItem: Text {
+            objectName: "menuTitleText"
+            text: bar.underlinedTitle(title.text)
+            textFormat: Text.StyledText
+            font: title.font
+            color: title.palette.buttonText
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    // Every menu of the bar opens below it, never over it; a taller one is
+    // cut to the room there and scrolls.
     ProgramMenu {
         objectName: "fileMenu"
+        topMargin: bar.height
         title: qsTr("&Datei")
         designedWidth: 314
         MenuEntry { action: bar.actions.newLabel }
@@ -47,6 +80,7 @@ MenuBar {
 
     ProgramMenu {
         objectName: "editMenu"
+        topMargin: bar.height
         // Alt+B is the About dialog's key, so the menu takes its second letter.
         title: qsTr("B&earbeiten")
         designedWidth: 244
@@ -65,6 +99,7 @@ MenuBar {
 
     ProgramMenu {
         objectName: "viewMenu"
+        topMargin: bar.height
         title: qsTr("&Ansicht")
         designedWidth: 278
         ProgramMenu {
@@ -151,6 +186,7 @@ MenuBar {
 
     ProgramMenu {
         objectName: "objectMenu"
+        topMargin: bar.height
         title: qsTr("&Objekt")
         designedWidth: 278
         enabled: bar.notLocked && bar.view.documentOpen
@@ -199,6 +235,7 @@ MenuBar {
 
     ProgramMenu {
         objectName: "databaseMenu"
+        topMargin: bar.height
         title: qsTr("Da&tenbank")
         designedWidth: 300
         enabled: bar.notLocked
@@ -220,6 +257,7 @@ MenuBar {
 
     ProgramMenu {
         id: windowMenu
+        topMargin: bar.height
         objectName: "windowMenu"
         title: qsTr("&Fenster")
         designedWidth: 278
@@ -258,6 +296,7 @@ MenuBar {
 
     ProgramMenu {
         objectName: "toolsMenu"
+        topMargin: bar.height
         title: qsTr("&Werkzeuge")
         designedWidth: 220
         MenuEntry { action: bar.actions.settings }
@@ -268,6 +307,7 @@ MenuBar {
 
     ProgramMenu {
         objectName: "helpMenu"
+        topMargin: bar.height
         title: qsTr("&Hilfe")
         designedWidth: 222
         MenuEntry { action: bar.actions.help }

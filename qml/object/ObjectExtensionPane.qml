@@ -181,6 +181,9 @@ ColumnLayout {
                 onClicked: pane.dialog.setExtPart("fit", "overflowError", checked, pane.fitDefaults)
             }
             Label {
+                objectName: "objectDialogFitNote"
+                // Only where the limits act: a fitted text or one in a frame.
+                visible: pane.draft.textFitMode >= 0 || pane.draft.frameIndex > 0
                 text: qsTr("Wirkt bei „In Textfeld einpassen“ und in Formatierungsrahmen.")
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true

@@ -305,8 +305,9 @@ public:
     Q_INVOKABLE bool startupFileExists(const QUrl& source) const;
     Q_INVOKABLE QString localFileReference(const QUrl& url, bool allowRelative = true) const;
     Q_INVOKABLE QUrl suggestedOutputFile(const QString& name) const;
+    // `note`, when given, is shown in the dialog under its fields.
     Q_INVOKABLE QUrl chooseSaveFile(const QString& title, const QUrl& suggested, const QStringList& filters,
-                                    const QString& suffix) const;
+                                    const QString& suffix, const QString& note = QString()) const;
     // Qt's widget dialogs opened on the current value; undefined when cancelled
     // (LabelViewChoosers.cpp).
     Q_INVOKABLE QVariant chooseFont(const QFont& current, const QString& title) const;

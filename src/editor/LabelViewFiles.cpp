@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -265,13 +267,19 @@ QUrl LabelView::suggestedOutputFile(const QString& name) const
 }
 
 QUrl LabelView::chooseSaveFile(const QString& title, const QUrl& suggested, const QStringList& filters,
-                               const QString& suffix) const
+                               const QString& suffix, const QString& note) const
 {
     QFileDialog dialog;
     prepareFileDialog(dialog, title, filters, true, suffix);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (suggested.isLocalFile())
         dialog.selectFile(suggested.toLocalFile());
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()); grid && !note.isEmpty()) {
+        auto* label = new QLabel(note, &dialog);
+        label->setObjectName(QStringLiteral("saveDialogNote"));
+        label->setWordWrap(true);
+        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return fileDialogResult(dialog, filters, true).value(0);

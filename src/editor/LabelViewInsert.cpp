@@ -32,6 +32,8 @@ namespace {
 constexpr double kMinimumItemSize = 32;
 constexpr qint64 kMaxGraphicFileBytes = qint64(128) * 1024 * 1024;
 constexpr double kDefaultPixelsPerMm = 3.7795275590551185; // 96 per inch
+// The character width of every new text, in percent.
+constexpr double kNewTextWidthPercent = 70;
 
 enum class GraphicFile { Raster, Emf, PlaceableWmf, RawWmf };
 
@@ -194,13 +196,14 @@ bool LabelView::createObject(int kind, const QUrl& image, std::optional<QPointF>
             object.underline = t->underline;
             object.strikeout = t->strikeout;
             object.textHeightMm = t->textHeightMm;
-            object.textWidthPercent = t->textWidthPercent;
+            // A stretch belongs to its text and its box: a new text starts unstretched.
+            object.textWidthPercent = kNewTextWidthPercent;
             object.textLineSpacingPercent = t->textLineSpacingPercent;
             object.textFontWeight = t->textFontWeight;
             size = QSizeF(30, std::max(t->textHeightMm, 1.0));
         } else {
             object.textHeightMm = 3;
-            object.textWidthPercent = 70;
+            object.textWidthPercent = kNewTextWidthPercent;
             object.textLineSpacingPercent = 10;
             size = QSizeF(30, 3);
         }

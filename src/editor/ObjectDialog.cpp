@@ -77,6 +77,24 @@ void fitFreeText(EtkDocument& document, qint64 index, const QString& shownText)
     document.objects[index].textWidthPercent = widthPercent;
 }
 
+// A new box typed for a free-size text leaves its font as it was or as
+// typed: the bounds would scale the font height and stretch with the box.
+void keepTypedTextSize(EtkDocument& document, qint64 index, const EtkObject& old, const QVariantMap& properties)
+{
+    if (index < 0 || index >= document.objects.size())
+        return;
+    EtkObject& object = document.objects[index];
+    if (object.kind != ObjectKind::Text || object.frameIndex >= 1 || object.textFitMode >= 0
+        || (!properties.contains(QStringLiteral("width")) && !properties.contains(QStringLiteral("height"))))
+        return;
+    const auto typed = [&properties](const char* key, double fallback) {
+        const QVariant value = properties.value(QLatin1String(key));
+        return value.isValid() ? value.toDouble() : fallback;
+    };
+    object.textHeightMm = typed("textHeightMm", old.textHeightMm);
+    object.textWidthPercent = typed("textWidthPercent", old.textWidthPercent);
+}
+
 } // namespace
 
 bool LabelView::applyObjectDialog(const QVariantMap& properties, const QVariantMap& variables, const QUrl& image)
@@ -98,6 +116,7 @@ bool LabelView::applyObjectDialog(const QVariantMap& properties, const QVariantM
     EtkDocument working = document();
     if (!properties.isEmpty() && !updateObjectProperties(working, index, properties))
         return false;
+    keepTypedTextSize(working, index, document().objects.value(index), properties);
     if (!variables.isEmpty() && !updateVariableSettings(working, index, variables))
         return false;
     if (index >= working.objects.size())

@@ -248,6 +248,36 @@ private slots:
         QVERIFY(!harness.view()->canUndo());
     }
 
+    // A font size and a box typed together both stay as typed, the text
+    // unstretched; a stretch stays with its text, a new text starts without.
+    void typedTextSizeStays()
+    {
+        DialogHarness harness;
+        EtkObject short_ = numbered(text(QStringLiteral("Hi"), 5, 5, 20, 3, -1), 1);
+        short_.textHeightMm = 3;
+        short_.textWidthPercent = 100;
+        QObject* dialog = openFor(harness, withObjects({short_}), 0);
+        QVERIFY(dialog);
+        QVERIFY(harness.type(QStringLiteral("objectDialogField_textHeightMm"), QStringLiteral("5")));
+        QVERIFY(harness.type(QStringLiteral("objectDialogField_width"), QStringLiteral("44")));
+        QVERIFY(harness.type(QStringLiteral("objectDialogField_height"), QStringLiteral("6")));
+        QVERIFY(harness.click(QStringLiteral("objectDialogOk")));
+        QTRY_VERIFY2(!dialog->property("visible").toBool(), qPrintable(error(harness)));
+        EtkObject applied = harness.view()->document().objects.at(0);
+        QCOMPARE(applied.textHeightMm, 5.0);
+        QCOMPARE(applied.textWidthPercent, 100.0);
+        QCOMPARE(QSizeF(applied.width, applied.height), QSizeF(44, 6));
+
+        dialog = openLoaded(harness);
+        QVERIFY(harness.type(QStringLiteral("objectDialogField_textWidthPercent"), QStringLiteral("1000")));
+        QVERIFY(harness.click(QStringLiteral("objectDialogOk")));
+        QTRY_VERIFY2(!dialog->property("visible").toBool(), qPrintable(error(harness)));
+        QCOMPARE(harness.view()->document().objects.at(0).textWidthPercent, 1000.0);
+        QVERIFY(harness.view()->addObject(0));
+        QCOMPARE(last(*harness.view()).textWidthPercent, 70.0);
+        QCOMPARE(last(*harness.view()).textHeightMm, 5.0);
+    }
+
     // Twelve EAN-13 digits get their check digit, shown in the main field.
     void ean13CheckDigit()
     {
@@ -564,6 +594,42 @@ private slots:
         QVERIFY(!harness.view()->document().objects.at(0).condition);
         QCOMPARE(harness.view()->document().objects.at(0).dataMode, 0);
         QVERIFY(!harness.view()->canUndo());
+    }
+
+    // The note on the fit limits shows only where they act: a text fitted
+    // to its box or one in a formatting frame.
+    void fitLimitNote_data()
+    {
+        QTest::addColumn<int>("fitMode");
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("free text") << -1 << 0 << false;
+        QTest::newRow("fitted") << 0 << 0 << true;
+        QTest::newRow("in a frame") << -1 << 1 << true;
+    }
+    void fitLimitNote()
+    {
+        QFETCH(int, fitMode);
+        QFETCH(int, frame);
+        QFETCH(bool, shown);
+        DialogHarness harness;
+        EtkObject object = numbered(text(QStringLiteral("Hallo"), 5, 5, 40, 8, fitMode), 1);
+        object.frameIndex = frame;
+        EtkObject frameObject = box(ObjectKind::Frame, 2, 2, 80, 40);
+        frameObject.frameNumber = 1;
+        QObject* dialog = openFor(harness, withObjects({object, frameObject}), 0);
+        QVERIFY(dialog);
+        QVERIFY(harness.click(QStringLiteral("objectDialogTab_extension")));
+        QVERIFY(harness.click(QStringLiteral("objectDialogFitLimits")));
+        // Only a shown item is found.
+        QCOMPARE(harness.control(QStringLiteral("objectDialogFitNote")) != nullptr, shown);
+        // Turning fitting on in the same dialog shows it.
+        if (!shown) {
+            QVERIFY(harness.click(QStringLiteral("objectDialogTab_format")));
+            stepCombo(harness, QStringLiteral("objectDialogChoice_textFitMode"), 1);
+            QVERIFY(harness.click(QStringLiteral("objectDialogTab_extension")));
+            QVERIFY(harness.control(QStringLiteral("objectDialogFitNote")));
+        }
     }
 
     // A computed content is shown, not edited.

@@ -10,10 +10,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QStyleHints>
 #include <QTimer>
 #include <QtQuickTest/quicktest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -53,6 +57,24 @@ QStringList texts(const QList<QQuickItem*>& items)
     for (QQuickItem* item : items)
         result << item->property("text").toString();
     return result;
+}
+
+// Looks at the save dialog once it shows (from inside its event loop), then
+// cancels it; the poll runs as long as the returned timer lives.
+std::unique_ptr<QTimer> whenSaveDialogShows(std::function<void(QFileDialog*)> look)
+{
+    auto poll = std::make_unique<QTimer>();
+    poll->setInterval(20);
+    QObject::connect(poll.get(), &QTimer::timeout, poll.get(), [timer = poll.get(), look] {
+        QFileDialog* dialog = shownFileDialog();
+        if (!dialog)
+            return;
+        timer->stop();
+        look(dialog);
+        dialog->reject();
+    });
+    poll->start();
+    return poll;
 }
 
 } // namespace
@@ -530,22 +552,91 @@ private slots:
             entry = candidate->property("text").toString() == entryText ? candidate : entry;
         QVERIFY(entry);
         bool seen = false, menuShown = true;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, &poll, [&] {
-            QFileDialog* dialog = shownFileDialog();
-            if (!dialog)
-                return;
-            poll.stop();
+        const auto answer = whenSaveDialogShows([&](QFileDialog*) {
             seen = true;
             menuShown = file->property("visible").toBool();
             w.saveForLooking(QStringLiteral("menu-under-dialog"));
-            dialog->reject();
         });
-        poll.start();
         w.click(entry);
         QTRY_VERIFY(seen);
         QVERIFY(!menuShown);
+    }
+
+    // The graphic export's dialog says what goes out: the selection when
+    // objects are selected, else the whole label (F3 opens it).
+    void graphicExportSaysWhatItExports_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("selection") << true << "Exportiert wird nur die Auswahl. Ohne Auswahl wird das ganze Etikett exportiert.";
+        QTest::newRow("whole label") << false
+                                     << "Exportiert wird das ganze Etikett. Sind Objekte ausgewählt, wird nur die Auswahl exportiert.";
+    }
+    void graphicExportSaysWhatItExports()
+    {
+        QFETCH(bool, selected);
+        QFETCH(QString, note);
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        if (selected)
+            w.editor()->selectObject(0, false);
+        QString shown, title;
+        const auto answer = whenSaveDialogShows([&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            if (auto* line = dialog->findChild<QLabel*>(QStringLiteral("saveDialogNote")); line && line->isVisible())
+                shown = line->text();
+        });
+        QTRY_VERIFY(w.editor()->hasActiveFocus() || w.window()->activeFocusItem());
+        QTest::keyClick(w.window(), Qt::Key_F3);
+        QTRY_VERIFY(!title.isEmpty());
+        QCOMPARE(title, selected ? QStringLiteral("Auswahl als Grafik exportieren") : QStringLiteral("Etikett als Grafik exportieren"));
+        QCOMPARE(shown, note);
+    }
+
+    // The menu bar's titles underline their letter in the language the
+    // window started with and again after a switch (the first title has no
+    // descender in either language, so ink on and just under its baseline is
+    // the underline).
+    void menuLettersStayUnderlinedAfterALanguageSwitch()
+    {
+        setProgramLanguage(QStringLiteral("en"));
+        MainWindow w;
+        QVERIFY(start(w, {label("sechs.etk")}));
+        auto* bar = qvariant_cast<QQuickItem*>(w.property("menuBar"));
+        QVERIFY(bar);
+        const auto underlineInk = [&] {
+            QQuickItem* entry = nullptr;
+            QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, 0));
+            QQuickItem* text = nullptr;
+            QList<QQuickItem*> pending{entry};
+            while (!pending.isEmpty() && !text) {
+                QQuickItem* item = pending.takeFirst();
+                if (item->inherits("QQuickText") && item->isVisible())
+                    text = item;
+                pending += item->childItems();
+            }
+            if (!text)
+                return -1;
+            QQuickTest::qWaitForPolish(w.window());
+            const QImage image = w.window()->grabWindow();
+            const QPointF baseline = text->mapToScene(QPointF(0, text->baselineOffset()));
+            const double right = text->mapToScene(QPointF(text->width(), 0)).x();
+            int ink = 0;
+            for (int y = qRound(baseline.y()); y <= qRound(baseline.y()) + 2; ++y) {
+                for (int x = qFloor(baseline.x()); x < qCeil(right); ++x)
+                    ink += qGray(image.pixel(x, y)) < 128;
+            }
+            return ink;
+        };
+        QVERIFY2(underlineInk() > 2, "File");
+        QObject* languages = w.openSubmenu(w.openMenu(QStringLiteral("viewMenu")), QStringLiteral("languageMenu"));
+        QVERIFY(languages);
+        w.click(w.menuEntries(languages).at(0));
+        QCOMPARE(w.property("language").toString(), QStringLiteral("de"));
+        w.closeMenus();
+        QCOMPARE(w.action("newLabel")->property("text").toString(), QStringLiteral("Neu"));
+        QVERIFY2(underlineInk() > 2, "Datei");
+        w.saveForLooking(QStringLiteral("menu-letters"));
     }
 
     // Key names are Qt's words in the program language, whatever the
@@ -639,6 +730,67 @@ private slots:
         QVERIFY(!entries.at(2)->property("checked").toBool());
         w.click(entries.at(2));
         QCOMPARE(w.activeDocument(), documents.at(2));
+    }
+
+    // With fifty labels the window menu stays below the menu bar and inside
+    // the window, and every entry is reached: by the wheel, and by the keys
+    // down to the last one, which a click then activates.
+    void windowMenuReachesEveryLabel()
+    {
+        QStringList files;
+        for (int i = 1; i <= 50; ++i)
+            files << label(QStringLiteral("e%1.etk").arg(i, 2, 10, QLatin1Char('0')), page(60, 30));
+        MainWindow w;
+        QVERIFY(start(w, files));
+        QCOMPARE(w.documents().size(), 50);
+        auto* bar = qvariant_cast<QQuickItem*>(w.property("menuBar"));
+        QObject* menu = w.openMenu(QStringLiteral("windowMenu"));
+        QVERIFY(menu);
+        auto* popup = qvariant_cast<QQuickItem*>(menu->property("contentItem"));
+        QVERIFY(popup);
+        const QRectF shown = popup->mapRectToScene(QRectF(0, 0, popup->width(), popup->height()));
+        const double barBottom = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height())).bottom();
+        QVERIFY2(shown.top() >= barBottom - 0.5, qPrintable(QString::number(shown.top())));
+        QVERIFY(shown.bottom() <= w.window()->height());
+        QList<QQuickItem*> entries;
+        for (QQuickItem* entry : w.menuEntries(menu)) {
+            if (entry->objectName() == QLatin1String("windowEntry"))
+                entries << entry;
+        }
+        QCOMPARE(entries.size(), 50);
+        const auto visibleInMenu = [&](QQuickItem* entry) {
+            // The entries the menu's list shows, by where it stands.
+            const double top = popup->property("contentY").toDouble();
+            for (double y = 1; y < popup->height(); y += 5) {
+                QQuickItem* at = nullptr;
+                QMetaObject::invokeMethod(popup, "itemAt", Q_RETURN_ARG(QQuickItem*, at), Q_ARG(qreal, 10),
+                                          Q_ARG(qreal, top + y));
+                if (at == entry)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(!visibleInMenu(entries.last()));
+
+        // The wheel scrolls the menu.
+        const double before = popup->property("contentY").toDouble();
+        QWheelEvent wheel(shown.center(), w.window()->mapToGlobal(shown.center()), QPoint(), QPoint(0, -360),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(w.window(), &wheel);
+        QTRY_VERIFY(popup->property("contentY").toDouble() > before);
+        w.closeMenus();
+
+        // The keys walk down to the last label.
+        menu = w.openMenu(QStringLiteral("windowMenu"));
+        QVERIFY(menu);
+        for (int i = 0; i < 70 && !entries.last()->property("highlighted").toBool(); ++i)
+            QTest::keyClick(w.window(), Qt::Key_Down);
+        QVERIFY(entries.last()->property("highlighted").toBool());
+        QTRY_VERIFY(visibleInMenu(entries.last()));
+        w.saveForLooking(QStringLiteral("window-menu"));
+        const QPointF centre = entries.last()->mapToScene(QPointF(entries.last()->width() / 2, entries.last()->height() / 2));
+        QTest::mouseClick(w.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTRY_COMPARE(w.activeDocument(), w.documents().last());
     }
 
     void freeRotation_data()
