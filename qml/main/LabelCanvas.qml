@@ -36,7 +36,7 @@ Item {
 
     // The fitted page follows the viewport's size (a label window arranged
     // smaller): "before" changes with the scale, so the page is found anew.
-    onPixelsPerMillimeterChanged: if (zoomIndex === 0) Qt.callLater(scrollToOrigin)
+    onPixelsPerMillimeterChanged: if (zoomIndex === 0) originScroll.restart()
 
     signal contextRequested(point point)
     signal editRequested(point point)
@@ -46,6 +46,15 @@ Item {
         const level = zoomLevels[zoomIndex]
         const current = level && level.value > 0 ? level.value : zoomPercent
         return WindowLayout.nextZoomIndex(zoomLevels, current, direction)
+    }
+
+    // Scrolls once the layout has settled. A timer of the canvas, where a
+    // call queued with Qt.callLater would keep the context of a closed
+    // canvas alive as long as the program runs.
+    Timer {
+        id: originScroll
+        interval: 0
+        onTriggered: canvas.scrollToOrigin()
     }
 
     function scrollToOrigin() {
@@ -191,7 +200,7 @@ Item {
                 if (!documentOpen || String(sourceUrl) === placedSource)
                     return
                 placedSource = String(sourceUrl)
-                Qt.callLater(canvas.scrollToOrigin)
+                originScroll.restart()
             }
 
             HoverHandler {

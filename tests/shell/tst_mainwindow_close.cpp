@@ -1,6 +1,7 @@
 // Closing label windows and the program: the question about unsaved
 // changes, the quit sequence through every unsaved label, running prints
-// that hold the close, and the window geometry stored only on the real close.
+// that hold the close, the window geometry stored only on the real close, and
+// nothing left behind by closed labels.
 
 #include "../document/etklegacy_fixtures.h"
 #include "editor/EditorSettings.h"
@@ -8,10 +9,76 @@
 #include "helpers_quick.h"
 #include "language/Translation.h"
 
+#include <QMutex>
+#include <QQmlEngine>
 #include <QSettings>
+
+#include <set>
+
+// Qt's hooks for tools that follow every QObject.
+extern Q_CORE_EXPORT quintptr qtHookData[];
 
 using namespace marvolect;
 using testing::MainWindow;
+
+namespace {
+
+QMutex liveMutex;
+std::set<QObject*>* liveObjects = nullptr;
+
+// Follows the QObjects made while it exists, through Qt's hooks for tools
+// that follow every QObject.
+class ObjectCount
+{
+public:
+    ObjectCount()
+    {
+        const QMutexLocker lock(&liveMutex);
+        liveObjects = &m_live;
+        m_add = qtHookData[3];
+        m_remove = qtHookData[4];
+        qtHookData[3] = reinterpret_cast<quintptr>(&added);
+        qtHookData[4] = reinterpret_cast<quintptr>(&removed);
+    }
+    ~ObjectCount()
+    {
+        const QMutexLocker lock(&liveMutex);
+        qtHookData[3] = m_add;
+        qtHookData[4] = m_remove;
+        liveObjects = nullptr;
+    }
+    ObjectCount(const ObjectCount&) = delete;
+    ObjectCount& operator=(const ObjectCount&) = delete;
+
+    // The classes of the objects made since it started and still alive, with their numbers.
+    QMap<QString, int> live() const
+    {
+        const QMutexLocker lock(&liveMutex);
+        QMap<QString, int> classes;
+        for (QObject* object : m_live)
+            ++classes[QString::fromLatin1(object->metaObject()->className())];
+        return classes;
+    }
+
+private:
+    static void added(QObject* object)
+    {
+        const QMutexLocker lock(&liveMutex);
+        if (liveObjects)
+            liveObjects->insert(object);
+    }
+    static void removed(QObject* object)
+    {
+        const QMutexLocker lock(&liveMutex);
+        if (liveObjects)
+            liveObjects->erase(object);
+    }
+    std::set<QObject*> m_live;
+    quintptr m_add;
+    quintptr m_remove;
+};
+
+} // namespace
 
 class MainWindowCloseTest : public QObject
 {
@@ -77,6 +144,40 @@ private slots:
         QGuiApplication::setQuitOnLastWindowClosed(false);
     }
     void init() { testing::clearSettings(); }
+
+    // A closed label window leaves nothing behind: once the program's lasting
+    // caches are filled, more rounds of opening, editing and closing labels
+    // end with the same objects alive.
+    void closedLabelsLeaveNothing()
+    {
+        const QString file = testing::writeLabel(path(QStringLiteral("runde.etk")), 100, 60,
+                                                 {QRectF(10, 10, 30, 10), QRectF(10, 30, 40, 10)});
+        MainWindow main;
+        start(main);
+        const auto rounds = [&](int count) {
+            for (int round = 0; round < count; ++round) {
+                for (int label = 0; label < 5; ++label)
+                    QVERIFY(main.call("openEtikett", QUrl::fromLocalFile(file)).toBool());
+                while (QQuickItem* document = main.activeDocument()) {
+                    main.editor()->selectAll();
+                    main.editor()->nudgeSelected(1, 0);
+                    main.editor()->undo();
+                    main.call("requestDocumentClose", QVariant::fromValue(document));
+                }
+                QCOMPARE(main.documents().size(), 0);
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            qmlEngine(main.window()->contentItem())->collectGarbage();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        };
+        rounds(3);
+        ObjectCount objects;
+        rounds(2);
+        const QMap<QString, int> filled = objects.live();
+        rounds(10);
+        QCOMPARE(objects.live(), filled);
+    }
 
     void unsavedQuestion_data()
     {

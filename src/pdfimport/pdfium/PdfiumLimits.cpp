@@ -6,6 +6,7 @@
 #include "PdfiumLimits_p.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <Catalog.h>
 #include <Dict.h>
@@ -229,9 +230,14 @@ void PageDevice::checkFont(GfxState* state)
         m_budget.exceeded = true;
 }
 
-bool PageDevice::imageAllowed(long long width, long long height)
+bool PageDevice::imageAllowed(long long width, long long height, GfxImageColorMap* colorMap)
 {
-    if (width <= 0 || height <= 0 || width * height <= kMaxImageSamples)
+    if (width <= 0 || height <= 0)
+        return true;
+    // Poppler counts the bytes of a row in an int and complains on stderr
+    // when they do not fit.
+    const long long rowBits = colorMap ? width * colorMap->getNumPixelComps() * colorMap->getBits() : width;
+    if (width * height <= kMaxImageSamples && rowBits + 7 <= std::numeric_limits<int>::max())
         return true;
     m_budget.exceeded = true;
     return false;
@@ -271,7 +277,7 @@ void PageDevice::setSoftMaskFromImageMask(GfxState* state, Object* ref, Stream* 
 void PageDevice::drawImage(GfxState* state, Object*, Stream* str, int width, int height,
                            GfxImageColorMap* colorMap, bool, const int*, bool inlineImg)
 {
-    if (!imageAllowed(width, height))
+    if (!imageAllowed(width, height, colorMap))
         return;
     image(state);
     if (!inlineImg || colorMap == nullptr)
@@ -280,17 +286,18 @@ void PageDevice::drawImage(GfxState* state, Object*, Stream* str, int width, int
     skipInline(str, static_cast<long long>(height) * ((bits + 7) / 8));
 }
 
-void PageDevice::drawMaskedImage(GfxState* state, Object*, Stream*, int width, int height, GfxImageColorMap*, bool,
-                                 Stream*, int maskWidth, int maskHeight, bool, bool)
+void PageDevice::drawMaskedImage(GfxState* state, Object*, Stream*, int width, int height, GfxImageColorMap* colorMap,
+                                 bool, Stream*, int maskWidth, int maskHeight, bool, bool)
 {
-    if (imageAllowed(width, height) && imageAllowed(maskWidth, maskHeight))
+    if (imageAllowed(width, height, colorMap) && imageAllowed(maskWidth, maskHeight))
         image(state);
 }
 
-void PageDevice::drawSoftMaskedImage(GfxState* state, Object*, Stream*, int width, int height, GfxImageColorMap*,
-                                     bool, Stream*, int maskWidth, int maskHeight, GfxImageColorMap*, bool)
+void PageDevice::drawSoftMaskedImage(GfxState* state, Object*, Stream*, int width, int height,
+                                     GfxImageColorMap* colorMap, bool, Stream*, int maskWidth, int maskHeight,
+                                     GfxImageColorMap* maskColorMap, bool)
 {
-    if (imageAllowed(width, height) && imageAllowed(maskWidth, maskHeight))
+    if (imageAllowed(width, height, colorMap) && imageAllowed(maskWidth, maskHeight, maskColorMap))
         image(state);
 }
 

@@ -150,7 +150,7 @@ private:
 
     // limits (PdfiumLimits.cpp)
     void checkFont(GfxState* state);
-    bool imageAllowed(long long width, long long height);
+    bool imageAllowed(long long width, long long height, GfxImageColorMap* colorMap = nullptr);
     static void skipInline(Stream* str, long long bytes);
 
     // recording (PdfiumRecord.cpp)
