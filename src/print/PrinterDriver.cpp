@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace marvolect {
@@ -17,6 +18,9 @@ namespace {
 
 // The Windows paper number QPageSize gives sizes that have none.
 constexpr int kUserPaperId = 256;
+
+// No printer takes paper wider than this.
+constexpr double kNoWidthLimitMm = 10000;
 
 QPrinterInfo printerInfo(const QString& name)
 {
@@ -105,12 +109,22 @@ QSizeF printerMaximumPaper(const QString& name)
     // CUPS reports the largest custom size of the PPD; a queue without
     // custom sizes reports none.
     const QPageSize largest = info.maximumPhysicalPageSize();
-    if (largest.isValid()) {
-        const QSizeF mm = largest.size(QPageSize::Millimeter);
-        if (mm.width() > 0 && mm.height() > 0)
-            return mm;
+    if (!largest.isValid())
+        return {-1, -1};
+    QSizeF mm = largest.size(QPageSize::Millimeter);
+    if (!(mm.width() > 0 && mm.height() > 0))
+        return {-1, -1};
+    // A driver that knows no width limit states one of kilometres (foomatic
+    // writes 100000 pt); the widest paper it lists is then its print head,
+    // or a label wider than the head goes across it instead of along.
+    if (mm.width() > kNoWidthLimitMm) {
+        double widest = 0;
+        for (const QPageSize& size : info.supportedPageSizes())
+            widest = std::max(widest, size.size(QPageSize::Millimeter).width());
+        if (widest > 0)
+            mm.setWidth(widest);
     }
-    return {-1, -1};
+    return mm;
 }
 
 bool printerSupportsCustomPaper(const QString& name)

@@ -347,20 +347,16 @@ private slots:
     {
         QTest::addColumn<QString>("queue");
         QTest::addColumn<int>("copies");
-        QTest::addColumn<bool>("atSize");
-        QTest::newRow("LabelWriter") << "labelwriter" << 1 << true;
-        QTest::newRow("LabelWriter, 3 copies") << "labelwriter" << 3 << true;
-        // The QL's chain (foomatic-rip over pdftops) still lays the label
-        // across its 62 mm head instead of along the tape, so its start is
-        // cut off and the symbol does not read: its stream is compared and
-        // decoded only.
-        QTest::newRow("QL") << "ql" << 2 << false;
+        QTest::newRow("LabelWriter") << "labelwriter" << 1;
+        QTest::newRow("LabelWriter, 3 copies") << "labelwriter" << 3;
+        // Its driver states no width limit: the label, wider than the 62 mm
+        // head, goes along the tape.
+        QTest::newRow("QL") << "ql" << 2;
     }
     void driverFileIsTheDeviceStream()
     {
         QFETCH(QString, queue);
         QFETCH(int, copies);
-        QFETCH(bool, atSize);
         const QStringList arguments{m_label, QStringLiteral("--printer"), queue, QStringLiteral("--copies"),
                                     QString::number(copies)};
         const Run queued = run(arguments);
@@ -384,8 +380,6 @@ private slots:
                                               : decodeLabelWriter(device, labels, error),
                  qPrintable(error));
         QCOMPARE(labels.size(), copies);
-        if (!atSize)
-            return;
         const QRect wanted = inkBox(m_reference);
         for (const QImage& label : labels) {
             // The device may hold the label turned by a quarter.
