@@ -22,7 +22,6 @@ Dialog {
     property var views: []
     readonly property bool viewChosen: tableBox.currentIndex >= 0 && views.indexOf(tableBox.currentText) >= 0
     property var queryResult: emptyResult()
-    property var columnWidths: []
     property string editableTable: ""
     property string editableQuery: ""
     property string message: ""
@@ -149,22 +148,7 @@ Dialog {
             queryResult = Object.assign(emptyResult(), result)
             messageIsError = false
         }
-        measureColumns()
-        grid.contentX = 0
-        // The start lies above 0: the header takes the first 24 pixels.
-        grid.positionViewAtBeginning()
-    }
-
-    // Each column as wide as its widest value (up to 480 pixels) or its name;
-    // wider values keep a tool tip.
-    function measureColumns() {
-        const rows = queryResult.rows
-        columnWidths = queryResult.columns.map((name, column) => {
-            let widest = headerMetrics.advanceWidth(name)
-            for (let row = 0; row < rows.length; ++row)
-                widest = Math.max(widest, cellMetrics.advanceWidth(String(rows[row][column])))
-            return Math.min(480, Math.max(100, Math.ceil(widest) + 10))
-        })
+        grid.showStart()
     }
 
     function runQuery() {
@@ -572,88 +556,15 @@ Dialog {
                             border.color: palette.mid
                             clip: true
 
-                            ListView {
+                            ResultGrid {
                                 id: grid
                                 objectName: "resultGrid"
                                 anchors.fill: parent
                                 anchors.margins: 1
-                                readonly property real measuredWidth: dialog.columnWidths.reduce((sum, w) => sum + w, 0)
-                                // Room left over is shared by the columns.
-                                readonly property real spare: dialog.columnWidths.length > 0
-                                                              ? Math.max(0, (width - measuredWidth) / dialog.columnWidths.length) : 0
-                                function cellWidth(column) {
-                                    return (dialog.columnWidths[column] || 100) + spare
-                                }
-                                model: dialog.queryResult.rows
-                                contentWidth: Math.max(width, measuredWidth)
-                                flickableDirection: Flickable.AutoFlickIfNeeded
-                                boundsBehavior: Flickable.StopAtBounds
-                                headerPositioning: ListView.OverlayHeader
-                                ScrollBar.vertical: ScrollBar {}
-                                ScrollBar.horizontal: ScrollBar {}
-
-                                header: Rectangle {
-                                    z: 2
-                                    width: grid.contentWidth
-                                    height: 24
-                                    color: palette.button
-                                    Row {
-                                        Repeater {
-                                            model: dialog.queryResult.columns
-                                            Text {
-                                                required property int index
-                                                required property string modelData
-                                                width: grid.cellWidth(index)
-                                                height: 24
-                                                leftPadding: 4
-                                                rightPadding: 4
-                                                verticalAlignment: Text.AlignVCenter
-                                                elide: Text.ElideRight
-                                                font.bold: true
-                                                color: palette.buttonText
-                                                text: modelData
-                                            }
-                                        }
-                                    }
-                                }
-
-                                delegate: Rectangle {
-                                    id: resultRow
-                                    required property int index
-                                    required property var modelData
-                                    width: grid.contentWidth
-                                    height: 24
-                                    color: index % 2 ? palette.alternateBase : palette.base
-                                    Row {
-                                        Repeater {
-                                            model: resultRow.modelData
-                                            Text {
-                                                id: cell
-                                                required property int index
-                                                required property string modelData
-                                                objectName: "cell_" + resultRow.index + "_" + index
-                                                width: grid.cellWidth(index)
-                                                height: 24
-                                                leftPadding: 4
-                                                rightPadding: 4
-                                                verticalAlignment: Text.AlignVCenter
-                                                elide: Text.ElideRight
-                                                textFormat: Text.PlainText
-                                                color: palette.text
-                                                text: modelData
-                                                ToolTip.text: modelData
-                                                ToolTip.visible: truncated && cellHover.hovered
-                                                ToolTip.delay: 600
-                                                HoverHandler {
-                                                    id: cellHover
-                                                }
-                                                TapHandler {
-                                                    onDoubleTapped: dialog.editCell(resultRow.index, cell.index, cell)
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
+                                columns: dialog.queryResult.columns
+                                rows: dialog.queryResult.rows
+                                cellName: "cell_"
+                                onCellDoubleTapped: (row, column, cell) => dialog.editCell(row, column, cell)
                             }
                         }
 
@@ -677,14 +588,6 @@ Dialog {
             color: dialog.messageIsError ? "#9e242b" : palette.windowText
             wrapMode: Text.Wrap
         }
-    }
-
-    FontMetrics {
-        id: cellMetrics
-    }
-    FontMetrics {
-        id: headerMetrics
-        font.bold: true
     }
 
     footer: DialogButtons {

@@ -248,9 +248,7 @@ Dialog {
         preview = result
         previewReady = true
         show("", false)
-        grid.contentX = 0
-        // The start lies above 0: the header takes the first 24 pixels.
-        grid.positionViewAtBeginning()
+        grid.showStart()
     }
 
     function useFile(url) {
@@ -605,71 +603,15 @@ Dialog {
                                 border.color: palette.mid
                                 clip: true
 
-                                ListView {
+                                ResultGrid {
                                     id: grid
                                     objectName: "trialGrid"
                                     anchors.fill: parent
                                     anchors.margins: 1
-                                    readonly property real cellWidth: Math.max(110, width / Math.max(1, dialog.preview.columns.length))
-                                    model: dialog.preview.rows
-                                    contentWidth: Math.max(width, cellWidth * dialog.preview.columns.length)
-                                    flickableDirection: Flickable.AutoFlickIfNeeded
-                                    boundsBehavior: Flickable.StopAtBounds
-                                    headerPositioning: ListView.OverlayHeader
-                                    ScrollBar.vertical: ScrollBar {}
-                                    ScrollBar.horizontal: ScrollBar {}
-
-                                    header: Rectangle {
-                                        z: 2
-                                        width: grid.contentWidth
-                                        height: 24
-                                        color: palette.button
-                                        Row {
-                                            Repeater {
-                                                model: dialog.preview.columns
-                                                Text {
-                                                    required property string modelData
-                                                    width: grid.cellWidth
-                                                    height: 24
-                                                    leftPadding: 4
-                                                    rightPadding: 4
-                                                    verticalAlignment: Text.AlignVCenter
-                                                    elide: Text.ElideRight
-                                                    textFormat: Text.PlainText
-                                                    font.bold: true
-                                                    color: palette.buttonText
-                                                    text: modelData
-                                                }
-                                            }
-                                        }
-                                    }
-
-                                    delegate: Rectangle {
-                                        id: trialRow
-                                        required property int index
-                                        required property var modelData
-                                        objectName: "trialRow_" + index
-                                        width: grid.contentWidth
-                                        height: 24
-                                        color: index % 2 ? palette.alternateBase : palette.base
-                                        Row {
-                                            Repeater {
-                                                model: trialRow.modelData
-                                                Text {
-                                                    required property string modelData
-                                                    width: grid.cellWidth
-                                                    height: 24
-                                                    leftPadding: 4
-                                                    rightPadding: 4
-                                                    verticalAlignment: Text.AlignVCenter
-                                                    elide: Text.ElideRight
-                                                    textFormat: Text.PlainText
-                                                    color: palette.text
-                                                    text: modelData
-                                                }
-                                            }
-                                        }
-                                    }
+                                    columns: dialog.preview.columns
+                                    rows: dialog.preview.rows
+                                    rowName: "trialRow_"
+                                    cellName: "trialCell_"
                                 }
 
                                 Label {

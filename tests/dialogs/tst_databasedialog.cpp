@@ -9,6 +9,8 @@
 #include "editor/SecretBox.h"
 #include "language/Translation.h"
 
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QtQuickTest/quicktest.h>
 
 #include <sys/stat.h>
@@ -257,6 +259,44 @@ private slots:
         QCOMPARE(h().view()->databaseSettings().value("fileName").toString(), database);
         QCOMPARE(h().view()->databaseSettings().value("query").toString(), QStringLiteral("SELECT * FROM \"Artikel\""));
         QCOMPARE(h().view()->databaseRecordCount(), 0);
+    }
+
+    // A trial value is shown whole: its column is as wide as it (up to a
+    // limit); beyond that the mouse on the cell shows it in a tool tip.
+    void trialValuesShownWhole()
+    {
+        QTemporaryDir dir;
+        const QString database = dir.filePath(QStringLiteral("adressen.db"));
+        const QString street = QStringLiteral("Hauptstraße 123, Hinterhaus, 3. Obergeschoss links");
+        const QString note = QStringLiteral("Bitte beim Nachbarn abgeben, ").repeated(6);
+        QVERIFY(sqliteWith(database,
+                           {QStringLiteral("CREATE TABLE Adressen (id INTEGER PRIMARY KEY, Strasse TEXT, Ort TEXT, "
+                                           "Plz TEXT, Notiz TEXT)"),
+                            QStringLiteral("INSERT INTO Adressen (Strasse, Ort, Plz, Notiz) VALUES ('%1', "
+                                           "'Frankfurt am Main', '60311', '%2')").arg(street, note)}));
+        QVERIFY(openDialog(page()));
+        QVERIFY(h().type("SQLite-Datei", database));
+        QVERIFY(h().click("sqlTab"));
+        QVERIFY(h().type("SQL-Abfrage", QStringLiteral("SELECT * FROM Adressen")));
+        QVERIFY(h().click("runTrial"));
+        QVERIFY(QQuickTest::qWaitForPolish(h().window()));
+        h().saveForLooking("database-dialog-values.png");
+        QCOMPARE(text("trialCell_0_1"), street);
+        for (int column = 0; column < 4; ++column) {
+            QQuickItem* item = h().control(QStringLiteral("trialCell_0_%1").arg(column));
+            QVERIFY(item);
+            QVERIFY2(!item->property("truncated").toBool(), qPrintable(item->property("text").toString()));
+        }
+        QQuickItem* longCell = h().control(QStringLiteral("trialCell_0_4"));
+        QVERIFY(longCell);
+        QVERIFY(longCell->property("truncated").toBool());
+        QQuickItem* grid = h().control(QStringLiteral("trialGrid"));
+        grid->setProperty("contentX", grid->property("contentWidth").toReal() - grid->width());
+        QVERIFY(QQuickTest::qWaitForPolish(h().window()));
+        QTest::mouseMove(h().window(), DialogHarness::sceneRect(longCell).center().toPoint());
+        QTRY_VERIFY(QQmlProperty(longCell, QStringLiteral("ToolTip.visible"), qmlContext(longCell)).read().toBool());
+        QCOMPARE(QQmlProperty(longCell, QStringLiteral("ToolTip.text"), qmlContext(longCell)).read().toString(), note);
+        h().saveForLooking("database-dialog-tooltip.png");
     }
 };
 
