@@ -387,7 +387,8 @@ private slots:
         QCOMPARE(results.at(0), QStringLiteral("true"));
         QCOMPARE(results.at(1), QStringLiteral("7"));
         QCOMPARE(results.at(2), QStringLiteral("false"));
-        QCOMPARE(results.at(3), "Variablendatei konnte nicht gesperrt werden. " + folder() + "/fixed.VAR");
+        QCOMPARE(results.at(3), "Variablendatei konnte nicht gesperrt werden. " + folder() + "/fixed.VAR Sperrdatei "
+                                    + globalVariableLockFile(folder() + "/fixed.VAR") + ": Permission denied");
         QCOMPARE(results.at(4), QStringLiteral("false"));
         QVERIFY2(results.at(5).startsWith("Variablendatei konnte nicht gespeichert werden. " + folder() + "/ro.VAR "),
                  qPrintable(results.at(5)));
