@@ -288,6 +288,14 @@ void read(const ZXing::ImageView& view, const ZXing::ReaderOptions& options, int
              barcode.format() == ZXing::BarcodeFormat::DataBarExpanded) &&
             stackedRows(view, position))
             detection.symbology = barcode.format() == ZXing::BarcodeFormat::DataBar ? 80 : 81;
+        // zxing-cpp 2.3 reads MaxiCode only as the one symbol of an image
+        // and gives it no position: the image's dark part is the symbol.
+        if (barcode.format() == ZXing::BarcodeFormat::MaxiCode &&
+            std::all_of(position.begin(), position.end(), [](const ZXing::PointI& p) { return p == ZXing::PointI{}; })) {
+            const Box all = darkBounds(view.data(0, 0), view.width(), view.height(), view.rowStride());
+            const int left = int(all.left), top = int(all.top), right = int(all.right), bottom = int(all.bottom);
+            position = ZXing::Position({left, top}, {right, top}, {right, bottom}, {left, bottom});
+        }
         if (pass == 1)
             detection.flags ^= 2u; // mirrored in the source when it reads normally in the copy
         for (int i = 0; i < 4; ++i)

@@ -143,6 +143,7 @@ private slots:
         row("GS1 QR", 32, "(01)04006381333931", 25, 58, 4, "QRCode", "0104006381333931", "(01)04006381333931");
         row("Data Matrix with ECI", 25, "Köln", 20, 71, 16, "DataMatrix", "Köln");
         row("DataBar", 33, "0400638133393", 40, 29, 4 | 8, "DataBar", "0104006381333931", "(01)04006381333931");
+        row("MaxiCode", 42, "Vyx Maxi", 30, 57, 0, "MaxiCode", "Vyx Maxi");
         row("DataBar Omni stacked", 37, "0400638133393", 25, 80, 4 | 8, "DataBar", "0104006381333931",
             "(01)04006381333931");
         row("DataBar Expanded", 35, "(01)04006381333931(3103)000123", 60, 31, 4 | 8, "DataBarExpanded",

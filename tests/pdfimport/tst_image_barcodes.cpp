@@ -117,6 +117,7 @@ private slots:
             "(01)04006381333931(10)ABC");
         row("Code 128", rendered(21, QStringLiteral("Vyx 128"), 40, 15), 21, "Vyx 128");
         row("DataBar", rendered(33, QStringLiteral("0400638133393"), 40, 15), 33, "0400638133393");
+        row("MaxiCode", rendered(42, QStringLiteral("Vyx Maxi"), 30, 30), 42, "Vyx Maxi");
         row("DataBar Omni stacked", rendered(37, QStringLiteral("0400638133393"), 25, 15), 37, "0400638133393");
         row("DataBar Expanded stacked", rendered(36, QStringLiteral("(01)04006381333931(3103)000123"), 40, 15), 36,
             "(01)04006381333931(3103)000123");

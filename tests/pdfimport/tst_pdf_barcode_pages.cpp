@@ -170,15 +170,17 @@ private slots:
     }
 
     // Stacked DataBar, which the reader reports as its one-row kind, comes
-    // back stacked, as one object.
-    void stackedDataBar_data()
+    // back stacked, and MaxiCode, which it reads without a place, where it
+    // was; each as one object.
+    void misreportedKinds_data()
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("data");
         QTest::newRow("Omnidirectional stacked") << 37 << "0400638133393";
         QTest::newRow("Expanded stacked") << 36 << "(01)04006381333931(3103)000123";
+        QTest::newRow("MaxiCode") << 42 << "Vyx Maxi";
     }
-    void stackedDataBar()
+    void misreportedKinds()
     {
         QFETCH(int, type);
         QFETCH(QString, data);
@@ -191,7 +193,7 @@ private slots:
         QCOMPARE(result.document.objects.size(), 1);
         // Centred where the symbol was, not on the rows the reader read.
         const EtkObject& back = barcodes.front();
-        QVERIFY2(qAbs(back.y + back.height / 2 - 20) < 1,
+        QVERIFY2(qAbs(back.x + back.width / 2 - 30) < 1 && qAbs(back.y + back.height / 2 - 20) < 1,
                  qPrintable(QStringLiteral("%1 %2 %3 %4").arg(back.x).arg(back.y).arg(back.width).arg(back.height)));
     }
 
