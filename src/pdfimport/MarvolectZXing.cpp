@@ -204,6 +204,76 @@ void turnInto(const unsigned char* source, int width, int height, int stride, un
     }
 }
 
+// Whether the DataBar zxing-cpp read at `position` is drawn in stacked rows:
+// it reports those as their one-row kinds. The bars of a one-row symbol run
+// its whole height, so a row near its top and one near its bottom match;
+// rows of a stacked symbol hold different parts of the data. The reader
+// places a stacked symbol between the rows and finders it read, so
+// `position` becomes the whole symbol: the dark rows and columns around it.
+bool stackedRows(const ZXing::ImageView& view, ZXing::Position& position)
+{
+    int x0 = view.width(), x1 = -1, y0 = view.height(), y1 = -1;
+    for (const ZXing::PointI& p : position) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, view.width() - 1);
+    y0 = std::clamp(y0, 0, view.height() - 1);
+    y1 = std::clamp(y1, 0, view.height() - 1);
+    if (x1 - x0 < 8)
+        return false;
+    std::vector<unsigned char> dark(std::size_t(x1 - x0 + 1));
+    const auto darkRow = [&](int y) {
+        const uint8_t* row = view.data(0, y);
+        bool any = false;
+        for (int x = x0; x <= x1; ++x) {
+            dark[std::size_t(x - x0)] = row[std::ptrdiff_t(x) * view.pixStride()] < 128;
+            any = any || dark[std::size_t(x - x0)];
+        }
+        return any;
+    };
+    // The symbol's height: rows above and below the read that still hold bars.
+    int top = y0, bottom = y1;
+    while (top > 0 && darkRow(top - 1))
+        --top;
+    while (bottom + 1 < view.height() && darkRow(bottom + 1))
+        ++bottom;
+    if (bottom - top < 6)
+        return false;
+    darkRow(top + (bottom - top) / 5);
+    const std::vector<unsigned char> upper = dark;
+    darkRow(bottom - (bottom - top) / 5);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < dark.size(); ++i)
+        differ += upper[i] != dark[i];
+    if (differ * 5 <= dark.size())
+        return false;
+    // DataBar has no quiet zone: columns are taken while a dark one follows
+    // within a quarter of the read's width.
+    const auto darkColumn = [&](int x) {
+        for (int y = top; y <= bottom; ++y) {
+            if (view.data(x, y)[0] < 128)
+                return true;
+        }
+        return false;
+    };
+    const int gap = std::max(2, (x1 - x0) / 4);
+    int left = x0, right = x1;
+    for (int x = left - 1; x >= 0 && left - x <= gap; --x) {
+        if (darkColumn(x))
+            left = x;
+    }
+    for (int x = right + 1; x < view.width() && x - right <= gap; ++x) {
+        if (darkColumn(x))
+            right = x;
+    }
+    position = ZXing::Position({left, top}, {right + 1, top}, {right + 1, bottom + 1}, {left, bottom + 1});
+    return true;
+}
+
 // Reads `view`, maps each result's corners with `map(x, y, corner)` and merges it.
 template<typename Map>
 void read(const ZXing::ImageView& view, const ZXing::ReaderOptions& options, int pass, Map&& map,
@@ -213,9 +283,21 @@ void read(const ZXing::ImageView& view, const ZXing::ReaderOptions& options, int
         if (!barcode.isValid())
             continue;
         Detection detection = MakeDetection(barcode);
+        ZXing::Position position = barcode.position();
+        if ((barcode.format() == ZXing::BarcodeFormat::DataBar ||
+             barcode.format() == ZXing::BarcodeFormat::DataBarExpanded) &&
+            stackedRows(view, position))
+            detection.symbology = barcode.format() == ZXing::BarcodeFormat::DataBar ? 80 : 81;
+        // zxing-cpp 2.3 reads MaxiCode only as the one symbol of an image
+        // and gives it no position: the image's dark part is the symbol.
+        if (barcode.format() == ZXing::BarcodeFormat::MaxiCode &&
+            std::all_of(position.begin(), position.end(), [](const ZXing::PointI& p) { return p == ZXing::PointI{}; })) {
+            const Box all = darkBounds(view.data(0, 0), view.width(), view.height(), view.rowStride());
+            const int left = int(all.left), top = int(all.top), right = int(all.right), bottom = int(all.bottom);
+            position = ZXing::Position({left, top}, {right, top}, {right, bottom}, {left, bottom});
+        }
         if (pass == 1)
             detection.flags ^= 2u; // mirrored in the source when it reads normally in the copy
-        const ZXing::Position& position = barcode.position();
         for (int i = 0; i < 4; ++i)
             map(float(position[i].x), float(position[i].y), &detection.corners[2 * i]);
         MergeDetection(out, std::move(detection));

@@ -196,6 +196,13 @@ PdfFile::PdfFile(QByteArray data)
         raise(tx("Die Datei enthält kein lesbares PDF-Dokument."));
     }
     m_pageCount = api.FPDF_GetPageCount(m_document.get());
+    // The pages before such a page stay importable; on the first one, the
+    // whole file would look empty.
+    if (m_pageCount < 1 && api.FPDF_GetLastError() == FPDF_ERR_ANNOTS) {
+        m_document.reset();
+        raise(tx("Die erste Seite dieses PDFs enthält mehr als 10.000 Anmerkungen (Kommentare, Formularfelder, Links); "
+                 "sie kann weder bearbeitbar noch als Grafik importiert werden."));
+    }
     if (m_pageCount < 1 || m_pageCount > MaxPages) {
         m_document.reset();
         raise(tx("Das PDF muss zwischen 1 und 2000 Seiten enthalten."));

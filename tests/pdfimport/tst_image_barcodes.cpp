@@ -117,6 +117,10 @@ private slots:
             "(01)04006381333931(10)ABC");
         row("Code 128", rendered(21, QStringLiteral("Vyx 128"), 40, 15), 21, "Vyx 128");
         row("DataBar", rendered(33, QStringLiteral("0400638133393"), 40, 15), 33, "0400638133393");
+        row("MaxiCode", rendered(42, QStringLiteral("Vyx Maxi"), 30, 30), 42, "Vyx Maxi");
+        row("DataBar Omni stacked", rendered(37, QStringLiteral("0400638133393"), 25, 15), 37, "0400638133393");
+        row("DataBar Expanded stacked", rendered(36, QStringLiteral("(01)04006381333931(3103)000123"), 40, 15), 36,
+            "(01)04006381333931(3103)000123");
         // Without a check character a read must come again from a resampled copy.
         row("Code 39", rendered(6, QStringLiteral("LIEF-4711"), 60, 12), 6, "LIEF-4711");
         row("Code 39, 4 mm bars", rendered(6, QStringLiteral("LIEF-4711"), 60, 4), 6, "LIEF-4711");
@@ -151,6 +155,29 @@ private slots:
         // The box with its quiet zones lies in the label's 4 mm margin and box.
         QVERIFY(barcode.x > 0 && barcode.x + barcode.width < page.width);
         QVERIFY(barcode.y > 0 && barcode.y + barcode.height < page.height);
+        // It covers the whole symbol, whichever rows the reader read it from
+        // (the retail symbols' digits aside, which stand below their box).
+        if ((type >= 1 && type <= 4) || (type >= 9 && type <= 16))
+            return;
+        int left = image.width(), top = image.height(), right = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        const double slack = 2 * kPointsPerPixel;
+        QVERIFY2(barcode.x <= left * kPointsPerPixel + slack && barcode.y <= top * kPointsPerPixel + slack &&
+                     barcode.x + barcode.width >= (right + 1) * kPointsPerPixel - slack &&
+                     barcode.y + barcode.height >= (bottom + 1) * kPointsPerPixel - slack,
+                 qPrintable(QStringLiteral("box %1 %2 %3 %4, symbol %5 %6 %7 %8")
+                                .arg(barcode.x).arg(barcode.y).arg(barcode.width).arg(barcode.height)
+                                .arg(left * kPointsPerPixel).arg(top * kPointsPerPixel)
+                                .arg((right + 1 - left) * kPointsPerPixel).arg((bottom + 1 - top) * kPointsPerPixel)));
     }
 
     // Tilts below 0.6 degrees are taken as upright; 1 degree is kept. (The

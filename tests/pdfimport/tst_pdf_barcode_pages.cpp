@@ -169,6 +169,34 @@ private slots:
         QCOMPARE(result.document.objects.size(), 1);
     }
 
+    // Stacked DataBar, which the reader reports as its one-row kind, comes
+    // back stacked, and MaxiCode, which it reads without a place, where it
+    // was; each as one object.
+    void misreportedKinds_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("data");
+        QTest::newRow("Omnidirectional stacked") << 37 << "0400638133393";
+        QTest::newRow("Expanded stacked") << 36 << "(01)04006381333931(3103)000123";
+        QTest::newRow("MaxiCode") << 42 << "Vyx Maxi";
+    }
+    void misreportedKinds()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, data);
+        const EtkObject symbol = placed(barcodeObject(type, data, 40, 20), 10, 10);
+        const PdfImportResult result = import(QStringLiteral("stacked.pdf"), labelOf(60, 40, {symbol}));
+        const QList<EtkObject> barcodes = ofKind(result, ObjectKind::Barcode);
+        QCOMPARE(barcodes.size(), 1);
+        QCOMPARE(barcodes.front().barcodeType, type);
+        QCOMPARE(barcodes.front().text, data);
+        QCOMPARE(result.document.objects.size(), 1);
+        // Centred where the symbol was, not on the rows the reader read.
+        const EtkObject& back = barcodes.front();
+        QVERIFY2(qAbs(back.x + back.width / 2 - 30) < 1 && qAbs(back.y + back.height / 2 - 20) < 1,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(back.x).arg(back.y).arg(back.width).arg(back.height)));
+    }
+
     // A Code 128 in code set B drawn as one rectangle per bar with a module
     // of half a point, as PostScript converters write it, and its text line
     // below: one barcode, no rectangle left over.

@@ -82,6 +82,19 @@ private slots:
 
         QTest::newRow("2000 pages") << file(QStringLiteral("2000.pdf"), pdfWithPageCount(2000)) << 2000 << QString();
         QTest::newRow("2001 pages") << file(QStringLiteral("2001.pdf"), pdfWithPageCount(2001)) << -1 << pages;
+        // Poppler makes no page object for a page with over 10,000 annotations.
+        const auto annotated = [](int count) {
+            testing::PdfPage page;
+            for (int i = 0; i < count; ++i)
+                page.annots.append("/Subtype /Square /Rect [" + QByteArray::number(i % 500) + " 10 " +
+                                   QByteArray::number(i % 500 + 5) + " 20]");
+            return pdfDocument({page});
+        };
+        QTest::newRow("10,000 annotations") << file(QStringLiteral("annots.pdf"), annotated(10'000)) << 1 << QString();
+        QTest::newRow("50,000 annotations")
+            << file(QStringLiteral("annots50k.pdf"), annotated(50'000)) << -1
+            << tx("Die erste Seite dieses PDFs enthält mehr als 10.000 Anmerkungen (Kommentare, Formularfelder, "
+                  "Links); sie kann weder bearbeitbar noch als Grafik importiert werden.");
         QTest::newRow("empty") << file(QStringLiteral("empty.pdf"), {}) << -1 << size;
         QTest::newRow("cut") << file(QStringLiteral("cut.pdf"), one.left(one.size() / 3)) << -1 << unreadable;
         QTest::newRow("object numbers beyond the engine's table")

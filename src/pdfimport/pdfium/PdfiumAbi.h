@@ -88,6 +88,9 @@ typedef struct _IFSDK_PAUSE {
 // Ours, never a real PDFium's: FPDF_LoadPage refused a page over one of the
 // engine's hard limits (operators, stream bytes, nesting, image size).
 #define FPDF_ERR_LIMIT 100
+// Ours too: FPDF_GetPageCount stopped at a page Poppler refuses to make at
+// all, because it lists more annotations than Poppler takes.
+#define FPDF_ERR_ANNOTS 101
 
 #define FPDFBitmap_Gray 1
 #define FPDFBitmap_BGR 2

@@ -11,6 +11,8 @@
 #include <Stream.h>
 
 #include <optional>
+#include <set>
+#include <vector>
 
 using namespace marvolect::pdfium;
 
@@ -22,6 +24,45 @@ thread_local unsigned long lastError = FPDF_ERR_SUCCESS;
 // (the import takes 2000), below a walk that makes a page object for each of
 // millions of claimed pages.
 constexpr int kMaxCountedPages = 100'000;
+
+// Poppler makes no page object for a page listing more annotations than this
+// (it takes such a list for damage), so the page tree seems to end there.
+constexpr int kMaxPopplerAnnots = 10'000;
+
+// Whether the page at `index` (from 0, in page tree order) lists more
+// annotations than Poppler takes. Walks the tree itself, each node once.
+bool tooManyAnnots(PDFDoc& doc, int index)
+{
+    XRef* xref = doc.getXRef();
+    std::set<Ref> seen;
+    std::vector<Object> pending;
+    const Object catalog = xref->getCatalog();
+    if (!catalog.isDict())
+        return false;
+    pending.push_back(catalog.dictLookupNF("Pages").copy());
+    int leaf = 0;
+    int steps = 0;
+    while (!pending.empty() && ++steps <= kMaxCountedPages) {
+        const Object item = std::move(pending.back());
+        pending.pop_back();
+        if (item.isRef() && !seen.insert(item.getRef()).second)
+            continue;
+        const Object node = item.fetch(xref);
+        if (!node.isDict())
+            continue;
+        const Object kids = node.dictLookup("Kids");
+        if (kids.isArray() && !node.isDict("Page")) {
+            for (int i = kids.arrayGetLength() - 1; i >= 0; --i)
+                pending.push_back(kids.arrayGetNF(i).copy());
+            continue;
+        }
+        if (leaf++ == index) {
+            const Object annots = node.dictLookup("Annots");
+            return annots.isArray() && annots.arrayGetLength() > kMaxPopplerAnnots;
+        }
+    }
+    return false;
+}
 
 int quarterTurns(int degrees)
 {
@@ -117,6 +158,7 @@ int FPDF_GetPageCount(FPDF_DOCUMENT document)
         int count = 0;
         while (count < declared && d->doc->getPage(count + 1) != nullptr)
             ++count;
+        lastError = tooManyAnnots(*d->doc, count) ? FPDF_ERR_ANNOTS : FPDF_ERR_SUCCESS;
         return count;
     });
 }
