@@ -341,10 +341,6 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
         const QString data = barcodeData(type, record, text);
         if (type <= 24 && std::any_of(data.begin(), data.end(), [](QChar c) { return c.unicode() > 0xFF; }))
             continue;
-        // The program's Data Matrix is square: a rectangular one would come
-        // back as another symbol.
-        if ((type == 25 || type == 31) && std::max(U, V) > 1.25 * std::min(U, V))
-            continue;
 
         PdfBarcode barcode;
         barcode.text = data;
@@ -376,6 +372,19 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
         if (addOn)
             drawn.width = layout->addOnTo;
         const double below = isRetail(type) ? std::max(6 * U / retailModules(type), 0.12 * V) : 0;
+        // Guard bars may reach down beside the digits, as far as the text
+        // line goes: thin bars that start among the others.
+        const double guardBelow = std::max({below, 0.25 * V, 14 * layout->module});
+        const auto guardBar = [&](const PdfRect& rect) {
+            if (!isRetail(type) || !insideBarcode(drawn, rect, 2 * M, guardBelow))
+                return false;
+            const double across = std::abs(rect.width * u.x) + std::abs(rect.height * u.y);
+            double top = V;
+            for (const Vec& corner : {Vec{rect.x, rect.y}, Vec{rect.x + rect.width, rect.y},
+                                      Vec{rect.x, rect.y + rect.height}, Vec{rect.x + rect.width, rect.y + rect.height}})
+                top = std::min(top, (corner - o).dot(v));
+            return across <= 1.5 * layout->module + 2 * M && top <= V / 2;
+        };
         bool firstRect = true;
         for (size_t i = 0; i < page.rects.size(); ++i) {
             const PdfRect& rect = page.rects[i];
@@ -383,7 +392,8 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
             // area, which the barcode object paints itself.
             const bool white = rect.color == 0xFFFFFFFF;
             if (rectTaken[i] || !rect.filled || rect.strokeWidth > 0 ||
-                !(white || rect.width * rect.height < 0.8 * U * V) || !insideBarcode(drawn, rect, 2 * M, below))
+                !(white || rect.width * rect.height < 0.8 * U * V) ||
+                !(insideBarcode(drawn, rect, 2 * M, below) || (!white && guardBar(rect))))
                 continue;
             rectTaken[i] = true;
             barcode.order = std::min(barcode.order, rect.order);
