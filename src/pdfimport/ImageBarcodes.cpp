@@ -163,10 +163,11 @@ bool withoutCheck(int symbology)
     }
 }
 
-// A second read of the symbol's surroundings, resampled at another scale
-// and with darker mid-tones: a symbol reads again with the same text, a
-// read out of hatching, dot screens or text rarely does.
-bool readsAgain(const PageImage& image, const Space& space, double margin, const MvzxBarcode& record)
+// A second read of the symbol's surroundings, resampled at another scale,
+// with darker mid-tones and, for bars of a pixel or two whose spaces the
+// darker tones would close, as they are: a symbol reads again with the same
+// text, a read out of hatching, dot screens or text rarely does.
+bool readsAgainAs(const PageImage& image, const Space& space, double margin, const MvzxBarcode& record, bool darker)
 {
     const Vec o{space.x, space.y};
     const Vec u{space.ux, space.uy};
@@ -190,7 +191,8 @@ bool readsAgain(const PageImage& image, const Space& space, double margin, const
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const double value = image.gray({left + (x + 0.5) * step, top + (y + 0.5) * step}) / 255;
-            pixels[size_t(y) * size_t(w) + size_t(x)] = static_cast<unsigned char>(std::lround(255 * value * value));
+            pixels[size_t(y) * size_t(w) + size_t(x)] =
+                static_cast<unsigned char>(std::lround(255 * (darker ? value * value : value)));
         }
     }
     MvzxResult* raw = nullptr;
@@ -205,6 +207,11 @@ bool readsAgain(const PageImage& image, const Space& space, double margin, const
             return true;
     }
     return false;
+}
+
+bool readsAgain(const PageImage& image, const Space& space, double margin, const MvzxBarcode& record)
+{
+    return readsAgainAs(image, space, margin, record, true) || readsAgainAs(image, space, margin, record, false);
 }
 
 // Whether the centre of a new symbol lies inside a barcode already found.

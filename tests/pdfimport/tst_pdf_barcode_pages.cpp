@@ -221,6 +221,39 @@ private slots:
         QCOMPARE(ofKind(result, ObjectKind::Shape).size(), 0);
     }
 
+    // A Code 39 drawn bar by bar with narrow bars of 0.133 mm and wide ones
+    // three times as wide, as small report libraries draw it: one barcode.
+    void fineCode39()
+    {
+        const QByteArray data = "12345";
+        const QHash<char, QByteArray> patterns{{'*', "nwnnwnwnn"}, {'1', "wnnwnnnnw"}, {'2', "nnwwnnnnw"},
+                                               {'3', "wnwwnnnnn"}, {'4', "nnnwwnnnw"}, {'5', "wnnwwnnnn"}};
+        const double narrow = 0.133 * 72 / 25.4, wide = 3 * narrow;
+        QByteArray bars = "0 g\n";
+        double x = 30;
+        for (const char c : "*" + data + "*") {
+            const QByteArray pattern = patterns.value(c);
+            for (qsizetype i = 0; i < pattern.size(); ++i) {
+                const double width = pattern[i] == 'w' ? wide : narrow;
+                if (i % 2 == 0)
+                    bars += pdfReal(x) + " 40 " + pdfReal(width) + " 28 re f\n";
+                x += width;
+            }
+            x += narrow;
+        }
+        testing::PdfBuilder pdf;
+        testing::PdfPage page;
+        page.mediaBox = {0, 0, 120, 100};
+        page.content = bars;
+        pdf.addPage(page);
+        const PdfImportResult result = import(QStringLiteral("code39.pdf"), pdf.finish());
+        QCOMPARE(result.document.objects.size(), 1);
+        const EtkObject& symbol = result.document.objects.front();
+        QCOMPARE(symbol.kind, ObjectKind::Barcode);
+        QCOMPARE(symbol.barcodeType, 6);
+        QCOMPARE(symbol.text, QString::fromLatin1(data));
+    }
+
     // Symbols the reader reads cleanly, standing alone, come back however
     // low their bars: Code 128 of 60 mm with 3 to 5 mm bars, DataBar
     // Omnidirectional drawn free in its box.
