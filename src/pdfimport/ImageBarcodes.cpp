@@ -423,6 +423,7 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
         }
 
         bool captionFound = false;
+        const std::vector<bool> textBefore = textTaken;
         const bool plainRetail = type >= 1 && type <= 4;
         // What the line below shows: an add-on's digits stand above its bars.
         const QString caption = addOn ? data.left(data.size() - retailAddOnLength(type)) : data;
@@ -452,6 +453,13 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
         if (captionFound && isRetail(type)) {
             // The guard bars reach into the text line.
             barcode.height += 2 * U / retailModules(type);
+            // The box ends below the text line, which may stand lower than
+            // the guard bars (UPC-A's shorter bars leave room above it).
+            for (size_t i = 0; i < page.texts.size(); ++i) {
+                if (textTaken[i] && !textBefore[i])
+                    barcode.height = std::max(barcode.height, (Vec{page.texts[i].x, page.texts[i].y} - o).dot(v) +
+                                                                  page.texts[i].height + 0.85);
+            }
             if (addOn)
                 takeAddOnDigits(barcode, page.texts, textTaken, space, *layout);
         }

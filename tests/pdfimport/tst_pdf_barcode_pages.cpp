@@ -137,7 +137,7 @@ private slots:
         }
     }
 
-    // EAN-13 and EAN-8 with their text come back where they stood,
+    // EAN-13, EAN-8 and UPC-A with their text come back where they stood,
     // at their size.
     void retailPlace_data()
     {
@@ -145,6 +145,7 @@ private slots:
         QTest::addColumn<QString>("data");
         QTest::newRow("EAN-13") << 1 << "4006381333931";
         QTest::newRow("EAN-8") << 2 << "96385074";
+        QTest::newRow("UPC-A") << 3 << "036000291452";
     }
     void retailPlace()
     {
