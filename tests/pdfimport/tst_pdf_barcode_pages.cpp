@@ -104,6 +104,17 @@ class TestPdfBarcodePages : public QObject
         return result;
     }
 
+    // The page imports as one barcode of `type` reading `text` and nothing else.
+    void importsAsOneBarcode(const QString& name, const QByteArray& bytes, int type, const QString& text)
+    {
+        const PdfImportResult result = import(name, bytes);
+        QCOMPARE(result.document.objects.size(), 1);
+        const EtkObject& symbol = result.document.objects.front();
+        QCOMPARE(symbol.kind, ObjectKind::Barcode);
+        QCOMPARE(symbol.barcodeType, type);
+        QCOMPARE(symbol.text, text);
+    }
+
     static QList<EtkObject> ofKind(const PdfImportResult& result, ObjectKind kind)
     {
         QList<EtkObject> out;
@@ -247,12 +258,7 @@ private slots:
         page.mediaBox = {0, 0, 120, 100};
         page.content = bars;
         pdf.addPage(page);
-        const PdfImportResult result = import(QStringLiteral("code39.pdf"), pdf.finish());
-        QCOMPARE(result.document.objects.size(), 1);
-        const EtkObject& symbol = result.document.objects.front();
-        QCOMPARE(symbol.kind, ObjectKind::Barcode);
-        QCOMPARE(symbol.barcodeType, 6);
-        QCOMPARE(symbol.text, QString::fromLatin1(data));
+        importsAsOneBarcode(QStringLiteral("code39.pdf"), pdf.finish(), 6, QString::fromLatin1(data));
     }
 
     // Symbols the reader reads cleanly, standing alone, come back however
@@ -315,12 +321,7 @@ private slots:
         page.content = bars + "BT /F1 8 Tf 42 30 Td (" + data + ") Tj ET";
         page.resources = "/Font << /F1 " + pdfRef(font) + " >>";
         pdf.addPage(page);
-        const PdfImportResult result = import(QStringLiteral("setb.pdf"), pdf.finish());
-        QCOMPARE(result.document.objects.size(), 1);
-        const EtkObject& symbol = result.document.objects.front();
-        QCOMPARE(symbol.kind, ObjectKind::Barcode);
-        QCOMPARE(symbol.barcodeType, 21);
-        QCOMPARE(symbol.text, QString::fromLatin1(data));
+        importsAsOneBarcode(QStringLiteral("setb.pdf"), pdf.finish(), 21, QString::fromLatin1(data));
     }
 
     // Code 128 symbols drawn as bars at slants of a few degrees and near a
