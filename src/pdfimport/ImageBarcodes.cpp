@@ -450,6 +450,21 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
         if (!captionFound)
             captionFound = takeSplitCaption(barcode, page.texts, textTaken, space, left + 2, right + 2, linear ? 2 : 1,
                                             caption);
+        if (!captionFound && isRetail(type)) {
+            // Without a text line the guard bars still reach below the
+            // others: the box ends where the first of them does.
+            const double X = layout->module;
+            double reach = V;
+            for (double t = V + m; t <= 1.5 * V; t += m) {
+                bool dark = false;
+                for (double along = -X; along <= 2 * X && !dark; along += m)
+                    dark = image.dark(o + u * along + v * t);
+                if (!dark)
+                    break;
+                reach = t + m / 2;
+            }
+            barcode.height = std::max(barcode.height, reach);
+        }
         if (captionFound && isRetail(type)) {
             // The guard bars reach into the text line.
             barcode.height += 2 * U / retailModules(type);

@@ -148,21 +148,32 @@ private slots:
         }
     }
 
-    // EAN-13, EAN-8 and UPC-A with their text come back where they stood,
-    // at their size.
+    // EAN-13, EAN-8 and UPC-A, with their text below or without it, come
+    // back where they stood, at their size.
     void retailPlace_data()
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("data");
-        QTest::newRow("EAN-13") << 1 << "4006381333931";
-        QTest::newRow("EAN-8") << 2 << "96385074";
-        QTest::newRow("UPC-A") << 3 << "036000291452";
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<int>("display");
+        QTest::newRow("EAN-13") << 1 << "4006381333931" << 40.0 << 20.0 << 2;
+        QTest::newRow("EAN-13 without text") << 1 << "4006381333931" << 40.0 << 20.0 << 0;
+        QTest::newRow("EAN-8") << 2 << "96385074" << 40.0 << 20.0 << 2;
+        QTest::newRow("EAN-8, small") << 2 << "96385074" << 22.0 << 16.0 << 2;
+        QTest::newRow("EAN-8 without text") << 2 << "96385074" << 40.0 << 20.0 << 0;
+        QTest::newRow("UPC-A") << 3 << "036000291452" << 40.0 << 20.0 << 2;
+        QTest::newRow("UPC-A, small") << 3 << "036000291452" << 30.0 << 25.0 << 2;
+        QTest::newRow("UPC-A without text") << 3 << "036000291452" << 40.0 << 20.0 << 0;
     }
     void retailPlace()
     {
         QFETCH(int, type);
         QFETCH(QString, data);
-        const EtkObject original = placed(barcodeObject(type, data, 40, 20, 2), 12, 8);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(int, display);
+        const EtkObject original = placed(barcodeObject(type, data, width, height, display), 12, 8);
         const PdfImportResult result = import(QStringLiteral("retail.pdf"), labelOf(70, 40, {original}));
         QCOMPARE(result.document.objects.size(), 1);
         const EtkObject& object = result.document.objects.front();
