@@ -91,6 +91,34 @@ bool showsEncoding(const PageImage& image, const Space& space, const Encoded& la
     return samples > 0 && same >= 0.9 * samples;
 }
 
+// The bars of `layout` with its wide bars and spaces `ratio` times as wide
+// as its narrow ones, spanning the same length. Symbologies of two widths
+// allow ratios from 2 to 3; zint draws one of them.
+Encoded withRatio(const Encoded& layout, double ratio)
+{
+    Encoded out = layout;
+    if (layout.bars.empty() || !(layout.module > 0))
+        return out;
+    const auto units = [&](double width) { return width >= 1.5 * layout.module ? ratio : 1.0; };
+    std::vector<std::pair<double, double>> bars;
+    double at = 0;
+    for (size_t i = 0; i < layout.bars.size(); ++i) {
+        if (i > 0)
+            at += units(layout.bars[i].first - layout.bars[i - 1].second);
+        const double from = at;
+        at += units(layout.bars[i].second - layout.bars[i].first);
+        bars.emplace_back(from, at);
+    }
+    const double scale = layout.bars.back().second / at;
+    for (auto& [from, to] : bars) {
+        from *= scale;
+        to *= scale;
+    }
+    out.bars = std::move(bars);
+    out.module = layout.module * scale;
+    return out;
+}
+
 // Whether `point` lies inside the convex quadrilateral `quad`.
 bool insideQuad(const std::vector<QPointF>& quad, Vec point)
 {
@@ -320,8 +348,20 @@ bool phantom(const PageImage& image, const Space& space, const Encoded& layout, 
     // places than zint switches them): its bars need not be zint's, and its
     // check character already vouches for the read.
     const bool ownEncoding = type == 17 || type == 21;
-    if (repeatsBeside(image, space) || (!ownEncoding && !showsEncoding(image, space, layout, start, end)))
+    if (repeatsBeside(image, space))
         return true;
+    if (!ownEncoding) {
+        // Codabar, Code 39 and Interleaved 2 of 5 have narrow and wide
+        // elements in a ratio their writer chooses.
+        const bool twoWidths = type == 5 || type == 6 || type == 8;
+        bool shown = showsEncoding(image, space, layout, start, end);
+        for (const double ratio : {2.0, 2.5, 3.0}) {
+            if (!shown && twoWidths)
+                shown = showsEncoding(image, space, withRatio(layout, ratio), start, end);
+        }
+        if (!shown)
+            return true;
+    }
     const auto zone = [&](double width) { return std::max(std::min(width, 10 * layout.module) / 2, layout.module); };
     const double after = type >= 9 && type <= 16 ? layout.addOnFrom - space.width : layout.right;
     return !lightBeside(image, space, start, end, zone(layout.left), zone(after));

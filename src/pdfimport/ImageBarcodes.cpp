@@ -163,10 +163,11 @@ bool withoutCheck(int symbology)
     }
 }
 
-// A second read of the symbol's surroundings, resampled at another scale
-// and with darker mid-tones: a symbol reads again with the same text, a
-// read out of hatching, dot screens or text rarely does.
-bool readsAgain(const PageImage& image, const Space& space, double margin, const MvzxBarcode& record)
+// A second read of the symbol's surroundings, resampled at another scale,
+// with darker mid-tones and, for bars of a pixel or two whose spaces the
+// darker tones would close, as they are: a symbol reads again with the same
+// text, a read out of hatching, dot screens or text rarely does.
+bool readsAgainAs(const PageImage& image, const Space& space, double margin, const MvzxBarcode& record, bool darker)
 {
     const Vec o{space.x, space.y};
     const Vec u{space.ux, space.uy};
@@ -190,7 +191,8 @@ bool readsAgain(const PageImage& image, const Space& space, double margin, const
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const double value = image.gray({left + (x + 0.5) * step, top + (y + 0.5) * step}) / 255;
-            pixels[size_t(y) * size_t(w) + size_t(x)] = static_cast<unsigned char>(std::lround(255 * value * value));
+            pixels[size_t(y) * size_t(w) + size_t(x)] =
+                static_cast<unsigned char>(std::lround(255 * (darker ? value * value : value)));
         }
     }
     MvzxResult* raw = nullptr;
@@ -205,6 +207,11 @@ bool readsAgain(const PageImage& image, const Space& space, double margin, const
             return true;
     }
     return false;
+}
+
+bool readsAgain(const PageImage& image, const Space& space, double margin, const MvzxBarcode& record)
+{
+    return readsAgainAs(image, space, margin, record, true) || readsAgainAs(image, space, margin, record, false);
 }
 
 // Whether the centre of a new symbol lies inside a barcode already found.
@@ -341,10 +348,6 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
         const QString data = barcodeData(type, record, text);
         if (type <= 24 && std::any_of(data.begin(), data.end(), [](QChar c) { return c.unicode() > 0xFF; }))
             continue;
-        // The program's Data Matrix is square: a rectangular one would come
-        // back as another symbol.
-        if ((type == 25 || type == 31) && std::max(U, V) > 1.25 * std::min(U, V))
-            continue;
 
         PdfBarcode barcode;
         barcode.text = data;
@@ -376,6 +379,19 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
         if (addOn)
             drawn.width = layout->addOnTo;
         const double below = isRetail(type) ? std::max(6 * U / retailModules(type), 0.12 * V) : 0;
+        // Guard bars may reach down beside the digits, as far as the text
+        // line goes: thin bars that start among the others.
+        const double guardBelow = std::max({below, 0.25 * V, 14 * layout->module});
+        const auto guardBar = [&](const PdfRect& rect) {
+            if (!isRetail(type) || !insideBarcode(drawn, rect, 2 * M, guardBelow))
+                return false;
+            const double across = std::abs(rect.width * u.x) + std::abs(rect.height * u.y);
+            double top = V;
+            for (const Vec& corner : {Vec{rect.x, rect.y}, Vec{rect.x + rect.width, rect.y},
+                                      Vec{rect.x, rect.y + rect.height}, Vec{rect.x + rect.width, rect.y + rect.height}})
+                top = std::min(top, (corner - o).dot(v));
+            return across <= 1.5 * layout->module + 2 * M && top <= V / 2;
+        };
         bool firstRect = true;
         for (size_t i = 0; i < page.rects.size(); ++i) {
             const PdfRect& rect = page.rects[i];
@@ -383,7 +399,8 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
             // area, which the barcode object paints itself.
             const bool white = rect.color == 0xFFFFFFFF;
             if (rectTaken[i] || !rect.filled || rect.strokeWidth > 0 ||
-                !(white || rect.width * rect.height < 0.8 * U * V) || !insideBarcode(drawn, rect, 2 * M, below))
+                !(white || rect.width * rect.height < 0.8 * U * V) ||
+                !(insideBarcode(drawn, rect, 2 * M, below) || (!white && guardBar(rect))))
                 continue;
             rectTaken[i] = true;
             barcode.order = std::min(barcode.order, rect.order);
@@ -406,6 +423,7 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
         }
 
         bool captionFound = false;
+        const std::vector<bool> textBefore = textTaken;
         const bool plainRetail = type >= 1 && type <= 4;
         // What the line below shows: an add-on's digits stand above its bars.
         const QString caption = addOn ? data.left(data.size() - retailAddOnLength(type)) : data;
@@ -432,9 +450,31 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
         if (!captionFound)
             captionFound = takeSplitCaption(barcode, page.texts, textTaken, space, left + 2, right + 2, linear ? 2 : 1,
                                             caption);
+        if (!captionFound && isRetail(type)) {
+            // Without a text line the guard bars still reach below the
+            // others: the box ends where the first of them does.
+            const double X = layout->module;
+            double reach = V;
+            for (double t = V + m; t <= 1.5 * V; t += m) {
+                bool dark = false;
+                for (double along = -X; along <= 2 * X && !dark; along += m)
+                    dark = image.dark(o + u * along + v * t);
+                if (!dark)
+                    break;
+                reach = t + m / 2;
+            }
+            barcode.height = std::max(barcode.height, reach);
+        }
         if (captionFound && isRetail(type)) {
             // The guard bars reach into the text line.
             barcode.height += 2 * U / retailModules(type);
+            // The box ends below the text line, which may stand lower than
+            // the guard bars (UPC-A's shorter bars leave room above it).
+            for (size_t i = 0; i < page.texts.size(); ++i) {
+                if (textTaken[i] && !textBefore[i])
+                    barcode.height = std::max(barcode.height, (Vec{page.texts[i].x, page.texts[i].y} - o).dot(v) +
+                                                                  page.texts[i].height + 0.85);
+            }
             if (addOn)
                 takeAddOnDigits(barcode, page.texts, textTaken, space, *layout);
         }

@@ -367,10 +367,16 @@ private:
 
     bool merge(TextRun& run)
     {
-        if (!m_chain || m_page.texts.empty() || run.font != m_font)
+        if (!m_chain || m_page.texts.empty())
             return false;
         PdfText& last = m_page.texts.back();
         const PdfText& t = run.record;
+        // Writers split one font into subsets (one for single-byte codes,
+        // one for the rest): runs of such subsets that abut are one line.
+        const bool sameFont = run.font == m_font;
+        if (!sameFont && (t.fontFamily.isEmpty() || t.fontFamily != last.fontFamily || t.bold != last.bold ||
+                          t.italic != last.italic))
+            return false;
         if (t.color != last.color || std::fabs(last.fontSize - t.fontSize) > 0.02 ||
             std::fabs(std::remainder(last.angle - t.angle, 360.0)) > 0.1 ||
             last.text.size() + t.text.size() > MaxRunUnits)
@@ -381,7 +387,7 @@ private:
         const QPointF offset(t.x - last.x, t.y - last.y);
         const double proj = dot(offset, m_u1);
         const double gap = proj - last.width;
-        if (!(proj >= 0 && gap >= -0.25 * last.fontSize && gap <= 0.65 * last.fontSize))
+        if (!(proj >= 0 && gap >= -0.25 * last.fontSize && gap <= (sameFont ? 0.65 : 0.3) * last.fontSize))
             return false;
 
         if (run.leadingBlank || m_pendingSpace || gap > 0.22 * last.fontSize)

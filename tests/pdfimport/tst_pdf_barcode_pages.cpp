@@ -62,7 +62,7 @@ QByteArray turnedImage(testing::PdfBuilder& pdf, const QImage& image, double dpi
 }
 
 // A Data Matrix as zint draws it, 4 pixels a module with a quiet zone:
-// square, or rectangular of 12 x 36 modules.
+// square, or rectangular of 16 x 36 modules.
 QImage dataMatrix(const QByteArray& data, bool square)
 {
     ZintSymbol symbol = createZintSymbol();
@@ -70,7 +70,7 @@ QImage dataMatrix(const QByteArray& data, bool square)
     if (square)
         symbol->option_3 = DM_SQUARE;
     else
-        symbol->option_2 = 28;
+        symbol->option_2 = 29;
     symbol->scale = 2;
     symbol->whitespace_width = symbol->whitespace_height = 2;
     return testing::zintImage(symbol, data);
@@ -104,6 +104,17 @@ class TestPdfBarcodePages : public QObject
         return result;
     }
 
+    // The page imports as one barcode of `type` reading `text` and nothing else.
+    void importsAsOneBarcode(const QString& name, const QByteArray& bytes, int type, const QString& text)
+    {
+        const PdfImportResult result = import(name, bytes);
+        QCOMPARE(result.document.objects.size(), 1);
+        const EtkObject& symbol = result.document.objects.front();
+        QCOMPARE(symbol.kind, ObjectKind::Barcode);
+        QCOMPARE(symbol.barcodeType, type);
+        QCOMPARE(symbol.text, text);
+    }
+
     static QList<EtkObject> ofKind(const PdfImportResult& result, ObjectKind kind)
     {
         QList<EtkObject> out;
@@ -135,6 +146,130 @@ private slots:
                      qPrintable(QStringLiteral("type %1: %2 %3 %4 %5").arg(object.barcodeType).arg(box.x())
                                     .arg(box.y()).arg(box.width()).arg(box.height())));
         }
+    }
+
+    // EAN-13, EAN-8 and UPC-A, with their text below or without it, come
+    // back where they stood, at their size.
+    void retailPlace_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<int>("display");
+        QTest::newRow("EAN-13") << 1 << "4006381333931" << 40.0 << 20.0 << 2;
+        QTest::newRow("EAN-13 without text") << 1 << "4006381333931" << 40.0 << 20.0 << 0;
+        QTest::newRow("EAN-8") << 2 << "96385074" << 40.0 << 20.0 << 2;
+        QTest::newRow("EAN-8, small") << 2 << "96385074" << 22.0 << 16.0 << 2;
+        QTest::newRow("EAN-8 without text") << 2 << "96385074" << 40.0 << 20.0 << 0;
+        QTest::newRow("UPC-A") << 3 << "036000291452" << 40.0 << 20.0 << 2;
+        QTest::newRow("UPC-A, small") << 3 << "036000291452" << 30.0 << 25.0 << 2;
+        QTest::newRow("UPC-A without text") << 3 << "036000291452" << 40.0 << 20.0 << 0;
+    }
+    void retailPlace()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, data);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(int, display);
+        const EtkObject original = placed(barcodeObject(type, data, width, height, display), 12, 8);
+        const PdfImportResult result = import(QStringLiteral("retail.pdf"), labelOf(70, 40, {original}));
+        QCOMPARE(result.document.objects.size(), 1);
+        const EtkObject& object = result.document.objects.front();
+        QCOMPARE(object.barcodeType, type);
+        QCOMPARE(object.text, data);
+        QVERIFY2(qAbs(object.x - original.x) < 0.3 && qAbs(object.y - original.y) < 0.3 &&
+                     qAbs(object.width - original.width) < 0.5 && qAbs(object.height - original.height) < 0.5,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(object.x).arg(object.y).arg(object.width)
+                                .arg(object.height)));
+    }
+
+    // An EAN-13 drawn as one rectangle per bar whose guard bars reach down
+    // beside the digits below the others, as some report writers draw it:
+    // one barcode, no guard bar left over.
+    void guardBarsReachingDown()
+    {
+        const QString data = QStringLiteral("4006381333931");
+        // EAN-13 by hand: the first digit chooses the left half's code sets.
+        static const char* const setA[10] = {"0001101", "0011001", "0010011", "0111101", "0100011",
+                                             "0110001", "0101111", "0111011", "0110111", "0001011"};
+        static const char* const parity[10] = {"AAAAAA", "AABABB", "AABBAB", "AABBBA", "ABAABB",
+                                               "ABBAAB", "ABBBAA", "ABABAB", "ABABBA", "ABBABA"};
+        const auto digit = [&](int i) { return data.at(i).unicode() - '0'; };
+        QByteArray modules = "101";
+        for (int i = 1; i <= 6; ++i) {
+            const QByteArray a = setA[digit(i)];
+            QByteArray code = a;
+            if (parity[digit(0)][i - 1] == 'B') {
+                // Set B: set C (set A inverted) read backwards.
+                for (int k = 0; k < 7; ++k)
+                    code[k] = a[6 - k] == '1' ? '0' : '1';
+            }
+            modules += code;
+        }
+        modules += "01010";
+        for (int i = 7; i <= 12; ++i) {
+            QByteArray code = setA[digit(i)];
+            for (char& c : code)
+                c = c == '1' ? '0' : '1';
+            modules += code;
+        }
+        modules += "101";
+        QCOMPARE(modules.size(), 95);
+        const double module = 0.935, left = 30, top = 150, low = 50, high = 60;
+        QByteArray bars = "0 g\n";
+        for (int x = 0; x < 95; ++x) {
+            if (modules[x] != '1' || (x > 0 && modules[x - 1] == '1'))
+                continue;
+            int end = x;
+            while (end < 95 && modules[end] == '1')
+                ++end;
+            const bool guard = x < 3 || (x >= 45 && x < 50) || x >= 92;
+            const double height = guard ? high : low;
+            bars += pdfReal(left + x * module) + " " + pdfReal(top - height) + " " + pdfReal((end - x) * module) + " " +
+                    pdfReal(height) + " re f\n";
+        }
+        testing::PdfBuilder pdf;
+        const int font = testing::addStandardFont(pdf, "Helvetica");
+        testing::PdfPage page;
+        page.mediaBox = {0, 0, 200, 200};
+        page.content = bars + "BT /F1 8 Tf 22 " + pdfReal(top - high) + " Td (4) Tj 12 0 Td (006381) Tj 44 0 Td (333931) Tj ET";
+        page.resources = "/Font << /F1 " + pdfRef(font) + " >>";
+        pdf.addPage(page);
+        const PdfImportResult result = import(QStringLiteral("guards.pdf"), pdf.finish());
+        const QList<EtkObject> barcodes = ofKind(result, ObjectKind::Barcode);
+        QCOMPARE(barcodes.size(), 1);
+        QCOMPARE(barcodes.front().text, data);
+        QCOMPARE(ofKind(result, ObjectKind::Shape).size(), 0);
+    }
+
+    // A Code 39 drawn bar by bar with narrow bars of 0.133 mm and wide ones
+    // three times as wide, as small report libraries draw it: one barcode.
+    void fineCode39()
+    {
+        const QByteArray data = "12345";
+        const QHash<char, QByteArray> patterns{{'*', "nwnnwnwnn"}, {'1', "wnnwnnnnw"}, {'2', "nnwwnnnnw"},
+                                               {'3', "wnwwnnnnn"}, {'4', "nnnwwnnnw"}, {'5', "wnnwwnnnn"}};
+        const double narrow = 0.133 * 72 / 25.4, wide = 3 * narrow;
+        QByteArray bars = "0 g\n";
+        double x = 30;
+        for (const char c : "*" + data + "*") {
+            const QByteArray pattern = patterns.value(c);
+            for (qsizetype i = 0; i < pattern.size(); ++i) {
+                const double width = pattern[i] == 'w' ? wide : narrow;
+                if (i % 2 == 0)
+                    bars += pdfReal(x) + " 40 " + pdfReal(width) + " 28 re f\n";
+                x += width;
+            }
+            x += narrow;
+        }
+        testing::PdfBuilder pdf;
+        testing::PdfPage page;
+        page.mediaBox = {0, 0, 120, 100};
+        page.content = bars;
+        pdf.addPage(page);
+        importsAsOneBarcode(QStringLiteral("code39.pdf"), pdf.finish(), 6, QString::fromLatin1(data));
     }
 
     // Symbols the reader reads cleanly, standing alone, come back however
@@ -225,12 +360,7 @@ private slots:
         page.content = bars + "BT /F1 8 Tf 42 30 Td (" + data + ") Tj ET";
         page.resources = "/Font << /F1 " + pdfRef(font) + " >>";
         pdf.addPage(page);
-        const PdfImportResult result = import(QStringLiteral("setb.pdf"), pdf.finish());
-        QCOMPARE(result.document.objects.size(), 1);
-        const EtkObject& symbol = result.document.objects.front();
-        QCOMPARE(symbol.kind, ObjectKind::Barcode);
-        QCOMPARE(symbol.barcodeType, 21);
-        QCOMPARE(symbol.text, QString::fromLatin1(data));
+        importsAsOneBarcode(QStringLiteral("setb.pdf"), pdf.finish(), 21, QString::fromLatin1(data));
     }
 
     // Code 128 symbols drawn as bars at slants of a few degrees and near a
@@ -337,15 +467,15 @@ private slots:
         QCOMPARE(error, tx("Diese Seite enthält keine unterstützten bearbeitbaren Objekte. Wählen Sie die Grafikvariante."));
     }
 
-    // The program's Data Matrix is square: a rectangular one is not taken
-    // over (counted) rather than re-created square; a square one beside it
-    // comes back.
+    // A rectangular Data Matrix (16 x 36 modules) comes back as a Data
+    // Matrix with its data in its box, like the square one beside it; none
+    // of its modules stays behind.
     void rectangularDataMatrix()
     {
         const QImage rectangular = dataMatrix("Lot A-17 / 2026", false);
         const QImage square = dataMatrix("Lot A-17 / 2026", true);
         QVERIFY(!rectangular.isNull() && !square.isNull());
-        QVERIFY(rectangular.width() > 2 * rectangular.height());
+        QVERIFY(rectangular.width() > 1.8 * rectangular.height());
         testing::PdfBuilder pdf;
         testing::PdfPage page;
         page.mediaBox = {0, 0, 200, 200};
@@ -353,11 +483,16 @@ private slots:
         page.resources = "/XObject << /Im1 " + pdfRef(1) + " /Im2 " + pdfRef(2) + " >>";
         pdf.addPage(page);
         const PdfImportResult result = import(QStringLiteral("datamatrix.pdf"), pdf.finish());
-        QCOMPARE(result.document.objects.size(), 1);
-        const EtkObject& symbol = result.document.objects.front();
-        QCOMPARE(symbol.barcodeType, 25);
-        QVERIFY(symbol.y > 30); // the lower one on the page
-        QCOMPARE(result.skipped, 1);
+        QCOMPARE(result.document.objects.size(), 2);
+        QCOMPARE(result.skipped, 0);
+        for (const EtkObject& symbol : result.document.objects) {
+            QCOMPARE(symbol.barcodeType, 25);
+            QCOMPARE(symbol.text, QStringLiteral("Lot A-17 / 2026"));
+        }
+        const EtkObject& upper = result.document.objects.at(0).y < result.document.objects.at(1).y
+                                     ? result.document.objects.at(0)
+                                     : result.document.objects.at(1);
+        QVERIFY2(upper.width > 1.8 * upper.height, qPrintable(QStringLiteral("%1 x %2").arg(upper.width).arg(upper.height)));
     }
 };
 

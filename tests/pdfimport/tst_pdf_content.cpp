@@ -31,7 +31,7 @@ struct Page
     int annotations = 0;
 };
 
-// A 200 x 100 pt page with fonts F1..F7, an image, a form and a shading.
+// A 200 x 100 pt page with fonts F1..F9, an image, a form and a shading.
 QByteArray document(const Page& page)
 {
     fixture::PdfBuilder pdf;
@@ -46,6 +46,10 @@ QByteArray document(const Page& page)
     fonts += "/F7 " + fixture::pdfRef(fixture::addEmbeddedTrueType(
                           pdf, fixture::liberationFontPath(QStringLiteral("LiberationSans-Regular.ttf")),
                           "Label-Bold")) + " ";
+    // A second subset of the bold font of F6, as writers split one font.
+    fonts += "/F9 " + fixture::pdfRef(fixture::addEmbeddedTrueType(
+                          pdf, fixture::liberationFontPath(QStringLiteral("LiberationSans-Bold.ttf")),
+                          "GHIJKL+LiberationSans-Bold")) + " ";
     // Helvetica whose code A reads as U+FFFD.
     const int toUnicode = pdf.addStream(
         {}, "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Registry (Adobe) "
@@ -117,6 +121,13 @@ private slots:
         QTest::newRow("colour") << hello + text(next, 50, "World", "F1", 10, "1 0 0 rg")
                                 << QStringList{"Hello", "World"} << 0;
         QTest::newRow("font") << hello + text(next, 50, "World", "F2") << QStringList{"Hello", "World"} << 0;
+        // "Hello" in Liberation Sans Bold 10 pt is 24.45 pt wide.
+        QTest::newRow("two subsets of one font") << text(20, 50, "Hello", "F6") + text(20 + 24.45, 50, "World", "F9")
+                                                 << QStringList{"HelloWorld"} << 0;
+        QTest::newRow("two subsets apart") << text(20, 50, "Hello", "F6") + text(20 + 24.45 + 4, 50, "World", "F9")
+                                           << QStringList{"Hello", "World"} << 0;
+        QTest::newRow("two subsets, other size")
+            << text(20, 50, "Hello", "F6") + text(20 + 24.45, 50, "World", "F9", 11) << QStringList{"Hello", "World"} << 0;
         QTest::newRow("size") << hello + text(next, 50, "World", "F1", 10.03) << QStringList{"Hello", "World"} << 0;
         QTest::newRow("other line") << hello + text(next, 52, "World") << QStringList{"Hello", "World"} << 0;
         QTest::newRow("skipped between") << hello + "10 10 m 20 10 l 20 20 l 15 25 10 25 10 20 c h f\n" +
