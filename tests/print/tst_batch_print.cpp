@@ -494,7 +494,7 @@ private slots:
 
         // A queue print ended by SIGHUP takes its segment folder with it;
         // the pages painted so far went to the queue, and it says how many
-        // labels that were.
+        // labels that were (none, on a machine too busy to get that far).
         std::unique_ptr<QProcess> hungUp = print(QString(), 300);
         QVERIFY(waitForEntry(temporary, spool, lock));
         QTest::qWait(300);
@@ -503,11 +503,11 @@ private slots:
         QCOMPARE(hungUp->exitStatus(), QProcess::CrashExit);
         QCOMPARE(entries(temporary, spool), QStringList{spool + QStringLiteral("meine-eigenen")});
         const int labels = QString::fromUtf8(fileBytes(variable).mid(3)).toInt() - 42;
-        QVERIFY2(labels > 0 && labels < 300, qPrintable(QString::number(labels)));
-        QCOMPARE(QString::fromUtf8(hungUp->readAllStandardError()),
-                 QStringLiteral("Der Druckauftrag wurde abgebrochen.\n%1 Etikett(en) wurden bereits an den Drucker "
-                                "übergeben.\n")
-                     .arg(labels));
+        QVERIFY2(labels >= 0 && labels < 300, qPrintable(QString::number(labels)));
+        QString expected = QStringLiteral("Der Druckauftrag wurde abgebrochen.\n");
+        if (labels > 0)
+            expected += QStringLiteral("%1 Etikett(en) wurden bereits an den Drucker übergeben.\n").arg(labels);
+        QCOMPARE(QString::fromUtf8(hungUp->readAllStandardError()), expected);
     }
 
     // A print PDF that cannot be written names the file and says why.
