@@ -23,7 +23,8 @@
 // wizardRoll, wizardSheet, wizardLabelWidth, wizardLabelHeight, wizardPaper,
 // wizardColumns, wizardRows, wizardSummary, wizardMessage, wizardBack,
 // wizardNext, wizardCancel), pdfImportDialog, pdfImportProgress (pdfImportBusy,
-// pdfImportAbort), unsavedDialog (unsavedText,
+// pdfImportAbort), databaseLoadProgress (databaseLoadBusy, databaseLoadText,
+// busyAbort), unsavedDialog (unsavedText,
 // unsavedSave, unsavedDiscard, unsavedCancel), runningPrintsDialog
 // (finishPrintsAndQuit, cancelPrintsAndQuit, keepWorking) and the file
 // choosers openFileDialog, importFileDialog, pdfFileDialog, graphicFileDialog;
@@ -772,6 +773,11 @@ ApplicationWindow {
                 window.pdfImportDocument.editor.cancelPdfImport()
         }
         Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "pdf-import" }])
+    }
+
+    DatabaseLoadProgress {
+        objectName: "databaseLoadProgress"
+        view: window.view
     }
 
     UnsavedChangesDialog {

@@ -52,7 +52,7 @@ bool applyDatabaseOptions(EtkDatabaseSettings& settings, const QVariantMap& opti
 
 bool readRecordsWhileBusy(const EtkDatabaseSettings& settings, const QString& labelFilePath,
                           QList<QVariantMap>& rows, QStringList& columns, QString& error,
-                          const std::function<void()>& starting)
+                          const std::function<void()>& starting, std::atomic_bool& cancelled)
 {
     qint64 bytes = kBusyWorkBytes;
     if (isSqliteDatabaseDriver(settings.driver)) {
@@ -62,7 +62,10 @@ bool readRecordsWhileBusy(const EtkDatabaseSettings& settings, const QString& la
     if (bytes >= kBusyWorkBytes)
         starting();
     bool read = false;
-    runWhileBusy(bytes, [&] { read = readSqliteRows(settings, labelFilePath, rows, error, &columns); });
+    const std::function<bool()> stop = [&cancelled] { return cancelled.load(); };
+    runWhileBusy(
+        bytes, [&] { read = readSqliteRows(settings, labelFilePath, rows, error, &columns, 0, stop); },
+        [&cancelled] { cancelled = true; });
     return read;
 }
 

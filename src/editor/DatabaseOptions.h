@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 
 namespace marvolect {
@@ -26,9 +27,11 @@ bool applyProfilePassword(EtkDatabaseSettings& settings, const QVariantMap& opti
 // All rows of the connection's query, read on a worker thread under the
 // busy cursor while the window keeps painting: a server or a large file
 // may take seconds. A SQLite file under a megabyte is read in place.
-// `starting` runs first when the read goes to the worker.
+// `starting` runs first when the read goes to the worker. There Escape or
+// the busy panel's cancel control sets `cancelled`, and the read stops at
+// the next row or, in SQLite, within its statement.
 bool readRecordsWhileBusy(const EtkDatabaseSettings& settings, const QString& labelFilePath,
                           QList<QVariantMap>& rows, QStringList& columns, QString& error,
-                          const std::function<void()>& starting);
+                          const std::function<void()>& starting, std::atomic_bool& cancelled);
 
 } // namespace marvolect

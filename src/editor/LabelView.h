@@ -23,6 +23,7 @@
 #include <QVariantMap>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -55,6 +56,7 @@ class LabelView : public QQuickPaintedItem
     Q_PROPERTY(QStringList databaseColumns READ databaseColumns NOTIFY databaseChanged)
     Q_PROPERTY(int databaseRecord READ databaseRecord NOTIFY databaseChanged)
     Q_PROPERTY(int databaseRecordCount READ databaseRecordCount NOTIFY databaseChanged)
+    Q_PROPERTY(bool databaseLoading READ databaseLoading NOTIFY databaseLoadingChanged)
     // Global variable folder (LabelViewVariables.cpp) and data sources (DataSources.cpp)
     Q_PROPERTY(QUrl variableDirectory READ variableDirectory NOTIFY variableDirectoryChanged)
     Q_PROPERTY(QVariantMap variableSettings READ variableSettings NOTIFY selectionChanged)
@@ -186,6 +188,10 @@ public:
     Q_INVOKABLE QStringList missingDatabaseFields() const;
     // Back to the document's own values; `clear` drops the loaded records.
     void resetDatabasePreview(bool clear);
+    // Whether the rows are being read on a worker while the window waits.
+    bool databaseLoading() const { return m_databaseLoading; }
+    // Ends that read early: what was loaded and shown before stays.
+    Q_INVOKABLE void cancelDatabaseLoad();
 
     // ---- SQLite files, CSV import and SQL files (LabelViewSqlite.cpp) ----
     Q_INVOKABLE bool createSQLiteFile(const QUrl& database);
@@ -519,6 +525,7 @@ signals:
     void historyChanged();
     void clipboardChanged();
     void databaseChanged();
+    void databaseLoadingChanged();
     void variableDirectoryChanged();
     void showFormatFramesChanged();
     void gridChanged();
@@ -574,6 +581,11 @@ private:
     void showRecordPreview(std::unique_ptr<LabelRenderer> renderer, int number);
     // Adds the missing-field notes to the status of a successful load.
     void noteMissingDatabaseFields();
+    // All rows of `settings`' query, a long read cancellable; false with
+    // the status set when it failed or was cancelled.
+    bool readDatabaseRows(const EtkDatabaseSettings& settings, QList<QVariantMap>& rows, QStringList& columns);
+    std::atomic_bool m_databaseLoadCancelled = false;
+    bool m_databaseLoading = false;
     QList<QVariantMap> m_databaseRecords;
     QStringList m_databaseColumns;
     int m_databaseRecord = 0;

@@ -68,12 +68,8 @@ bool LabelView::configureDatabase(const QString& fileName, const QString& query,
         return true;
     QList<DatabaseRow> rows;
     QStringList columns;
-    if (active
-        && !readRecordsWhileBusy(settings, labelFilePath(), rows, columns, error,
-                                 [this] { setStatus(tx("Die Datenbanksätze werden gelesen …"), false); })) {
-        setStatus(error, true);
+    if (active && !readDatabaseRows(settings, rows, columns))
         return false;
-    }
     // The password stays out of the document, and so out of the undo
     // history and every copy made for a preview or a print: it is
     // remembered for the connection for this run instead.

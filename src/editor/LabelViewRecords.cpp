@@ -11,6 +11,7 @@
 #include "values/LabelDatabase.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace marvolect {
 
@@ -101,6 +102,41 @@ void LabelView::noteMissingDatabaseFields()
     setStatus(lines.join(QLatin1Char('\n')), false);
 }
 
+bool LabelView::readDatabaseRows(const EtkDatabaseSettings& settings, QList<DatabaseRow>& rows,
+                                 QStringList& columns)
+{
+    QString error;
+    m_databaseLoadCancelled = false;
+    const bool read = readRecordsWhileBusy(
+        settings, labelFilePath(), rows, columns, error,
+        [this] {
+            setStatus(tx("Die Datenbanksätze werden gelesen …"), false);
+            m_databaseLoading = true;
+            emit databaseLoadingChanged();
+        },
+        m_databaseLoadCancelled);
+    if (std::exchange(m_databaseLoading, false))
+        emit databaseLoadingChanged();
+    // A cancel that came as the last row was read still leaves all as it was.
+    if (m_databaseLoadCancelled) {
+        rows.clear();
+        columns.clear();
+        setStatus(tx("Das Lesen der Datenbanksätze wurde abgebrochen."), false);
+        return false;
+    }
+    if (!read) {
+        setStatus(error, true);
+        return false;
+    }
+    return true;
+}
+
+void LabelView::cancelDatabaseLoad()
+{
+    if (m_databaseLoading)
+        m_databaseLoadCancelled = true;
+}
+
 bool LabelView::loadDatabaseRecords(bool selectFirst)
 {
     if (!m_renderer || !m_currentState.document.database.active) {
@@ -109,12 +145,8 @@ bool LabelView::loadDatabaseRecords(bool selectFirst)
     }
     QList<DatabaseRow> rows;
     QStringList columns;
-    QString error;
-    if (!readRecordsWhileBusy(m_currentState.document.database, labelFilePath(), rows, columns, error,
-                              [this] { setStatus(tx("Die Datenbanksätze werden gelesen …"), false); })) {
-        setStatus(error, true);
+    if (!readDatabaseRows(m_currentState.document.database, rows, columns))
         return false;
-    }
     const int shown = m_databaseRecord;
     if (!showSavedValues())
         return false;

@@ -318,9 +318,12 @@ public:
         return true;
     }
 
-    bool addSqliteSource(const QString& name, const QString& sqlitePath, QString& error)
+    // `options` are further lines of the source, such as "StepAPI=1\n".
+    bool addSqliteSource(const QString& name, const QString& sqlitePath, QString& error,
+                         const QByteArray& options = {})
     {
-        sources += "[" + name.toUtf8() + "]\nDriver=SQLite3\nDatabase=" + QFile::encodeName(sqlitePath) + "\n\n";
+        sources += "[" + name.toUtf8() + "]\nDriver=SQLite3\nDatabase=" + QFile::encodeName(sqlitePath) + "\n"
+                   + options + "\n";
         return write(QStringLiteral("odbc.ini"), sources, error);
     }
 

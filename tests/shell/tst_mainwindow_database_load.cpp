@@ -1,0 +1,211 @@
+// "Datenbank neu laden" on a SQLite file large enough to be read on a
+// worker, directly and through an ODBC data source: the busy panel with its
+// cancel control, Escape and "Abbrechen" ending the read early with the
+// label, its undo history and the records shown before left as they were,
+// every other input held back meanwhile, and a read that is not cancelled
+// taking all rows.
+
+#include "../editor/database_fixtures.h"
+#include "../values/database_server_fixtures.h"
+#include "helpers_mainwindow.h"
+#include "helpers_quick.h"
+#include "language/Translation.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QtQuickTest/quicktest.h>
+
+using namespace marvolect;
+using namespace marvolect::testing;
+
+namespace {
+
+constexpr int allRows = 100000; // the most a read takes
+
+// A file of over a megabyte with the table "artikel" of `allRows` rows.
+bool writeArticles(const QString& path)
+{
+    return sqliteWith(path, {QStringLiteral("CREATE TABLE artikel AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                                            "SELECT x + 1 FROM n WHERE x < %1) SELECT x AS Nr, 'Name ' || x AS Name "
+                                            "FROM n")
+                                 .arg(allRows)});
+}
+
+// "artikel" becomes a view on a counter, a row at every `every`th step.
+// Counting without end, a read that is not cancelled ends only at the row
+// limit or the statement's time limit, each with a message of its own.
+// Through ODBC, where nothing else would stop a step that is not
+// interrupted, the counter stops at `end`.
+bool makeArticlesSlow(const QString& path, int every, qint64 end)
+{
+    const QString bound = end > 0 ? QStringLiteral(" WHERE x < %1").arg(end) : QString();
+    return sqliteExec(path, {QStringLiteral("ALTER TABLE artikel RENAME TO alle"),
+                             QStringLiteral("CREATE VIEW artikel AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                                            "SELECT x + 1 FROM n%1) SELECT x AS Nr, 'Name ' || x AS Name FROM n "
+                                            "WHERE x % %2 = 0")
+                                 .arg(bound)
+                                 .arg(every)});
+}
+
+void reload(MainWindow& main)
+{
+    QObject* action = main.action("reloadDatabase");
+    QVERIFY(action->property("enabled").toBool());
+    QMetaObject::invokeMethod(action, "trigger");
+}
+
+} // namespace
+
+class MainWindowDatabaseLoadTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    OdbcSetup odbc;
+
+    // A label showing "Name" of the file's articles, read directly or
+    // through an ODBC data source of the file, whose driver steps through
+    // the rows as they are fetched or reads them all in the statement's call.
+    QString articleLabel(const QString& name, QString& database, bool throughOdbc = false, bool odbcSteps = false)
+    {
+        database = folder.filePath(name + QStringLiteral(".db"));
+        if (!writeArticles(database))
+            return {};
+        EtkDocument document = sqliteLabel(database, QStringLiteral("SELECT Nr, Name FROM artikel"));
+        if (throughOdbc) {
+            QString error;
+            if (!odbc.addSqliteSource(name, database, error, odbcSteps ? "StepAPI=1\n" : "StepAPI=0\n")) {
+                qWarning("%s", qPrintable(error));
+                return {};
+            }
+            document.database.driver = QStringLiteral("ODBC");
+            document.database.fileName = name;
+        }
+        return writeLabel(folder.filePath(name + QStringLiteral(".etk")), document);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        setProgramLanguage(QStringLiteral("de"));
+        QString error;
+        QVERIFY2(odbc.start({}, error), qPrintable(error));
+    }
+
+    void notCancelledReadsAllRows()
+    {
+        QString database;
+        const QString label = articleLabel(QStringLiteral("voll"), database);
+        QVERIFY(!label.isEmpty());
+        QVERIFY(QFileInfo(database).size() >= 1024 * 1024);
+        MainWindow main;
+        QVERIFY(main.start({label}));
+        LabelView* view = main.editor();
+        bool loadingSeen = false;
+        const QMetaObject::Connection seen =
+            connect(view, &LabelView::databaseLoadingChanged, [&] { loadingSeen |= view->databaseLoading(); });
+        reload(main);
+        disconnect(seen);
+        QVERIFY(loadingSeen);
+        QVERIFY(!view->databaseLoading());
+        QCOMPARE(view->databaseRecordCount(), allRows);
+        QCOMPARE(view->databaseRecordValues(allRows, {QStringLiteral("Name")}),
+                 QStringList{QStringLiteral("Name %1").arg(allRows)});
+        QCOMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Datensatz 1 von %1.").arg(allRows));
+        QTRY_VERIFY(!main.object(QStringLiteral("databaseLoadProgress"))->property("visible").toBool());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    // Escape while one long SQLite step runs, the click while rows come in.
+    void cancelKeepsEverything_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("throughOdbc");
+        QTest::addColumn<bool>("odbcSteps");
+        QTest::addColumn<int>("every");
+        QTest::addColumn<qint64>("end");
+        QTest::newRow("Escape inside a step") << true << false << false << 1000000000 << qint64(0);
+        QTest::newRow("Abbrechen between rows") << false << false << false << 1000 << qint64(0);
+        QTest::newRow("Abbrechen between ODBC rows") << false << true << true << 2000 << qint64(40000000);
+        // The driver cannot be stopped inside its call: the cancel takes
+        // effect when the call returns, and its rows are dropped.
+        QTest::newRow("Abbrechen inside an ODBC call") << false << true << false << 2000 << qint64(20000000);
+    }
+    void cancelKeepsEverything()
+    {
+        QFETCH(bool, escape);
+        QFETCH(bool, throughOdbc);
+        QFETCH(bool, odbcSteps);
+        QFETCH(int, every);
+        QFETCH(qint64, end);
+        QString database;
+        const QString label =
+            articleLabel(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'), database, throughOdbc, odbcSteps);
+        QVERIFY(!label.isEmpty());
+        MainWindow main;
+        QVERIFY(main.start({label}));
+        main.window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(main.window()));
+        LabelView* view = main.editor();
+        view->selectObject(0, false);
+        QVERIFY(view->nudgeSelected(1, 0));
+        QVERIFY(view->loadDatabaseRecords(true));
+        QVERIFY(view->showDatabaseRecord(2));
+        const EtkDocument document = view->document();
+        const int undoSteps = view->undoCount();
+        QVERIFY(makeArticlesSlow(database, every, end));
+
+        // From inside the loop the read waits in, once the panel is up.
+        QObject* panel = main.object(QStringLiteral("databaseLoadProgress"));
+        bool acted = false;
+        int openTicks = 0;
+        bool panelInWindow = false;
+        QString statusWhileReading;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, [&] {
+            QQuickItem* abort = main.item(QStringLiteral("busyAbort"));
+            // Some ticks more, for the busy sign to have faded in.
+            if (!panel->property("opened").toBool() || !abort || !abort->isVisible() || ++openTicks < 15)
+                return;
+            poll.stop();
+            acted = true;
+            main.saveForLooking(QStringLiteral("database-load-") + QString::fromLatin1(QTest::currentDataTag()));
+            const QRectF button = abort->mapRectToScene(abort->boundingRect());
+            const auto* box = qobject_cast<QQuickItem*>(qvariant_cast<QObject*>(panel->property("contentItem")));
+            panelInWindow = QRectF(0, 0, main.window()->width(), main.window()->height()).contains(button)
+                            && box && box->height() > 0;
+            statusWhileReading = main.text(QStringLiteral("statusText"));
+            // Held back: an undo, deleting the selected text, a click on the canvas.
+            QTest::keyClick(main.window(), Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(main.window(), Qt::Key_Delete);
+            QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+            if (escape)
+                QTest::keyClick(main.window(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier,
+                                  button.center().toPoint());
+        });
+        poll.start();
+        reload(main);
+        QVERIFY(acted);
+        QVERIFY(panelInWindow);
+        QCOMPARE(statusWhileReading, QStringLiteral("Die Datenbanksätze werden gelesen …"));
+        QCOMPARE(view->status(), QStringLiteral("Das Lesen der Datenbanksätze wurde abgebrochen."));
+        QVERIFY(!view->error());
+        QCOMPARE(main.text(QStringLiteral("statusText")), view->status());
+        QVERIFY(!view->databaseLoading());
+        QCOMPARE(view->databaseRecordCount(), allRows);
+        QCOMPARE(view->databaseRecord(), 2);
+        QCOMPARE(view->databaseRecordValues(2, {QStringLiteral("Name")}), QStringList{QStringLiteral("Name 2")});
+        QVERIFY(view->document() == document);
+        QCOMPARE(view->undoCount(), undoSteps);
+        QCOMPARE(view->selectedIndex(), 0);
+        QTRY_VERIFY(!panel->property("visible").toBool());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+};
+
+MARVOLECT_DESKTOP_TEST_MAIN(MainWindowDatabaseLoadTest)
+#include "tst_mainwindow_database_load.moc"
