@@ -55,6 +55,42 @@ void reload(MainWindow& main)
     QMetaObject::invokeMethod(action, "trigger");
 }
 
+// Acts once from inside the loop a read waits in, when the busy panel is
+// up and its busy sign has faded in; notes what the panel showed then and
+// saves the window as `shot` for looking.
+class PanelAnswer
+{
+public:
+    PanelAnswer(MainWindow& main, const QString& shot, std::function<void(QQuickItem* abort)> act)
+    {
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [this, &main, shot, act = std::move(act)] {
+            QObject* panel = main.object(QStringLiteral("databaseLoadProgress"));
+            QQuickItem* abort = main.item(QStringLiteral("busyAbort"));
+            if (!panel->property("opened").toBool() || !abort || !abort->isVisible() || ++openTicks < 15)
+                return;
+            poll.stop();
+            acted = true;
+            main.saveForLooking(shot);
+            const QRectF button = abort->mapRectToScene(abort->boundingRect());
+            const auto* box = qobject_cast<QQuickItem*>(qvariant_cast<QObject*>(panel->property("contentItem")));
+            panelInWindow = QRectF(0, 0, main.window()->width(), main.window()->height()).contains(button)
+                            && box && box->height() > 0;
+            statusWhileReading = main.text(QStringLiteral("statusText"));
+            act(abort);
+        });
+        poll.start();
+    }
+
+    bool acted = false;
+    bool panelInWindow = false;
+    QString statusWhileReading;
+
+private:
+    QTimer poll;
+    int openTicks = 0;
+};
+
 } // namespace
 
 class MainWindowDatabaseLoadTest : public QObject
@@ -140,8 +176,8 @@ private slots:
         QFETCH(int, every);
         QFETCH(qint64, end);
         QString database;
-        const QString label =
-            articleLabel(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'), database, throughOdbc, odbcSteps);
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
+        const QString label = articleLabel(name, database, throughOdbc, odbcSteps);
         QVERIFY(!label.isEmpty());
         MainWindow main;
         QVERIFY(main.start({label}));
@@ -156,27 +192,8 @@ private slots:
         const int undoSteps = view->undoCount();
         QVERIFY(makeArticlesSlow(database, every, end));
 
-        // From inside the loop the read waits in, once the panel is up.
-        QObject* panel = main.object(QStringLiteral("databaseLoadProgress"));
-        bool acted = false;
-        int openTicks = 0;
-        bool panelInWindow = false;
-        QString statusWhileReading;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, [&] {
-            QQuickItem* abort = main.item(QStringLiteral("busyAbort"));
-            // Some ticks more, for the busy sign to have faded in.
-            if (!panel->property("opened").toBool() || !abort || !abort->isVisible() || ++openTicks < 15)
-                return;
-            poll.stop();
-            acted = true;
-            main.saveForLooking(QStringLiteral("database-load-") + QString::fromLatin1(QTest::currentDataTag()));
-            const QRectF button = abort->mapRectToScene(abort->boundingRect());
-            const auto* box = qobject_cast<QQuickItem*>(qvariant_cast<QObject*>(panel->property("contentItem")));
-            panelInWindow = QRectF(0, 0, main.window()->width(), main.window()->height()).contains(button)
-                            && box && box->height() > 0;
-            statusWhileReading = main.text(QStringLiteral("statusText"));
+        PanelAnswer answer(main, QStringLiteral("database-load-") + QString::fromLatin1(QTest::currentDataTag()),
+                           [&](QQuickItem* abort) {
             // Held back: an undo, deleting the selected text, a click on the canvas.
             QTest::keyClick(main.window(), Qt::Key_Z, Qt::ControlModifier);
             QTest::keyClick(main.window(), Qt::Key_Delete);
@@ -185,13 +202,12 @@ private slots:
                 QTest::keyClick(main.window(), Qt::Key_Escape);
             else
                 QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier,
-                                  button.center().toPoint());
+                                  abort->mapToScene(abort->boundingRect().center()).toPoint());
         });
-        poll.start();
         reload(main);
-        QVERIFY(acted);
-        QVERIFY(panelInWindow);
-        QCOMPARE(statusWhileReading, QStringLiteral("Die Datenbanksätze werden gelesen …"));
+        QVERIFY(answer.acted);
+        QVERIFY(answer.panelInWindow);
+        QCOMPARE(answer.statusWhileReading, QStringLiteral("Die Datenbanksätze werden gelesen …"));
         QCOMPARE(view->status(), QStringLiteral("Das Lesen der Datenbanksätze wurde abgebrochen."));
         QVERIFY(!view->error());
         QCOMPARE(main.text(QStringLiteral("statusText")), view->status());
@@ -202,8 +218,40 @@ private slots:
         QVERIFY(view->document() == document);
         QCOMPARE(view->undoCount(), undoSteps);
         QCOMPARE(view->selectedIndex(), 0);
-        QTRY_VERIFY(!panel->property("visible").toBool());
+        QTRY_VERIFY(!main.object(QStringLiteral("databaseLoadProgress"))->property("visible").toBool());
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    // OK in the database dialog reads the records under the dialog: Escape
+    // ends the read, not the dialog, which says so and stays open with the
+    // connection not taken.
+    void cancelUnderTheDatabaseDialog()
+    {
+        QString database;
+        const QString label = articleLabel(QStringLiteral("dialog"), database);
+        QVERIFY(!label.isEmpty());
+        QVERIFY(makeArticlesSlow(database, 1000, 0));
+        MainWindow main;
+        QVERIFY(main.start({label}));
+        main.window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(main.window()));
+        LabelView* view = main.editor();
+        const EtkDocument document = view->document();
+        QMetaObject::invokeMethod(main.action("databaseConnection"), "trigger");
+        QObject* dialog = main.object(QStringLiteral("databaseDialog"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        PanelAnswer answer(main, QStringLiteral("database-load-dialog"),
+                           [&](QQuickItem*) { QTest::keyClick(main.window(), Qt::Key_Escape); });
+        clickItem(main.item(QStringLiteral("okButton")));
+        QVERIFY(answer.acted);
+        QVERIFY(answer.panelInWindow);
+        QVERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("message").toString(),
+                 QStringLiteral("Das Lesen der Datenbanksätze wurde abgebrochen."));
+        QCOMPARE(view->databaseRecordCount(), 0);
+        QVERIFY(view->document() == document);
+        QCOMPARE(view->undoCount(), 0);
+        QTRY_VERIFY(!main.object(QStringLiteral("databaseLoadProgress"))->property("visible").toBool());
     }
 };
 
