@@ -25,8 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("input.pdf"));
     {
+        // A fresh file each time: truncating and rewriting one makes the
+        // file system flush it on close, and the waits then dominate.
+        QFile::remove(path);
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        if (!file.open(QIODevice::WriteOnly) ||
             file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
             return 0;
     }
