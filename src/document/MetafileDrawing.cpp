@@ -17,6 +17,13 @@ namespace {
 // The font is built at 16 times its output size; this keeps it an int and
 // within what the font engines render.
 inline constexpr double MaxFontPixelSize = 1 << 20;
+// A text taller than this many times the picture's narrow side is drawn as
+// outlines. The picture is stretched to the image it is drawn in, so such a
+// text reaches the font engines as glyphs thousands of pixels long in one
+// direction: FreeType fails to render them (and Qt then copies a missing
+// bitmap), and Qt's glyph cache grows by their size. No real metafile draws
+// text like that; outlines look the same.
+inline constexpr double MaxTextToNarrowSide = 16;
 
 QRectF boundingOf(const QTransform& t, const QRectF& r)
 {
@@ -432,15 +439,27 @@ void Player::text(const QPointF& reference, const QString& text, const QList<dou
     painter->scale(1.0 / 16, 1.0 / 16);
     painter->setFont(font);
     painter->setPen(QPen(state.textColor));
+    const bool outlined =
+        !view.isEmpty() && font.pixelSize() / 16.0 > MaxTextToNarrowSide * std::min(view.width(), view.height());
+    QPainterPath outlines;
+    outlines.setFillRule(Qt::WindingFill);
+    const auto draw = [&](const QPointF& at, const QString& s) {
+        if (outlined)
+            outlines.addText(at, font, s);
+        else
+            painter->drawText(at, s);
+    };
     if (apart) {
         double advance = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
-            painter->drawText(QPointF(16 * sx * advance, 0), QString(text.at(i)));
+            draw(QPointF(16 * sx * advance, 0), QString(text.at(i)));
             advance += dx.at(i);
         }
     } else {
-        painter->drawText(QPointF(0, 0), text);
+        draw(QPointF(0, 0), text);
     }
+    if (outlined)
+        painter->fillPath(outlines, state.textColor);
     painter->restore();
     if (state.textAlign & 1)
         state.position = t.inverted().map(QPointF(p.x() + w, p.y()));

@@ -411,6 +411,43 @@ private slots:
         QVERIFY(!readMetafile(metafile(beyond)));
     }
 
+    // Headers whose frame or reference device make the picture thousands of
+    // times taller than wide (or the reverse): a text is then far larger
+    // than the picture is narrow, and stretching the picture to the image
+    // made its glyphs crash the font engine (the first row) or take seconds
+    // and a gigabyte of glyph cache (a character no font has, drawn as a box).
+    void textsInNarrowPictures_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QSize>("device");
+        QTest::addColumn<QSize>("millimetres");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("inked");
+        QTest::newRow("tall frame, flat device") << QRect(QPoint(0, 0), QPoint(2540, 67111404)) << QSize(9600, 50341248)
+                                                << QSize(50331648, 1174405120) << QStringLiteral("AB") << false;
+        QTest::newRow("flat device, missing glyph")
+            << QRect(QPoint(0, 0), QPoint(2540, 2540)) << QSize(-855628416, 9600) << QSize(1178864108, 1735289165)
+            << QStringLiteral("\u0700") << false;
+        // Half a pixel wide: the text shows, stretched across the image.
+        QTest::newRow("narrow frame, text inside") << QRect(QPoint(0, 0), QPoint(13, 2540)) << QSize(9600, 9600)
+                                                  << QSize(2540, 2540) << QStringLiteral("W") << true;
+    }
+    void textsInNarrowPictures()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QSize, device);
+        QFETCH(QSize, millimetres);
+        QFETCH(QString, text);
+        QFETCH(bool, inked);
+        Emf emf(frame, QRect(QPoint(0, 0), QPoint(99, 99)), device, millimetres);
+        emf.value(EMR_SETTEXTALIGN, 24).add(EMR_SETTEXTCOLOR, Le().color(Red)).text(QPoint(0, 50), text);
+        const auto picture = readMetafile(emf.bytes());
+        QVERIFY(picture);
+        const QImage image = rasterizeMetafile(*picture, QSize(64, 48));
+        QVERIFY(!image.isNull());
+        QCOMPARE(!inkBox(image).isNull(), inked);
+    }
+
     // Sizes and transforms that overflow: no fault, and drawing goes on.
     void overflowingValues()
     {
