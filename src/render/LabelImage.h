@@ -20,6 +20,10 @@ QImage decodeLabelPicture(const EtkObject& object, double pixelsPerMm);
 // decoding it costs); 0 for a metafile or when the header does not tell.
 qint64 labelPicturePixels(const EtkObject& object);
 
+// How many pictures this process has decoded so far (each decode, not each
+// use): shows tests that the threads of a print share them.
+qint64 labelPicturesDecoded();
+
 // The document's background picture as the label shows it; a null image
 // without one.
 QImage decodeLabelBackground(const EtkDocument& document);
