@@ -4,6 +4,7 @@
 #include "render/LabelImage.h"
 
 #include "document/MetafilePicture.h"
+#include "render/LabelPng_p.h"
 #include "values/LabelVariables.h"
 
 #include <QBuffer>
@@ -100,8 +101,11 @@ QImage decodeRaster(const QByteArray& bytes, const EtkObject* object = nullptr, 
             return {};
         if (object) {
             const QSize drawn = drawnRasterSize(*object, size, pixelsPerMm);
-            if (drawn != size)
+            if (drawn != size) {
+                if (QImage scaled = decodePngScaled(bytes, drawn); !scaled.isNull())
+                    return scaled;
                 reader.setScaledSize(drawn);
+            }
         }
     }
     // A size the header does not tell is bounded by the reader alone.
