@@ -14,6 +14,7 @@
 #include <QMutexLocker>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QThreadPool>
 #include <QWaitCondition>
 #include <QtEndian>
 
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace marvolect {
 
@@ -335,6 +337,29 @@ QImage decodeLabelImage(const EtkObject& object)
 QImage decodeLabelPicture(const EtkObject& object, double pixelsPerMm)
 {
     return decodeObject(object, pixelsPerMm).image;
+}
+
+QList<QImage> decodeLabelPictures(const QList<const EtkObject*>& objects, double pixelsPerMm)
+{
+    std::vector<QImage> images(objects.size());
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype i = next++; i < objects.size(); i = next++)
+            images[size_t(i)] = decodeLabelPicture(*objects.at(i), pixelsPerMm);
+    };
+    // Only threads free at once help: a pool busy with labels that all
+    // wait here would wait for ever.
+    QSemaphore finished;
+    int helpers = 0;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    while (helpers + 1 < objects.size() && pool->tryStart([&] {
+        work();
+        finished.release();
+    }))
+        ++helpers;
+    work();
+    finished.acquire(helpers);
+    return QList<QImage>(images.begin(), images.end());
 }
 
 qint64 labelPicturePixels(const EtkObject& object)
