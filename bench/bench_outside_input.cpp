@@ -5,6 +5,9 @@
 // any is decoded). Prints one line per case. The peak is the process's
 // since the case began where the kernel can reset it; `bench_outside_input N`
 // runs case N (0 to 3) alone, so its peak is its own in any case.
+// `bench_outside_input write FOLDER` writes the cases as files instead, for
+// measuring the program itself: the two picture labels and, for each cell,
+// its database with a label whose query reads it.
 
 #include "bench_memory.h"
 #include "document/EtkFile.h"
@@ -13,6 +16,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QSqlDatabase>
@@ -57,8 +61,8 @@ bool makeDatabase(const QString& path, const QString& insert)
 EtkDocument pictureLabel(const QByteArray& png, int count)
 {
     EtkDocument document = newEtkDocument();
-    document.labelWidth = 210;
-    document.labelHeight = 297;
+    document.labelWidth = document.pageWidth = 210;
+    document.labelHeight = document.pageHeight = 297;
     for (int i = 0; i < count; ++i) {
         EtkObject object;
         object.kind = ObjectKind::Graphic;
@@ -74,6 +78,23 @@ EtkDocument pictureLabel(const QByteArray& png, int count)
     return document;
 }
 
+// A label that prints column `v` of every row of `SELECT * FROM t`.
+EtkDocument queryLabel(const QString& database)
+{
+    EtkDocument document = newEtkDocument();
+    document.database.active = true;
+    document.database.fileName = database;
+    document.database.query = QStringLiteral("SELECT * FROM t");
+    EtkObject field;
+    field.kind = ObjectKind::Text;
+    field.width = field.storedWidth = 30;
+    field.height = field.storedHeight = 10;
+    field.dataMode = 3;
+    field.databaseField = QStringLiteral("v");
+    document.objects = {field};
+    return document;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,7 +103,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const int only = argc > 1 ? QByteArray(argv[1]).toInt() : -1;
+    const bool write = argc > 2 && QByteArray(argv[1]) == "write";
+    const QDir folder(write ? QString::fromLocal8Bit(argv[2]) : dir.path());
+    const int only = argc > 1 && !write ? QByteArray(argv[1]).toInt() : -1;
     int number = -1;
 
     const struct
@@ -95,10 +118,17 @@ int main(int argc, char** argv)
     for (const auto& cell : cells) {
         if (++number != only && only >= 0)
             continue;
-        const QString path = dir.filePath(QStringLiteral("cell.db"));
+        const QString path = folder.absoluteFilePath(QStringLiteral("cell-%1.db").arg(number));
         QFile::remove(path);
         if (!makeDatabase(path, QString::fromLatin1(cell.insert))) {
             std::printf("%-44s cannot make the database\n", cell.name);
+            continue;
+        }
+        if (write) {
+            QString error;
+            const QString label = folder.absoluteFilePath(QStringLiteral("cell-%1.etk").arg(number));
+            if (!saveEtk(label, queryLabel(path), error))
+                std::printf("%s: %s\n", qPrintable(label), qPrintable(error));
             continue;
         }
         measure(cell.name, [&](QString& message) {
@@ -134,6 +164,13 @@ int main(int argc, char** argv)
         if (++number != only && only >= 0)
             continue;
         const EtkDocument document = pictureLabel(png, count);
+        if (write) {
+            QString error;
+            const QString label = folder.absoluteFilePath(QStringLiteral("pictures-%1.etk").arg(count));
+            if (!saveEtk(label, document, error))
+                std::printf("%s: %s\n", qPrintable(label), qPrintable(error));
+            continue;
+        }
         const QByteArray name = QByteArray::number(count) + " pictures of 8000 x 8000: export PDF";
         measure(name.constData(), [&](QString& message) {
             LabelRenderer renderer(document);

@@ -4,6 +4,7 @@
 #include "render/LabelImage.h"
 
 #include "document/MetafilePicture.h"
+#include "render/LabelPng_p.h"
 #include "values/LabelVariables.h"
 
 #include <QBuffer>
@@ -11,11 +12,17 @@
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QWaitCondition>
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace marvolect {
 
@@ -68,6 +75,18 @@ QSize drawnRasterSize(const EtkObject& object, const QSize& native, double pixel
     return QSize(pixels(w * pixelsPerMm, native.width()), pixels(h * pixelsPerMm, native.height()));
 }
 
+// What the pictures decoded whole may hold at once in all threads together:
+// one of the largest a label may show, so that the threads of a print that
+// decode different pictures at once do not each hold one of that size. In
+// blocks of 1024 pixels, a semaphore counting in ints.
+constexpr int kWholeDecodeBlocks = int(maxImagePixels / 1024);
+
+QSemaphore& wholeDecodeBudget()
+{
+    static QSemaphore budget(kWholeDecodeBlocks);
+    return budget;
+}
+
 // The raster picture; with an object, scaled down while it is decoded to
 // what the object's box shows of it at `pixelsPerMm`.
 QImage decodeRaster(const QByteArray& bytes, const EtkObject* object = nullptr, double pixelsPerMm = 0)
@@ -84,9 +103,20 @@ QImage decodeRaster(const QByteArray& bytes, const EtkObject* object = nullptr, 
             return {};
         if (object) {
             const QSize drawn = drawnRasterSize(*object, size, pixelsPerMm);
-            if (drawn != size)
+            if (drawn != size) {
+                if (QImage scaled = decodePngScaled(bytes, drawn); !scaled.isNull())
+                    return scaled;
                 reader.setScaledSize(drawn);
+            }
         }
+    }
+    // A size the header does not tell is bounded by the reader alone.
+    const qint64 blocks = size.isValid() ? (qint64(size.width()) * size.height() + 1023) / 1024 : 0;
+    QSemaphoreReleaser held;
+    if (blocks > 0) {
+        const int taken = int(std::min<qint64>(blocks, kWholeDecodeBlocks));
+        wholeDecodeBudget().acquire(taken);
+        held = QSemaphoreReleaser(wholeDecodeBudget(), taken);
     }
     QImage image;
     if (!reader.read(&image))
@@ -132,8 +162,11 @@ QImage playMetafile(const QByteArray& bytes, int longestSide, bool& tooLarge)
 
 // Every change of a label prepares it anew, and a document copy shares its
 // picture bytes with the original: without keeping the decoded pictures, a
-// photo on the label made every edit take seconds. The last few are kept,
-// for the editor's and the print threads alike.
+// photo on the label made every edit take seconds. The editor and the
+// threads of a print alike ask here, so that one picture exists once: a
+// thread asking for a picture that another one is decoding waits for it,
+// and a picture still drawn somewhere stays known for as long as that holds
+// it (keeping it costs nothing). Of the others the last few are kept.
 struct Decoded
 {
     QImage image;
@@ -143,34 +176,34 @@ struct Decoded
 class DecodedPictures
 {
 public:
-    std::optional<Decoded> find(const QByteArray& bytes, const QSize& side)
+    // The picture of `bytes` at `side`: known, decoded by another thread
+    // meanwhile, or decoded here by `decode`.
+    template <typename Decode>
+    Decoded get(const QByteArray& bytes, const QSize& side, Decode decode)
     {
-        const QMutexLocker lock(&m_mutex);
-        for (qsizetype i = 0; i < m_entries.size(); ++i) {
-            const Entry& entry = m_entries.at(i);
-            if (entry.side != side || entry.bytes.size() != bytes.size())
-                continue;
-            // Copies share one buffer; other equal bytes are compared whole.
-            if (entry.bytes.constData() != bytes.constData() && entry.bytes != bytes)
-                continue;
-            m_entries.move(i, 0);
-            return m_entries.constFirst().decoded;
-        }
-        return std::nullopt;
-    }
-
-    void insert(const QByteArray& bytes, const QSize& side, const Decoded& decoded)
-    {
-        const QMutexLocker lock(&m_mutex);
-        m_entries.prepend(Entry{bytes, side, decoded});
-        qint64 total = 0;
-        for (qsizetype i = 0; i < m_entries.size(); ++i) {
-            total += m_entries.at(i).decoded.image.sizeInBytes();
-            if (i > 0 && (i >= kEntries || total > kDecodedBytes)) {
-                m_entries.resize(i);
-                break;
+        QMutexLocker lock(&m_mutex);
+        for (;;) {
+            if (const qsizetype i = indexOf(m_entries, bytes, side); i >= 0) {
+                m_entries.move(i, 0);
+                return m_entries.constFirst().decoded;
             }
+            if (indexOf(m_underway, bytes, side) < 0)
+                break;
+            m_decoded.wait(&m_mutex);
         }
+        m_underway.append(Entry{bytes, side, {}});
+        lock.unlock();
+        Decoded decoded;
+        {
+            const auto done = qScopeGuard([&] {
+                lock.relock();
+                m_underway.removeAt(indexOf(m_underway, bytes, side));
+                insert(Entry{bytes, side, decoded});
+                m_decoded.wakeAll();
+            });
+            decoded = decode();
+        }
+        return decoded;
     }
 
 private:
@@ -186,9 +219,49 @@ private:
         QSize side;
         Decoded decoded;
     };
+
+    static qsizetype indexOf(const QList<Entry>& entries, const QByteArray& bytes, const QSize& side)
+    {
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const Entry& entry = entries.at(i);
+            if (entry.side != side || entry.bytes.size() != bytes.size())
+                continue;
+            // Copies share one buffer; other equal bytes are compared whole.
+            if (entry.bytes.constData() == bytes.constData() || entry.bytes == bytes)
+                return i;
+        }
+        return -1;
+    }
+
+    // Adds the newest; of those no label holds any more, the oldest beyond
+    // the limits go.
+    void insert(Entry entry)
+    {
+        m_entries.prepend(std::move(entry));
+        qsizetype unused = 0;
+        qint64 total = 0;
+        for (qsizetype i = 0; i < m_entries.size();) {
+            const QImage& image = m_entries.at(i).decoded.image;
+            if (i > 0 && !image.isNull() && !image.isDetached()) {
+                ++i;
+                continue;
+            }
+            ++unused;
+            total += image.sizeInBytes();
+            if (i > 0 && (unused > kEntries || total > kDecodedBytes))
+                m_entries.removeAt(i);
+            else
+                ++i;
+        }
+    }
+
     QMutex m_mutex;
-    QList<Entry> m_entries; // most recently used first
+    QWaitCondition m_decoded;
+    QList<Entry> m_entries;  // most recently used first
+    QList<Entry> m_underway; // being decoded by some thread now
 };
+
+std::atomic<qint64> g_decodes{0};
 
 DecodedPictures& decodedPictures()
 {
@@ -238,18 +311,23 @@ Decoded decodeObject(const EtkObject& object, double pixelsPerMm = 0)
         if (native.isValid())
             side = drawnRasterSize(object, native, pixelsPerMm);
     }
-    if (std::optional<Decoded> known = decodedPictures().find(bytes, side))
-        return *known;
-    Decoded decoded;
-    if (metafile)
-        decoded.image = playMetafile(bytes, side.width(), decoded.tooLarge);
-    else
-        decoded.image = side.isValid() ? decodeRaster(bytes, &object, pixelsPerMm) : decodeRaster(bytes);
-    decodedPictures().insert(bytes, side, decoded);
-    return decoded;
+    return decodedPictures().get(bytes, side, [&] {
+        ++g_decodes;
+        Decoded decoded;
+        if (metafile)
+            decoded.image = playMetafile(bytes, side.width(), decoded.tooLarge);
+        else
+            decoded.image = side.isValid() ? decodeRaster(bytes, &object, pixelsPerMm) : decodeRaster(bytes);
+        return decoded;
+    });
 }
 
 } // namespace
+
+qint64 labelPicturesDecoded()
+{
+    return g_decodes;
+}
 
 QImage decodeLabelImage(const EtkObject& object)
 {
@@ -259,6 +337,29 @@ QImage decodeLabelImage(const EtkObject& object)
 QImage decodeLabelPicture(const EtkObject& object, double pixelsPerMm)
 {
     return decodeObject(object, pixelsPerMm).image;
+}
+
+QList<QImage> decodeLabelPictures(const QList<const EtkObject*>& objects, double pixelsPerMm)
+{
+    std::vector<QImage> images(objects.size());
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype i = next++; i < objects.size(); i = next++)
+            images[size_t(i)] = decodeLabelPicture(*objects.at(i), pixelsPerMm);
+    };
+    // Only threads free at once help: a pool busy with labels that all
+    // wait here would wait for ever.
+    QSemaphore finished;
+    int helpers = 0;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    while (helpers + 1 < objects.size() && pool->tryStart([&] {
+        work();
+        finished.release();
+    }))
+        ++helpers;
+    work();
+    finished.acquire(helpers);
+    return QList<QImage>(images.begin(), images.end());
 }
 
 qint64 labelPicturePixels(const EtkObject& object)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 
 namespace marvolect {
 
@@ -16,9 +17,18 @@ QImage decodeLabelImage(const EtkObject& object);
 // shows of it (never up); a metafile as decodeLabelImage plays it.
 QImage decodeLabelPicture(const EtkObject& object, double pixelsPerMm);
 
+// The pictures of several objects, each as decodeLabelPicture gives it,
+// decoded at once on the cores that are free now (the calling thread
+// takes part, so that it never waits for a busy pool).
+QList<QImage> decodeLabelPictures(const QList<const EtkObject*>& objects, double pixelsPerMm);
+
 // The pixels a raster picture's file holds, as its header tells them (what
 // decoding it costs); 0 for a metafile or when the header does not tell.
 qint64 labelPicturePixels(const EtkObject& object);
+
+// How many pictures this process has decoded so far (each decode, not each
+// use): shows tests that the threads of a print share them.
+qint64 labelPicturesDecoded();
 
 // The document's background picture as the label shows it; a null image
 // without one.

@@ -50,6 +50,13 @@ constexpr double kWindowPixelsPerMm = 200 / 25.4;
 // it runs.
 constexpr qint64 kLabelPicturePixels = qint64(256) * 1024 * 1024;
 
+// A graphic whose picture the preparation decodes.
+bool decodesPicture(const EtkObject& object, bool printing)
+{
+    return object.kind == ObjectKind::Graphic && !object.imageData.isEmpty()
+        && !(printing && (object.conditionHidden || !object.printVisible));
+}
+
 // The first picture to print whose pixels, added to those before it, pass
 // the label's budget; -1 when they all fit. A picture several objects
 // share counts once.
@@ -59,9 +66,7 @@ qsizetype pictureBeyondBudget(const QList<EtkObject>& objects, bool printing)
     QList<const char*> counted;
     for (qsizetype i = 0; i < objects.size(); ++i) {
         const EtkObject& object = objects.at(i);
-        if (object.kind != ObjectKind::Graphic || object.imageData.isEmpty()
-            || (printing && (object.conditionHidden || !object.printVisible))
-            || counted.contains(object.imageData.constData()))
+        if (!decodesPicture(object, printing) || counted.contains(object.imageData.constData()))
             continue;
         counted.append(object.imageData.constData());
         total += labelPicturePixels(object);
@@ -169,6 +174,21 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
         return true;
     };
 
+    // Decoding is most of what a label of large pictures costs: the distinct
+    // pictures to draw are decoded at once first, and the loop below finds
+    // them decoded (kept while `decoded` holds them).
+    const double pixelsPerMm = mode == Print ? kPrintPixelsPerMm : kWindowPixelsPerMm;
+    QList<const EtkObject*> pictures;
+    QList<const char*> distinct;
+    for (qsizetype i = 0; i < m_document.objects.size() && (overBudget < 0 || i < overBudget); ++i) {
+        const EtkObject& object = m_document.objects.at(i);
+        if (decodesPicture(object, mode == Print) && !distinct.contains(object.imageData.constData())) {
+            distinct.append(object.imageData.constData());
+            pictures.append(&object);
+        }
+    }
+    const QList<QImage> decoded = pictures.size() > 1 ? decodeLabelPictures(pictures, pixelsPerMm) : QList<QImage>();
+
     for (qsizetype i = 0; i < m_document.objects.size(); ++i) {
         const EtkObject& object = m_document.objects.at(i);
         Artwork& artwork = m_artwork[i];
@@ -202,7 +222,7 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
                 pictureNotDrawn(overBudgetMessage, true);
                 break;
             }
-            artwork.image = decodeLabelPicture(object, mode == Print ? kPrintPixelsPerMm : kWindowPixelsPerMm);
+            artwork.image = decodeLabelPicture(object, pixelsPerMm);
             if (!artwork.image.isNull())
                 break;
             if (isLabelMetafile(object.imageData)) {

@@ -7,6 +7,7 @@
 #include "language/Translation.h"
 #include "print/LabelPrintRuns_p.h"
 #include "print/PrintThreads_p.h"
+#include "render/LabelImage.h"
 #include "print_fixtures.h"
 #include "run_program.h"
 #include "sheet_fixtures.h"
@@ -14,6 +15,7 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QSqlDatabase>
@@ -249,6 +251,59 @@ private slots:
         QVERIFY2(error.endsWith(QStringLiteral("Der Druckauftrag wurde abgebrochen.")), qPrintable(error));
         QCOMPARE(job.pageCount(), 0);
         QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
+    }
+
+    // The threads of one print share the decoded pictures: a label of ten
+    // different pictures (more than are kept once no label shows them),
+    // painted in three runs at once, decodes each one once, and every page
+    // shows them all.
+    void picturesDecodedOncePerJob()
+    {
+        EtkDocument document = gridLabel();
+        constexpr int kPictures = 10;
+        QList<QColor> colours;
+        for (int i = 0; i < kPictures; ++i) {
+            colours << QColor::fromHsv(i * 36, 255, 255);
+            QImage image(1000, 1000, QImage::Format_RGB32);
+            image.fill(colours.last());
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            EtkObject picture;
+            picture.kind = ObjectKind::Graphic;
+            picture.x = 4 * i;
+            picture.width = picture.storedWidth = 4;
+            picture.height = picture.storedHeight = 20;
+            picture.imageData = png;
+            document.objects << picture;
+        }
+        LabelPrintOptions options;
+        options.quantity = kLabels;
+        const LabelPrintJob job = prepared(document, options);
+        QCOMPARE(job.pageCount(), kLabels);
+
+        const qint64 before = labelPicturesDecoded();
+        const QString pdf = path(QStringLiteral("bilder.pdf"));
+        const Written written = write(job, pdf, kThreads);
+        QVERIFY2(written.ok, qPrintable(written.error));
+        QCOMPARE_LE(labelPicturesDecoded() - before, kPictures);
+
+        // The last page, of the last run, at 2 px per mm.
+        const QString stem = path(QStringLiteral("bilder"));
+        QString error;
+        QVERIFY2(runProgram({QStringLiteral("pdftoppm"), QStringLiteral("-r"), QStringLiteral("50.8"),
+                             QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"),
+                             QString::number(kLabels), pdf, stem},
+                            error),
+                 qPrintable(error));
+        const QImage page(stem + QStringLiteral(".png"));
+        QVERIFY2(page.width() >= 80 && page.height() >= 40, qPrintable(pdf));
+        for (int i = 0; i < kPictures; ++i) {
+            const QColor shown = page.pixelColor(8 * i + 4, 20);
+            QVERIFY2(std::abs(shown.hue() - colours.at(i).hue()) <= 2 && shown.saturation() > 240,
+                     qPrintable(QStringLiteral("picture %1: %2").arg(i + 1).arg(shown.name())));
+        }
     }
 
     // The renderers of 600 records are prepared in batches on every core;

@@ -5,10 +5,13 @@
 #include "document/EtkFile.h"
 #include "language/Translation.h"
 #include "render/LabelImage.h"
+#include "render/LabelPng_p.h"
 #include "render/LabelRenderer.h"
 #include "render_fixtures.h"
 #include "testmain.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QPaintEngine>
 #include <QTemporaryDir>
@@ -334,6 +337,66 @@ private slots:
         QCOMPARE(image.size(), decoded);
         QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::red));
         QCOMPARE(decodeLabelImage(object).size(), big.size());
+    }
+
+    // A PNG drawn smaller than it is is averaged down while its rows are
+    // read, in every kind of PNG: quarters of 1 px black and white columns,
+    // green, half transparent blue and clear. A damaged one is left to
+    // Qt's reader.
+    void pngScaledWhileRead_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("RGBA") << int(QImage::Format_ARGB32) << false;
+        QTest::newRow("RGB") << int(QImage::Format_RGB32) << false;
+        QTest::newRow("palette with transparency") << int(QImage::Format_Indexed8) << false;
+        QTest::newRow("grey") << int(QImage::Format_Grayscale8) << false;
+        QTest::newRow("16-bit grey") << int(QImage::Format_Grayscale16) << false;
+        QTest::newRow("16-bit RGBA") << int(QImage::Format_RGBA64) << false;
+        QTest::newRow("damaged") << int(QImage::Format_RGB32) << true;
+    }
+    void pngScaledWhileRead()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, damaged);
+        QImage quarters(400, 300, QImage::Format_ARGB32);
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                const bool left = x < 200, top = y < 150;
+                quarters.setPixelColor(x, y, top ? (left ? (x % 2 ? Qt::white : Qt::black) : QColor(Qt::green))
+                                                 : (left ? QColor(0, 0, 255, 128) : QColor(Qt::transparent)));
+            }
+        }
+        const QImage source = quarters.convertToFormat(QImage::Format(format), Qt::ThresholdDither | Qt::AvoidDither);
+        QByteArray png = encoded(source, "PNG");
+        if (damaged) {
+            for (qsizetype i = png.size() / 2; i < png.size() / 2 + 16; ++i)
+                png[i] = char(~png[i]);
+        }
+        // 10 x 7.5 mm at 600 dpi.
+        EtkObject object = graphic(png, 10, 7.5);
+        object.imageScaling = 0;
+        const QImage drawn = decodeLabelPicture(object, 600 / 25.4);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setScaledSize(QSize(237, 178));
+        const QImage byQt = reader.read();
+        QCOMPARE(decodePngScaled(png, QSize(237, 178)).isNull(), damaged);
+        QCOMPARE(drawn.isNull(), byQt.isNull());
+        if (byQt.isNull())
+            return;
+        QCOMPARE(drawn.size(), QSize(237, 178));
+        // The columns average to grey (where Qt's scaling keeps some of
+        // their pattern), the rest is as Qt gives it.
+        QVERIFY2(near(drawn.pixelColor(59, 44), QColor(128, 128, 128), 2), qPrintable(drawn.pixelColor(59, 44).name()));
+        for (const QPoint& at : {QPoint(177, 44), QPoint(59, 133), QPoint(177, 133)}) {
+            const QColor mine = drawn.pixelColor(at), theirs = byQt.pixelColor(at);
+            QVERIFY2(std::abs(mine.alpha() - theirs.alpha()) <= 3 && (theirs.alpha() == 0 || near(mine, theirs, 3)),
+                     qPrintable(QStringLiteral("%1: %2 against %3")
+                                    .arg(QStringLiteral("%1,%2").arg(at.x()).arg(at.y()),
+                                         mine.name(QColor::HexArgb), theirs.name(QColor::HexArgb))));
+        }
     }
 
     // The pictures of one label together have a budget of pixels: a label
