@@ -376,6 +376,10 @@ int runInteractive(const QStringList& files, bool displayMissing)
     for (marvolect::LabelPrintTask* task : tasks)
         task->cancel();
     qDeleteAll(tasks);
+    // Qt Quick hands part of what the windows held to deleteLater as the
+    // engine goes (a Canvas's painted image with its painter); the event
+    // loop has ended, so those deletions run here or never.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return code;
 }
 

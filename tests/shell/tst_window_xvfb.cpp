@@ -3,7 +3,7 @@
 // from xdotool at the screen positions of its items. Offscreen tests send
 // events straight to the window; this one also proves that the keys reach
 // it the way a user's do. A second case starts the program itself and quits
-// it from the keyboard.
+// it from the keyboard, without and with a session bus of the test's own.
 
 #include "document/EtkFile.h"
 #include "editor/LabelView.h"
@@ -456,11 +456,21 @@ private slots:
     }
 
     // The real program: starts with a label, quits on Ctrl+Q with exit code
-    // 0 and leaves its window geometry in its own settings. No session bus:
-    // where the machine has a D-Bus machine id, libdbus then looks for one
-    // through the X server.
+    // 0 (the leak check passed) and leaves its window geometry in its own
+    // settings. Once without a session bus (where the machine has a D-Bus
+    // machine id, libdbus then looks for one through the X server) and once
+    // with one, as on a desktop: Qt then talks to it for the desktop portal
+    // and the accessibility bus.
+    void programQuitsOnCtrlQ_data()
+    {
+        QTest::addColumn<bool>("sessionBus");
+        QTest::newRow("no session bus") << false;
+        QTest::newRow("private session bus") << true;
+    }
+
     void programQuitsOnCtrlQ()
     {
+        QFETCH(bool, sessionBus);
         const QString path = sampleCopy(QStringLiteral("xvfb-smoke.etk"));
         QVERIFY(!path.isEmpty());
         QTemporaryDir home;
@@ -472,6 +482,26 @@ private slots:
                        home.filePath(QString::fromLatin1(sub)));
         }
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        QProcess bus;
+        const auto stopBus = qScopeGuard([&] {
+            if (bus.state() != QProcess::NotRunning) {
+                bus.terminate();
+                if (!bus.waitForFinished(10000)) {
+                    bus.kill();
+                    bus.waitForFinished();
+                }
+            }
+        });
+        if (sessionBus) {
+            bus.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+            QVERIFY2(bus.waitForStarted(), qPrintable(bus.errorString()));
+            QVERIFY2(QTest::qWaitFor([&] { return bus.canReadLine() || bus.state() == QProcess::NotRunning; }, 20000),
+                     "dbus-daemon gave no address");
+            const QString address = QString::fromLocal8Bit(bus.readLine()).trimmed();
+            QVERIFY2(!address.isEmpty(), bus.readAllStandardError().constData());
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        }
         QProcess program;
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(MARVOLECT_EXECUTABLE), {path});
