@@ -3,12 +3,11 @@
 // queue sends, and the device raster, decoded here, holds the label at its
 // size with a barcode that reads.
 
+#include "code_reading.h"
 #include "cups_fixtures.h"
 #include "document/EtkFile.h"
 #include "print_fixtures.h"
 #include "testmain.h"
-
-#include <ZXing/ReadBarcode.h>
 
 #include <QImage>
 #include <QPainter>
@@ -272,9 +271,7 @@ QString readCode(const QImage& image)
     QImage gray(image.width() + 80, image.height() + 80, QImage::Format_Grayscale8);
     gray.fill(255);
     QPainter(&gray).drawImage(40, 40, image.convertToFormat(QImage::Format_Grayscale8));
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                int(gray.bytesPerLine()));
-    return QString::fromStdString(ZXing::ReadBarcode(view).text());
+    return barcodeText(gray);
 }
 
 } // namespace
