@@ -18,7 +18,13 @@
 // time (a fairer figure on a busy machine), the seconds spent preparing and
 // writing, pages, threads and the peak resident memory of each case; the
 // peak should stay flat whatever the record count.
+//
+// `bench_print_pdf --write-label FOLDER` runs no benchmark: it writes the
+// crowded roll label (viele-felder.etk) and its table of 10,000 records
+// (artikel.db, named relative to the label) into FOLDER, so that the
+// program's own print of the same job can be measured from the command line.
 
+#include "document/EtkFile.h"
 #include "print/LabelPrint.h"
 #include "print/PrintMemory.h"
 #include "sheet_fixtures.h"
@@ -26,11 +32,14 @@
 #include "bench_main.h"
 #include "bench_memory.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -236,6 +245,39 @@ BENCHMARK(printWithProgramAllocator)
     ->UseRealTime()
     ->Iterations(1);
 
+// The crowded roll label and its table as files in `folder`; existing
+// files are left alone.
+bool writeLabelFiles(const QString& folder, QString& error)
+{
+    const QDir dir(folder);
+    const QString database = QStringLiteral("artikel.db");
+    const QString label = dir.filePath(QStringLiteral("viele-felder.etk"));
+    for (const QString& path : {dir.filePath(database), label}) {
+        if (QFile::exists(path)) {
+            error = path + QStringLiteral(" already exists");
+            return false;
+        }
+    }
+    if (!dir.mkpath(QStringLiteral("."))) {
+        error = QStringLiteral("cannot make the folder ") + folder;
+        return false;
+    }
+    return testing::writeRecordTable(dir.absoluteFilePath(database), kJobRecords, error)
+        && saveEtk(label, testing::manyFieldsLabel(database), error);
+}
+
 } // namespace
 
-MARVOLECT_GUI_BENCHMARK_MAIN()
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--write-label") == 0) {
+        QCoreApplication app(argc, argv);
+        QString error;
+        if (!writeLabelFiles(QString::fromLocal8Bit(argv[2]), error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        return 0;
+    }
+    return bench::runGuiBenchmarks(argc, argv);
+}

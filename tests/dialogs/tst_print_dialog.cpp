@@ -89,18 +89,6 @@ bool press(DialogHarness& harness, const QString& name)
     return true;
 }
 
-// The one task the dialog started, once it ended; null when there is none
-// or it does not end within a minute.
-LabelPrintTask* endedTask(const QSignalSpy& started)
-{
-    auto* task = started.count() == 1 ? qobject_cast<LabelPrintTask*>(started.first().first().value<QObject*>())
-                                      : nullptr;
-    if (!task)
-        return nullptr;
-    QSignalSpy finished(task, &LabelPrintTask::finished);
-    return !task->running() || finished.wait(60000) ? task : nullptr;
-}
-
 // The flickable an item scrolls in.
 QQuickItem* enclosingFlickable(QQuickItem* item)
 {
@@ -257,11 +245,11 @@ private slots:
 
         QSignalSpy started(dialog, SIGNAL(printStarted(QObject*)));
         QVERIFY(harness.click("printStart"));
-        LabelPrintTask* task = endedTask(started);
-        QVERIFY(task);
-        QVERIFY2(task->succeeded(), qPrintable(task->message()));
+        QString error;
+        std::unique_ptr<LabelPrintTask> task = finishedPrint(started, error);
+        QVERIFY2(task && error.isEmpty(), qPrintable(error));
         QTRY_VERIFY(!dialog->property("visible").toBool());
-        delete task;
+        task.reset();
 
         // "Drucken" again, from the menu (no records asked for).
         DialogHarness::call(dialog, "load", {false, false, QVariantList()});

@@ -157,6 +157,31 @@ inline QString jobAttribute(int id, const char* name)
     return value;
 }
 
+// A queue that refuses new jobs, with the reason "Wartung", while this
+// lives; it accepts them again after.
+class RefusingQueue
+{
+public:
+    explicit RefusingQueue(const QString& queue) : m_queue(queue)
+    {
+        runProgram({QStringLiteral("cupsreject"), QStringLiteral("-r"), QStringLiteral("Wartung"), queue}, m_error);
+    }
+    ~RefusingQueue()
+    {
+        QString ignored;
+        runProgram({QStringLiteral("cupsaccept"), m_queue}, ignored);
+    }
+    RefusingQueue(const RefusingQueue&) = delete;
+    RefusingQueue& operator=(const RefusingQueue&) = delete;
+
+    // Why the queue could not be made to refuse; empty when it refuses.
+    const QString& error() const { return m_error; }
+
+private:
+    QString m_queue;
+    QString m_error;
+};
+
 class CupsServer
 {
 public:

@@ -2,14 +2,13 @@
 // printer-driver output file, database records into a print PDF, and the
 // failures that end it before any job reaches a queue.
 
+#include "code_reading.h"
 #include "cups_fixtures.h"
 #include "document/EtkFile.h"
 #include "link_fixtures.h"
 #include "print_fixtures.h"
 #include "sheet_fixtures.h"
 #include "testmain.h"
-
-#include <ZXing/ReadBarcode.h>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -148,12 +147,8 @@ QStringList printedNumbers(const QString& spooled)
 QString cellCode(const QImage& page, int column, int row)
 {
     const double pixelsPerMm = 300 / 25.4;
-    const QImage cell = page.copy(QRectF(column * 70 * pixelsPerMm, row * 37 * pixelsPerMm, 70 * pixelsPerMm,
-                                         37 * pixelsPerMm)
-                                      .toRect());
-    const ZXing::ImageView view(cell.constBits(), cell.width(), cell.height(), ZXing::ImageFormat::Lum,
-                                int(cell.bytesPerLine()));
-    return QString::fromStdString(ZXing::ReadBarcode(view).text());
+    return barcodeText(page.copy(
+        QRectF(column * 70 * pixelsPerMm, row * 37 * pixelsPerMm, 70 * pixelsPerMm, 37 * pixelsPerMm).toRect()));
 }
 
 } // namespace

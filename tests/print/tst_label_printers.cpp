@@ -3,12 +3,11 @@
 // queue sends, and the device raster, decoded here, holds the label at its
 // size with a barcode that reads.
 
+#include "code_reading.h"
 #include "cups_fixtures.h"
 #include "document/EtkFile.h"
 #include "print_fixtures.h"
 #include "testmain.h"
-
-#include <ZXing/ReadBarcode.h>
 
 #include <QImage>
 #include <QPainter>
@@ -73,6 +72,54 @@ QImage dotImage(const QList<QByteArray>& rows)
     return image;
 }
 
+// A device stream read command by command: the rows of dots gathered so
+// far and the labels they ended. Both printers' decoders run on it.
+struct RasterStream
+{
+    const QByteArray& bytes;
+    QList<QImage>& labels;
+    QString& error;
+    qsizetype i = 0;
+    QList<QByteArray> rows;
+
+    // Whether `count` more bytes follow; else says where the stream ends.
+    bool need(qsizetype count)
+    {
+        if (i + count <= bytes.size())
+            return true;
+        error = QStringLiteral("stream ends inside a command at %1").arg(i);
+        return false;
+    }
+
+    void endLabel()
+    {
+        labels.append(dotImage(rows));
+        rows.clear();
+    }
+
+    bool unexpected(uchar c)
+    {
+        error = QStringLiteral("unexpected byte 0x%1 at %2").arg(int(c), 0, 16).arg(i - 1);
+        return false;
+    }
+};
+
+// Hands every command byte of `bytes` to `command`, which takes its
+// arguments from the stream and returns false on a fault; every row must
+// belong to a label that ended.
+template<typename Command>
+bool decodeRaster(const QByteArray& bytes, QList<QImage>& labels, QString& error, Command command)
+{
+    RasterStream stream{bytes, labels, error};
+    while (stream.i < bytes.size()) {
+        if (!command(stream, uchar(bytes.at(stream.i++))))
+            return false;
+    }
+    if (!stream.rows.isEmpty())
+        error = QStringLiteral("lines after the last label");
+    return stream.rows.isEmpty();
+}
+
 // A LabelWriter stream: ESC commands, SYN lines of "bytes per line" bytes
 // and ETB lines in runs (high bit black, low bits run length - 1), each
 // shifted right by the dot tab; ESC E or ESC G ends a label.
@@ -80,36 +127,28 @@ bool decodeLabelWriter(const QByteArray& bytes, QList<QImage>& labels, QString& 
 {
     int perLine = 0;
     int tab = 0;
-    QList<QByteArray> rows;
-    qsizetype i = 0;
-    const auto need = [&](qsizetype count) {
-        if (i + count <= bytes.size())
-            return true;
-        error = QStringLiteral("stream ends inside a command at %1").arg(i);
-        return false;
-    };
-    while (i < bytes.size()) {
-        const uchar c = uchar(bytes.at(i++));
+    return decodeRaster(bytes, labels, error, [&](RasterStream& stream, uchar c) {
+        qsizetype& i = stream.i;
         if (c == 0x1b) {
-            if (!need(1))
+            if (!stream.need(1))
                 return false;
             const char command = bytes.at(i);
             if (command == 0x1b) // the synchronising run of ESC
-                continue;
+                return true;
             ++i;
             int arguments = 0;
             switch (command) {
             case 'B': // dot tab
             case 'D': // bytes per line
-                if (!need(1))
+                if (!stream.need(1))
                     return false;
                 (command == 'B' ? tab : perLine) = uchar(bytes.at(i));
                 arguments = 1;
                 break;
             case 'f': // '1', lines to skip
-                if (!need(2))
+                if (!stream.need(2))
                     return false;
-                rows.append(QList<QByteArray>(uchar(bytes.at(i + 1)), QByteArray()));
+                stream.rows.append(QList<QByteArray>(uchar(bytes.at(i + 1)), QByteArray()));
                 arguments = 2;
                 break;
             case 'L': // label length
@@ -118,9 +157,8 @@ bool decodeLabelWriter(const QByteArray& bytes, QList<QImage>& labels, QString& 
                 break;
             case 'E': // form feed (after the short one of the last label)
             case 'G': // short form feed
-                if (!rows.isEmpty())
-                    labels.append(dotImage(rows));
-                rows.clear();
+                if (!stream.rows.isEmpty())
+                    stream.endLabel();
                 break;
             case 'A': // status request
             case '@': // reset
@@ -135,19 +173,19 @@ bool decodeLabelWriter(const QByteArray& bytes, QList<QImage>& labels, QString& 
                 error = QStringLiteral("unknown command ESC 0x%1 at %2").arg(int(uchar(command)), 0, 16).arg(i - 1);
                 return false;
             }
-            if (!need(arguments))
+            if (!stream.need(arguments))
                 return false;
             i += arguments;
         } else if (c == 0x16) {
-            if (!need(perLine))
+            if (!stream.need(perLine))
                 return false;
-            rows.append(QByteArray(tab, '\0') + bytes.mid(i, perLine));
+            stream.rows.append(QByteArray(tab, '\0') + bytes.mid(i, perLine));
             i += perLine;
         } else if (c == 0x17) {
             QByteArray row(tab + perLine, '\0');
             int dot = tab * 8;
             while (dot < (tab + perLine) * 8) {
-                if (!need(1))
+                if (!stream.need(1))
                     return false;
                 const uchar run = uchar(bytes.at(i++));
                 for (int n = 0; n <= (run & 0x7f); ++n, ++dot) {
@@ -155,15 +193,12 @@ bool decodeLabelWriter(const QByteArray& bytes, QList<QImage>& labels, QString& 
                         row[dot / 8] = char(uchar(row.at(dot / 8)) | (0x80 >> (dot % 8)));
                 }
             }
-            rows.append(row);
+            stream.rows.append(row);
         } else {
-            error = QStringLiteral("unexpected byte 0x%1 at %2").arg(int(c), 0, 16).arg(i - 1);
-            return false;
+            return stream.unexpected(c);
         }
-    }
-    if (!rows.isEmpty())
-        error = QStringLiteral("lines after the last label");
-    return rows.isEmpty();
+        return true;
+    });
 }
 
 // PackBits: a count n < 128 copies n + 1 bytes, n > 128 repeats the next
@@ -189,25 +224,17 @@ QByteArray unpackBits(const QByteArray& packed)
 bool decodeQl(const QByteArray& bytes, QList<QImage>& labels, QString& error)
 {
     bool packed = false;
-    QList<QByteArray> rows;
-    qsizetype i = 0;
-    const auto need = [&](qsizetype count) {
-        if (i + count <= bytes.size())
-            return true;
-        error = QStringLiteral("stream ends inside a command at %1").arg(i);
-        return false;
-    };
-    while (i < bytes.size()) {
-        const uchar c = uchar(bytes.at(i++));
+    return decodeRaster(bytes, labels, error, [&](RasterStream& stream, uchar c) {
+        qsizetype& i = stream.i;
         if (c == 0x00)
-            continue;
+            return true;
         if (c == 0x1b) {
-            if (!need(1))
+            if (!stream.need(1))
                 return false;
             const char command = bytes.at(i++);
             if (command == '@')
-                continue;
-            if (command != 'i' || !need(1)) {
+                return true;
+            if (command != 'i' || !stream.need(1)) {
                 error = QStringLiteral("unknown command ESC 0x%1 at %2").arg(int(uchar(command)), 0, 16).arg(i - 2);
                 return false;
             }
@@ -218,36 +245,32 @@ bool decodeQl(const QByteArray& bytes, QList<QImage>& labels, QString& error)
                 error = QStringLiteral("unknown command ESC i 0x%1 at %2").arg(int(uchar(sub)), 0, 16).arg(i - 3);
                 return false;
             }
-            if (!need(lengths.value(sub)))
+            if (!stream.need(lengths.value(sub)))
                 return false;
             i += lengths.value(sub);
         } else if (c == 'M') {
-            if (!need(1))
+            if (!stream.need(1))
                 return false;
             packed = bytes.at(i++) == 0x02;
         } else if (c == 'g') {
-            if (!need(2))
+            if (!stream.need(2))
                 return false;
             const int length = uchar(bytes.at(i + 1));
             i += 2;
-            if (!need(length))
+            if (!stream.need(length))
                 return false;
             const QByteArray data = bytes.mid(i, length);
-            rows.append(packed ? unpackBits(data) : data);
+            stream.rows.append(packed ? unpackBits(data) : data);
             i += length;
         } else if (c == 'Z') {
-            rows.append(QByteArray());
+            stream.rows.append(QByteArray());
         } else if (c == 0x0c || c == 0x1a) {
-            labels.append(dotImage(rows));
-            rows.clear();
+            stream.endLabel();
         } else {
-            error = QStringLiteral("unexpected byte 0x%1 at %2").arg(int(c), 0, 16).arg(i - 1);
-            return false;
+            return stream.unexpected(c);
         }
-    }
-    if (!rows.isEmpty())
-        error = QStringLiteral("lines after the last label");
-    return rows.isEmpty();
+        return true;
+    });
 }
 
 // The box around the dark dots of an image.
@@ -272,9 +295,7 @@ QString readCode(const QImage& image)
     QImage gray(image.width() + 80, image.height() + 80, QImage::Format_Grayscale8);
     gray.fill(255);
     QPainter(&gray).drawImage(40, 40, image.convertToFormat(QImage::Format_Grayscale8));
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                int(gray.bytesPerLine()));
-    return QString::fromStdString(ZXing::ReadBarcode(view).text());
+    return barcodeText(gray);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // started anew, a cancel that ends the runs, and a label that fails while
 // the labels are prepared on every core still names its record.
 
+#include "code_reading.h"
 #include "language/Translation.h"
 #include "print/LabelPrintRuns_p.h"
 #include "print/PrintThreads_p.h"
@@ -12,8 +13,6 @@
 #include "run_program.h"
 #include "sheet_fixtures.h"
 #include "testmain.h"
-
-#include <ZXing/ReadBarcode.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -85,10 +84,7 @@ QString pageCode(const QString& pdf, int page, const QString& folder)
                      QStringLiteral("-l"), number, pdf, stem},
                     error))
         return error;
-    const QImage image = QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
-                                int(image.bytesPerLine()));
-    return QString::fromStdString(ZXing::ReadBarcode(view).text());
+    return barcodeText(QImage(stem + QStringLiteral(".png")));
 }
 
 QStringList runFiles(const QString& folder)

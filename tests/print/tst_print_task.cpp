@@ -259,15 +259,8 @@ private slots:
     // the failure also says how many labels the other queue took.
     void refusedSecondPart()
     {
-        QString error;
-        QVERIFY2(runProgram({QStringLiteral("cupsreject"), QStringLiteral("-r"), QStringLiteral("Wartung"),
-                             QStringLiteral("office")},
-                            error),
-                 qPrintable(error));
-        const auto accept = qScopeGuard([] {
-            QString ignored;
-            runProgram({QStringLiteral("cupsaccept"), QStringLiteral("office")}, ignored);
-        });
+        const RefusingQueue office(QStringLiteral("office"));
+        QVERIFY2(office.error().isEmpty(), qPrintable(office.error()));
         const QString folder = m_dir.filePath(QStringLiteral("abgelehnt"));
         EtkDocument linked = counterLabel();
         linked.printerName = QStringLiteral("office");

@@ -336,15 +336,9 @@ private slots:
     // the jobs accepted before count, for the global counter as well.
     void refusingQueue()
     {
+        const RefusingQueue office(QStringLiteral("office"));
+        QVERIFY2(office.error().isEmpty(), qPrintable(office.error()));
         QString error;
-        QVERIFY2(runProgram({QStringLiteral("cupsreject"), QStringLiteral("-r"), QStringLiteral("Wartung"),
-                             QStringLiteral("office")},
-                            error),
-                 qPrintable(error));
-        const auto accept = qScopeGuard([] {
-            QString ignored;
-            runProgram({QStringLiteral("cupsaccept"), QStringLiteral("office")}, ignored);
-        });
         const QString folder = m_dir.filePath(QStringLiteral("refused"));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(writeGlobalVariable(folder, QStringLiteral("Zaehler"), QStringLiteral("0041"), error));
