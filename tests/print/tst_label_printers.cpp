@@ -110,7 +110,7 @@ struct RasterStream
 template<typename Command>
 bool decodeRaster(const QByteArray& bytes, QList<QImage>& labels, QString& error, Command command)
 {
-    RasterStream stream{bytes, labels, error};
+    RasterStream stream{bytes, labels, error, 0, {}};
     while (stream.i < bytes.size()) {
         if (!command(stream, uchar(bytes.at(stream.i++))))
             return false;
