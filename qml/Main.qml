@@ -41,11 +41,6 @@ ApplicationWindow {
     id: window
 
     property var startFiles: []
-    property var documents: []
-    property var activeDocument: null
-    property bool workspaceMaximized: true
-    property int nextStackOrder: 0
-    property int nextUntitled: 1
     property string operationError: ""
     property string pendingOperation: ""
     property var pendingDocument: null
@@ -70,9 +65,14 @@ ApplicationWindow {
     // Set while the program waits for the running prints before it closes.
     property bool quitAfterPrinting: false
 
-    // The label windows as a list model, for views of them that must not be
-    // made anew whenever a window opens or closes (tabs, the window menu).
-    readonly property alias documentModel: documentList
+    // The label windows and the one in front (Workspace); its state as the
+    // window's own for the views and tests.
+    readonly property alias labelWindows: labelWindows
+    property alias documents: labelWindows.documents
+    property alias activeDocument: labelWindows.activeDocument
+    property alias workspaceMaximized: labelWindows.maximized
+    property alias nextStackOrder: labelWindows.nextStackOrder
+    readonly property alias documentModel: labelWindows.documentModel
     readonly property var view: activeDocument ? activeDocument.editor : emptyView
     readonly property var propertiesPanel: activeDocument ? activeDocument.inspector : null
     readonly property bool documentCommandsBlocked: !startupReady || pendingOperation !== "" || saveTarget !== null
@@ -118,23 +118,6 @@ ApplicationWindow {
         highContrast: window.highContrast
     }
 
-    ListModel {
-        id: documentList
-    }
-
-    // Windows are only appended and removed; the model follows with one
-    // change per window.
-    onDocumentsChanged: {
-        for (let i = documentList.count - 1; i >= 0; --i) {
-            if (documents.indexOf(documentList.get(i).document) < 0)
-                documentList.remove(i)
-        }
-        for (let i = 0; i < documents.length; ++i) {
-            if (i >= documentList.count || documentList.get(i).document !== documents[i])
-                documentList.insert(i, { document: documents[i] })
-        }
-    }
-
     LabelView {
         id: emptyView
         objectName: "emptyView"
@@ -170,83 +153,6 @@ ApplicationWindow {
 
     function showMessage(text) {
         messageDialog.show(text)
-    }
-
-    function activateDocument(document) {
-        if (!document || documents.indexOf(document) < 0)
-            return false
-        if (activeDocument !== document) {
-            activeDocument = document
-            operationError = ""
-            document.editor.syncVariableDirectory()
-        }
-        document.z = ++nextStackOrder
-        document.editor.forceActiveFocus()
-        return true
-    }
-
-    function documentUsing(url) {
-        const identity = emptyView.documentFileIdentity(url)
-        if (identity.length === 0)
-            return null
-        for (const document of documents) {
-            if (document.fileIdentity === identity)
-                return document
-        }
-        return null
-    }
-
-    function cascadedRect(index) {
-        return WindowLayout.cascadedRect(index, layout.workspace.width, layout.workspace.height)
-    }
-
-    function switchDocument(step) {
-        if (documents.length < 2)
-            return
-        const index = documents.indexOf(activeDocument)
-        activateDocument(documents[((index + step) % documents.length + documents.length) % documents.length])
-    }
-
-    function arrangeDocuments(mode) {
-        if (documents.length === 0)
-            return
-        workspaceMaximized = false
-        const rects = WindowLayout.arrangedRects(mode, documents.length, layout.workspace.width, layout.workspace.height)
-        for (let i = 0; i < rects.length; ++i) {
-            documents[i].windowedRect = rects[i]
-            if (mode === "cascade")
-                documents[i].z = ++nextStackOrder
-        }
-        activateDocument(activeDocument)
-    }
-
-    function arrangeIcons() {
-        let slot = 0
-        for (const document of documents) {
-            if (document.minimized)
-                document.minimizedSlot = slot++
-        }
-    }
-
-    function removeDocument(document) {
-        const index = documents.indexOf(document)
-        if (index < 0)
-            return
-        const rest = documents.slice()
-        rest.splice(index, 1)
-        documents = rest
-        if (activeDocument === document) {
-            activeDocument = null
-            if (rest.length > 0)
-                activateDocument(rest[Math.min(index, rest.length - 1)])
-        }
-        if (rest.length === 0) {
-            workspaceMaximized = true
-            operationError = ""
-            nextStackOrder = 0
-        }
-        document.inspector.destroy()
-        document.destroy()
     }
 
     function applyDisplaySettings(values) {
@@ -293,27 +199,9 @@ ApplicationWindow {
     // window is destroyed again and the editor's status returned on failure.
     function createDocument(url, importOnly) {
         const untitled = !url || String(url).length === 0
-        const made = placeDocument((editor) => untitled ? editor.newDocument()
+        const made = labelWindows.placeDocument((editor) => untitled ? editor.newDocument()
             : importOnly ? editor.importLegacyDocument(url) : editor.openDocument(url), untitled)
         return made
-    }
-
-    // A label window whose editor `load` fills; with `untitled` it takes the
-    // next "NONAME" number before it is shown.
-    function placeDocument(load, untitled) {
-        const document = documentComponent.createObject(layout.workspace, { windowedRect: cascadedRect(documents.length) })
-        const editor = document.editor
-        if (!load(editor)) {
-            const error = editor.status
-            document.inspector.destroy()
-            document.destroy()
-            return { document: null, error: error }
-        }
-        if (untitled)
-            document.untitledName = qsTr("NONAME ") + nextUntitled++
-        documents = documents.concat([document])
-        activateDocument(document)
-        return { document: document, error: "" }
     }
 
     function makeDocument(url, importOnly) {
@@ -326,7 +214,7 @@ ApplicationWindow {
     }
 
     function openEtikett(url) {
-        const shown = documentUsing(url)
+        const shown = labelWindows.documentUsing(url)
         if (shown)
             return activateDocument(shown)
         return makeDocument(url, false)
@@ -336,7 +224,7 @@ ApplicationWindow {
     function openEtiketten(urls) {
         const errors = []
         for (const url of urls) {
-            const shown = documentUsing(url)
+            const shown = labelWindows.documentUsing(url)
             if (shown) {
                 activateDocument(shown)
                 continue
@@ -354,6 +242,14 @@ ApplicationWindow {
         return errors.length === 0
     }
 
+    // The calls of the workspace that menus, scripts and tests reach through the window.
+    function activateDocument(document) { return labelWindows.activateDocument(document) }
+    function removeDocument(document) { labelWindows.removeDocument(document) }
+    function switchDocument(step) { labelWindows.switchDocument(step) }
+    function arrangeDocuments(mode) { labelWindows.arrangeDocuments(mode) }
+    function arrangeIcons() { labelWindows.arrangeIcons() }
+    function minimizeDocument(document) { labelWindows.minimizeDocument(document) }
+
     // ---- Label files, closing and quitting ----
 
     // The label windows still to be asked about while the program closes.
@@ -367,7 +263,7 @@ ApplicationWindow {
     function importEtikett(url) {
         if (program.editingLocked)
             return false
-        const shown = documentUsing(url)
+        const shown = labelWindows.documentUsing(url)
         if (!shown)
             return makeDocument(url, true)
         if (!shown.editor.legacyImportPending) {
@@ -407,12 +303,10 @@ ApplicationWindow {
     function importPdf(url, page, asGraphic, dpi) {
         if (!startupReady || program.editingLocked || pdfImportDocument)
             return false
-        const document = documentComponent.createObject(layout.workspace, { windowedRect: cascadedRect(documents.length),
-                                                                      importing: true })
+        const document = labelWindows.createWindow({ importing: true })
         if (!document.editor.importPdf(url, page, asGraphic, dpi)) {
             const error = document.editor.status
-            document.inspector.destroy()
-            document.destroy()
+            labelWindows.destroyWindow(document)
             reportError(error)
             return false
         }
@@ -428,16 +322,14 @@ ApplicationWindow {
         pdfImportProgress.close()
         if (!ok) {
             const error = document.editor.error ? document.editor.status : ""
-            document.inspector.destroy()
-            document.destroy()
+            labelWindows.destroyWindow(document)
             if (error.length > 0)
                 reportError(error)
             return
         }
         document.untitledName = document.editor.pdfImportName()
         document.importing = false
-        documents = documents.concat([document])
-        activateDocument(document)
+        labelWindows.addDocument(document)
         const skipped = document.editor.pdfImportSkipped()
         if (skipped > 0)
             showMessage(qsTr("Nicht übernommene PDF-Elemente: ") + skipped + "\n"
@@ -593,7 +485,7 @@ ApplicationWindow {
     }
 
     function saveTo(document, url) {
-        const other = documentUsing(url)
+        const other = labelWindows.documentUsing(url)
         if (other && other !== document) {
             reportError(qsTr("Dieses Etikett ist bereits in einem anderen Fenster geöffnet."))
             return false
@@ -809,7 +701,7 @@ ApplicationWindow {
         }
         if (startupFilePresent || documentCommandsBlocked)
             return
-        const document = startupFileMissing ? documentUsing(program.startupFile) : null
+        const document = startupFileMissing ? labelWindows.documentUsing(program.startupFile) : null
         startupFilePresent = true
         startupFileMissing = false
         if (!document) {
@@ -843,21 +735,6 @@ ApplicationWindow {
             pageSetupRequested(document)
         else
             objectPropertiesRequested(document, false)
-    }
-
-    function minimizeDocument(document) {
-        if (!document.minimized) {
-            workspaceMaximized = false
-            document.minimizedSlot = documents.filter((other) => other !== document && other.minimized).length
-        }
-        document.minimized = !document.minimized
-        activateDocument(document)
-    }
-
-    function maximizeDocument(document) {
-        activateDocument(document)
-        document.minimized = false
-        workspaceMaximized = !workspaceMaximized
     }
 
     // The object properties dialog, only for one selected object whose
@@ -1091,9 +968,10 @@ ApplicationWindow {
         onActivated: window.openHelp()
     }
 
-    Component {
-        id: documentComponent
-        LabelWindow { main: window }
+    Workspace {
+        id: labelWindows
+        main: window
+        container: layout.workspace
     }
 
     MainLayout {
