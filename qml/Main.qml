@@ -42,9 +42,6 @@ ApplicationWindow {
 
     property var startFiles: []
     property string operationError: ""
-    property string pendingOperation: ""
-    property var pendingDocument: null
-    property var saveTarget: null
     property var program: ({ editingLocked: false, savingLocked: false, startupEnabled: false, startupFile: "" })
     property bool startupFilePresent: false
     property bool startupFileMissing: false
@@ -65,17 +62,24 @@ ApplicationWindow {
     // Set while the program waits for the running prints before it closes.
     property bool quitAfterPrinting: false
 
-    // The label windows and the one in front (Workspace); its state as the
-    // window's own for the views and tests.
+    // The label windows and the one in front (Workspace) and the label files
+    // with closing and quitting (FileFlow); their state as the window's own
+    // for the views and tests.
     readonly property alias labelWindows: labelWindows
+    readonly property alias files: fileFlow
     property alias documents: labelWindows.documents
     property alias activeDocument: labelWindows.activeDocument
     property alias workspaceMaximized: labelWindows.maximized
     property alias nextStackOrder: labelWindows.nextStackOrder
     readonly property alias documentModel: labelWindows.documentModel
+    property alias pendingOperation: fileFlow.pendingOperation
+    property alias pendingDocument: fileFlow.pendingDocument
+    property alias saveTarget: fileFlow.saveTarget
+    property alias closingApproved: fileFlow.closingApproved
+    property alias newDocumentPending: fileFlow.newDocumentPending
     readonly property var view: activeDocument ? activeDocument.editor : emptyView
     readonly property var propertiesPanel: activeDocument ? activeDocument.inspector : null
-    readonly property bool documentCommandsBlocked: !startupReady || pendingOperation !== "" || saveTarget !== null
+    readonly property bool documentCommandsBlocked: !startupReady || fileFlow.busy
         || messageDialog.visible || modalDialogs.some((entry) => entry.dialog.visible)
     readonly property bool hasActivePrintTasks: printTasks.some((task) => task.running)
     readonly property bool editingText: activeFocusItem instanceof TextInput || activeFocusItem instanceof TextEdit
@@ -195,84 +199,25 @@ ApplicationWindow {
         return ""
     }
 
-    // A label window in the workspace, its label read (or a new one); the
-    // window is destroyed again and the editor's status returned on failure.
-    function createDocument(url, importOnly) {
-        const untitled = !url || String(url).length === 0
-        const made = labelWindows.placeDocument((editor) => untitled ? editor.newDocument()
-            : importOnly ? editor.importLegacyDocument(url) : editor.openDocument(url), untitled)
-        return made
-    }
-
-    function makeDocument(url, importOnly) {
-        if (!startupReady)
-            return false
-        const made = createDocument(url, importOnly === true)
-        if (!made.document)
-            reportError(made.error)
-        return made.document !== null
-    }
-
-    function openEtikett(url) {
-        const shown = labelWindows.documentUsing(url)
-        if (shown)
-            return activateDocument(shown)
-        return makeDocument(url, false)
-    }
-
-    // One message for all files that failed, each line naming its file.
-    function openEtiketten(urls) {
-        const errors = []
-        for (const url of urls) {
-            const shown = labelWindows.documentUsing(url)
-            if (shown) {
-                activateDocument(shown)
-                continue
-            }
-            if (!startupReady)
-                continue
-            const made = createDocument(url, false)
-            if (!made.document)
-                errors.push(qsTr("„%1“: ").arg(WindowLayout.fileName(url)) + made.error)
-        }
-        if (errors.length > 0)
-            reportError(errors.join("\n"))
-        else
-            operationError = ""
-        return errors.length === 0
-    }
-
-    // The calls of the workspace that menus, scripts and tests reach through the window.
+    // The calls of the window's units that menus, scripts and tests reach
+    // through the window.
     function activateDocument(document) { return labelWindows.activateDocument(document) }
     function removeDocument(document) { labelWindows.removeDocument(document) }
     function switchDocument(step) { labelWindows.switchDocument(step) }
     function arrangeDocuments(mode) { labelWindows.arrangeDocuments(mode) }
     function arrangeIcons() { labelWindows.arrangeIcons() }
     function minimizeDocument(document) { labelWindows.minimizeDocument(document) }
-
-    // ---- Label files, closing and quitting ----
-
-    // The label windows still to be asked about while the program closes.
-    property var quitQueue: []
-    // The unsaved labels have been dealt with; only running prints may still hold the close.
-    property bool closingApproved: false
-    // The new label window whose format dialog or wizard is open.
-    property var newDocumentPending: null
-    readonly property bool canSaveEtikett: !program.editingLocked && !program.savingLocked
-
-    function importEtikett(url) {
-        if (program.editingLocked)
-            return false
-        const shown = labelWindows.documentUsing(url)
-        if (!shown)
-            return makeDocument(url, true)
-        if (!shown.editor.legacyImportPending) {
-            reportError(qsTr("Diese Datei hat kein unterstütztes Altformat."))
-            return false
-        }
-        operationError = ""
-        return activateDocument(shown)
-    }
+    function makeDocument(url, importOnly) { return fileFlow.makeDocument(url, importOnly) }
+    function openEtikett(url) { return fileFlow.openEtikett(url) }
+    function importEtikett(url) { return fileFlow.importEtikett(url) }
+    function newEtikett() { return fileFlow.newEtikett() }
+    function newEtikettWizard() { return fileFlow.newEtikettWizard() }
+    function saveEtikett(document) { return fileFlow.saveEtikett(document) }
+    function saveTo(document, url) { return fileFlow.saveTo(document, url) }
+    function requestDocumentClose(document) { fileFlow.requestDocumentClose(document) }
+    function showOpenDialog() { return fileFlow.showOpenDialog() }
+    function showPdfExportDialog() { return fileFlow.showPdfExportDialog() }
+    function showGraphicExportDialog() { return fileFlow.showGraphicExportDialog() }
 
     // The page dialog opens once the pages are counted, off the GUI thread.
     function choosePdfPage(url) {
@@ -336,250 +281,6 @@ ApplicationWindow {
                         + qsTr("Die Grafikvariante zeigt die vollständige Seite."))
     }
 
-    function newEtikett() {
-        if (program.editingLocked || !makeDocument("", false))
-            return false
-        const editor = activeDocument.editor
-        if (editor.formatTemplateNames().indexOf("Standard") >= 0) {
-            const format = editor.loadNamedFormatTemplate("Standard")
-            if (format.labelWidth !== undefined)
-                editor.setPageSettings(format)
-        }
-        newDocumentPending = activeDocument
-        pageSetupDialog.load(editor.pageSettings)
-        pageSetupDialog.open()
-        return true
-    }
-
-    function newEtikettWizard() {
-        if (program.editingLocked || !makeDocument("", false))
-            return false
-        newDocumentPending = activeDocument
-        newLabelWizard.load()
-        newLabelWizard.open()
-        return true
-    }
-
-    // The label format of the active label (also the format of a new one).
-    function openPageSetup() {
-        if (!activeDocument || !panelCommitted())
-            return false
-        pageSetupDialog.load(view.pageSettings)
-        pageSetupDialog.open()
-        return true
-    }
-
-    function applyPageSetup(values) {
-        const editor = view
-        if (!editor.setPageSettings(values)) {
-            pageSetupDialog.presentError(editor.status)
-            return
-        }
-        if (newDocumentPending) {
-            // Kept quietly for the next new label; only a failure is news.
-            if (editor.saveNamedFormatTemplate("Standard", editor.pageSettings))
-                editor.clearStatus()
-            newDocumentPending = null
-        }
-        pageSetupDialog.close()
-    }
-
-    function finishWizard(values) {
-        const editor = newDocumentPending ? newDocumentPending.editor : view
-        if (!editor.setPageSettings(values)) {
-            newLabelWizard.message = editor.status
-            return
-        }
-        newDocumentPending = null
-        newLabelWizard.close()
-    }
-
-    // Cancelling the format of a new label creates no label.
-    function dropPendingDocument() {
-        const document = newDocumentPending
-        newDocumentPending = null
-        if (document)
-            removeDocument(document)
-    }
-
-    // The file choosers the menus open.
-    function showOpenDialog() {
-        fileDialogs.showOpen()
-        return true
-    }
-
-    function showImportDialog() {
-        if (program.editingLocked)
-            return false
-        fileDialogs.showImport()
-        return true
-    }
-
-    function showPdfFileDialog() {
-        if (program.editingLocked)
-            return false
-        fileDialogs.showPdf()
-        return true
-    }
-
-    function showPdfExportDialog() {
-        if (!activeDocument)
-            return false
-        fileDialogs.showPdfExport(activeDocument)
-        return true
-    }
-
-    function showGraphicExportDialog() {
-        if (!activeDocument || !panelCommitted())
-            return false
-        fileDialogs.showGraphicExport(activeDocument, view.selectedCount > 0)
-        return true
-    }
-
-    function showGraphicFileDialog() {
-        if (!activeDocument || program.editingLocked)
-            return false
-        fileDialogs.showGraphic()
-        return true
-    }
-
-    // The file proposed for a label window's output (the active one's by
-    // default): its name with `suffix`, "_Vyx" added when an imported old
-    // label is saved; an empty URL without a window.
-    function chooseOutput(suffix, document) {
-        const target = document ? document : activeDocument
-        if (!target)
-            return ""
-        let stem = (target.fileName.length > 0 ? target.fileName : target.untitledName).replace(/\.etk$/i, "")
-        if (suffix.toLowerCase() === ".etk" && target.editor.legacyImportPending)
-            stem += "_Vyx"
-        return target.editor.suggestedOutputFile(stem + suffix)
-    }
-
-    // The save dialog runs to its end here; cancelling it ends the pending operation.
-    function saveAs(document) {
-        if (!document || documents.indexOf(document) < 0 || saveTarget !== null)
-            return false
-        saveTarget = document
-        const file = fileDialogs.showSave(document)
-        if (String(file).length > 0)
-            saveDialogAccepted(file)
-        else
-            cancelSaveAs()
-        return true
-    }
-
-    function cancelSaveAs() {
-        saveTarget = null
-        resetPendingOperation()
-    }
-
-    function saveDialogAccepted(url) {
-        const document = saveTarget
-        saveTarget = null
-        emptyView.rememberFolder("labels", url)
-        if (document && documents.indexOf(document) >= 0 && saveTo(document, url))
-            Qt.callLater(runPendingOperation)
-        else
-            resetPendingOperation()
-    }
-
-    function saveTo(document, url) {
-        const other = labelWindows.documentUsing(url)
-        if (other && other !== document) {
-            reportError(qsTr("Dieses Etikett ist bereits in einem anderen Fenster geöffnet."))
-            return false
-        }
-        operationError = ""
-        if (!document.inspector.commitEdits() || !document.editor.saveDocument(url)) {
-            reportError(document.editor.status)
-            return false
-        }
-        return true
-    }
-
-    function saveEtikett(document) {
-        if (!document || documents.indexOf(document) < 0) {
-            resetPendingOperation()
-            return false
-        }
-        const editor = document.editor
-        if (!document.inspector.commitEdits()) {
-            reportError(editor.status)
-            resetPendingOperation()
-            return false
-        }
-        // Older files and imports keep their original: those go through the save dialog.
-        if (editor.sourceUrl.toString().length > 0 && editor.documentVersion >= 11 && !editor.legacyImportPending) {
-            if (!saveTo(document, editor.sourceUrl)) {
-                resetPendingOperation()
-                return false
-            }
-            runPendingOperation()
-            return true
-        }
-        if (!saveAs(document)) {
-            resetPendingOperation()
-            return false
-        }
-        return true
-    }
-
-    function requestDocumentClose(document) {
-        if (!document || documents.indexOf(document) < 0 || pendingOperation !== "" || saveTarget !== null)
-            return
-        if (!document.dirty) {
-            removeDocument(document)
-            return
-        }
-        pendingOperation = "document"
-        pendingDocument = document
-        unsavedDialog.ask(document.title)
-    }
-
-    function answerUnsaved(answer) {
-        if (answer === "save")
-            Qt.callLater(savePendingDocument)
-        else if (answer === "discard")
-            runPendingOperation()
-        else
-            resetPendingOperation()
-    }
-
-    function savePendingDocument() {
-        saveEtikett(pendingDocument)
-    }
-
-    function runPendingOperation() {
-        if (pendingOperation === "document") {
-            const document = pendingDocument
-            resetPendingOperation()
-            if (documents.indexOf(document) >= 0)
-                removeDocument(document)
-        } else if (pendingOperation === "quit") {
-            quitQueue = quitQueue.slice(1)
-            continueQuit()
-        }
-    }
-
-    function resetPendingOperation() {
-        pendingOperation = ""
-        pendingDocument = null
-        quitQueue = []
-    }
-
-    function continueQuit() {
-        quitQueue = quitQueue.filter((document) => documents.indexOf(document) >= 0 && document.dirty)
-        if (quitQueue.length > 0) {
-            pendingDocument = quitQueue[0]
-            unsavedDialog.ask(pendingDocument.title)
-            return
-        }
-        resetPendingOperation()
-        closingApproved = true
-        Qt.callLater(closeWindow)
-    }
-
     function finishPrintingAndQuit(cancel) {
         if (cancel) {
             for (const task of printTasks)
@@ -588,28 +289,28 @@ ApplicationWindow {
         quitAfterPrinting = true
         runningPrintsDialog.close()
         if (!hasActivePrintTasks)
-            Qt.callLater(closeWindow)
+            closeLater()
     }
 
     function closeWindow() {
         close()
     }
 
+    // One close however many flows ask for it in the same turn.
+    function closeLater() {
+        Qt.callLater(closeWindow)
+    }
+
     // Stays waiting to quit until the window is gone, so that nothing
     // finishing in the same turn (a waiting print request) starts anew.
     onHasActivePrintTasksChanged: {
         if (!hasActivePrintTasks && quitAfterPrinting)
-            Qt.callLater(closeWindow)
+            closeLater()
     }
 
     onClosing: (close) => {
-        if (documents.length > 0 && !closingApproved) {
+        if (!fileFlow.approveClose()) {
             close.accepted = false
-            if (pendingOperation !== "" || saveTarget !== null)
-                return
-            pendingOperation = "quit"
-            quitQueue = documents.filter((document) => document.dirty)
-            continueQuit()
             return
         }
         if (hasActivePrintTasks) {
@@ -622,30 +323,6 @@ ApplicationWindow {
         // Only a close that really happens stores where the window was.
         emptyView.saveWindowGeometry({ x: x, y: y, width: width, height: height,
                                        maximized: visibility === Window.Maximized })
-    }
-
-    LabelFileDialogs {
-        id: fileDialogs
-        main: window
-        programView: emptyView
-    }
-
-    PageSetupDialog {
-        id: pageSetupDialog
-        objectName: "pageSetupDialog"
-        editor: window.view
-        onApplyRequested: (values) => window.applyPageSetup(values)
-        onClosed: window.dropPendingDocument()
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "format" }])
-    }
-
-    NewLabelWizard {
-        id: newLabelWizard
-        objectName: "newLabelWizard"
-        editor: window.view
-        onSetupFinished: (values) => window.finishWizard(values)
-        onClosed: window.dropPendingDocument()
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "" }])
     }
 
     PdfImportDialog {
@@ -666,14 +343,6 @@ ApplicationWindow {
         Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "pdf-import" }])
     }
 
-    UnsavedChangesDialog {
-        id: unsavedDialog
-        objectName: "unsavedDialog"
-        canSave: window.canSaveEtikett
-        onAnswered: (answer) => window.answerUnsaved(answer)
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "" }])
-    }
-
     RunningPrintsDialog {
         id: runningPrintsDialog
         objectName: "runningPrintsDialog"
@@ -688,7 +357,7 @@ ApplicationWindow {
         startupDocumentsOpened = true
         startupReady = true
         if (startFiles.length > 0)
-            openEtiketten(startFiles)
+            fileFlow.openEtiketten(startFiles)
     }
 
     function checkStartupFile() {
@@ -705,7 +374,7 @@ ApplicationWindow {
         startupFilePresent = true
         startupFileMissing = false
         if (!document) {
-            openEtikett(program.startupFile)
+            fileFlow.openEtikett(program.startupFile)
         } else if (document.dirty) {
             activateDocument(document)
             reportError(qsTr("Das Startetikett wurde neu angelegt. Dieses Fenster enthält ungespeicherte Änderungen."))
@@ -907,7 +576,7 @@ ApplicationWindow {
         }
     }
     onObjectPropertiesRequested: (document, newObject) => showObjectProperties(newObject)
-    onPageSetupRequested: (document) => openPageSetup()
+    onPageSetupRequested: (document) => fileFlow.openPageSetup()
     onObjectMenuRequested: (document, position) => canvasMenu.openAt(document, position)
 
     menuBar: MainMenuBar {
@@ -972,6 +641,13 @@ ApplicationWindow {
         id: labelWindows
         main: window
         container: layout.workspace
+    }
+
+    FileFlow {
+        id: fileFlow
+        main: window
+        workspace: labelWindows
+        programView: emptyView
     }
 
     MainLayout {
