@@ -62,11 +62,12 @@ ApplicationWindow {
     // Set while the program waits for the running prints before it closes.
     property bool quitAfterPrinting: false
 
-    // The label windows and the one in front (Workspace) and the label files
-    // with closing and quitting (FileFlow); their state as the window's own
-    // for the views and tests.
+    // The label windows and the one in front (Workspace), the label files
+    // with closing and quitting (FileFlow) and PDF import (PdfImportFlow);
+    // their state as the window's own for the views and tests.
     readonly property alias labelWindows: labelWindows
     readonly property alias files: fileFlow
+    readonly property alias pdfImport: pdfImportFlow
     property alias documents: labelWindows.documents
     property alias activeDocument: labelWindows.activeDocument
     property alias workspaceMaximized: labelWindows.maximized
@@ -218,68 +219,7 @@ ApplicationWindow {
     function showOpenDialog() { return fileFlow.showOpenDialog() }
     function showPdfExportDialog() { return fileFlow.showPdfExportDialog() }
     function showGraphicExportDialog() { return fileFlow.showGraphicExportDialog() }
-
-    // The page dialog opens once the pages are counted, off the GUI thread.
-    function choosePdfPage(url) {
-        if (program.editingLocked)
-            return false
-        emptyView.countPdfPages(url)
-        return true
-    }
-
-    Connections {
-        target: emptyView
-        function onPdfPagesCounted(url, pages) {
-            if (program.editingLocked)
-                return
-            if (pages < 1) {
-                reportError(pages < 0 ? emptyView.status : qsTr("Die PDF-Datei enthält keine Seite."))
-                return
-            }
-            pdfImportDialog.load(url, pages)
-            pdfImportDialog.open()
-        }
-    }
-
-    // The label window whose editor imports a PDF page in the background;
-    // it joins the workspace when the import succeeded.
-    property var pdfImportDocument: null
-
-    function importPdf(url, page, asGraphic, dpi) {
-        if (!startupReady || program.editingLocked || pdfImportDocument)
-            return false
-        const document = labelWindows.createWindow({ importing: true })
-        if (!document.editor.importPdf(url, page, asGraphic, dpi)) {
-            const error = document.editor.status
-            labelWindows.destroyWindow(document)
-            reportError(error)
-            return false
-        }
-        pdfImportDocument = document
-        document.editor.pdfImportFinished.connect(finishPdfImport)
-        pdfImportProgress.open()
-        return true
-    }
-
-    function finishPdfImport(ok) {
-        const document = pdfImportDocument
-        pdfImportDocument = null
-        pdfImportProgress.close()
-        if (!ok) {
-            const error = document.editor.error ? document.editor.status : ""
-            labelWindows.destroyWindow(document)
-            if (error.length > 0)
-                reportError(error)
-            return
-        }
-        document.untitledName = document.editor.pdfImportName()
-        document.importing = false
-        labelWindows.addDocument(document)
-        const skipped = document.editor.pdfImportSkipped()
-        if (skipped > 0)
-            showMessage(qsTr("Nicht übernommene PDF-Elemente: ") + skipped + "\n"
-                        + qsTr("Die Grafikvariante zeigt die vollständige Seite."))
-    }
+    function choosePdfPage(url) { return pdfImportFlow.choosePdfPage(url) }
 
     function finishPrintingAndQuit(cancel) {
         if (cancel) {
@@ -323,24 +263,6 @@ ApplicationWindow {
         // Only a close that really happens stores where the window was.
         emptyView.saveWindowGeometry({ x: x, y: y, width: width, height: height,
                                        maximized: visibility === Window.Maximized })
-    }
-
-    PdfImportDialog {
-        id: pdfImportDialog
-        objectName: "pdfImportDialog"
-        onImportRequested: (source, page, asGraphic, dpi) => window.importPdf(source, page, asGraphic, dpi)
-        onHelpRequested: window.openHelp()
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "pdf-import" }])
-    }
-
-    PdfImportProgress {
-        id: pdfImportProgress
-        objectName: "pdfImportProgress"
-        onCancelRequested: {
-            if (window.pdfImportDocument)
-                window.pdfImportDocument.editor.cancelPdfImport()
-        }
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "pdf-import" }])
     }
 
     RunningPrintsDialog {
@@ -645,6 +567,13 @@ ApplicationWindow {
 
     FileFlow {
         id: fileFlow
+        main: window
+        workspace: labelWindows
+        programView: emptyView
+    }
+
+    PdfImportFlow {
+        id: pdfImportFlow
         main: window
         workspace: labelWindows
         programView: emptyView
