@@ -1,8 +1,11 @@
-// The main window: its state and the functions its commands call. What it
-// shows is in main/: MainLayout (tool bars, workspace of label windows, side
-// panels, record and status bar), LabelWindow (one label with its canvas and
-// inspector), the menus, actions and dialogs, and its ProgramPalette. A
-// hidden LabelView (emptyView) answers the program-wide calls.
+// The main window and its parts. What it shows is in main/: MainLayout (tool
+// bars, workspace of label windows, side panels, record and status bar),
+// LabelWindow (one label with its canvas and inspector), the menus, actions
+// and dialogs, and its ProgramPalette. What it does is in units of its own:
+// Workspace (the label windows and the one in front), FileFlow (new, open,
+// import, save, close and quit with unsaved labels), PdfImportFlow and
+// PrintFlow (print dialog, print tasks, preview, quitting while printing).
+// A hidden LabelView (emptyView) answers the program-wide calls.
 //
 // objectNames the tests drive: emptyView, workspace, workspaceEmpty,
 // documentTabs, documentTab, restoreWorkspaceButton, inspectorHost,
@@ -19,7 +22,8 @@
 // `actions` and `objectActions`), shown by the menu bar, the tool bars
 // (toolNew, toolAlign0…, toolSelect…) and the canvas context menu; the
 // dialogs they open are in MainDialogs (property `dialogs`).
-// Dialogs of the file commands: pageSetupDialog, newLabelWizard (wizardPrinter,
+// Dialogs of the file commands (in FileFlow, PdfImportFlow and PrintFlow):
+// pageSetupDialog, newLabelWizard (wizardPrinter,
 // wizardRoll, wizardSheet, wizardLabelWidth, wizardLabelHeight, wizardPaper,
 // wizardColumns, wizardRows, wizardSummary, wizardMessage, wizardBack,
 // wizardNext, wizardCancel), pdfImportDialog, pdfImportProgress (pdfImportBusy,
@@ -55,19 +59,14 @@ ApplicationWindow {
     // Dialogs that block the document commands while visible, with their help
     // topics ({dialog, topic}); the dialogs of the window register here.
     property var modalDialogs: []
-    // Print tasks shown as progress panels, in the order they started; a
-    // task stays until its panel is dismissed or the print dialog releases it.
-    property var printTasks: []
-    readonly property var printTaskTitles: new Map()
-    // Set while the program waits for the running prints before it closes.
-    property bool quitAfterPrinting: false
 
-    // The label windows and the one in front (Workspace), the label files
-    // with closing and quitting (FileFlow) and PDF import (PdfImportFlow);
-    // their state as the window's own for the views and tests.
+    // The label windows (Workspace), the label files with closing and
+    // quitting (FileFlow), PDF import (PdfImportFlow) and printing
+    // (PrintFlow); their state as the window's own for the views and tests.
     readonly property alias labelWindows: labelWindows
     readonly property alias files: fileFlow
     readonly property alias pdfImport: pdfImportFlow
+    readonly property alias printing: printFlow
     property alias documents: labelWindows.documents
     property alias activeDocument: labelWindows.activeDocument
     property alias workspaceMaximized: labelWindows.maximized
@@ -78,11 +77,13 @@ ApplicationWindow {
     property alias saveTarget: fileFlow.saveTarget
     property alias closingApproved: fileFlow.closingApproved
     property alias newDocumentPending: fileFlow.newDocumentPending
+    property alias printTasks: printFlow.printTasks
+    property alias quitAfterPrinting: printFlow.quitAfterPrinting
+    readonly property alias hasActivePrintTasks: printFlow.hasActivePrintTasks
     readonly property var view: activeDocument ? activeDocument.editor : emptyView
     readonly property var propertiesPanel: activeDocument ? activeDocument.inspector : null
     readonly property bool documentCommandsBlocked: !startupReady || fileFlow.busy
         || messageDialog.visible || modalDialogs.some((entry) => entry.dialog.visible)
-    readonly property bool hasActivePrintTasks: printTasks.some((task) => task.running)
     readonly property bool editingText: activeFocusItem instanceof TextInput || activeFocusItem instanceof TextEdit
     readonly property var zoomLevels: [
         { name: qsTr("Seite einpassen"), value: 0 }, { name: "30 %", value: 30 }, { name: "50 %", value: 50 },
@@ -200,36 +201,14 @@ ApplicationWindow {
         return ""
     }
 
-    // The calls of the window's units that menus, scripts and tests reach
-    // through the window.
-    function activateDocument(document) { return labelWindows.activateDocument(document) }
-    function removeDocument(document) { labelWindows.removeDocument(document) }
-    function switchDocument(step) { labelWindows.switchDocument(step) }
-    function arrangeDocuments(mode) { labelWindows.arrangeDocuments(mode) }
-    function arrangeIcons() { labelWindows.arrangeIcons() }
-    function minimizeDocument(document) { labelWindows.minimizeDocument(document) }
-    function makeDocument(url, importOnly) { return fileFlow.makeDocument(url, importOnly) }
-    function openEtikett(url) { return fileFlow.openEtikett(url) }
-    function importEtikett(url) { return fileFlow.importEtikett(url) }
-    function newEtikett() { return fileFlow.newEtikett() }
-    function newEtikettWizard() { return fileFlow.newEtikettWizard() }
-    function saveEtikett(document) { return fileFlow.saveEtikett(document) }
-    function saveTo(document, url) { return fileFlow.saveTo(document, url) }
-    function requestDocumentClose(document) { fileFlow.requestDocumentClose(document) }
-    function showOpenDialog() { return fileFlow.showOpenDialog() }
-    function showPdfExportDialog() { return fileFlow.showPdfExportDialog() }
-    function showGraphicExportDialog() { return fileFlow.showGraphicExportDialog() }
-    function choosePdfPage(url) { return pdfImportFlow.choosePdfPage(url) }
-
-    function finishPrintingAndQuit(cancel) {
-        if (cancel) {
-            for (const task of printTasks)
-                task.cancel()
+    onClosing: (close) => {
+        if (!fileFlow.approveClose() || !printFlow.approveClose()) {
+            close.accepted = false
+            return
         }
-        quitAfterPrinting = true
-        runningPrintsDialog.close()
-        if (!hasActivePrintTasks)
-            closeLater()
+        // Only a close that really happens stores where the window was.
+        emptyView.saveWindowGeometry({ x: x, y: y, width: width, height: height,
+                                       maximized: visibility === Window.Maximized })
     }
 
     function closeWindow() {
@@ -239,38 +218,6 @@ ApplicationWindow {
     // One close however many flows ask for it in the same turn.
     function closeLater() {
         Qt.callLater(closeWindow)
-    }
-
-    // Stays waiting to quit until the window is gone, so that nothing
-    // finishing in the same turn (a waiting print request) starts anew.
-    onHasActivePrintTasksChanged: {
-        if (!hasActivePrintTasks && quitAfterPrinting)
-            closeLater()
-    }
-
-    onClosing: (close) => {
-        if (!fileFlow.approveClose()) {
-            close.accepted = false
-            return
-        }
-        if (hasActivePrintTasks) {
-            close.accepted = false
-            if (!quitAfterPrinting)
-                runningPrintsDialog.open()
-            return
-        }
-        quitAfterPrinting = false
-        // Only a close that really happens stores where the window was.
-        emptyView.saveWindowGeometry({ x: x, y: y, width: width, height: height,
-                                       maximized: visibility === Window.Maximized })
-    }
-
-    RunningPrintsDialog {
-        id: runningPrintsDialog
-        objectName: "runningPrintsDialog"
-        onQuitRequested: (cancel) => window.finishPrintingAndQuit(cancel)
-        onRejected: window.closingApproved = false
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "" }])
     }
 
     function openStartupDocuments() {
@@ -357,123 +304,37 @@ ApplicationWindow {
             target[option] = value
     }
 
-    // ---- Printing: the print dialog (after the running print of the same
-    // label when there is one), all records at once, the print tasks with
-    // their progress panels, and the print preview.
+    // The calls of the window's units that menus, scripts and tests reach
+    // through the window.
+    function activateDocument(document) { return labelWindows.activateDocument(document) }
+    function removeDocument(document) { labelWindows.removeDocument(document) }
+    function switchDocument(step) { labelWindows.switchDocument(step) }
+    function arrangeDocuments(mode) { labelWindows.arrangeDocuments(mode) }
+    function arrangeIcons() { labelWindows.arrangeIcons() }
+    function minimizeDocument(document) { labelWindows.minimizeDocument(document) }
+    function makeDocument(url, importOnly) { return fileFlow.makeDocument(url, importOnly) }
+    function openEtikett(url) { return fileFlow.openEtikett(url) }
+    function importEtikett(url) { return fileFlow.importEtikett(url) }
+    function newEtikett() { return fileFlow.newEtikett() }
+    function newEtikettWizard() { return fileFlow.newEtikettWizard() }
+    function saveEtikett(document) { return fileFlow.saveEtikett(document) }
+    function saveTo(document, url) { return fileFlow.saveTo(document, url) }
+    function requestDocumentClose(document) { fileFlow.requestDocumentClose(document) }
+    function showOpenDialog() { return fileFlow.showOpenDialog() }
+    function showPdfExportDialog() { return fileFlow.showPdfExportDialog() }
+    function showGraphicExportDialog() { return fileFlow.showGraphicExportDialog() }
+    function choosePdfPage(url) { return pdfImportFlow.choosePdfPage(url) }
+    function openPrint(withRecords, withLinks, recordNumbers) {
+        return printFlow.openPrint(withRecords, withLinks, recordNumbers)
+    }
+    function printRecordsDirectly() { return printFlow.printRecordsDirectly() }
+    function openLabelPreview() { return printFlow.openLabelPreview() }
+    function previewPrint(options) { printFlow.previewPrint(options) }
+    function addPrintTask(task) { printFlow.addPrintTask(task) }
 
     // The preview's "PDF exportieren…": the PDF export dialog of the active label.
     signal pdfExportRequested()
     onPdfExportRequested: showPdfExportDialog()
-
-    function openPrint(withRecords, withLinks, recordNumbers) {
-        if (!activeDocument || quitAfterPrinting || !panelCommitted())
-            return false
-        const numbers = recordNumbers ? recordNumbers : []
-        if (view.printing)
-            printWaitDialog.wait(activeDocument, withRecords === true, withLinks === true, numbers)
-        else {
-            printDialog.load(withRecords === true, withLinks === true, numbers)
-            printDialog.open()
-        }
-        return true
-    }
-
-    // Only while the requesting label is still the one in front.
-    function printAfterWaiting(request) {
-        if (request && request.document === activeDocument && !quitAfterPrinting)
-            openPrint(request.withRecords, request.withLinks, request.recordNumbers)
-    }
-
-    // Every record once, from the start of the sheet, on the label's own
-    // printer when it is installed, else on the default printer.
-    function printRecordsDirectly() {
-        if (!activeDocument || quitAfterPrinting || !panelCommitted())
-            return false
-        if (view.printing)
-            return openPrint(true, false)
-        const stored = String(view.pageSettings.printerName || "")
-        const printer = stored.length > 0 && view.printerNames().indexOf(stored) >= 0 ? stored : view.defaultPrinterName()
-        if (printer.length === 0) {
-            reportError(qsTr("Kein Drucker verfügbar."))
-            return false
-        }
-        const task = view.startPrint(printer, {
-            quantity: 1, startSlot: 1, firstRecord: 0, recordCount: -1, recordNumbers: [], useDatabase: true,
-            includeLinkedLabels: false, rotation: 0, driverResolution: -1, driverDuplex: -1, driverColor: -1,
-            inputValues: {}, linkedInputValues: {}, linkedQuantities: {}
-        })
-        if (!task) {
-            reportError(view.status)
-            return false
-        }
-        addPrintTask(task)
-        return true
-    }
-
-    // A task's panel names the label as its tab does ("NONAME 1"), not by
-    // the file name the label would get.
-    function addPrintTask(task) {
-        if (activeDocument)
-            printTaskTitles.set(task, activeDocument.title)
-        printTasks = printTasks.concat([task])
-    }
-
-    function printTaskTitle(task) {
-        return printTaskTitles.has(task) ? printTaskTitles.get(task) : task.title
-    }
-
-    function dismissPrintTask(task) {
-        printTaskTitles.delete(task)
-        printTasks = printTasks.filter((entry) => entry !== task)
-        task.dismiss()
-    }
-
-    // The pages of a job prepared with the print dialog's options.
-    function previewPrint(options) {
-        const editor = view
-        const pages = editor.preparePrintPreview(options)
-        if (pages > 0)
-            printPreviewDialog.showJob(editor, pages)
-        else
-            printDialog.showError = true
-    }
-
-    // The open label as it prints (the preview action).
-    function openLabelPreview() {
-        if (!activeDocument || !panelCommitted())
-            return false
-        const url = view.printPreviewImage()
-        if (String(url).length === 0)
-            return false
-        printPreviewDialog.showLabel(url)
-        return true
-    }
-
-    PrintJobDialog {
-        id: printDialog
-        editor: window.view
-        onPrintStarted: (task) => window.addPrintTask(task)
-        onScanTaskReleased: (task) => window.dismissPrintTask(task)
-        onPreviewRequested: (options) => window.previewPrint(options)
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: printDialog, topic: "druck" }])
-    }
-
-    PrintWaitDialog {
-        id: printWaitDialog
-        width: Math.min(560, window.width - 24)
-        onPrintFinished: (request) => window.printAfterWaiting(request)
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: printWaitDialog, topic: "" }])
-    }
-
-    PrintPreviewDialog {
-        id: printPreviewDialog
-        width: Math.min(880, window.width - 40)
-        height: Math.min(690, window.height - 52)
-        documentTitle: window.activeDocument ? window.activeDocument.title : ""
-        onPrintRequested: window.openPrint(false, false)
-        onPdfExportRequested: window.pdfExportRequested()
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: printPreviewDialog, topic: "druck" }])
-    }
 
     PrintProgressColumn {
         z: 50
@@ -481,9 +342,9 @@ ApplicationWindow {
         anchors.bottom: parent.bottom
         anchors.margins: 12
         width: Math.min(350, window.width - 24)
-        tasks: window.printTasks
-        titleOf: (task) => window.printTaskTitle(task)
-        onDismissed: (task) => window.dismissPrintTask(task)
+        tasks: printFlow.printTasks
+        titleOf: (task) => printFlow.printTaskTitle(task)
+        onDismissed: (task) => printFlow.dismissPrintTask(task)
     }
 
     onActiveChanged: if (active) highContrast = emptyView.highContrast()
@@ -577,6 +438,11 @@ ApplicationWindow {
         main: window
         workspace: labelWindows
         programView: emptyView
+    }
+
+    PrintFlow {
+        id: printFlow
+        main: window
     }
 
     MainLayout {
