@@ -1,8 +1,11 @@
-// The main window: its state and the functions its commands call. What it
-// shows is in main/: MainLayout (tool bars, workspace of label windows, side
-// panels, record and status bar), LabelWindow (one label with its canvas and
-// inspector), the menus, actions and dialogs, and its ProgramPalette. A
-// hidden LabelView (emptyView) answers the program-wide calls.
+// The main window and its parts. What it shows is in main/: MainLayout (tool
+// bars, workspace of label windows, side panels, record and status bar),
+// LabelWindow (one label with its canvas and inspector), the menus, actions
+// and dialogs, and its ProgramPalette. What it does is in units of its own:
+// Workspace (the label windows and the one in front), FileFlow (new, open,
+// import, save, close and quit with unsaved labels), PdfImportFlow and
+// PrintFlow (print dialog, print tasks, preview, quitting while printing).
+// A hidden LabelView (emptyView) answers the program-wide calls.
 //
 // objectNames the tests drive: emptyView, workspace, workspaceEmpty,
 // documentTabs, documentTab, restoreWorkspaceButton, inspectorHost,
@@ -19,7 +22,8 @@
 // `actions` and `objectActions`), shown by the menu bar, the tool bars
 // (toolNew, toolAlign0…, toolSelect…) and the canvas context menu; the
 // dialogs they open are in MainDialogs (property `dialogs`).
-// Dialogs of the file commands: pageSetupDialog, newLabelWizard (wizardPrinter,
+// Dialogs of the file commands (in FileFlow, PdfImportFlow and PrintFlow):
+// pageSetupDialog, newLabelWizard (wizardPrinter,
 // wizardRoll, wizardSheet, wizardLabelWidth, wizardLabelHeight, wizardPaper,
 // wizardColumns, wizardRows, wizardSummary, wizardMessage, wizardBack,
 // wizardNext, wizardCancel), pdfImportDialog, pdfImportProgress (pdfImportBusy,
@@ -42,15 +46,7 @@ ApplicationWindow {
     id: window
 
     property var startFiles: []
-    property var documents: []
-    property var activeDocument: null
-    property bool workspaceMaximized: true
-    property int nextStackOrder: 0
-    property int nextUntitled: 1
     property string operationError: ""
-    property string pendingOperation: ""
-    property var pendingDocument: null
-    property var saveTarget: null
     property var program: ({ editingLocked: false, savingLocked: false, startupEnabled: false, startupFile: "" })
     property bool startupFilePresent: false
     property bool startupFileMissing: false
@@ -64,21 +60,31 @@ ApplicationWindow {
     // Dialogs that block the document commands while visible, with their help
     // topics ({dialog, topic}); the dialogs of the window register here.
     property var modalDialogs: []
-    // Print tasks shown as progress panels, in the order they started; a
-    // task stays until its panel is dismissed or the print dialog releases it.
-    property var printTasks: []
-    readonly property var printTaskTitles: new Map()
-    // Set while the program waits for the running prints before it closes.
-    property bool quitAfterPrinting: false
 
-    // The label windows as a list model, for views of them that must not be
-    // made anew whenever a window opens or closes (tabs, the window menu).
-    readonly property alias documentModel: documentList
+    // The label windows (Workspace), the label files with closing and
+    // quitting (FileFlow), PDF import (PdfImportFlow) and printing
+    // (PrintFlow); their state as the window's own for the views and tests.
+    readonly property alias labelWindows: labelWindows
+    readonly property alias files: fileFlow
+    readonly property alias pdfImport: pdfImportFlow
+    readonly property alias printing: printFlow
+    property alias documents: labelWindows.documents
+    property alias activeDocument: labelWindows.activeDocument
+    property alias workspaceMaximized: labelWindows.maximized
+    property alias nextStackOrder: labelWindows.nextStackOrder
+    readonly property alias documentModel: labelWindows.documentModel
+    property alias pendingOperation: fileFlow.pendingOperation
+    property alias pendingDocument: fileFlow.pendingDocument
+    property alias saveTarget: fileFlow.saveTarget
+    property alias closingApproved: fileFlow.closingApproved
+    property alias newDocumentPending: fileFlow.newDocumentPending
+    property alias printTasks: printFlow.printTasks
+    property alias quitAfterPrinting: printFlow.quitAfterPrinting
+    readonly property alias hasActivePrintTasks: printFlow.hasActivePrintTasks
     readonly property var view: activeDocument ? activeDocument.editor : emptyView
     readonly property var propertiesPanel: activeDocument ? activeDocument.inspector : null
-    readonly property bool documentCommandsBlocked: !startupReady || pendingOperation !== "" || saveTarget !== null
+    readonly property bool documentCommandsBlocked: !startupReady || fileFlow.busy
         || messageDialog.visible || modalDialogs.some((entry) => entry.dialog.visible)
-    readonly property bool hasActivePrintTasks: printTasks.some((task) => task.running)
     readonly property bool editingText: activeFocusItem instanceof TextInput || activeFocusItem instanceof TextEdit
     readonly property var zoomLevels: [
         { name: qsTr("Seite einpassen"), value: 0 }, { name: "30 %", value: 30 }, { name: "50 %", value: 50 },
@@ -119,23 +125,6 @@ ApplicationWindow {
         highContrast: window.highContrast
     }
 
-    ListModel {
-        id: documentList
-    }
-
-    // Windows are only appended and removed; the model follows with one
-    // change per window.
-    onDocumentsChanged: {
-        for (let i = documentList.count - 1; i >= 0; --i) {
-            if (documents.indexOf(documentList.get(i).document) < 0)
-                documentList.remove(i)
-        }
-        for (let i = 0; i < documents.length; ++i) {
-            if (i >= documentList.count || documentList.get(i).document !== documents[i])
-                documentList.insert(i, { document: documents[i] })
-        }
-    }
-
     LabelView {
         id: emptyView
         objectName: "emptyView"
@@ -171,83 +160,6 @@ ApplicationWindow {
 
     function showMessage(text) {
         messageDialog.show(text)
-    }
-
-    function activateDocument(document) {
-        if (!document || documents.indexOf(document) < 0)
-            return false
-        if (activeDocument !== document) {
-            activeDocument = document
-            operationError = ""
-            document.editor.syncVariableDirectory()
-        }
-        document.z = ++nextStackOrder
-        document.editor.forceActiveFocus()
-        return true
-    }
-
-    function documentUsing(url) {
-        const identity = emptyView.documentFileIdentity(url)
-        if (identity.length === 0)
-            return null
-        for (const document of documents) {
-            if (document.fileIdentity === identity)
-                return document
-        }
-        return null
-    }
-
-    function cascadedRect(index) {
-        return WindowLayout.cascadedRect(index, layout.workspace.width, layout.workspace.height)
-    }
-
-    function switchDocument(step) {
-        if (documents.length < 2)
-            return
-        const index = documents.indexOf(activeDocument)
-        activateDocument(documents[((index + step) % documents.length + documents.length) % documents.length])
-    }
-
-    function arrangeDocuments(mode) {
-        if (documents.length === 0)
-            return
-        workspaceMaximized = false
-        const rects = WindowLayout.arrangedRects(mode, documents.length, layout.workspace.width, layout.workspace.height)
-        for (let i = 0; i < rects.length; ++i) {
-            documents[i].windowedRect = rects[i]
-            if (mode === "cascade")
-                documents[i].z = ++nextStackOrder
-        }
-        activateDocument(activeDocument)
-    }
-
-    function arrangeIcons() {
-        let slot = 0
-        for (const document of documents) {
-            if (document.minimized)
-                document.minimizedSlot = slot++
-        }
-    }
-
-    function removeDocument(document) {
-        const index = documents.indexOf(document)
-        if (index < 0)
-            return
-        const rest = documents.slice()
-        rest.splice(index, 1)
-        documents = rest
-        if (activeDocument === document) {
-            activeDocument = null
-            if (rest.length > 0)
-                activateDocument(rest[Math.min(index, rest.length - 1)])
-        }
-        if (rest.length === 0) {
-            workspaceMaximized = true
-            operationError = ""
-            nextStackOrder = 0
-        }
-        document.inspector.destroy()
-        document.destroy()
     }
 
     function applyDisplaySettings(values) {
@@ -290,510 +202,23 @@ ApplicationWindow {
         return ""
     }
 
-    // A label window in the workspace, its label read (or a new one); the
-    // window is destroyed again and the editor's status returned on failure.
-    function createDocument(url, importOnly) {
-        const untitled = !url || String(url).length === 0
-        const made = placeDocument((editor) => untitled ? editor.newDocument()
-            : importOnly ? editor.importLegacyDocument(url) : editor.openDocument(url), untitled)
-        return made
-    }
-
-    // A label window whose editor `load` fills; with `untitled` it takes the
-    // next "NONAME" number before it is shown.
-    function placeDocument(load, untitled) {
-        const document = documentComponent.createObject(layout.workspace, { windowedRect: cascadedRect(documents.length) })
-        const editor = document.editor
-        if (!load(editor)) {
-            const error = editor.status
-            document.inspector.destroy()
-            document.destroy()
-            return { document: null, error: error }
-        }
-        if (untitled)
-            document.untitledName = qsTr("NONAME ") + nextUntitled++
-        documents = documents.concat([document])
-        activateDocument(document)
-        return { document: document, error: "" }
-    }
-
-    function makeDocument(url, importOnly) {
-        if (!startupReady)
-            return false
-        const made = createDocument(url, importOnly === true)
-        if (!made.document)
-            reportError(made.error)
-        return made.document !== null
-    }
-
-    function openEtikett(url) {
-        const shown = documentUsing(url)
-        if (shown)
-            return activateDocument(shown)
-        return makeDocument(url, false)
-    }
-
-    // One message for all files that failed, each line naming its file.
-    function openEtiketten(urls) {
-        const errors = []
-        for (const url of urls) {
-            const shown = documentUsing(url)
-            if (shown) {
-                activateDocument(shown)
-                continue
-            }
-            if (!startupReady)
-                continue
-            const made = createDocument(url, false)
-            if (!made.document)
-                errors.push(qsTr("„%1“: ").arg(WindowLayout.fileName(url)) + made.error)
-        }
-        if (errors.length > 0)
-            reportError(errors.join("\n"))
-        else
-            operationError = ""
-        return errors.length === 0
-    }
-
-    // ---- Label files, closing and quitting ----
-
-    // The label windows still to be asked about while the program closes.
-    property var quitQueue: []
-    // The unsaved labels have been dealt with; only running prints may still hold the close.
-    property bool closingApproved: false
-    // The new label window whose format dialog or wizard is open.
-    property var newDocumentPending: null
-    readonly property bool canSaveEtikett: !program.editingLocked && !program.savingLocked
-
-    function importEtikett(url) {
-        if (program.editingLocked)
-            return false
-        const shown = documentUsing(url)
-        if (!shown)
-            return makeDocument(url, true)
-        if (!shown.editor.legacyImportPending) {
-            reportError(qsTr("Diese Datei hat kein unterstütztes Altformat."))
-            return false
-        }
-        operationError = ""
-        return activateDocument(shown)
-    }
-
-    // The page dialog opens once the pages are counted, off the GUI thread.
-    function choosePdfPage(url) {
-        if (program.editingLocked)
-            return false
-        emptyView.countPdfPages(url)
-        return true
-    }
-
-    Connections {
-        target: emptyView
-        function onPdfPagesCounted(url, pages) {
-            if (program.editingLocked)
-                return
-            if (pages < 1) {
-                reportError(pages < 0 ? emptyView.status : qsTr("Die PDF-Datei enthält keine Seite."))
-                return
-            }
-            pdfImportDialog.load(url, pages)
-            pdfImportDialog.open()
-        }
-    }
-
-    // The label window whose editor imports a PDF page in the background;
-    // it joins the workspace when the import succeeded.
-    property var pdfImportDocument: null
-
-    function importPdf(url, page, asGraphic, dpi) {
-        if (!startupReady || program.editingLocked || pdfImportDocument)
-            return false
-        const document = documentComponent.createObject(layout.workspace, { windowedRect: cascadedRect(documents.length),
-                                                                      importing: true })
-        if (!document.editor.importPdf(url, page, asGraphic, dpi)) {
-            const error = document.editor.status
-            document.inspector.destroy()
-            document.destroy()
-            reportError(error)
-            return false
-        }
-        pdfImportDocument = document
-        document.editor.pdfImportFinished.connect(finishPdfImport)
-        pdfImportProgress.open()
-        return true
-    }
-
-    function finishPdfImport(ok) {
-        const document = pdfImportDocument
-        pdfImportDocument = null
-        pdfImportProgress.close()
-        if (!ok) {
-            const error = document.editor.error ? document.editor.status : ""
-            document.inspector.destroy()
-            document.destroy()
-            if (error.length > 0)
-                reportError(error)
+    onClosing: (close) => {
+        if (!fileFlow.approveClose() || !printFlow.approveClose()) {
+            close.accepted = false
             return
         }
-        document.untitledName = document.editor.pdfImportName()
-        document.importing = false
-        documents = documents.concat([document])
-        activateDocument(document)
-        const skipped = document.editor.pdfImportSkipped()
-        if (skipped > 0)
-            showMessage(qsTr("Nicht übernommene PDF-Elemente: ") + skipped + "\n"
-                        + qsTr("Die Grafikvariante zeigt die vollständige Seite."))
-    }
-
-    function newEtikett() {
-        if (program.editingLocked || !makeDocument("", false))
-            return false
-        const editor = activeDocument.editor
-        if (editor.formatTemplateNames().indexOf("Standard") >= 0) {
-            const format = editor.loadNamedFormatTemplate("Standard")
-            if (format.labelWidth !== undefined)
-                editor.setPageSettings(format)
-        }
-        newDocumentPending = activeDocument
-        pageSetupDialog.load(editor.pageSettings)
-        pageSetupDialog.open()
-        return true
-    }
-
-    function newEtikettWizard() {
-        if (program.editingLocked || !makeDocument("", false))
-            return false
-        newDocumentPending = activeDocument
-        newLabelWizard.load()
-        newLabelWizard.open()
-        return true
-    }
-
-    // The label format of the active label (also the format of a new one).
-    function openPageSetup() {
-        if (!activeDocument || !panelCommitted())
-            return false
-        pageSetupDialog.load(view.pageSettings)
-        pageSetupDialog.open()
-        return true
-    }
-
-    function applyPageSetup(values) {
-        const editor = view
-        if (!editor.setPageSettings(values)) {
-            pageSetupDialog.presentError(editor.status)
-            return
-        }
-        if (newDocumentPending) {
-            // Kept quietly for the next new label; only a failure is news.
-            if (editor.saveNamedFormatTemplate("Standard", editor.pageSettings))
-                editor.clearStatus()
-            newDocumentPending = null
-        }
-        pageSetupDialog.close()
-    }
-
-    function finishWizard(values) {
-        const editor = newDocumentPending ? newDocumentPending.editor : view
-        if (!editor.setPageSettings(values)) {
-            newLabelWizard.message = editor.status
-            return
-        }
-        newDocumentPending = null
-        newLabelWizard.close()
-    }
-
-    // Cancelling the format of a new label creates no label.
-    function dropPendingDocument() {
-        const document = newDocumentPending
-        newDocumentPending = null
-        if (document)
-            removeDocument(document)
-    }
-
-    // The file choosers the menus open.
-    function showOpenDialog() {
-        fileDialogs.showOpen()
-        return true
-    }
-
-    function showImportDialog() {
-        if (program.editingLocked)
-            return false
-        fileDialogs.showImport()
-        return true
-    }
-
-    function showPdfFileDialog() {
-        if (program.editingLocked)
-            return false
-        fileDialogs.showPdf()
-        return true
-    }
-
-    function showPdfExportDialog() {
-        if (!activeDocument)
-            return false
-        fileDialogs.showPdfExport(activeDocument)
-        return true
-    }
-
-    function showGraphicExportDialog() {
-        if (!activeDocument || !panelCommitted())
-            return false
-        fileDialogs.showGraphicExport(activeDocument, view.selectedCount > 0)
-        return true
-    }
-
-    function showGraphicFileDialog() {
-        if (!activeDocument || program.editingLocked)
-            return false
-        fileDialogs.showGraphic()
-        return true
-    }
-
-    // The file proposed for a label window's output (the active one's by
-    // default): its name with `suffix`, "_Vyx" added when an imported old
-    // label is saved; an empty URL without a window.
-    function chooseOutput(suffix, document) {
-        const target = document ? document : activeDocument
-        if (!target)
-            return ""
-        let stem = (target.fileName.length > 0 ? target.fileName : target.untitledName).replace(/\.etk$/i, "")
-        if (suffix.toLowerCase() === ".etk" && target.editor.legacyImportPending)
-            stem += "_Vyx"
-        return target.editor.suggestedOutputFile(stem + suffix)
-    }
-
-    // The save dialog runs to its end here; cancelling it ends the pending operation.
-    function saveAs(document) {
-        if (!document || documents.indexOf(document) < 0 || saveTarget !== null)
-            return false
-        saveTarget = document
-        const file = fileDialogs.showSave(document)
-        if (String(file).length > 0)
-            saveDialogAccepted(file)
-        else
-            cancelSaveAs()
-        return true
-    }
-
-    function cancelSaveAs() {
-        saveTarget = null
-        resetPendingOperation()
-    }
-
-    function saveDialogAccepted(url) {
-        const document = saveTarget
-        saveTarget = null
-        emptyView.rememberFolder("labels", url)
-        if (document && documents.indexOf(document) >= 0 && saveTo(document, url))
-            Qt.callLater(runPendingOperation)
-        else
-            resetPendingOperation()
-    }
-
-    function saveTo(document, url) {
-        const other = documentUsing(url)
-        if (other && other !== document) {
-            reportError(qsTr("Dieses Etikett ist bereits in einem anderen Fenster geöffnet."))
-            return false
-        }
-        operationError = ""
-        if (!document.inspector.commitEdits() || !document.editor.saveDocument(url)) {
-            reportError(document.editor.status)
-            return false
-        }
-        return true
-    }
-
-    function saveEtikett(document) {
-        if (!document || documents.indexOf(document) < 0) {
-            resetPendingOperation()
-            return false
-        }
-        const editor = document.editor
-        if (!document.inspector.commitEdits()) {
-            reportError(editor.status)
-            resetPendingOperation()
-            return false
-        }
-        // Older files and imports keep their original: those go through the save dialog.
-        if (editor.sourceUrl.toString().length > 0 && editor.documentVersion >= 11 && !editor.legacyImportPending) {
-            if (!saveTo(document, editor.sourceUrl)) {
-                resetPendingOperation()
-                return false
-            }
-            runPendingOperation()
-            return true
-        }
-        if (!saveAs(document)) {
-            resetPendingOperation()
-            return false
-        }
-        return true
-    }
-
-    function requestDocumentClose(document) {
-        if (!document || documents.indexOf(document) < 0 || pendingOperation !== "" || saveTarget !== null)
-            return
-        if (!document.dirty) {
-            removeDocument(document)
-            return
-        }
-        pendingOperation = "document"
-        pendingDocument = document
-        unsavedDialog.ask(document.title)
-    }
-
-    function answerUnsaved(answer) {
-        if (answer === "save")
-            Qt.callLater(savePendingDocument)
-        else if (answer === "discard")
-            runPendingOperation()
-        else
-            resetPendingOperation()
-    }
-
-    function savePendingDocument() {
-        saveEtikett(pendingDocument)
-    }
-
-    function runPendingOperation() {
-        if (pendingOperation === "document") {
-            const document = pendingDocument
-            resetPendingOperation()
-            if (documents.indexOf(document) >= 0)
-                removeDocument(document)
-        } else if (pendingOperation === "quit") {
-            quitQueue = quitQueue.slice(1)
-            continueQuit()
-        }
-    }
-
-    function resetPendingOperation() {
-        pendingOperation = ""
-        pendingDocument = null
-        quitQueue = []
-    }
-
-    function continueQuit() {
-        quitQueue = quitQueue.filter((document) => documents.indexOf(document) >= 0 && document.dirty)
-        if (quitQueue.length > 0) {
-            pendingDocument = quitQueue[0]
-            unsavedDialog.ask(pendingDocument.title)
-            return
-        }
-        resetPendingOperation()
-        closingApproved = true
-        Qt.callLater(closeWindow)
-    }
-
-    function finishPrintingAndQuit(cancel) {
-        if (cancel) {
-            for (const task of printTasks)
-                task.cancel()
-        }
-        quitAfterPrinting = true
-        runningPrintsDialog.close()
-        if (!hasActivePrintTasks)
-            Qt.callLater(closeWindow)
+        // Only a close that really happens stores where the window was.
+        emptyView.saveWindowGeometry({ x: x, y: y, width: width, height: height,
+                                       maximized: visibility === Window.Maximized })
     }
 
     function closeWindow() {
         close()
     }
 
-    // Stays waiting to quit until the window is gone, so that nothing
-    // finishing in the same turn (a waiting print request) starts anew.
-    onHasActivePrintTasksChanged: {
-        if (!hasActivePrintTasks && quitAfterPrinting)
-            Qt.callLater(closeWindow)
-    }
-
-    onClosing: (close) => {
-        if (documents.length > 0 && !closingApproved) {
-            close.accepted = false
-            if (pendingOperation !== "" || saveTarget !== null)
-                return
-            pendingOperation = "quit"
-            quitQueue = documents.filter((document) => document.dirty)
-            continueQuit()
-            return
-        }
-        if (hasActivePrintTasks) {
-            close.accepted = false
-            if (!quitAfterPrinting)
-                runningPrintsDialog.open()
-            return
-        }
-        quitAfterPrinting = false
-        // Only a close that really happens stores where the window was.
-        emptyView.saveWindowGeometry({ x: x, y: y, width: width, height: height,
-                                       maximized: visibility === Window.Maximized })
-    }
-
-    LabelFileDialogs {
-        id: fileDialogs
-        main: window
-        programView: emptyView
-    }
-
-    PageSetupDialog {
-        id: pageSetupDialog
-        objectName: "pageSetupDialog"
-        editor: window.view
-        onApplyRequested: (values) => window.applyPageSetup(values)
-        onClosed: window.dropPendingDocument()
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "format" }])
-    }
-
-    NewLabelWizard {
-        id: newLabelWizard
-        objectName: "newLabelWizard"
-        editor: window.view
-        onSetupFinished: (values) => window.finishWizard(values)
-        onClosed: window.dropPendingDocument()
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "" }])
-    }
-
-    PdfImportDialog {
-        id: pdfImportDialog
-        objectName: "pdfImportDialog"
-        onImportRequested: (source, page, asGraphic, dpi) => window.importPdf(source, page, asGraphic, dpi)
-        onHelpRequested: window.openHelp()
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "pdf-import" }])
-    }
-
-    PdfImportProgress {
-        id: pdfImportProgress
-        objectName: "pdfImportProgress"
-        onCancelRequested: {
-            if (window.pdfImportDocument)
-                window.pdfImportDocument.editor.cancelPdfImport()
-        }
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "pdf-import" }])
-    }
-
-    DatabaseLoadProgress {
-        objectName: "databaseLoadProgress"
-        view: window.view
-    }
-
-    UnsavedChangesDialog {
-        id: unsavedDialog
-        objectName: "unsavedDialog"
-        canSave: window.canSaveEtikett
-        onAnswered: (answer) => window.answerUnsaved(answer)
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "" }])
-    }
-
-    RunningPrintsDialog {
-        id: runningPrintsDialog
-        objectName: "runningPrintsDialog"
-        onQuitRequested: (cancel) => window.finishPrintingAndQuit(cancel)
-        onRejected: window.closingApproved = false
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: this, topic: "" }])
+    // One close however many flows ask for it in the same turn.
+    function closeLater() {
+        Qt.callLater(closeWindow)
     }
 
     function openStartupDocuments() {
@@ -802,7 +227,7 @@ ApplicationWindow {
         startupDocumentsOpened = true
         startupReady = true
         if (startFiles.length > 0)
-            openEtiketten(startFiles)
+            fileFlow.openEtiketten(startFiles)
     }
 
     function checkStartupFile() {
@@ -815,11 +240,11 @@ ApplicationWindow {
         }
         if (startupFilePresent || documentCommandsBlocked)
             return
-        const document = startupFileMissing ? documentUsing(program.startupFile) : null
+        const document = startupFileMissing ? labelWindows.documentUsing(program.startupFile) : null
         startupFilePresent = true
         startupFileMissing = false
         if (!document) {
-            openEtikett(program.startupFile)
+            fileFlow.openEtikett(program.startupFile)
         } else if (document.dirty) {
             activateDocument(document)
             reportError(qsTr("Das Startetikett wurde neu angelegt. Dieses Fenster enthält ungespeicherte Änderungen."))
@@ -851,21 +276,6 @@ ApplicationWindow {
             objectPropertiesRequested(document, false)
     }
 
-    function minimizeDocument(document) {
-        if (!document.minimized) {
-            workspaceMaximized = false
-            document.minimizedSlot = documents.filter((other) => other !== document && other.minimized).length
-        }
-        document.minimized = !document.minimized
-        activateDocument(document)
-    }
-
-    function maximizeDocument(document) {
-        activateDocument(document)
-        document.minimized = false
-        workspaceMaximized = !workspaceMaximized
-    }
-
     // The object properties dialog, only for one selected object whose
     // panel edits could be committed; `creating` right after placing it.
     function showObjectProperties(creating) {
@@ -895,123 +305,37 @@ ApplicationWindow {
             target[option] = value
     }
 
-    // ---- Printing: the print dialog (after the running print of the same
-    // label when there is one), all records at once, the print tasks with
-    // their progress panels, and the print preview.
+    // The calls of the window's units that menus, scripts and tests reach
+    // through the window.
+    function activateDocument(document) { return labelWindows.activateDocument(document) }
+    function removeDocument(document) { labelWindows.removeDocument(document) }
+    function switchDocument(step) { labelWindows.switchDocument(step) }
+    function arrangeDocuments(mode) { labelWindows.arrangeDocuments(mode) }
+    function arrangeIcons() { labelWindows.arrangeIcons() }
+    function minimizeDocument(document) { labelWindows.minimizeDocument(document) }
+    function makeDocument(url, importOnly) { return fileFlow.makeDocument(url, importOnly) }
+    function openEtikett(url) { return fileFlow.openEtikett(url) }
+    function importEtikett(url) { return fileFlow.importEtikett(url) }
+    function newEtikett() { return fileFlow.newEtikett() }
+    function newEtikettWizard() { return fileFlow.newEtikettWizard() }
+    function saveEtikett(document) { return fileFlow.saveEtikett(document) }
+    function saveTo(document, url) { return fileFlow.saveTo(document, url) }
+    function requestDocumentClose(document) { fileFlow.requestDocumentClose(document) }
+    function showOpenDialog() { return fileFlow.showOpenDialog() }
+    function showPdfExportDialog() { return fileFlow.showPdfExportDialog() }
+    function showGraphicExportDialog() { return fileFlow.showGraphicExportDialog() }
+    function choosePdfPage(url) { return pdfImportFlow.choosePdfPage(url) }
+    function openPrint(withRecords, withLinks, recordNumbers) {
+        return printFlow.openPrint(withRecords, withLinks, recordNumbers)
+    }
+    function printRecordsDirectly() { return printFlow.printRecordsDirectly() }
+    function openLabelPreview() { return printFlow.openLabelPreview() }
+    function previewPrint(options) { printFlow.previewPrint(options) }
+    function addPrintTask(task) { printFlow.addPrintTask(task) }
 
     // The preview's "PDF exportieren…": the PDF export dialog of the active label.
     signal pdfExportRequested()
     onPdfExportRequested: showPdfExportDialog()
-
-    function openPrint(withRecords, withLinks, recordNumbers) {
-        if (!activeDocument || quitAfterPrinting || !panelCommitted())
-            return false
-        const numbers = recordNumbers ? recordNumbers : []
-        if (view.printing)
-            printWaitDialog.wait(activeDocument, withRecords === true, withLinks === true, numbers)
-        else {
-            printDialog.load(withRecords === true, withLinks === true, numbers)
-            printDialog.open()
-        }
-        return true
-    }
-
-    // Only while the requesting label is still the one in front.
-    function printAfterWaiting(request) {
-        if (request && request.document === activeDocument && !quitAfterPrinting)
-            openPrint(request.withRecords, request.withLinks, request.recordNumbers)
-    }
-
-    // Every record once, from the start of the sheet, on the label's own
-    // printer when it is installed, else on the default printer.
-    function printRecordsDirectly() {
-        if (!activeDocument || quitAfterPrinting || !panelCommitted())
-            return false
-        if (view.printing)
-            return openPrint(true, false)
-        const stored = String(view.pageSettings.printerName || "")
-        const printer = stored.length > 0 && view.printerNames().indexOf(stored) >= 0 ? stored : view.defaultPrinterName()
-        if (printer.length === 0) {
-            reportError(qsTr("Kein Drucker verfügbar."))
-            return false
-        }
-        const task = view.startPrint(printer, {
-            quantity: 1, startSlot: 1, firstRecord: 0, recordCount: -1, recordNumbers: [], useDatabase: true,
-            includeLinkedLabels: false, rotation: 0, driverResolution: -1, driverDuplex: -1, driverColor: -1,
-            inputValues: {}, linkedInputValues: {}, linkedQuantities: {}
-        })
-        if (!task) {
-            reportError(view.status)
-            return false
-        }
-        addPrintTask(task)
-        return true
-    }
-
-    // A task's panel names the label as its tab does ("NONAME 1"), not by
-    // the file name the label would get.
-    function addPrintTask(task) {
-        if (activeDocument)
-            printTaskTitles.set(task, activeDocument.title)
-        printTasks = printTasks.concat([task])
-    }
-
-    function printTaskTitle(task) {
-        return printTaskTitles.has(task) ? printTaskTitles.get(task) : task.title
-    }
-
-    function dismissPrintTask(task) {
-        printTaskTitles.delete(task)
-        printTasks = printTasks.filter((entry) => entry !== task)
-        task.dismiss()
-    }
-
-    // The pages of a job prepared with the print dialog's options.
-    function previewPrint(options) {
-        const editor = view
-        const pages = editor.preparePrintPreview(options)
-        if (pages > 0)
-            printPreviewDialog.showJob(editor, pages)
-        else
-            printDialog.showError = true
-    }
-
-    // The open label as it prints (the preview action).
-    function openLabelPreview() {
-        if (!activeDocument || !panelCommitted())
-            return false
-        const url = view.printPreviewImage()
-        if (String(url).length === 0)
-            return false
-        printPreviewDialog.showLabel(url)
-        return true
-    }
-
-    PrintJobDialog {
-        id: printDialog
-        editor: window.view
-        onPrintStarted: (task) => window.addPrintTask(task)
-        onScanTaskReleased: (task) => window.dismissPrintTask(task)
-        onPreviewRequested: (options) => window.previewPrint(options)
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: printDialog, topic: "druck" }])
-    }
-
-    PrintWaitDialog {
-        id: printWaitDialog
-        width: Math.min(560, window.width - 24)
-        onPrintFinished: (request) => window.printAfterWaiting(request)
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: printWaitDialog, topic: "" }])
-    }
-
-    PrintPreviewDialog {
-        id: printPreviewDialog
-        width: Math.min(880, window.width - 40)
-        height: Math.min(690, window.height - 52)
-        documentTitle: window.activeDocument ? window.activeDocument.title : ""
-        onPrintRequested: window.openPrint(false, false)
-        onPdfExportRequested: window.pdfExportRequested()
-        Component.onCompleted: window.modalDialogs = window.modalDialogs.concat([{ dialog: printPreviewDialog, topic: "druck" }])
-    }
 
     PrintProgressColumn {
         z: 50
@@ -1019,9 +343,9 @@ ApplicationWindow {
         anchors.bottom: parent.bottom
         anchors.margins: 12
         width: Math.min(350, window.width - 24)
-        tasks: window.printTasks
-        titleOf: (task) => window.printTaskTitle(task)
-        onDismissed: (task) => window.dismissPrintTask(task)
+        tasks: printFlow.printTasks
+        titleOf: (task) => printFlow.printTaskTitle(task)
+        onDismissed: (task) => printFlow.dismissPrintTask(task)
     }
 
     onActiveChanged: if (active) highContrast = emptyView.highContrast()
@@ -1036,7 +360,7 @@ ApplicationWindow {
         }
     }
     onObjectPropertiesRequested: (document, newObject) => showObjectProperties(newObject)
-    onPageSetupRequested: (document) => openPageSetup()
+    onPageSetupRequested: (document) => fileFlow.openPageSetup()
     onObjectMenuRequested: (document, position) => canvasMenu.openAt(document, position)
 
     menuBar: MainMenuBar {
@@ -1097,9 +421,34 @@ ApplicationWindow {
         onActivated: window.openHelp()
     }
 
-    Component {
-        id: documentComponent
-        LabelWindow { main: window }
+    Workspace {
+        id: labelWindows
+        main: window
+        container: layout.workspace
+    }
+
+    FileFlow {
+        id: fileFlow
+        main: window
+        workspace: labelWindows
+        programView: emptyView
+    }
+
+    PdfImportFlow {
+        id: pdfImportFlow
+        main: window
+        workspace: labelWindows
+        programView: emptyView
+    }
+
+    PrintFlow {
+        id: printFlow
+        main: window
+    }
+
+    DatabaseLoadProgress {
+        objectName: "databaseLoadProgress"
+        view: window.view
     }
 
     MainLayout {

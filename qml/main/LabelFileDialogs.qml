@@ -3,7 +3,8 @@
 // PDF file and add graphic start in the folder last used for their kind of
 // file, else in the active label's folder; save, PDF export and graphic
 // export go through the editor's save dialog, which proposes the label's
-// name. Each hands the chosen file to the window (`main`).
+// name. Each hands the chosen file to the file flow (`files`) or the window
+// (`main`).
 import QtQuick
 import MarvolectVyx
 
@@ -11,6 +12,8 @@ Item {
     id: dialogs
 
     required property var main
+    // The file flow that takes the chosen labels.
+    required property var files
     // The window's hidden view, which keeps the last folders.
     required property var programView
     readonly property alias openDialog: openDialog
@@ -54,7 +57,7 @@ Item {
         if (!editor)
             return ""
         saveChooser.visible = true
-        const file = editor.chooseSaveFile(title, main.chooseOutput("." + suffix, document), filters, suffix,
+        const file = editor.chooseSaveFile(title, files.chooseOutput("." + suffix, document), filters, suffix,
                                            note === undefined ? "" : note)
         saveChooser.visible = false
         return file
@@ -114,7 +117,7 @@ Item {
         nameFilters: dialogs.labelFilters
         onAccepted: {
             dialogs.openFolder = dialogs.folderOf(selectedFile)
-            dialogs.main.openEtikett(selectedFile)
+            dialogs.files.openEtikett(selectedFile)
         }
     }
 
@@ -125,7 +128,7 @@ Item {
         title: qsTr("Altes Etikett importieren")
         nameFilters: dialogs.labelFilters
         onAccepted: {
-            if (dialogs.main.importEtikett(selectedFile))
+            if (dialogs.files.importEtikett(selectedFile))
                 dialogs.openFolder = dialogs.folderOf(selectedFile)
         }
     }

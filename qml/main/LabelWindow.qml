@@ -37,7 +37,7 @@ DocumentWindow {
     visible: !importing && (active || !maximized)
 
     onActivationRequested: main.activateDocument(document)
-    onMaximizeRequested: main.maximizeDocument(document)
+    onMaximizeRequested: main.labelWindows.maximizeDocument(document)
     onMinimizeRequested: main.minimizeDocument(document)
     onCloseRequested: main.requestDocumentClose(document)
 

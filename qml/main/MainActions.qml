@@ -58,14 +58,14 @@ Item {
         text: qsTr("Altes Etikett importieren…")
         icon.source: main.symbol("import")
         enabled: actions.notLocked && actions.free
-        onTriggered: main.showImportDialog()
+        onTriggered: main.files.showImportDialog()
     }
     property Action importPdf: Action {
         objectName: "importPdfAction"
         text: qsTr("PDF importieren…")
         icon.source: main.symbol("import")
         enabled: actions.notLocked && actions.free
-        onTriggered: main.showPdfFileDialog()
+        onTriggered: main.files.showPdfFileDialog()
     }
     property Action save: Action {
         objectName: "saveAction"
@@ -81,7 +81,7 @@ Item {
         icon.source: main.symbol("save-as")
         shortcut: "Ctrl+Shift+S"
         enabled: actions.savingAllowed && actions.open && actions.free
-        onTriggered: main.saveAs(main.activeDocument)
+        onTriggered: main.files.saveAs(main.activeDocument)
     }
     property Action exportPdf: Action {
         objectName: "exportPdfAction"

@@ -41,7 +41,7 @@ Item {
     }
 
     function openPageSetup() {
-        return main.openPageSetup()
+        return main.files.openPageSetup()
     }
 
     function openGlobalVariables() {

@@ -61,7 +61,7 @@ Item {
         readonly property var keys: "Ctrl+G"
         shortcut: main.outsideText(keys)
         enabled: actions.canInsert
-        onTriggered: main.showGraphicFileDialog()
+        onTriggered: main.files.showGraphicFileDialog()
     }
     property Action shapeTool: Action {
         objectName: "shapeToolAction"
