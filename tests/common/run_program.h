@@ -1,5 +1,6 @@
 #pragma once
-// Runs a helper program of a test fixture (server tools and the like).
+// Runs a helper program of a test fixture (server tools and the like), or
+// waits for a started program and collects what it wrote.
 
 #include <QProcess>
 #include <QString>
@@ -21,6 +22,26 @@ inline bool runProgram(const QStringList& command, QString& error, int timeoutMs
         return false;
     }
     return true;
+}
+
+// How a program ended: its exit code (-1 when it did not end normally in
+// time) and what it wrote.
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+inline ProgramRun finishProgram(QProcess& process, int timeoutMs = 120000)
+{
+    ProgramRun result;
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
 }
 
 } // namespace marvolect::testing

@@ -7,6 +7,7 @@
 #include "document/EtkFile.h"
 #include "link_fixtures.h"
 #include "print_fixtures.h"
+#include "run_program.h"
 #include "sheet_fixtures.h"
 #include "testmain.h"
 
@@ -27,12 +28,7 @@ using namespace marvolect::testing;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = ProgramRun;
 
 QProcessEnvironment programEnvironment()
 {
@@ -82,13 +78,7 @@ std::unique_ptr<QProcess> start(const QStringList& arguments, const QProcessEnvi
 
 Run finish(QProcess& process)
 {
-    Run result;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return finishProgram(process);
 }
 
 Run run(const QStringList& arguments, const QProcessEnvironment& env = programEnvironment())

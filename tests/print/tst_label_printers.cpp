@@ -7,6 +7,7 @@
 #include "cups_fixtures.h"
 #include "document/EtkFile.h"
 #include "print_fixtures.h"
+#include "run_program.h"
 #include "testmain.h"
 
 #include <QImage>
@@ -22,12 +23,7 @@ namespace {
 
 constexpr double kDotsPerMm = 300 / 25.4;
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = ProgramRun;
 
 Run run(const QStringList& arguments)
 {
@@ -37,13 +33,7 @@ Run run(const QStringList& arguments)
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(MARVOLECT_EXECUTABLE), arguments);
-    Run result;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return finishProgram(process);
 }
 
 QByteArray fileBytes(const QString& path)

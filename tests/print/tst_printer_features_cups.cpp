@@ -5,6 +5,7 @@
 #include "cups_fixtures.h"
 #include "print/PrinterDriver.h"
 #include "print/PrinterFeatures.h"
+#include "run_program.h"
 #include "testmain.h"
 
 #include <QPainter>
@@ -51,12 +52,8 @@ Run listFeatures(const QString& printer)
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(MARVOLECT_EXECUTABLE), {QStringLiteral("--printer-features"), printer});
-    Run result;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n');
-    return result;
+    const testing::ProgramRun run = testing::finishProgram(process);
+    return {run.exitCode, run.out.split(u'\n')};
 }
 
 } // namespace
