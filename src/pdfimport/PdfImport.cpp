@@ -76,7 +76,9 @@ int addPageObjects(EtkDocument& document, const PdfFile& file, int page, const P
     {
         const GrayImage gray = renderGrayPage(file, page);
         stop.check(false);
-        recognizeImageBarcodes(content, gray, barcodes, &stop);
+        recognizeImageBarcodes(content, gray, barcodes, &stop, [&](const QRectF& area, double pixelsPerPoint) {
+            return renderGrayRegion(file, page, area, pixelsPerPoint);
+        });
     }
     stop.check(false);
     return layoutObjects(document, content, barcodes);

@@ -6,6 +6,7 @@
 #include "pdfimport/PdfContent.h"
 
 #include <QByteArray>
+#include <QRectF>
 
 namespace marvolect {
 
@@ -15,5 +16,9 @@ QByteArray renderPagePng(const PdfFile& file, int page, int dpi, const PdfStop* 
 
 // The page at up to 300 dpi and about 16 million pixels, for the scan.
 GrayImage renderGrayPage(const PdfFile& file, int page);
+
+// The page's part `area` (points) at `pixelsPerPoint`, for a second look at
+// a symbol; at most 4 million pixels (empty beyond).
+GrayImage renderGrayRegion(const PdfFile& file, int page, const QRectF& area, double pixelsPerPoint);
 
 } // namespace marvolect
