@@ -407,7 +407,11 @@ private:
         const QPointF offset(t.x - last.x, t.y - last.y);
         const double proj = dot(offset, m_u1);
         const double gap = proj - last.width;
-        if (!(proj >= 0 && gap >= -0.25 * last.fontSize && gap <= (sameFont ? 0.65 : 0.3) * last.fontSize))
+        // Another subset continues the line only where it abuts, or across
+        // a blank the text itself holds (a writer puts the blank after a
+        // word in the one subset and goes on in the other).
+        const bool blank = run.leadingBlank || m_pendingSpace;
+        if (!(proj >= 0 && gap >= -0.25 * last.fontSize && gap <= (sameFont || blank ? 0.65 : 0.3) * last.fontSize))
             return false;
 
         if (run.leadingBlank || m_pendingSpace || gap > 0.22 * last.fontSize)
