@@ -374,7 +374,7 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
                                      const_cast<void*>(static_cast<const void*>(stop)), &raw);
     const std::unique_ptr<MvzxResult, ScanFree> scan(raw);
     if (status == MVZX_STOPPED && stop != nullptr)
-        stop->check(false);
+        stop->check();
     if (status != MVZX_OK || !scan)
         raise(tx("Die Barcodes auf der PDF-Seite konnten nicht geprüft werden."));
 
@@ -395,6 +395,8 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
     std::vector<bool> outlineTaken(page.leftOut.size());
 
     for (const MvzxBarcode& record : records) {
+        if (stop != nullptr)
+            stop->check();
         const bool linear = (record.flags & 8u) != 0;
         const Vec p[4] = {{record.corners[0] * image.scaleX(), record.corners[1] * image.scaleY()},
                           {record.corners[2] * image.scaleX(), record.corners[3] * image.scaleY()},

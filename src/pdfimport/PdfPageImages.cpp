@@ -60,7 +60,7 @@ void renderInto(Pdfium& api, FPDF_PAGE page, int width, int height, int format, 
 
 } // namespace
 
-QByteArray renderPagePng(const PdfFile& file, int page, int dpi, const PdfStop* stop)
+QByteArray renderPagePng(const PdfFile& file, int page, int dpi, PdfStop* stop)
 {
     if (dpi < kMinDpi || dpi > kMaxDpi)
         raise(tx("Für den PDF-Import sind 36 bis 600 dpi zulässig."));
@@ -80,8 +80,10 @@ QByteArray renderPagePng(const PdfFile& file, int page, int dpi, const PdfStop* 
         renderInto(api, handle.get(), width, height, FPDFBitmap_BGR, image.bits(), int(image.bytesPerLine()),
                    kColourFlags);
     }
-    if (stop != nullptr)
-        stop->check(true);
+    if (stop != nullptr) {
+        stop->check();
+        stop->enter(PdfWork::Output);
+    }
     const int dotsPerMetre = int(std::lround(dpi / 0.0254));
     QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     image = QImage();
