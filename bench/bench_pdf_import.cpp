@@ -62,6 +62,21 @@ QByteArray wordPages(int count)
     return fixtures::pdfDocument(pages);
 }
 
+// `symbol` as a 300 dpi gray picture on `page`, its top left corner at
+// (`x`, `top`) points (PDF user space): its height in points.
+double addPicture(fixtures::PdfBuilder& pdf, fixtures::PdfPage& page, QByteArray& xobjects, const EtkObject& symbol,
+                  double x, double top)
+{
+    const QImage image = fixtures::renderBarcodeLabel(symbol, 300);
+    const int object = fixtures::addGrayImage(pdf, image);
+    const double w = image.width() * 72.0 / 300;
+    const double h = image.height() * 72.0 / 300;
+    page.content += "q " + fixtures::pdfReal(w) + " 0 0 " + fixtures::pdfReal(h) + " " + fixtures::pdfReal(x) + " " +
+                    fixtures::pdfReal(top - h) + " cm /Im" + QByteArray::number(object) + " Do Q\n";
+    xobjects += "/Im" + QByteArray::number(object) + " " + fixtures::pdfRef(object) + " ";
+    return h;
+}
+
 // A Code 128, an EAN-13 and a QR code as embedded gray pictures.
 QByteArray barcodeImages()
 {
@@ -74,17 +89,8 @@ QByteArray barcodeImages()
     fixtures::PdfPage page;
     QByteArray xobjects;
     double top = 800;
-    int n = 0;
-    for (const EtkObject& symbol : symbols) {
-        const QImage image = fixtures::renderBarcodeLabel(symbol, 300);
-        const int object = fixtures::addGrayImage(pdf, image);
-        const double w = image.width() * 72.0 / 300;
-        const double h = image.height() * 72.0 / 300;
-        top -= h + 40;
-        page.content += "q " + fixtures::pdfReal(w) + " 0 0 " + fixtures::pdfReal(h) + " 60 " + fixtures::pdfReal(top) +
-                        " cm /Im" + QByteArray::number(n) + " Do Q\n";
-        xobjects += "/Im" + QByteArray::number(n++) + " " + fixtures::pdfRef(object) + " ";
-    }
+    for (const EtkObject& symbol : symbols)
+        top -= addPicture(pdf, page, xobjects, symbol, 60, top - 40) + 40;
     page.resources = "/XObject << " + xobjects + ">>";
     pdf.addPage(page);
     return pdf.finish();
@@ -106,17 +112,8 @@ QByteArray barcodeSheet()
     };
     fixtures::PdfPage page;
     QByteArray xobjects;
-    for (int n = 0; n < 14; ++n) {
-        const QImage image = fixtures::renderBarcodeLabel(symbols[n % 7], 300);
-        const int object = fixtures::addGrayImage(pdf, image);
-        const double w = image.width() * 72.0 / 300;
-        const double h = image.height() * 72.0 / 300;
-        const double x = 40 + (n % 2) * 280;
-        const double top = 800 - (n / 2) * 110;
-        page.content += "q " + fixtures::pdfReal(w) + " 0 0 " + fixtures::pdfReal(h) + " " + fixtures::pdfReal(x) + " " +
-                        fixtures::pdfReal(top - h) + " cm /Im" + QByteArray::number(n) + " Do Q\n";
-        xobjects += "/Im" + QByteArray::number(n) + " " + fixtures::pdfRef(object) + " ";
-    }
+    for (int n = 0; n < 14; ++n)
+        addPicture(pdf, page, xobjects, symbols[n % 7], 40 + (n % 2) * 280, 800 - (n / 2) * 110);
     page.resources = "/XObject << " + xobjects + ">>";
     pdf.addPage(page);
     return pdf.finish();

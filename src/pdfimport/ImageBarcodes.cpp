@@ -29,8 +29,11 @@ struct ScanFree
 };
 
 constexpr double kDegrees = 180 / std::numbers::pi;
-// The second read of a symbol without a check character: at least this many
+// The second read of a symbol without a check character: from a finer
+// rendering for modules of fewer pixels than this on the page (a narrow
+// Code 39 module of 0.25 mm at 300 dpi has three), at least this many
 // pixels a module, and at most this many pixels in all.
+constexpr double kFineModulePixels = 3.5;
 constexpr double kRereadModulePixels = 4;
 constexpr double kMaxRereadPixels = 1.5e6;
 // Modules drawn as vectors set a symbol's direction when there are this
@@ -247,17 +250,20 @@ struct FinerRendering
     int left = kMaxRegionRenders;
 };
 
-bool readsAgain(const PageImage& image, const Space& space, double margin, double module, const MvzxBarcode& record,
-                const std::vector<PdfImageBox>& images, FinerRendering& finer)
+bool readsAgain(const PageImage& image, const Space& space, double margin, double module, bool stacked,
+                const MvzxBarcode& record, const std::vector<PdfImageBox>& images, FinerRendering& finer)
 {
     const auto reads = [&](const PageImage& source, double pixelsPerPoint) {
         return readsAgainAs(source, space, margin, 1 / pixelsPerPoint, record, false) ||
                readsAgainAs(source, space, margin, 1 / pixelsPerPoint, record, true);
     };
-    // The page's own pixels, a quarter finer.
+    // The page's own pixels, a quarter finer, serve upright one-row symbols
+    // of modules wide enough; others are rendered again.
     const double pagePixelsPerPoint = 1.25 / image.fine();
     const QRectF area = boundsOf(space, margin + 2 * image.coarse());
-    if (finer.render && finer.left > 0) {
+    const bool upright = std::abs(space.ux) < 1e-9 || std::abs(space.uy) < 1e-9;
+    const bool fine = module > 0 && module / image.fine() < kFineModulePixels;
+    if (finer.render && finer.left > 0 && (fine || !upright || stacked)) {
         double pixelsPerPoint = pagePixelsPerPoint;
         if (module > 0)
             pixelsPerPoint = std::max(pixelsPerPoint, kRereadModulePixels / module);
@@ -496,8 +502,8 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
         // A stacked DataBar has no layout to hold against the page: it must
         // read again, as symbols without a check character must.
         if (linear && (withoutCheck(record.symbology) || stacked) &&
-            !readsAgain(image, space, std::max(layout->left, layout->right) + 2 * M, layout->module, record, page.images,
-                        finer))
+            !readsAgain(image, space, std::max(layout->left, layout->right) + 2 * M, layout->module, stacked, record,
+                        page.images, finer))
             continue;
         const double left = layout->left;
         const double right = layout->right;

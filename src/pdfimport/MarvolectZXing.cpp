@@ -44,8 +44,11 @@ constexpr double kMaxRotatedPixels = 16'000'000;
 constexpr int kEdgeBlock = 10;
 constexpr double kEdgeEnergy = 3 * (16 * 128.0) * (16 * 128.0);
 constexpr double kEdgeCoherence = 0.8;
-// A slant needs this many blocks: a small stacked DataBar has dozens.
+// A slant needs this many blocks (a small stacked DataBar has dozens), and
+// this many times what the degrees four to seven beside it hold on either
+// side.
 constexpr double kMinEdgeBlocks = 8;
+constexpr double kEdgeProminence = 3;
 // Symbols this close to a step of the rotation pass read in its copy...
 constexpr double kCoveredDegrees = 2.5;
 // ...and at most this many other slants are read besides (each a pass).
@@ -261,6 +264,13 @@ std::vector<double> edgeAngles(const unsigned char* pixels, int width, int heigh
         const auto at = [&](int b) { return votes[std::size_t((b + 90) % 90)]; };
         const double here = at(bin - 1) + at(bin) + at(bin + 1);
         if (here < kMinEdgeBlocks || at(bin) < at(bin - 1) || at(bin) <= at(bin + 1))
+            continue;
+        // A slant of its own stands out from the degrees a few beside it,
+        // not a shoulder of the many edges that lie level or upright.
+        double around = 0;
+        for (int off = 4; off <= 7; ++off)
+            around += at(bin - off) + at(bin + off);
+        if (here < kEdgeProminence * around / 2)
             continue;
         const double angle = sum[std::size_t(bin)] / votes[std::size_t(bin)];
         // The pass's steps of 15 degrees read symbols this close themselves.

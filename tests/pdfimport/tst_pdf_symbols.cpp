@@ -73,7 +73,7 @@ QSizeF gridSize(qsizetype count, double cell)
 }
 
 // A Code 39 with narrow bars of 0.25 mm and wide ones of 0.50 mm, 12.5 mm
-// high, as the writer drew it, at a place on the page (its bars'
+// high, as another writer drew it, at a place on the page (its bars'
 // edges fall differently on the rendering's pixels).
 SymbolDrawing code39At(const char* data, double moduleMm, QPointF centre)
 {
