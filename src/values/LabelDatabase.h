@@ -20,7 +20,19 @@ class QSqlQuery;
 namespace marvolect {
 
 // One row of a label query, by column name; an SQL NULL is a null QVariant.
+// Numbers are numbers (exact decimals as DatabaseDecimal), dates and times
+// the text the database shows for them, everything else as the driver
+// gives it.
 using DatabaseRow = QMap<QString, QVariant>;
+
+// An exact decimal of a server database (numeric, decimal, and every number
+// its driver hands over as text): the digits as the database writes them,
+// its scale kept ("1.00"). It converts to QString and double.
+struct DatabaseDecimal
+{
+    QString text;
+    bool operator==(const DatabaseDecimal&) const = default;
+};
 
 // A read never holds more rows than this.
 constexpr qint64 maxDatabaseRows = 100000;
@@ -108,6 +120,11 @@ bool readSqliteRowChunks(const EtkDatabaseSettings& settings, const QString& lab
                          qint64 maxRows, const std::function<bool()>& cancel, qint64 skipRows, qsizetype chunk,
                          const std::function<bool(QList<DatabaseRow>&&)>& take);
 
+// The text a database time value shows as: "2024-02-29", "13:45:00",
+// "2024-02-29 13:45:00"; fractions of a second only when present, and the
+// offset ("+01", "+05:30") only `withOffset` or when the value has its own.
+QString databaseTimeText(const QVariant& value, bool withOffset = false);
+
 bool sqliteField(const DatabaseRow& row, const QString& name, QVariant& value);
 bool bindSqliteRow(EtkDocument& document, const DatabaseRow& row, QString& error);
 // The text bindSqliteRow gives `object`: the row's field for a text or
@@ -119,3 +136,5 @@ QString boundSqliteText(const EtkObject& object, const DatabaseRow& row);
 QStringList missingBoundFieldNotes(const EtkDocument& document, const QStringList& columns);
 
 } // namespace marvolect
+
+Q_DECLARE_METATYPE(marvolect::DatabaseDecimal)

@@ -45,6 +45,52 @@ sqlite3* sqliteConnection(const QSqlDatabase& database)
     return connection && sharesOurLibrary(driver) ? connection : nullptr;
 }
 
+namespace {
+
+// PostgreSQL's type of "timestamp with time zone" (pg_type.oid).
+constexpr unsigned kTimestampWithZone = 1184;
+
+using ColumnType = unsigned (*)(const void* result, int column);
+
+// libpq's PQftype as the driver's plugin resolves it, or null. Asked once:
+// the plugin stays loaded for the rest of the process.
+ColumnType postgresColumnType(const QSqlDriver* driver)
+{
+    static const ColumnType function = [driver]() -> ColumnType {
+        Dl_info info{};
+        if (!::dladdr(static_cast<const void*>(driver->metaObject()), &info) || !info.dli_fname)
+            return nullptr;
+        void* plugin = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+        if (!plugin)
+            return nullptr;
+        auto* found = reinterpret_cast<ColumnType>(::dlsym(plugin, "PQftype"));
+        ::dlclose(plugin);
+        return found;
+    }();
+    return function;
+}
+
+} // namespace
+
+QList<bool> resultColumnsWithOffset(const QSqlQuery& query)
+{
+    QList<bool> offsets(query.record().count(), false);
+    const QSqlDriver* driver = query.driver();
+    const QSqlResult* result = query.result();
+    if (!driver || !result || driver->dbmsType() != QSqlDriver::PostgreSQL)
+        return offsets;
+    const QVariant handle = result->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_result*") != 0)
+        return offsets;
+    const void* pgResult = *static_cast<const void* const*>(handle.constData());
+    const ColumnType columnType = postgresColumnType(driver);
+    if (!pgResult || !columnType)
+        return offsets;
+    for (int i = 0; i < offsets.size(); ++i)
+        offsets[i] = columnType(pgResult, i) == kTimestampWithZone;
+    return offsets;
+}
+
 QStringList resultColumnNames(const QSqlQuery& query)
 {
     const QSqlRecord record = query.record();

@@ -23,4 +23,10 @@ sqlite3* sqliteConnection(const QSqlDatabase& database);
 // keep them. Other drivers' names come as Qt reports them.
 QStringList resultColumnNames(const QSqlQuery& query);
 
+// For each column of an executed query, whether it holds a moment with its
+// offset (PostgreSQL's timestamptz). Qt's PostgreSQL driver reads these as
+// UTC like the moments without one; the column type comes from libpq, which
+// the driver's plugin has loaded. All false for other drivers.
+QList<bool> resultColumnsWithOffset(const QSqlQuery& query);
+
 } // namespace marvolect
