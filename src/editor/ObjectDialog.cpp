@@ -173,8 +173,8 @@ bool LabelView::applyObjectDialog(const QVariantMap& properties, const QVariantM
     if (!commit(std::move(working), selection))
         return false;
     if (boxFollowsSource) {
-        const QString note = tx("Der Text hat eine freie Größe („In Textfeld einpassen“: „Unverändert“), daher "
-                                "folgt sein Feld dem neuen Inhalt. Eine andere Einpassung behält das Feld.");
+        const QString note = tx("Das Textfeld hat freie Größe und folgt seinem neuen Inhalt; mit „In Textfeld "
+                                "einpassen“ behält es seine Größe.");
         setStatus(m_status.isEmpty() ? note : m_status + QLatin1Char('\n') + note, false);
     }
     return true;

@@ -652,12 +652,12 @@ private slots:
                                       QStringLiteral("INSERT INTO preise VALUES (1, 2.5), (2, 1000.1)")}));
         DialogHarness harness;
         EtkDocument document = page(80, 40);
-        EtkObject price = text(QString(), 5, 5, 60, 8, -1);
+        EtkObject price = text(QString(), 5, 5, 70, 8, 1);
         price.dataMode = 3;
         price.databaseField = QStringLiteral("preis");
         price.numberFormat = 6;
         price.numberMask = QStringLiteral("#,##0.00 €");
-        EtkObject bestBefore = text(QStringLiteral("01.01.2000"), 5, 20, 60, 8, -1);
+        EtkObject bestBefore = text(QStringLiteral("01.01.2000"), 5, 20, 70, 8, 1);
         bestBefore.dataMode = 5;
         bestBefore.dateFormat = EtkDateFormat{QStringLiteral("'MHD:' TT.MM.JJJJ"), 5, 0, 0};
         document.objects = {price, bestBefore};

@@ -184,9 +184,8 @@ private slots:
         QVERIFY(view->applyObjectDialog({}, {{"mode", 5}, {"dateMode", 0}}, QUrl()));
         const EtkObject& dated = view->document().objects.at(0);
         QCOMPARE(dated.text.size(), 8); // TT.MM.JJ
-        const QString note = QStringLiteral("Der Text hat eine freie Größe („In Textfeld einpassen“: „Unverändert“), "
-                                            "daher folgt sein Feld dem neuen Inhalt. Eine andere Einpassung behält "
-                                            "das Feld.");
+        const QString note = QStringLiteral("Das Textfeld hat freie Größe und folgt seinem neuen Inhalt; mit „In "
+                                            "Textfeld einpassen“ behält es seine Größe.");
         if (fitMode >= 0) {
             QCOMPARE(rectOf(dated), QRectF(10, 10, 34, 3));
             QVERIFY2(!view->status().contains(note), qPrintable(view->status()));

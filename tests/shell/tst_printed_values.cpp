@@ -49,11 +49,13 @@ QList<QStringList> pageLines(const QString& pdf)
     return pages;
 }
 
-// A text of 110 x 4 mm in Arial of 3 mm on line `line`.
+// A left-aligned text of 110 x 4 mm in Arial of 3 mm on line `line` of a
+// label 120 mm wide.
 EtkObject line(int line)
 {
     EtkObject text;
     text.kind = ObjectKind::Text;
+    text.textFitMode = 1;
     text.x = 5;
     text.y = 3 + 5 * line;
     text.width = text.storedWidth = 110;
@@ -274,6 +276,7 @@ private slots:
     {
         QFETCH(QString, mode);
         EtkDocument document = newEtkDocument();
+        document.labelWidth = document.pageWidth = 120;
         EtkObject fixed = line(0);
         fixed.dataMode = 5;
         fixed.dateMode = 1;
