@@ -4,7 +4,8 @@
 // statements) or costs too much (the bulk insert). The driver's handle is
 // used only when its plugin runs on the very shared library this module is
 // linked with; a Qt build with a copy of SQLite of its own gets no handle,
-// and the callers go through Qt.
+// and the callers go through Qt. PostgreSQL's client library, loaded by its
+// driver's plugin, is asked the one thing Qt does not tell: a column's type.
 
 #include <sqlite3.h>
 
