@@ -522,7 +522,7 @@ QString boundSqliteText(const EtkObject& object, const DatabaseRow& row)
     if (!object.databaseField.trimmed().isEmpty())
         sqliteField(row, object.databaseField, value);
     QString text = value.isNull() ? QString() : value.toString();
-    if (object.kind == ObjectKind::Text && !text.isEmpty()) {
+    if (object.kind == ObjectKind::Text && object.numberFormat != 0 && !text.isEmpty()) {
         QString error;
         LabelNumber number;
         const bool formatted = databaseNumber(value, number) ? formatLabelNumber(object, number, text, error)
