@@ -73,6 +73,49 @@ bool isNumberType(int type)
     return isWholeNumberType(type) || type == QMetaType::Double || type == QMetaType::Float;
 }
 
+// The text a database time value shows as: "2024-02-29", "13:45:00",
+// "2024-02-29 13:45:00"; fractions of a second only when present, and the
+// offset ("+01", "+05:30") only `withOffset` or when the value has its own.
+QString databaseTimeText(const QVariant& value, bool withOffset)
+{
+    const auto timeText = [](QTime time) {
+        QString text = time.toString(QStringLiteral("HH:mm:ss"));
+        if (time.msec() != 0) {
+            QString fraction = QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'));
+            while (fraction.endsWith(u'0'))
+                fraction.chop(1);
+            text += u'.' + fraction;
+        }
+        return text;
+    };
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return timeText(value.toTime());
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        if (!moment.isValid())
+            return {};
+        QString text = moment.date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + timeText(moment.time());
+        // Drivers mark a value without zone as UTC; one with an offset
+        // comes with that offset, written as PostgreSQL writes it ("+01",
+        // "+05:30").
+        if (withOffset || moment.timeSpec() == Qt::OffsetFromUTC || moment.timeSpec() == Qt::TimeZone) {
+            const int offset = moment.offsetFromUtc();
+            const int minutes = std::abs(offset) / 60;
+            text += QLatin1Char(offset < 0 ? '-' : '+');
+            text += QStringLiteral("%1").arg(minutes / 60, 2, 10, QLatin1Char('0'));
+            if (minutes % 60 != 0)
+                text += QStringLiteral(":%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        }
+        return text;
+    }
+    default:
+        return value.toString();
+    }
+}
+
 // A value as a row holds it. Server drivers hand exact numbers over as text
 // (the high-precision policy keeps their scale): in a number column they
 // become numbers again. Dates and times become the text the database shows.
@@ -474,45 +517,6 @@ bool databaseNumber(const QVariant& value, LabelNumber& number)
 }
 
 } // namespace
-
-QString databaseTimeText(const QVariant& value, bool withOffset)
-{
-    const auto timeText = [](QTime time) {
-        QString text = time.toString(QStringLiteral("HH:mm:ss"));
-        if (time.msec() != 0) {
-            QString fraction = QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'));
-            while (fraction.endsWith(u'0'))
-                fraction.chop(1);
-            text += u'.' + fraction;
-        }
-        return text;
-    };
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime:
-        return timeText(value.toTime());
-    case QMetaType::QDateTime: {
-        const QDateTime moment = value.toDateTime();
-        if (!moment.isValid())
-            return {};
-        QString text = moment.date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + timeText(moment.time());
-        // Drivers mark a value without zone as UTC; one with an offset
-        // comes with that offset, written as PostgreSQL writes it ("+01",
-        // "+05:30").
-        if (withOffset || moment.timeSpec() == Qt::OffsetFromUTC || moment.timeSpec() == Qt::TimeZone) {
-            const int offset = moment.offsetFromUtc();
-            const int minutes = std::abs(offset) / 60;
-            text += QLatin1Char(offset < 0 ? '-' : '+') + QStringLiteral("%1").arg(minutes / 60, 2, 10, QLatin1Char('0'));
-            if (minutes % 60 != 0)
-                text += QStringLiteral(":%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
-        }
-        return text;
-    }
-    default:
-        return value.toString();
-    }
-}
 
 QString boundSqliteText(const EtkObject& object, const DatabaseRow& row)
 {

@@ -120,11 +120,6 @@ bool readSqliteRowChunks(const EtkDatabaseSettings& settings, const QString& lab
                          qint64 maxRows, const std::function<bool()>& cancel, qint64 skipRows, qsizetype chunk,
                          const std::function<bool(QList<DatabaseRow>&&)>& take);
 
-// The text a database time value shows as: "2024-02-29", "13:45:00",
-// "2024-02-29 13:45:00"; fractions of a second only when present, and the
-// offset ("+01", "+05:30") only `withOffset` or when the value has its own.
-QString databaseTimeText(const QVariant& value, bool withOffset = false);
-
 bool sqliteField(const DatabaseRow& row, const QString& name, QVariant& value);
 bool bindSqliteRow(EtkDocument& document, const DatabaseRow& row, QString& error);
 // The text bindSqliteRow gives `object`: the row's field for a text or
