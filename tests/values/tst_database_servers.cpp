@@ -1,6 +1,7 @@
 // Label queries on server databases: PostgreSQL and MariaDB servers
 // started by the test and an ODBC data source (unixODBC with the SQLite
-// ODBC driver) read the same rows; logins, remembered passwords, the read-only session and
+// ODBC driver) read the same rows; numbers, dates and times as each server
+// holds them; logins, remembered passwords, the read-only session and
 // the ODBC connection attributes that outside text must not add.
 
 #include "database_server_fixtures.h"
@@ -153,7 +154,9 @@ private slots:
             db.setDatabaseName(sqlitePath);
             QVERIFY(db.open());
             QSqlQuery query(db);
-            for (const QString& statement : tableSetup + priceSetup(QStringLiteral("TEXT")))
+            for (const QString& statement : tableSetup + priceSetup(QStringLiteral("TEXT"))
+                     + QStringList{QStringLiteral("CREATE TABLE werte (kommazahl REAL, nr INTEGER)"),
+                                   QStringLiteral("INSERT INTO werte VALUES (2.5, -7)")})
                 QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
             db.close();
         }
@@ -245,6 +248,21 @@ private slots:
             }
             QCOMPARE(texts, (QStringList{"-3,75", "2,50", "-0,07"}));
         }
+
+        // ODBC hands numbers over as text too.
+        EtkDatabaseSettings settings = odbcSettings();
+        settings.query = QStringLiteral("SELECT kommazahl, nr FROM werte");
+        QList<DatabaseRow> rows;
+        QString error;
+        QVERIFY2(readSqliteRows(settings, {}, rows, error), qPrintable(error));
+        EtkObject bound;
+        bound.kind = ObjectKind::Text;
+        bound.dataMode = 3;
+        bound.numberFormat = 3;
+        bound.databaseField = QStringLiteral("kommazahl");
+        QCOMPARE(boundSqliteText(bound, rows.first()), QStringLiteral("2,50"));
+        bound.databaseField = QStringLiteral("nr");
+        QCOMPARE(boundSqliteText(bound, rows.first()), QStringLiteral("-0,07"));
     }
 
     void tableNamesAndQuotedDefaultQueries()
