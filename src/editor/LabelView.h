@@ -135,7 +135,7 @@ public:
     Q_INVOKABLE bool redo();
     // A renderer showing the document as the editor does; null with `error`.
     std::unique_ptr<LabelRenderer> preparePreview(const EtkDocument& document, QString& error) const;
-    // The document with its variables resolved as the editor shows them (no moment of printing).
+    // The document with its variables resolved as the editor shows them, dates at the moment of drawing.
     EtkDocument resolvedForEditor(const EtkDocument& document) const;
 
     const EtkDocument& document() const { return m_currentState.document; }

@@ -16,6 +16,7 @@
 #include "print/PrinterSettings.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtQuickTest/quicktest.h>
 
@@ -636,6 +637,59 @@ private slots:
         QTRY_COMPARE(shown(harness, "printInput:Kunde"), QStringLiteral("123"));
         QVERIFY(DialogHarness::call(dialog, "options").toMap().value("inputValues").isValid());
         QCOMPARE(dialog->property("inputError").toString(), QString());
+    }
+
+    // Printed from the dialog, values are what the data holds: prices of a
+    // REAL column through their mask and a best-before date counted from
+    // the day of printing, whatever day the label stored.
+    void valuesOfTheDay()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+        QTemporaryDir folder;
+        const QString database = folder.filePath(QStringLiteral("preise.db"));
+        QVERIFY(sqliteWith(database, {QStringLiteral("CREATE TABLE preise (nr INTEGER, preis REAL)"),
+                                      QStringLiteral("INSERT INTO preise VALUES (1, 2.5), (2, 1000.1)")}));
+        DialogHarness harness;
+        EtkDocument document = page(80, 40);
+        EtkObject price = text(QString(), 5, 5, 70, 8, 1);
+        price.dataMode = 3;
+        price.databaseField = QStringLiteral("preis");
+        price.numberFormat = 6;
+        price.numberMask = QStringLiteral("#,##0.00 €");
+        EtkObject bestBefore = text(QStringLiteral("01.01.2000"), 5, 20, 70, 8, 1);
+        bestBefore.dataMode = 5;
+        bestBefore.dateFormat = EtkDateFormat{QStringLiteral("'MHD:' TT.MM.JJJJ"), 5, 0, 0};
+        document.objects = {price, bestBefore};
+        m_server.use();
+        QVERIFY(harness.openLabel(document));
+        QVERIFY(harness.view()->configureDatabase(database, QStringLiteral("SELECT * FROM preise ORDER BY nr"), true));
+        QObject* dialog = harness.create(QStringLiteral("PrintJobDialog"));
+        DialogHarness::call(dialog, "load", {true, false, QVariantList()});
+        QVERIFY(harness.open(dialog));
+        QVERIFY(harness.control("printRecords")->property("checked").toBool());
+
+        const QString pdf = harness.path(QStringLiteral("Preise.pdf"));
+        const QDate before = QDate::currentDate();
+        auto* task = qobject_cast<LabelPrintTask*>(
+            harness.view()->startPrintPdf(QUrl::fromLocalFile(pdf), DialogHarness::call(dialog, "options").toMap()));
+        QVERIFY(task);
+        const std::unique_ptr<LabelPrintTask> owned(task);
+        QSignalSpy finished(task, &LabelPrintTask::finished);
+        QVERIFY(!task->running() || finished.wait(60000));
+        QVERIFY2(task->succeeded(), qPrintable(task->message()));
+        const QDate after = QDate::currentDate();
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(reader.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(reader.readAllStandardOutput());
+        const auto bestBeforeOn = [](const QDate& day) {
+            return QStringLiteral("MHD: ") + day.addDays(5).toString(QStringLiteral("dd.MM.yyyy"));
+        };
+        QVERIFY2(printed.contains(QStringLiteral("2,50 €")) && printed.contains(QStringLiteral("1.000,10 €")),
+                 qPrintable(printed));
+        QVERIFY2(printed.count(bestBeforeOn(before)) == 2 || printed.count(bestBeforeOn(after)) == 2,
+                 qPrintable(printed));
     }
 
     // A bound field the loaded query lacks is named in the records group.
