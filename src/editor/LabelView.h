@@ -503,11 +503,18 @@ public:
     Q_INVOKABLE QObject* startPrintPdf(const QUrl& destination, const QVariantMap& options);
     Q_INVOKABLE bool exportPrintPdf(const QUrl& destination, const QVariantMap& options);
     Q_INVOKABLE void cancelCurrentPrint();
+    // Whether a print with these options would be taken (no running print,
+    // valid options, within the label limit), checked before the dialog
+    // asks for a file; false with the status saying why.
+    Q_INVOKABLE bool printAccepted(const QVariantMap& options);
     bool printing() const;
     // Reads a print-option map; may bind the record shown into `document`.
     bool collectPrintOptions(EtkDocument& document, LabelPrintOptions& options, const QVariantMap& map);
     // Prepares `job` from a copy of the open label, on this thread.
     bool preparePrint(LabelPrintJob& job, const QVariantMap& map);
+    // The open label and the options in `request`, unless a print runs or
+    // the options are refused (the status says why).
+    bool takePrintRequest(LabelPrintRequest& request, const QVariantMap& map);
     LabelPrintTask* startPrintTask(LabelPrintRequest request, const QVariantMap& map);
 
     // ---- Print preview (LabelViewPreview.cpp) ----

@@ -6,6 +6,7 @@
 
 #include "../print/cups_fixtures.h"
 #include "helpers_dialogs.h"
+#include "../shell/helpers_mainwindow.h"
 #include "../editor/database_fixtures.h"
 
 #include "../editor/database_fixtures.h"
@@ -255,6 +256,36 @@ private slots:
         DialogHarness::call(dialog, "load", {false, false, QVariantList()});
         QVERIFY(harness.open(dialog));
         QVERIFY(harness.control("printRecords")->property("checked").toBool());
+    }
+
+    // A label that asks for inputs shows them at once, right after the
+    // records choice, the first one ready for typing.
+    void inputsAreSeenFirst()
+    {
+        QTemporaryDir folder;
+        const QString database = sqliteFromCsv(folder, QStringLiteral("namen.db"), QStringLiteral("Namen"), numberedCsv(3));
+        QVERIFY(!database.isEmpty());
+        EtkDocument label = sqliteLabel(database, QStringLiteral("SELECT Name FROM Namen"));
+        label.printerName = QStringLiteral("thermal");
+        label.objects = {input(QStringLiteral("GTIN"), QStringLiteral("04012345678901"), 5),
+                         input(QStringLiteral("MHD"), QStringLiteral("311226"), 15),
+                         input(QStringLiteral("Charge"), QStringLiteral("A1"), 25)};
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, label);
+        QVERIFY(dialog);
+        QTRY_VERIFY(focused(harness, QStringLiteral("printInput:GTIN")));
+        QVERIFY(QQuickTest::qWaitForPolish(harness.window()));
+        const QRectF view = DialogHarness::sceneRect(enclosingFlickable(harness.control("printRecords")));
+        for (const char* name : {"printRecords", "printInput:GTIN", "printInput:MHD", "printInput:Charge"}) {
+            const QRectF box = DialogHarness::sceneRect(harness.control(QLatin1String(name)));
+            QVERIFY2(view.contains(box), name);
+        }
+        harness.saveForLooking("print-dialog-inputs.png");
+        // Typing goes there, over the stored value.
+        for (const char c : QByteArray("04000000000017"))
+            QTest::keyClick(harness.window(), c);
+        QCOMPARE(DialogHarness::call(dialog, "options").toMap().value("inputValues").toMap().value("0").toString(),
+                 QStringLiteral("04000000000017"));
     }
 
     // An invalid row blocks printing with its caption and message and takes
@@ -664,6 +695,24 @@ private slots:
         DialogHarness::call(dialog, "scrollTo", {QVariant::fromValue<QObject*>(note)});
         QVERIFY(QQuickTest::qWaitForPolish(harness.window()));
         harness.saveForLooking("print-dialog-missing-field.png");
+    }
+
+    // A print over the label limit is refused before the PDF file is asked for.
+    void oversizedPrintRefusedBeforeTheFileChooser()
+    {
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, sheet(false));
+        QVERIFY(dialog);
+        // Without inputs Return prints.
+        QTRY_VERIFY(focused(harness, QStringLiteral("printStart")));
+        QVERIFY(harness.type("quantity", QStringLiteral("10000")));
+        QVERIFY(harness.type("sets", QStringLiteral("2")));
+        SaveDialogAnswer answer(QString(), true);
+        QVERIFY(harness.click("printPdf"));
+        QVERIFY(!answer.seen);
+        QVERIFY(dialog->property("opened").toBool());
+        QCOMPARE(shown(harness, "printError"), tx("Der Druckauftrag umfasst mehr als %1 Etiketten.").arg(10000));
+        QVERIFY(!harness.view()->printing());
     }
 
     void valuesFileWithoutMatch()
