@@ -23,7 +23,6 @@
 #include <QVariantMap>
 
 #include <array>
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -591,7 +590,6 @@ private:
     // All rows of `settings`' query, a long read cancellable; false with
     // the status set when it failed or was cancelled.
     bool readDatabaseRows(const EtkDatabaseSettings& settings, QList<QVariantMap>& rows, QStringList& columns);
-    std::atomic_bool m_databaseLoadCancelled = false;
     bool m_databaseLoading = false;
     QList<QVariantMap> m_databaseRecords;
     QStringList m_databaseColumns;
