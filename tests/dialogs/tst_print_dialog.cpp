@@ -223,14 +223,19 @@ private slots:
     }
 
     // On a database label the records choice is in view without scrolling,
-    // and a print with records ticks it again for the next print of the label.
-    void recordsChoiceIsSeenAndKept()
+    // and right after it the label's print inputs, the first one ready for
+    // typing. A print with records ticks the choice again for the next
+    // print of the label.
+    void recordsChoiceAndInputsAreSeen()
     {
         QTemporaryDir folder;
         const QString database = sqliteFromCsv(folder, QStringLiteral("namen.db"), QStringLiteral("Namen"), numberedCsv(3));
         QVERIFY(!database.isEmpty());
         EtkDocument label = sqliteLabel(database, QStringLiteral("SELECT Name FROM Namen"));
         label.printerName = QStringLiteral("thermal");
+        label.objects += {input(QStringLiteral("GTIN"), QStringLiteral("04012345678901"), 15),
+                          input(QStringLiteral("MHD"), QStringLiteral("311226"), 25),
+                          input(QStringLiteral("Charge"), QStringLiteral("A1"), 35)};
         DialogHarness harness;
         QObject* dialog = openDialog(harness, label);
         QVERIFY(dialog);
@@ -239,8 +244,16 @@ private slots:
         QVERIFY(!records->property("checked").toBool());
         QQuickItem* flick = enclosingFlickable(records);
         QVERIFY(flick);
+        QTRY_VERIFY(focused(harness, QStringLiteral("printInput:GTIN")));
         QVERIFY(QQuickTest::qWaitForPolish(harness.window()));
-        QVERIFY(DialogHarness::sceneRect(flick).contains(DialogHarness::sceneRect(records)));
+        for (const char* name : {"printRecords", "printInput:GTIN", "printInput:MHD", "printInput:Charge"})
+            QVERIFY2(DialogHarness::sceneRect(flick).contains(DialogHarness::sceneRect(harness.control(QLatin1String(name)))),
+                     name);
+        harness.saveForLooking("print-dialog-inputs.png");
+        // Typing goes there, over the stored value.
+        for (const char c : QByteArray("04000000000017"))
+            QTest::keyClick(harness.window(), c);
+        QCOMPARE(shown(harness, "printInput:GTIN"), QStringLiteral("04000000000017"));
         QVERIFY(harness.click("printRecords"));
         QVERIFY(records->property("checked").toBool());
 
@@ -256,36 +269,6 @@ private slots:
         DialogHarness::call(dialog, "load", {false, false, QVariantList()});
         QVERIFY(harness.open(dialog));
         QVERIFY(harness.control("printRecords")->property("checked").toBool());
-    }
-
-    // A label that asks for inputs shows them at once, right after the
-    // records choice, the first one ready for typing.
-    void inputsAreSeenFirst()
-    {
-        QTemporaryDir folder;
-        const QString database = sqliteFromCsv(folder, QStringLiteral("namen.db"), QStringLiteral("Namen"), numberedCsv(3));
-        QVERIFY(!database.isEmpty());
-        EtkDocument label = sqliteLabel(database, QStringLiteral("SELECT Name FROM Namen"));
-        label.printerName = QStringLiteral("thermal");
-        label.objects = {input(QStringLiteral("GTIN"), QStringLiteral("04012345678901"), 5),
-                         input(QStringLiteral("MHD"), QStringLiteral("311226"), 15),
-                         input(QStringLiteral("Charge"), QStringLiteral("A1"), 25)};
-        DialogHarness harness;
-        QObject* dialog = openDialog(harness, label);
-        QVERIFY(dialog);
-        QTRY_VERIFY(focused(harness, QStringLiteral("printInput:GTIN")));
-        QVERIFY(QQuickTest::qWaitForPolish(harness.window()));
-        const QRectF view = DialogHarness::sceneRect(enclosingFlickable(harness.control("printRecords")));
-        for (const char* name : {"printRecords", "printInput:GTIN", "printInput:MHD", "printInput:Charge"}) {
-            const QRectF box = DialogHarness::sceneRect(harness.control(QLatin1String(name)));
-            QVERIFY2(view.contains(box), name);
-        }
-        harness.saveForLooking("print-dialog-inputs.png");
-        // Typing goes there, over the stored value.
-        for (const char c : QByteArray("04000000000017"))
-            QTest::keyClick(harness.window(), c);
-        QCOMPARE(DialogHarness::call(dialog, "options").toMap().value("inputValues").toMap().value("0").toString(),
-                 QStringLiteral("04000000000017"));
     }
 
     // An invalid row blocks printing with its caption and message and takes

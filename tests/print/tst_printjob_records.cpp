@@ -28,6 +28,15 @@ class TestPrintJobRecords : public QObject
         return document;
     }
 
+    // A table "Artikel" of the numbers 1 to `rows` in "Nr".
+    bool numberedTable(const QString& name, int rows, EtkDatabaseSettings& database)
+    {
+        database = sqliteTable(m_dir, name, "Nr\n1\n", {QStringLiteral("Nr")});
+        return sqliteExec(database.fileName, {QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 2 UNION ALL SELECT x + 1 "
+                                                             "FROM n WHERE x < %1) INSERT INTO Artikel (Nr) SELECT x FROM n")
+                                                  .arg(rows)});
+    }
+
     static LabelPrintOptions recordOptions()
     {
         LabelPrintOptions options;
@@ -307,11 +316,8 @@ private slots:
     {
         QFETCH(int, first);
         QFETCH(int, count);
-        const EtkDatabaseSettings database =
-            sqliteTable(m_dir, QStringLiteral("riesig%1").arg(first), "Nr\n1\n", {QStringLiteral("Nr")});
-        QVERIFY(sqliteExec(database.fileName,
-                           {QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 2 UNION ALL SELECT x + 1 FROM n "
-                                           "WHERE x < 150000) INSERT INTO Artikel (Nr) SELECT x FROM n")}));
+        EtkDatabaseSettings database;
+        QVERIFY(numberedTable(QStringLiteral("riesig%1").arg(first), 150000, database));
         EtkDocument document = gridLabel();
         document.objects.append(fieldObject(QStringLiteral("Nr")));
         document.database = database;
@@ -380,13 +386,8 @@ private slots:
     {
         QFETCH(int, count);
         QFETCH(int, sets);
-        const int rows = 12000 / sets;
-        const EtkDatabaseSettings database
-            = sqliteTable(m_dir, QStringLiteral("zaehlen%1_%2").arg(count).arg(sets), "Nr\n1\n", {QStringLiteral("Nr")});
-        QVERIFY(sqliteExec(database.fileName,
-                           {QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 2 UNION ALL SELECT x + 1 FROM n "
-                                           "WHERE x < %1) INSERT INTO Artikel (Nr) SELECT x FROM n")
-                                .arg(rows)}));
+        EtkDatabaseSettings database;
+        QVERIFY(numberedTable(QStringLiteral("zaehlen%1_%2").arg(count).arg(sets), 12000 / sets, database));
         EtkDocument document = gridLabel();
         document.objects.append(brokenGraphic());
         document.database = database;
