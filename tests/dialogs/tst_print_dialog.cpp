@@ -6,6 +6,7 @@
 
 #include "../print/cups_fixtures.h"
 #include "helpers_dialogs.h"
+#include "../shell/helpers_mainwindow.h"
 #include "../editor/database_fixtures.h"
 
 #include "../editor/database_fixtures.h"
@@ -223,14 +224,19 @@ private slots:
     }
 
     // On a database label the records choice is in view without scrolling,
-    // and a print with records ticks it again for the next print of the label.
-    void recordsChoiceIsSeenAndKept()
+    // and right after it the label's print inputs, the first one ready for
+    // typing. A print with records ticks the choice again for the next
+    // print of the label.
+    void recordsChoiceAndInputsAreSeen()
     {
         QTemporaryDir folder;
         const QString database = sqliteFromCsv(folder, QStringLiteral("namen.db"), QStringLiteral("Namen"), numberedCsv(3));
         QVERIFY(!database.isEmpty());
         EtkDocument label = sqliteLabel(database, QStringLiteral("SELECT Name FROM Namen"));
         label.printerName = QStringLiteral("thermal");
+        label.objects += {input(QStringLiteral("GTIN"), QStringLiteral("04012345678901"), 15),
+                          input(QStringLiteral("MHD"), QStringLiteral("311226"), 25),
+                          input(QStringLiteral("Charge"), QStringLiteral("A1"), 35)};
         DialogHarness harness;
         QObject* dialog = openDialog(harness, label);
         QVERIFY(dialog);
@@ -239,8 +245,16 @@ private slots:
         QVERIFY(!records->property("checked").toBool());
         QQuickItem* flick = enclosingFlickable(records);
         QVERIFY(flick);
+        QTRY_VERIFY(focused(harness, QStringLiteral("printInput:GTIN")));
         QVERIFY(QQuickTest::qWaitForPolish(harness.window()));
-        QVERIFY(DialogHarness::sceneRect(flick).contains(DialogHarness::sceneRect(records)));
+        for (const char* name : {"printRecords", "printInput:GTIN", "printInput:MHD", "printInput:Charge"})
+            QVERIFY2(DialogHarness::sceneRect(flick).contains(DialogHarness::sceneRect(harness.control(QLatin1String(name)))),
+                     name);
+        harness.saveForLooking("print-dialog-inputs.png");
+        // Typing goes there, over the stored value.
+        for (const char c : QByteArray("04000000000017"))
+            QTest::keyClick(harness.window(), c);
+        QCOMPARE(shown(harness, "printInput:GTIN"), QStringLiteral("04000000000017"));
         QVERIFY(harness.click("printRecords"));
         QVERIFY(records->property("checked").toBool());
 
@@ -718,6 +732,24 @@ private slots:
         DialogHarness::call(dialog, "scrollTo", {QVariant::fromValue<QObject*>(note)});
         QVERIFY(QQuickTest::qWaitForPolish(harness.window()));
         harness.saveForLooking("print-dialog-missing-field.png");
+    }
+
+    // A print over the label limit is refused before the PDF file is asked for.
+    void oversizedPrintRefusedBeforeTheFileChooser()
+    {
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, sheet(false));
+        QVERIFY(dialog);
+        // Without inputs Return prints.
+        QTRY_VERIFY(focused(harness, QStringLiteral("printStart")));
+        QVERIFY(harness.type("quantity", QStringLiteral("10000")));
+        QVERIFY(harness.type("sets", QStringLiteral("2")));
+        SaveDialogAnswer answer(QString(), true);
+        QVERIFY(harness.click("printPdf"));
+        QVERIFY(!answer.seen);
+        QVERIFY(dialog->property("opened").toBool());
+        QCOMPARE(shown(harness, "printError"), tx("Der Druckauftrag umfasst mehr als %1 Etiketten.").arg(10000));
+        QVERIFY(!harness.view()->printing());
     }
 
     void valuesFileWithoutMatch()
