@@ -45,6 +45,7 @@ Dialog {
     anchors.centerIn: parent
 
     onApplied: startImport()
+    onOpened: pageList.forceActiveFocus(Qt.TabFocusReason)
 
     ColumnLayout {
         anchors.fill: parent
