@@ -474,8 +474,9 @@ public:
     Q_INVOKABLE QStringList graphicsExportNameFilters() const;
     Q_INVOKABLE bool exportGraphic(const QUrl& destination, bool selectionOnly);
     // Reads the page count on a thread of its own (the PDF engine may still
-    // be busy ending a cancelled import), then pdfPagesCounted with it, or
-    // with -1 and the error status. Only the last request is answered.
+    // be busy ending a cancelled import), then pdfPagesCounted with it and
+    // why the file's later pages cannot be imported (empty when they can),
+    // or with -1 and the error status. Only the last request is answered.
     Q_INVOKABLE void countPdfPages(const QUrl& source);
     // Starts importing one page (0-based) as a new label without a file on a
     // thread of its own: false with the error status when it cannot start;
@@ -538,7 +539,7 @@ signals:
     void printingChanged();
     void pdfImportRunningChanged();
     void pdfImportFinished(bool ok);
-    void pdfPagesCounted(const QUrl& source, int count);
+    void pdfPagesCounted(const QUrl& source, int count, const QString& laterPages);
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
