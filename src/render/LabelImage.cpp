@@ -166,7 +166,9 @@ QImage playMetafile(const QByteArray& bytes, int longestSide, bool& tooLarge)
 // threads of a print alike ask here, so that one picture exists once: a
 // thread asking for a picture that another one is decoding waits for it,
 // and a picture still drawn somewhere stays known for as long as that holds
-// it (keeping it costs nothing). Of the others the last few are kept.
+// it (keeping it costs nothing). Of the others the most recently used are
+// kept within a bound, so that a print whose labels take their pictures
+// from records decodes each file once.
 struct Decoded
 {
     QImage image;
@@ -207,8 +209,9 @@ public:
     }
 
 private:
-    // A sheet rarely shows more pictures than this; their pixels stay bounded.
-    static constexpr qsizetype kEntries = 8;
+    // Unused pictures kept: their pixels and files together within the
+    // bytes, and few enough that finding one stays quick.
+    static constexpr qsizetype kEntries = 256;
     static constexpr qint64 kDecodedBytes = qint64(256) * 1024 * 1024;
 
     struct Entry
@@ -247,7 +250,7 @@ private:
                 continue;
             }
             ++unused;
-            total += image.sizeInBytes();
+            total += image.sizeInBytes() + m_entries.at(i).bytes.size();
             if (i > 0 && (unused > kEntries || total > kDecodedBytes))
                 m_entries.removeAt(i);
             else
@@ -362,17 +365,20 @@ QList<QImage> decodeLabelPictures(const QList<const EtkObject*>& objects, double
     return QList<QImage>(images.begin(), images.end());
 }
 
-qint64 labelPicturePixels(const EtkObject& object)
+LabelPictureCost labelPictureCost(const EtkObject& object, double pixelsPerMm)
 {
     const QByteArray& bytes = object.imageData;
     if (bytes.isEmpty() || isLabelMetafile(bytes))
-        return 0;
+        return {};
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
-        return 0;
+        return {};
     const QSize size = QImageReader(&buffer).size();
-    return size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (!size.isValid())
+        return {};
+    const QSize kept = drawnRasterSize(object, size, pixelsPerMm);
+    return {qint64(size.width()) * size.height(), qint64(kept.width()) * kept.height()};
 }
 
 bool labelMetafileTooLarge(const EtkObject& object)

@@ -93,15 +93,17 @@ public:
     {
         m_document = std::move(document);
         m_texts.clear();
+        m_pictures.clear();
         m_artwork.clear();
         m_painted = false;
     }
     // Prepared with its artwork, so that it paints (not by a Check).
     bool paintable() const { return m_painted; }
     // After preparing: when the objects differ from `source` only in their
-    // texts, which the artwork holds, takes `source` in place of its own
-    // copy and keeps the texts aside. A print holds thousands of prepared
-    // labels, each of which would otherwise keep a copy of every object.
+    // texts and pictures, takes `source` in place of its own copy and keeps
+    // the texts and the pictures of its own aside. A print holds thousands
+    // of prepared labels, each of which would otherwise keep a copy of
+    // every object.
     void shareObjects(const QList<EtkObject>& source);
     // The document as prepared, texts included.
     EtkDocument preparedDocument() const;
@@ -152,6 +154,7 @@ private:
 
     EtkDocument m_document;
     QStringList m_texts; // by object, while the objects are shared
+    QList<std::pair<qsizetype, QByteArray>> m_pictures; // by object index, those not shared
     double m_rasterDpi = 0;
     QList<Artwork> m_artwork;
     QImage m_background;
