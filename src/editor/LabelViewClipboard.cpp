@@ -125,6 +125,7 @@ bool LabelView::copySelected()
 {
     if (!m_renderer || m_currentState.selectedIndices.isEmpty())
         return false;
+    settlePictures();
     const EtkDocument& document = m_currentState.document;
     EtkDocument resolved = document;
     QString error;

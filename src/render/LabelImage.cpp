@@ -208,6 +208,18 @@ public:
         return decoded;
     }
 
+    // The picture of `bytes` at `side` if it is decoded; nothing while it
+    // is not (or only under way).
+    std::optional<Decoded> find(const QByteArray& bytes, const QSize& side)
+    {
+        QMutexLocker lock(&m_mutex);
+        const qsizetype i = indexOf(m_entries, bytes, side);
+        if (i < 0)
+            return std::nullopt;
+        m_entries.move(i, 0);
+        return m_entries.constFirst().decoded;
+    }
+
 private:
     // Unused pictures kept: their pixels and files together within the
     // bytes, and few enough that finding one stays quick.
@@ -294,26 +306,32 @@ bool isLabelMetafile(const QByteArray& bytes)
 
 namespace {
 
+// The size a picture is decoded at, which names it among those decoded:
+// a metafile's raster side twice; a raster picture's drawn size at
+// `pixelsPerMm`, invalid when decoded whole.
+QSize decodedSide(const EtkObject& object, bool metafile, double pixelsPerMm)
+{
+    if (metafile) {
+        const int longest = metafileLongestSide(object);
+        return {longest, longest};
+    }
+    if (!(pixelsPerMm > 0))
+        return {};
+    // The header alone tells the size the picture is decoded at.
+    QBuffer buffer;
+    buffer.setData(object.imageData);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize native = QImageReader(&buffer).size();
+    return native.isValid() ? drawnRasterSize(object, native, pixelsPerMm) : QSize();
+}
+
 Decoded decodeObject(const EtkObject& object, double pixelsPerMm = 0)
 {
     const QByteArray& bytes = object.imageData;
     if (bytes.isEmpty())
         return {};
     const bool metafile = isLabelMetafile(bytes);
-    QSize side;
-    QSize native;
-    if (metafile) {
-        const int longest = metafileLongestSide(object);
-        side = QSize(longest, longest);
-    } else if (pixelsPerMm > 0) {
-        // The header alone tells the size the picture is decoded at.
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        native = QImageReader(&buffer).size();
-        if (native.isValid())
-            side = drawnRasterSize(object, native, pixelsPerMm);
-    }
+    const QSize side = decodedSide(object, metafile, pixelsPerMm);
     return decodedPictures().get(bytes, side, [&] {
         ++g_decodes;
         Decoded decoded;
@@ -340,6 +358,18 @@ QImage decodeLabelImage(const EtkObject& object)
 QImage decodeLabelPicture(const EtkObject& object, double pixelsPerMm)
 {
     return decodeObject(object, pixelsPerMm).image;
+}
+
+std::optional<QImage> decodedLabelPicture(const EtkObject& object, double pixelsPerMm)
+{
+    const QByteArray& bytes = object.imageData;
+    if (bytes.isEmpty())
+        return QImage();
+    const std::optional<Decoded> known =
+        decodedPictures().find(bytes, decodedSide(object, isLabelMetafile(bytes), pixelsPerMm));
+    if (!known)
+        return std::nullopt;
+    return known->image;
 }
 
 QList<QImage> decodeLabelPictures(const QList<const EtkObject*>& objects, double pixelsPerMm)

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QList>
 
+#include <optional>
+
 namespace marvolect {
 
 // The decoded picture; a null image when the bytes cannot be decoded.
@@ -16,6 +18,10 @@ QImage decodeLabelImage(const EtkObject& object);
 // is decoded scaled down to no more than `pixelsPerMm` over what the box
 // shows of it (never up); a metafile as decodeLabelImage plays it.
 QImage decodeLabelPicture(const EtkObject& object, double pixelsPerMm);
+
+// decodeLabelPicture's picture if it is decoded by now; nothing while it is
+// not, instead of decoding it.
+std::optional<QImage> decodedLabelPicture(const EtkObject& object, double pixelsPerMm);
 
 // The pictures of several objects, each as decodeLabelPicture gives it,
 // decoded at once on the cores that are free now (the calling thread

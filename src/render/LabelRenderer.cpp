@@ -112,6 +112,15 @@ QList<const EtkObject*> picturesToDecode(const QList<EtkObject>& objects, bool p
 
 } // namespace
 
+QList<QImage> LabelRenderer::decodePictures(const EtkDocument& document, Preparation mode)
+{
+    const bool printing = mode == Print || mode == Check;
+    const double pixelsPerMm = printing ? kPrintPixelsPerMm : kWindowPixelsPerMm;
+    qint64 budget = 0;
+    const qsizetype overBudget = pictureBeyondBudget(document.objects, printing, pixelsPerMm, budget);
+    return decodeLabelPictures(picturesToDecode(document.objects, printing, overBudget), pixelsPerMm);
+}
+
 LabelRenderer::LabelRenderer(EtkDocument document)
     : m_document(std::move(document))
 {
@@ -184,6 +193,8 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
     m_firstError.clear();
     error.clear();
     m_painted = false;
+    m_picturesPending = false;
+    const bool later = m_picturesLater && (mode == Editor || mode == EditorRetry);
     const bool check = mode == Check;
     if (check)
         mode = Print;
@@ -222,7 +233,8 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
     // pictures to draw are decoded at once first, and the loop below finds
     // them decoded (kept while `decoded` holds them).
     const QList<const EtkObject*> pictures = picturesToDecode(m_document.objects, mode == Print, overBudget);
-    const QList<QImage> decoded = pictures.size() > 1 ? decodeLabelPictures(pictures, pixelsPerMm) : QList<QImage>();
+    const QList<QImage> decoded =
+        pictures.size() > 1 && !later ? decodeLabelPictures(pictures, pixelsPerMm) : QList<QImage>();
 
     for (qsizetype i = 0; i < m_document.objects.size(); ++i) {
         const EtkObject& object = m_document.objects.at(i);
@@ -257,7 +269,16 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
                 pictureNotDrawn(overBudgetMessage, true);
                 break;
             }
-            artwork.image = decodeLabelPicture(object, pixelsPerMm);
+            if (later) {
+                const std::optional<QImage> known = decodedLabelPicture(object, pixelsPerMm);
+                if (!known) {
+                    m_picturesPending = true;
+                    break;
+                }
+                artwork.image = *known;
+            } else {
+                artwork.image = decodeLabelPicture(object, pixelsPerMm);
+            }
             if (!artwork.image.isNull())
                 break;
             if (isLabelMetafile(object.imageData)) {

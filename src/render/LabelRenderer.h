@@ -87,6 +87,9 @@ public:
     LabelRenderer& operator=(const LabelRenderer&) = delete;
 
     bool prepare(QString& error, Preparation mode);
+    // The pictures a preparation of `document` in `mode` decodes, decoded at
+    // once on the free cores: a preparation while they are held finds them.
+    static QList<QImage> decodePictures(const EtkDocument& document, Preparation mode);
     // Takes another resolved document in place of the constructor's; it
     // paints nothing until prepared.
     void setDocument(EtkDocument document)
@@ -99,6 +102,12 @@ public:
     }
     // Prepared with its artwork, so that it paints (not by a Check).
     bool paintable() const { return m_painted; }
+    // For the window: an editor preparation takes only pictures decoded by
+    // now and leaves the others out, pending, rather than decode them (a
+    // label of photos shows at once, its pictures once decoded).
+    void setPicturesLater(bool later) { m_picturesLater = later; }
+    // The last preparation left a picture out that is not decoded yet.
+    bool picturesPending() const { return m_picturesPending; }
     // After preparing: when the objects differ from `source` only in their
     // texts and pictures, takes `source` in place of its own copy and keeps
     // the texts and the pictures of its own aside. A print holds thousands
@@ -160,6 +169,8 @@ private:
     QImage m_background;
     QString m_firstError;
     bool m_painted = false;
+    bool m_picturesLater = false;
+    bool m_picturesPending = false;
 };
 
 } // namespace marvolect
