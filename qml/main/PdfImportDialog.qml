@@ -42,6 +42,7 @@ Dialog {
     anchors.centerIn: parent
 
     onApplied: startImport()
+    onOpened: pageList.forceActiveFocus(Qt.TabFocusReason)
 
     ColumnLayout {
         anchors.fill: parent

@@ -24,7 +24,6 @@
 #include <QVariantMap>
 
 #include <array>
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -136,7 +135,7 @@ public:
     Q_INVOKABLE bool redo();
     // A renderer showing the document as the editor does; null with `error`.
     std::unique_ptr<LabelRenderer> preparePreview(const EtkDocument& document, QString& error) const;
-    // The document with its variables resolved as the editor shows them (no moment of printing).
+    // The document with its variables resolved as the editor shows them, dates at the moment of drawing.
     EtkDocument resolvedForEditor(const EtkDocument& document) const;
 
     const EtkDocument& document() const { return m_currentState.document; }
@@ -504,11 +503,18 @@ public:
     Q_INVOKABLE QObject* startPrintPdf(const QUrl& destination, const QVariantMap& options);
     Q_INVOKABLE bool exportPrintPdf(const QUrl& destination, const QVariantMap& options);
     Q_INVOKABLE void cancelCurrentPrint();
+    // Whether a print with these options would be taken (no running print,
+    // valid options, within the label limit), checked before the dialog
+    // asks for a file; false with the status saying why.
+    Q_INVOKABLE bool printAccepted(const QVariantMap& options);
     bool printing() const;
     // Reads a print-option map; may bind the record shown into `document`.
     bool collectPrintOptions(EtkDocument& document, LabelPrintOptions& options, const QVariantMap& map);
     // Prepares `job` from a copy of the open label, on this thread.
     bool preparePrint(LabelPrintJob& job, const QVariantMap& map);
+    // The open label and the options in `request`, unless a print runs or
+    // the options are refused (the status says why).
+    bool takePrintRequest(LabelPrintRequest& request, const QVariantMap& map);
     LabelPrintTask* startPrintTask(LabelPrintRequest request, const QVariantMap& map);
 
     // ---- Print preview (LabelViewPreview.cpp) ----
@@ -594,7 +600,6 @@ private:
     // All rows of `settings`' query, a long read cancellable; false with
     // the status set when it failed or was cancelled.
     bool readDatabaseRows(const EtkDatabaseSettings& settings, QList<QVariantMap>& rows, QStringList& columns);
-    std::atomic_bool m_databaseLoadCancelled = false;
     bool m_databaseLoading = false;
     QList<QVariantMap> m_databaseRecords;
     QStringList m_databaseColumns;

@@ -6,6 +6,7 @@
 #include "editor/LabelView.h"
 
 #include "document/EtkLayout.h"
+#include "editor/BusyWork.h"
 #include "editor/DatabaseOptions.h"
 #include "language/Translation.h"
 #include "values/LabelDatabase.h"
@@ -107,7 +108,7 @@ bool LabelView::readDatabaseRows(const EtkDatabaseSettings& settings, QList<Data
                                  QStringList& columns)
 {
     QString error;
-    m_databaseLoadCancelled = false;
+    bool cancelled = false;
     const bool read = readRecordsWhileBusy(
         settings, labelFilePath(), rows, columns, error,
         [this] {
@@ -115,13 +116,10 @@ bool LabelView::readDatabaseRows(const EtkDatabaseSettings& settings, QList<Data
             m_databaseLoading = true;
             emit databaseLoadingChanged();
         },
-        m_databaseLoadCancelled);
+        cancelled);
     if (std::exchange(m_databaseLoading, false))
         emit databaseLoadingChanged();
-    // A cancel that came as the last row was read still leaves all as it was.
-    if (m_databaseLoadCancelled) {
-        rows.clear();
-        columns.clear();
+    if (cancelled) {
         setStatus(tx("Das Lesen der Datenbanksätze wurde abgebrochen."), false);
         return false;
     }
@@ -135,7 +133,7 @@ bool LabelView::readDatabaseRows(const EtkDatabaseSettings& settings, QList<Data
 void LabelView::cancelDatabaseLoad()
 {
     if (m_databaseLoading)
-        m_databaseLoadCancelled = true;
+        cancelBusyWork();
 }
 
 bool LabelView::loadDatabaseRecords(bool selectFirst)

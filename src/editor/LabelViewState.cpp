@@ -72,6 +72,8 @@ EtkDocument LabelView::resolvedForEditor(const EtkDocument& document) const
 {
     EtkDocument resolved = document;
     LabelVariableOptions options;
+    // Date fields show the moment the view is drawn, as a print would.
+    options.dateTime = QDateTime::currentDateTime();
     if (m_variableDirectory.isLocalFile())
         options.variableDirectory = m_variableDirectory.toLocalFile();
     QString error;

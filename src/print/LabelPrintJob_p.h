@@ -88,6 +88,7 @@ struct LabelPrintJob::Preparation
     LabelPrintJob job; // what the job takes over on success
 
     // Job-wide.
+    QDateTime moment; // what date fields show: the caller's, else the start of the preparation
     QHash<QString, QString> initialValues; // variable key -> value at registration
     qint64 cellsPlaced = 0;
     int set = 0;

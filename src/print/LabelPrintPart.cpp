@@ -108,6 +108,7 @@ bool LabelPrintJob::prepareLabelFile(Preparation& state, const EtkDocument& docu
     part.counter = std::any_of(document.objects.cbegin(), document.objects.cend(), advancesCounter);
 
     part.variables = options.variables;
+    part.variables.dateTime = state.moment;
     part.variables.keepCounterText = true;
     if (!part.variables.imageFiles)
         part.variables.imageFiles = state.imageFiles;

@@ -109,6 +109,8 @@ void quietLibraries()
 bool configureVariables(const marvolect::EtkDocument& document, const QStringList& inputs,
                         const QString& variableFolder, marvolect::LabelVariableOptions& options, QString& error)
 {
+    // Date fields show the day of the export or print.
+    options.dateTime = QDateTime::currentDateTime();
     if (!variableFolder.isEmpty()) {
         const QFileInfo folder(variableFolder);
         if (!folder.isDir()) {

@@ -304,8 +304,7 @@ private:
             case 5: {
                 if (!m_options.dateTime.isValid())
                     break;
-                const QString date = object.dateFormat ? formatLabelDate(*object.dateFormat, m_options.dateTime)
-                                                       : labelDateValue(object.dateMode, object.dateOffset, m_options.dateTime);
+                const QString date = labelDateText(object, m_options.dateTime);
                 if (!date.isEmpty())
                     field.value = date;
                 break;
