@@ -566,6 +566,7 @@ private:
     void decodePicturesLater();
     void picturesDecoded(const QList<QImage>& pictures);
     void settlePictures();
+    void showPictures();
     void readViewOptions();
     // Stores a changed flag and notifies; false when it was unchanged.
     bool changeOption(bool& option, bool value, const char* key);

@@ -178,25 +178,37 @@ void LabelView::picturesDecoded(const QList<QImage>& pictures)
         m_picturesLater = false;
         return;
     }
-    QString error;
-    std::unique_ptr<LabelRenderer> renderer = preparePreview(m_currentState.document, error);
-    if (!renderer)
-        return;
+    showPictures();
     // Still pending only when the label changed meanwhile: its new pictures
     // follow.
-    if (!renderer->picturesPending())
+    if (m_renderer && !m_renderer->picturesPending())
         m_picturesLater = false;
-    showCurrentState(std::move(renderer), false, {});
 }
 
 void LabelView::settlePictures()
 {
     m_picturesLater = false;
-    if (!m_renderer || !m_renderer->picturesPending())
-        return;
+    if (m_renderer && m_renderer->picturesPending())
+        showPictures();
+}
+
+void LabelView::showPictures()
+{
     QString error;
-    if (std::unique_ptr<LabelRenderer> renderer = preparePreview(m_currentState.document, error))
-        showCurrentState(std::move(renderer), false, {});
+    std::unique_ptr<LabelRenderer> renderer = preparePreview(m_currentState.document, error);
+    if (!renderer)
+        return;
+    // The same state with its pictures: the status and the shown record stay.
+    m_renderer = std::move(renderer);
+    const int shown = m_databaseRecord;
+    if (shown > 0 && shown <= m_databaseRecords.size()) {
+        if (std::unique_ptr<LabelRenderer> record =
+                prepareRecordPreview(m_currentState.document, m_databaseRecords.at(shown - 1), error))
+            showRecordPreview(std::move(record), shown);
+    }
+    decodePicturesLater();
+    emit documentChanged();
+    update();
 }
 
 bool LabelView::saveDocument(const QUrl& destination)

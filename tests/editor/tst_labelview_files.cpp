@@ -173,8 +173,11 @@ private slots:
         const qint64 before = labelPicturesDecoded();
         QVERIFY2(view.openDocument(first), qPrintable(view.status()));
         const QPoint centre = view.pageTransform().map(QPointF(23, 20)).toPoint();
-        QVERIFY(!near(painted(view).pixelColor(centre), green));
+        const QImage pending = painted(view);
+        saveForLooking(pending, "photo-pending.png");
+        QVERIFY(!near(pending.pixelColor(centre), green));
         QTRY_VERIFY(near(painted(view).pixelColor(centre), green));
+        saveForLooking(painted(view), "photo-shown.png");
         QCOMPARE(labelPicturesDecoded() - before, 1);
         const std::optional<QImage> shown = decodedLabelPicture(view.document().objects.first(), 200 / 25.4);
         QVERIFY(shown);
