@@ -51,9 +51,9 @@ constexpr double kWindowPixelsPerMm = 200 / 25.4;
 constexpr qint64 kLabelPicturePixels = qint64(256) * 1024 * 1024;
 // What decoding the pictures of one label may go through in all, as their
 // files give it, however small they are drawn: decoding takes a core about
-// a second per 50 million pixels (the pictures of a label are decoded on
-// the free cores at once).
-constexpr qint64 kLabelDecodedPixels = qint64(512) * 1024 * 1024;
+// a second per 50 million pixels, and the pictures of a label are decoded
+// on the free cores at once. Twenty photos of 16 megapixels fit.
+constexpr qint64 kLabelDecodedPixels = qint64(384) * 1024 * 1024;
 
 // A graphic whose picture the preparation decodes.
 bool decodesPicture(const EtkObject& object, bool printing)

@@ -436,7 +436,7 @@ private slots:
     // The pictures of one label have two budgets, counted from their
     // headers before any is decoded: the pixels kept once each is decoded
     // no finer than drawn at the output's resolution (256 megapixels), and
-    // the pixels decoding them all goes through (512 megapixels). The
+    // the pixels decoding them all goes through (384 megapixels). The
     // first picture beyond either is named with that budget. Within both,
     // these pictures of 8000 x 8000 are refused only as the headers they
     // are (no budget is named).
@@ -447,8 +447,8 @@ private slots:
         QTest::addColumn<int>("refused"); // the picture named, 0 for none
         QTest::addColumn<int>("megapixels");
         QTest::newRow("five drawn small") << 5 << 40.0 << 0 << 0;
-        QTest::newRow("eight drawn small") << 8 << 40.0 << 0 << 0;
-        QTest::newRow("nine drawn small") << 9 << 40.0 << 9 << 512;
+        QTest::newRow("six drawn small") << 6 << 40.0 << 0 << 0;
+        QTest::newRow("seven drawn small") << 7 << 40.0 << 7 << 384;
         // 8000 pixels are 338.7 mm at 600 dpi: kept whole.
         QTest::newRow("four drawn whole") << 4 << 340.0 << 0 << 0;
         QTest::newRow("five drawn whole") << 5 << 340.0 << 5 << 256;
