@@ -11,7 +11,7 @@
 #include "language/Translation.h"
 #include "print/PrinterSettings.h"
 #include "render/LabelImage.h"
-#include "run_program.h"
+#include "pdf_page.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -151,16 +151,8 @@ private slots:
         const auto photoLabel = [&dir](const QString& name, const QColor& colour) {
             QImage photo(2600, 2000, QImage::Format_RGB32);
             photo.fill(colour);
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            photo.save(&buffer, "PNG");
-            EtkObject picture;
-            picture.kind = ObjectKind::Graphic;
-            picture.x = picture.y = 10;
-            picture.width = picture.storedWidth = 26;
-            picture.height = picture.storedHeight = 20;
-            picture.imageData = png;
+            EtkObject picture = box(ObjectKind::Graphic, 10, 10, 26, 20);
+            picture.imageData = encoded(photo, "PNG");
             EtkDocument document = page();
             document.objects = {picture};
             const QString path = dir.filePath(name);
@@ -187,13 +179,10 @@ private slots:
         QVERIFY(view.openDocument(photoLabel(QStringLiteral("blau.etk"), blue)));
         const QString pdf = dir.filePath(QStringLiteral("blau.pdf"));
         QVERIFY2(view.exportPdf(QUrl::fromLocalFile(pdf)), qPrintable(view.status()));
-        const QString stem = dir.filePath(QStringLiteral("blau"));
         QString error;
-        QVERIFY2(runProgram({QStringLiteral("pdftoppm"), QStringLiteral("-r"), QStringLiteral("25.4"),
-                             QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, stem},
-                            error),
-                 qPrintable(error));
-        QVERIFY(near(QImage(stem + QStringLiteral(".png")).pixelColor(23, 20), blue));
+        const QImage exported = renderedPdfPage(pdf, 1, 25.4, error);
+        QVERIFY2(!exported.isNull(), qPrintable(error));
+        QVERIFY(near(exported.pixelColor(23, 20), blue));
     }
 
     void openFailuresKeepTheLabel_data()

@@ -5,6 +5,7 @@
 // the labels are prepared on every core still names its record.
 
 #include "code_reading.h"
+#include "pdf_page.h"
 #include "language/Translation.h"
 #include "pixel_hash.h"
 #include "print/LabelPrintRuns_p.h"
@@ -75,17 +76,17 @@ QStringList pageTexts(const QString& pdf)
 }
 
 // The Code 128 on page `page` (1-based).
-QString pageCode(const QString& pdf, int page, const QString& folder)
+QString pageCode(const QString& pdf, int page)
 {
-    const QString stem = QDir(folder).filePath(QStringLiteral("seite-%1").arg(page));
     QString error;
-    const QString number = QString::number(page);
-    if (!runProgram({QStringLiteral("pdftoppm"), QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-gray"),
-                     QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"), number,
-                     QStringLiteral("-l"), number, pdf, stem},
-                    error))
-        return error;
-    return barcodeText(QImage(stem + QStringLiteral(".png")));
+    const QImage image = renderedPdfPage(pdf, page, 200, error, true);
+    return image.isNull() ? error : barcodeText(image);
+}
+
+// Whether a colour drawn from a picture of one fully saturated colour is it.
+bool sameHue(const QColor& shown, const QColor& expected)
+{
+    return std::abs(shown.hue() - expected.hue()) <= 2 && shown.saturation() > 240;
 }
 
 QStringList runFiles(const QString& folder)
@@ -186,7 +187,7 @@ private slots:
         QCOMPARE(texts, pageTexts(one));
         // Both sides of the first join, and the last page.
         for (const int page : {1, 64, 65, pages})
-            QCOMPARE(pageCode(joined, page, m_dir.path()), records ? recordCode((page - 1) / copies + 1) : recordCode(7));
+            QCOMPARE(pageCode(joined, page), records ? recordCode((page - 1) / copies + 1) : recordCode(7));
         if (records && copies == 1)
             QVERIFY2(texts.last().contains(QStringLiteral("Artikel 130 – Größe M")), qPrintable(texts.last()));
     }
@@ -209,7 +210,7 @@ private slots:
             QCOMPARE(parallel.calls, serial.calls);
             QCOMPARE(pdfSummary(joined), pdfSummary(one));
             QCOMPARE(pageTexts(joined), expected);
-            QCOMPARE(pageCode(joined, 65, m_dir.path()), recordCode(65));
+            QCOMPARE(pageCode(joined, 65), recordCode(65));
         }
     }
 
@@ -287,18 +288,13 @@ private slots:
         QCOMPARE_LE(labelPicturesDecoded() - before, kPictures);
 
         // The last page, of the last run, at 2 px per mm.
-        const QString stem = path(QStringLiteral("bilder"));
         QString error;
-        QVERIFY2(runProgram({QStringLiteral("pdftoppm"), QStringLiteral("-r"), QStringLiteral("50.8"),
-                             QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"),
-                             QString::number(kLabels), pdf, stem},
-                            error),
-                 qPrintable(error));
-        const QImage page(stem + QStringLiteral(".png"));
+        const QImage page = renderedPdfPage(pdf, kLabels, 50.8, error);
+        QVERIFY2(!page.isNull(), qPrintable(error));
         QVERIFY2(page.width() >= 80 && page.height() >= 40, qPrintable(pdf));
         for (int i = 0; i < kPictures; ++i) {
             const QColor shown = page.pixelColor(8 * i + 4, 20);
-            QVERIFY2(std::abs(shown.hue() - colours.at(i).hue()) <= 2 && shown.saturation() > 240,
+            QVERIFY2(sameHue(shown, colours.at(i)),
                      qPrintable(QStringLiteral("picture %1: %2").arg(i + 1).arg(shown.name())));
         }
     }
@@ -370,16 +366,10 @@ private slots:
         QVERIFY2(written.ok, qPrintable(written.error));
         QCOMPARE(labelPicturesDecoded() - before, kFiles);
         // Record 40 shows file 0 on the PDF's last page.
-        const QString stem = path(QStringLiteral("bilder-datensaetze"));
         QString error;
-        QVERIFY2(runProgram({QStringLiteral("pdftoppm"), QStringLiteral("-r"), QStringLiteral("50.8"),
-                             QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"),
-                             QString::number(kRecords), pdf, stem},
-                            error),
-                 qPrintable(error));
-        const QColor shown = QImage(stem + QStringLiteral(".png")).pixelColor(10, 20);
-        QVERIFY2(std::abs(shown.hue() - colours.at(kRecords % kFiles).hue()) <= 2 && shown.saturation() > 240,
-                 qPrintable(shown.name()));
+        const QImage last = renderedPdfPage(pdf, kRecords, 50.8, error);
+        QVERIFY2(!last.isNull(), qPrintable(error));
+        QVERIFY2(sameHue(last.pixelColor(10, 20), colours.at(kRecords % kFiles)), qPrintable(pdf));
     }
 
     // The renderers of 600 records are prepared in batches on every core;

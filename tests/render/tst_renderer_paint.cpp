@@ -6,7 +6,7 @@
 #include "render/LabelRenderer.h"
 #include "render/LabelText.h"
 #include "render_fixtures.h"
-#include "run_program.h"
+#include "pdf_page.h"
 #include "testmain.h"
 
 #include <QTemporaryDir>
@@ -659,12 +659,9 @@ private slots:
         const QString pdf = folder.filePath(QStringLiteral("etikett.pdf"));
         QString error;
         QVERIFY2(renderer->writePdf(pdf, error), qPrintable(error));
-        const QString stem = folder.filePath(QStringLiteral("seite"));
-        QVERIFY2(runProgram({QStringLiteral("pdftoppm"), QStringLiteral("-r"), QStringLiteral("150"),
-                             QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, stem},
-                            error),
-                 qPrintable(error));
-        QCOMPARE(pixelHash(QImage(stem + QStringLiteral(".png"))), exported);
+        const QImage page = renderedPdfPage(pdf, 1, 150, error);
+        QVERIFY2(!page.isNull(), qPrintable(error));
+        QCOMPARE(pixelHash(page), exported);
     }
 };
 

@@ -78,6 +78,13 @@ bool writePicture(const QString& path)
     return file.open(QIODevice::WriteOnly) && file.write("PNGDATA") == 7;
 }
 
+// A file of `size` zero bytes that takes no room on the disk.
+bool writeSparse(const QString& path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.resize(size);
+}
+
 // The header of a 24-bit BMP of the given size, without its pixels: what a
 // reader needs to tell the picture's size.
 QByteArray bmpHeader(qint32 width, qint32 height)
@@ -419,12 +426,8 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         const QString atLimit = dir.filePath("limit.bin");
         const QString oversize = dir.filePath("big.bin");
-        for (const auto& [path, size] : {std::pair{atLimit, kVariableImageFileLimit},
-                                         std::pair{oversize, kVariableImageFileLimit + 1}}) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(file.resize(size)); // sparse
-        }
+        QVERIFY(writeSparse(atLimit, kVariableImageFileLimit));
+        QVERIFY(writeSparse(oversize, kVariableImageFileLimit + 1));
         const QString longMissing = dir.filePath(QString(250, u'm'));
 
         EtkDocument document;
@@ -548,10 +551,7 @@ private slots:
         const int large = int(kVariableImageFilesKept / kVariableImageFileLimit) + 1;
         for (int i = 0; i < large; ++i) {
             const QString path = dir.filePath(QStringLiteral("gross%1.bin").arg(i));
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(file.resize(kVariableImageFileLimit)); // sparse
-            file.close();
+            QVERIFY(writeSparse(path, kVariableImageFileLimit));
             const QByteArray bytes = largeFiles.read(path);
             QCOMPARE(bytes.size(), kVariableImageFileLimit);
             const bool kept = largeFiles.read(path).constData() == bytes.constData();
@@ -570,9 +570,7 @@ private slots:
         const int files = int(kVariableImageTotalLimit / kVariableImageFileLimit) + 1;
         for (int i = 0; i < files; ++i) {
             const QString path = dir.filePath(QStringLiteral("bild%1.bin").arg(i));
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(file.resize(kVariableImageFileLimit)); // sparse
+            QVERIFY(writeSparse(path, kVariableImageFileLimit));
             const QString name = QStringLiteral("Bild%1").arg(i);
             options.record.insert(name, path);
             document.objects.append(graphic(column(name), false));
