@@ -16,6 +16,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QHash>
 #include <QTransform>
 #include <QUrl>
@@ -560,6 +561,13 @@ private:
     void showCurrentState(std::unique_ptr<LabelRenderer> renderer, bool clearDatabase, const QStringList& notes);
     // Reads the printer caches once on the GUI thread, so paint never waits on CUPS.
     void warmPrinterCaches() const;
+    // Pictures of a label just opened (LabelViewFiles.cpp): decoded on a
+    // worker while the label shows without them, then shown; decoded here
+    // and now before the shown label is written, copied or previewed.
+    void decodePicturesLater();
+    void picturesDecoded(const QList<QImage>& pictures);
+    void settlePictures();
+    void showPictures();
     void readViewOptions();
     // Stores a changed flag and notifies; false when it was unchanged.
     bool changeOption(bool& option, bool value, const char* key);
@@ -579,6 +587,9 @@ private:
     int m_documentVersion = 0;
     qint64 m_revisionCounter = 0;
     qint64 m_savedRevision = 0;
+    bool m_picturesLater = false;       // previews leave undecoded pictures pending
+    bool m_picturesDecoding = false;    // a worker decodes the shown pictures
+    QThreadPool m_pictureDecoder;       // waits for that worker when the view goes
 
     // Database records (LabelViewRecords.cpp)
     // A renderer of the document with one loaded record bound; null with `error`.

@@ -124,6 +124,7 @@ bool LabelView::copySelected()
 {
     if (!m_renderer || m_currentState.selectedIndices.isEmpty())
         return false;
+    settlePictures();
     const EtkDocument& document = m_currentState.document;
     const EtkDocument resolved = resolvedForEditor(document);
     QString error;

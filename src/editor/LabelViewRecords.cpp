@@ -42,6 +42,7 @@ std::unique_ptr<LabelRenderer> LabelView::prepareRecordPreview(EtkDocument docum
 void LabelView::showRecordPreview(std::unique_ptr<LabelRenderer> renderer, int number)
 {
     m_renderer = std::move(renderer);
+    decodePicturesLater();
     m_databaseRecord = number;
     emit databaseChanged();
     emit selectionChanged();

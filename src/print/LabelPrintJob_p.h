@@ -93,6 +93,8 @@ struct LabelPrintJob::Preparation
     qint64 cellsPlaced = 0;
     int set = 0;
     QStringList chain; // ancestor label files of the link walk
+    // Picture files the labels name, read once for the whole job.
+    std::shared_ptr<VariableImageFiles> imageFiles = std::make_shared<VariableImageFiles>();
 
     PartState* part = nullptr;
 
