@@ -285,7 +285,7 @@ bool executeSql(QSqlQuery& query, const QString& sql, QString& error)
 {
     if (query.exec(sql))
         return true;
-    error = query.lastError().text();
+    error = databaseErrorText(query.lastError(), query.driver());
     return false;
 }
 
@@ -302,7 +302,8 @@ bool readSqliteTableNames(const EtkDatabaseSettings& settings, const QString& la
         query.setForwardOnly(true);
         if (!query.exec(QStringLiteral("SELECT name, type FROM sqlite_schema WHERE type IN ('table', 'view') "
                                        "AND name NOT GLOB 'sqlite_*' ORDER BY name COLLATE NOCASE, name"))) {
-            error = tx("Die SQLite-Tabellen konnten nicht gelesen werden. %1").arg(query.lastError().text());
+            error = tx("Die SQLite-Tabellen konnten nicht gelesen werden. %1")
+                        .arg(databaseErrorText(query.lastError(), query.driver()));
             return false;
         }
         while (query.next()) {
@@ -315,7 +316,7 @@ bool readSqliteTableNames(const EtkDatabaseSettings& settings, const QString& la
                 viewList.append(list.last());
         }
         if (query.lastError().isValid()) {
-            error = query.lastError().text();
+            error = databaseErrorText(query.lastError(), query.driver());
             return false;
         }
     } else {

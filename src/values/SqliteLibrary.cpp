@@ -53,8 +53,12 @@ ColumnType postgresColumnType(const QSqlDriver* driver)
 
 sqlite3* sqliteConnection(const QSqlDatabase& database)
 {
-    const QSqlDriver* driver = database.driver();
-    if (!driver || !database.isOpen())
+    return database.isOpen() ? sqliteConnection(database.driver()) : nullptr;
+}
+
+sqlite3* sqliteConnection(const QSqlDriver* driver)
+{
+    if (!driver || !driver->isOpen())
         return nullptr;
     const QVariant handle = driver->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)

@@ -12,12 +12,14 @@
 #include <QStringList>
 
 class QSqlDatabase;
+class QSqlDriver;
 class QSqlQuery;
 
 namespace marvolect {
 
 // The connection behind an open QSQLITE database, or null.
 sqlite3* sqliteConnection(const QSqlDatabase& database);
+sqlite3* sqliteConnection(const QSqlDriver* driver);
 
 // The column names of an executed query as the database gives them. Qt's
 // SQLite driver drops every double quote from a name; SQLite's own names

@@ -558,7 +558,8 @@ private slots:
 
     // Texts from a label reach the console with their control characters
     // shown escaped: a picture path that would retitle and clear the
-    // terminal is printed as readable text in the warning that names it.
+    // terminal is printed as readable text in the warning that names it. A
+    // tab (as in a statement a server quotes) stays a tab.
     void controlCharactersShownEscaped()
     {
         EtkObject pathText;
@@ -569,7 +570,7 @@ private slots:
         pathText.height = pathText.storedHeight = 8;
         pathText.fontFamily = QStringLiteral("Arial");
         pathText.textHeightMm = 3;
-        pathText.text = QStringLiteral("/fehlt/\x1b]0;Titel\x07\x1b[2J\u009b" "1m.png");
+        pathText.text = QStringLiteral("/fehlt/\x1b]0;Titel\x07\x1b[2J\u009b" "1m\tBild.png");
         EtkObject picture;
         picture.kind = ObjectKind::Graphic;
         picture.x = 5;
@@ -580,11 +581,12 @@ private slots:
         const Run result =
             run({writeLabel(path("escape.etk"), {pathText, picture}), QStringLiteral("--pdf"), path("escape.pdf")});
         QCOMPARE(result.exitCode, 0);
-        QVERIFY2(result.err.contains(QStringLiteral("/fehlt/\\x1b]0;Titel\\x07\\x1b[2J\\x9b1m.png")),
+        QVERIFY2(result.err.contains(QStringLiteral("/fehlt/\\x1b]0;Titel\\x07\\x1b[2J\\x9b1m\tBild.png")),
                  qPrintable(result.err));
         QVERIFY(result.err.endsWith(u'\n'));
         for (const QChar c : QStringView(result.err).chopped(1))
-            QVERIFY2(c.unicode() >= 0x20 && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F), qPrintable(result.err));
+            QVERIFY2((c.unicode() >= 0x20 || c == u'\t') && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F),
+                     qPrintable(result.err));
     }
 
     // A label whose name is not valid UTF-8 (other programs make such
