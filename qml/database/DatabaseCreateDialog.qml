@@ -3,6 +3,7 @@
 // show a table and edit single cells, and load, save, run and execute SQL.
 // Every change goes straight into the file through the view; no label changes.
 import QtQuick
+import QtQml.Models
 import MarvolectVyx
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -233,7 +234,7 @@ Dialog {
     }
 
     component FieldList: Rectangle {
-        property alias model: list.model
+        property alias model: rows.model
         property alias currentIndex: list.currentIndex
         property alias listName: list.objectName
         implicitWidth: 170
@@ -246,17 +247,22 @@ Dialog {
             anchors.margins: 1
             clip: true
             currentIndex: -1
-            delegate: ItemDelegate {
-                required property int index
-                required property string modelData
-                objectName: list.objectName + "_" + modelData
-                width: ListView.view.width
-                height: 24
-                // The style's padding of 12 would leave the text no height in a short row.
-                verticalPadding: 0
-                text: modelData
-                highlighted: ListView.isCurrentItem
-                onClicked: ListView.view.currentIndex = index
+            // One model for the view's life, its rows swapped inside: Qt's ListView
+            // keeps a connection for every model it is given.
+            model: DelegateModel {
+                id: rows
+                delegate: ItemDelegate {
+                    required property int index
+                    required property string modelData
+                    objectName: list.objectName + "_" + modelData
+                    width: ListView.view.width
+                    height: 24
+                    // The style's padding of 12 would leave the text no height in a short row.
+                    verticalPadding: 0
+                    text: modelData
+                    highlighted: ListView.isCurrentItem
+                    onClicked: ListView.view.currentIndex = index
+                }
             }
         }
     }

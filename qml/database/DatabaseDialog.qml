@@ -2,6 +2,7 @@
 // saved profiles, the table list and a trial run; "OK" writes the
 // connection into the label. Every action is one call of the view.
 import QtQuick
+import QtQml.Models
 import QtQuick.Controls
 import QtQuick.Layouts
 import MarvolectVyx
@@ -650,19 +651,23 @@ Dialog {
                             Layout.fillHeight: true
                             Layout.minimumHeight: 120
                             clip: true
-                            model: dialog.tables
-                            delegate: ItemDelegate {
-                                required property string modelData
-                                objectName: "table_" + modelData
-                                width: ListView.view.width
-                                height: 24
-                                // The style's padding of 12 would leave the text no height in a short row.
-                                verticalPadding: 0
-                                text: modelData
-                                onClicked: {
-                                    statement.text = dialog.editor.databaseQueryForTable(modelData, dialog.selectedDriver.id)
-                                    dialog.tableQueryOf = modelData
-                                    dialog.tableQueryKind = dialog.selectedDriver.id
+                            // One model for the view's life, its rows swapped inside: Qt's ListView
+                            // keeps a connection for every model it is given.
+                            model: DelegateModel {
+                                model: dialog.tables
+                                delegate: ItemDelegate {
+                                    required property string modelData
+                                    objectName: "table_" + modelData
+                                    width: ListView.view.width
+                                    height: 24
+                                    // The style's padding of 12 would leave the text no height in a short row.
+                                    verticalPadding: 0
+                                    text: modelData
+                                    onClicked: {
+                                        statement.text = dialog.editor.databaseQueryForTable(modelData, dialog.selectedDriver.id)
+                                        dialog.tableQueryOf = modelData
+                                        dialog.tableQueryKind = dialog.selectedDriver.id
+                                    }
                                 }
                             }
                         }

@@ -3,6 +3,7 @@
 // printing. The dialog keeps record numbers only; the values come from the
 // view's loaded records.
 import QtQuick
+import QtQml.Models
 import QtQuick.Controls
 import QtQuick.Layouts
 import "../controls"
@@ -305,7 +306,47 @@ Dialog {
                 anchors.fill: parent
                 anchors.topMargin: dialog.headerHeight + 1
                 anchors.margins: 1
-                model: dialog.ordered
+                // One model for the view's life, its rows swapped inside: Qt's ListView
+                // keeps a connection for every model it is given.
+                model: DelegateModel {
+                    model: dialog.ordered
+                    delegate: Rectangle {
+                        id: row
+                        required property int index
+                        required property var modelData
+                        readonly property bool marked: dialog.markSet[modelData] === true
+                        objectName: "row_" + index
+                        width: table.contentWidth
+                        height: dialog.rowHeight
+                        color: marked ? palette.highlight : (index % 2 ? palette.alternateBase : palette.base)
+                        border.width: index === dialog.currentIndex ? 1 : 0
+                        border.color: palette.text
+
+                        Row {
+                            anchors.fill: parent
+                            Repeater {
+                                model: dialog.editor.databaseRecordValues(row.modelData, dialog.columns)
+                                Text {
+                                    required property string modelData
+                                    required property int index
+                                    width: dialog.columnWidth(dialog.columns[index])
+                                    height: row.height
+                                    leftPadding: 5
+                                    rightPadding: 5
+                                    verticalAlignment: Text.AlignVCenter
+                                    elide: Text.ElideRight
+                                    text: modelData
+                                    color: row.marked ? palette.highlightedText : palette.text
+                                }
+                            }
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: mouse => dialog.clickRow(row.index, mouse.modifiers)
+                            onDoubleClicked: dialog.applySelection(false)
+                        }
+                    }
+                }
                 contentWidth: Math.max(width, dialog.tableWidth)
                 flickableDirection: Flickable.AutoFlickIfNeeded
                 boundsBehavior: Flickable.StopAtBounds
@@ -322,43 +363,6 @@ Dialog {
                 }
                 Keys.onUpPressed: dialog.jump(dialog.currentIndex - 1)
                 Keys.onDownPressed: dialog.jump(dialog.currentIndex + 1)
-
-                delegate: Rectangle {
-                    id: row
-                    required property int index
-                    required property var modelData
-                    readonly property bool marked: dialog.markSet[modelData] === true
-                    objectName: "row_" + index
-                    width: table.contentWidth
-                    height: dialog.rowHeight
-                    color: marked ? palette.highlight : (index % 2 ? palette.alternateBase : palette.base)
-                    border.width: index === dialog.currentIndex ? 1 : 0
-                    border.color: palette.text
-
-                    Row {
-                        anchors.fill: parent
-                        Repeater {
-                            model: dialog.editor.databaseRecordValues(row.modelData, dialog.columns)
-                            Text {
-                                required property string modelData
-                                required property int index
-                                width: dialog.columnWidth(dialog.columns[index])
-                                height: row.height
-                                leftPadding: 5
-                                rightPadding: 5
-                                verticalAlignment: Text.AlignVCenter
-                                elide: Text.ElideRight
-                                text: modelData
-                                color: row.marked ? palette.highlightedText : palette.text
-                            }
-                        }
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: mouse => dialog.clickRow(row.index, mouse.modifiers)
-                        onDoubleClicked: dialog.applySelection(false)
-                    }
-                }
             }
         }
 
@@ -488,8 +492,12 @@ Dialog {
                         anchors.fill: parent
                         anchors.margins: 1
                         clip: true
-                        model: chooser.available
-                        delegate: fieldDelegate
+                        // One model for the view's life, its rows swapped inside: Qt's ListView
+                        // keeps a connection for every model it is given.
+                        model: DelegateModel {
+                            model: chooser.available
+                            delegate: fieldDelegate
+                        }
                     }
                 }
             }
@@ -535,8 +543,12 @@ Dialog {
                         anchors.fill: parent
                         anchors.margins: 1
                         clip: true
-                        model: chooser.pending
-                        delegate: fieldDelegate
+                        // One model for the view's life, its rows swapped inside: Qt's ListView
+                        // keeps a connection for every model it is given.
+                        model: DelegateModel {
+                            model: chooser.pending
+                            delegate: fieldDelegate
+                        }
                     }
                 }
             }

@@ -2,6 +2,7 @@
 // (up to 480 pixels) or its name, room left over shared by the columns, and a
 // value wider than its column shown whole in a tool tip.
 import QtQuick
+import QtQml.Models
 import QtQuick.Controls
 
 ListView {
@@ -40,7 +41,49 @@ ListView {
         positionViewAtBeginning()
     }
 
-    model: rows
+    // One model for the view's life, its rows swapped inside: Qt's ListView
+    // keeps a connection for every model it is given.
+    model: DelegateModel {
+        model: grid.rows
+        delegate: Rectangle {
+            id: resultRow
+            required property int index
+            required property var modelData
+            objectName: grid.rowName.length > 0 ? grid.rowName + index : ""
+            width: grid.contentWidth
+            height: 24
+            color: index % 2 ? palette.alternateBase : palette.base
+            Row {
+                Repeater {
+                    model: resultRow.modelData
+                    Text {
+                        id: cell
+                        required property int index
+                        required property string modelData
+                        objectName: grid.cellName.length > 0 ? grid.cellName + resultRow.index + "_" + index : ""
+                        width: grid.cellWidth(index)
+                        height: 24
+                        leftPadding: 4
+                        rightPadding: 4
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                        color: palette.text
+                        text: modelData
+                        ToolTip.text: modelData
+                        ToolTip.visible: truncated && cellHover.hovered
+                        ToolTip.delay: 600
+                        HoverHandler {
+                            id: cellHover
+                        }
+                        TapHandler {
+                            onDoubleTapped: grid.cellDoubleTapped(resultRow.index, cell.index, cell)
+                        }
+                    }
+                }
+            }
+        }
+    }
     contentWidth: Math.max(width, measuredWidth)
     flickableDirection: Flickable.AutoFlickIfNeeded
     boundsBehavior: Flickable.StopAtBounds
@@ -77,45 +120,6 @@ ListView {
                     font.bold: true
                     color: palette.buttonText
                     text: modelData
-                }
-            }
-        }
-    }
-
-    delegate: Rectangle {
-        id: resultRow
-        required property int index
-        required property var modelData
-        objectName: grid.rowName.length > 0 ? grid.rowName + index : ""
-        width: grid.contentWidth
-        height: 24
-        color: index % 2 ? palette.alternateBase : palette.base
-        Row {
-            Repeater {
-                model: resultRow.modelData
-                Text {
-                    id: cell
-                    required property int index
-                    required property string modelData
-                    objectName: grid.cellName.length > 0 ? grid.cellName + resultRow.index + "_" + index : ""
-                    width: grid.cellWidth(index)
-                    height: 24
-                    leftPadding: 4
-                    rightPadding: 4
-                    verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideRight
-                    textFormat: Text.PlainText
-                    color: palette.text
-                    text: modelData
-                    ToolTip.text: modelData
-                    ToolTip.visible: truncated && cellHover.hovered
-                    ToolTip.delay: 600
-                    HoverHandler {
-                        id: cellHover
-                    }
-                    TapHandler {
-                        onDoubleTapped: grid.cellDoubleTapped(resultRow.index, cell.index, cell)
-                    }
                 }
             }
         }

@@ -19,6 +19,19 @@
 
 namespace marvolect::testing {
 
+// Starts `process` as user `uid` and group `gid` with `mask` as its umask
+// (the test runs as root). Between fork and exec only async-signal-safe
+// calls: the test process has other threads, and a lock one of them held at
+// the fork would stay locked in the child for ever.
+inline void runAsUser(QProcess& process, uid_t uid, gid_t gid, mode_t mask = 022)
+{
+    process.setChildProcessModifier([uid, gid, mask] {
+        ::umask(mask);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::geteuid() == 0)
+            ::_exit(3);
+    });
+}
+
 // Another process of this test that holds the lock of `path` until killed.
 class LockHolder
 {
@@ -31,13 +44,8 @@ public:
                uid_t uid = 0, mode_t mask = 022)
     {
         m_process.setProcessEnvironment(environment);
-        if (uid > 0) {
-            m_process.setChildProcessModifier([uid, mask] {
-                ::umask(mask);
-                if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
-                    ::_exit(3);
-            });
-        }
+        if (uid > 0)
+            runAsUser(m_process, uid, uid, mask);
         m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), path});
         if (!m_process.waitForStarted(30000))
             return false;

@@ -1,13 +1,15 @@
 // The SQLite database dialog: creating a database, importing chosen and
 // reordered CSV columns as a table, showing it, editing a cell (the row
 // shown is the row changed, also with an index on the table), dropping the
-// table, running a maintenance statement, and SQL files.
+// table, running a maintenance statement, SQL files, and no connections
+// left behind by work done again and again.
 
 #include "helpers_dialogs.h"
 
 #include "../editor/database_fixtures.h"
 
 #include "language/Translation.h"
+#include "object_count.h"
 
 #include <QQmlContext>
 #include <QQmlProperty>
@@ -148,6 +150,41 @@ private slots:
         QVERIFY(h().click("allColumns"));
         QCOMPARE(property("chosenFields").toStringList(), (QStringList{"A", "B", "C", "D"}));
         QVERIFY(!enabled("allColumns"));
+    }
+
+    // The dialog lives as long as the program: choosing columns and running
+    // queries again and again leaves no connection behind on its lists.
+    void refreshesLeaveNoConnections()
+    {
+        // A dialog of its own, its objects followed from their start (a
+        // list's model has no parent to be found by).
+        ObjectCount objects;
+        QMetaObject::invokeMethod(m_dialog, "close");
+        m_dialog = h().create(QStringLiteral("DatabaseCreateDialog"));
+        QVERIFY(m_dialog);
+        QVERIFY(h().open(m_dialog));
+        openDatabaseWith(QStringLiteral("runden.db"), {QStringLiteral("CREATE TABLE t (a, b)"),
+                                                       QStringLiteral("INSERT INTO t VALUES (1, 2)")});
+        const QUrl csv = file(QStringLiteral("runden.csv"));
+        QVERIFY(writeBytes(csv.toLocalFile(), "A;B\n1;2\n"));
+        call("useCsv", {csv});
+        QVERIFY(h().type("statement", QStringLiteral("SELECT * FROM t")));
+        const auto rounds = [&](int count) {
+            for (int round = 0; round < count; ++round) {
+                QVERIFY(h().click("remainingFields_A"));
+                QVERIFY(h().click("Spalte übernehmen"));
+                QVERIFY(h().click("chosenFields_A"));
+                QVERIFY(h().click("Spalte entfernen"));
+                QVERIFY(h().click("runQuery"));
+                QCOMPARE(cell(0, 1), QStringLiteral("2"));
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        rounds(1);
+        const QMap<QString, int> before = objects.connections();
+        rounds(10);
+        const QStringList changed = countChanges(before, objects.connections());
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(u'\n')));
     }
 
     // At the window's default size (the host's 1320 × 820) the dialog stands

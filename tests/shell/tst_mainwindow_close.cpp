@@ -8,117 +8,14 @@
 #include "helpers_mainwindow.h"
 #include "helpers_quick.h"
 #include "language/Translation.h"
+#include "object_count.h"
 
-#include <QMutex>
 #include <QQmlEngine>
 #include <QSettings>
 
-#include <set>
-
-// Qt's hooks for tools that follow every QObject.
-extern Q_CORE_EXPORT quintptr qtHookData[];
-
 using namespace marvolect;
 using testing::MainWindow;
-
-namespace {
-
-QMutex liveMutex;
-std::set<QObject*>* liveObjects = nullptr;
-
-// Follows the QObjects made while it exists, through Qt's hooks for tools
-// that follow every QObject.
-class ObjectCount
-{
-public:
-    ObjectCount()
-    {
-        const QMutexLocker lock(&liveMutex);
-        liveObjects = &m_live;
-        m_add = qtHookData[3];
-        m_remove = qtHookData[4];
-        qtHookData[3] = reinterpret_cast<quintptr>(&added);
-        qtHookData[4] = reinterpret_cast<quintptr>(&removed);
-    }
-    ~ObjectCount()
-    {
-        const QMutexLocker lock(&liveMutex);
-        qtHookData[3] = m_add;
-        qtHookData[4] = m_remove;
-        liveObjects = nullptr;
-    }
-    ObjectCount(const ObjectCount&) = delete;
-    ObjectCount& operator=(const ObjectCount&) = delete;
-
-    // The classes of the objects made since it started and still alive, with their numbers.
-    QMap<QString, int> live() const
-    {
-        const QMutexLocker lock(&liveMutex);
-        QMap<QString, int> classes;
-        for (QObject* object : m_live)
-            ++classes[QString::fromLatin1(object->metaObject()->className())];
-        return classes;
-    }
-
-    // The connections of those objects' signals, by class and signal.
-    QMap<QString, int> connections() const
-    {
-        // Qt tells about a signal's connections only to the object itself.
-        struct Receivers : QObject
-        {
-            using QObject::isSignalConnected;
-            using QObject::receivers;
-        };
-        const QMutexLocker lock(&liveMutex);
-        QMap<QString, int> counts;
-        for (QObject* object : m_live) {
-            const auto* peek = static_cast<Receivers*>(object);
-            const QMetaObject* type = object->metaObject();
-            for (int i = 0; i < type->methodCount(); ++i) {
-                const QMetaMethod method = type->method(i);
-                if (method.methodType() != QMetaMethod::Signal || !peek->isSignalConnected(method))
-                    continue;
-                const QByteArray signal = QByteArray::number(QSIGNAL_CODE) + method.methodSignature();
-                if (const int n = peek->receivers(signal.constData()))
-                    counts[QString::fromLatin1(type->className()) + QStringLiteral("::")
-                           + QString::fromLatin1(method.name())] += n;
-            }
-        }
-        return counts;
-    }
-
-private:
-    static void added(QObject* object)
-    {
-        const QMutexLocker lock(&liveMutex);
-        if (liveObjects)
-            liveObjects->insert(object);
-    }
-    static void removed(QObject* object)
-    {
-        const QMutexLocker lock(&liveMutex);
-        if (liveObjects)
-            liveObjects->erase(object);
-    }
-    std::set<QObject*> m_live;
-    quintptr m_add;
-    quintptr m_remove;
-};
-
-// The entries that differ between two counts, as "name: before → after".
-QStringList changes(const QMap<QString, int>& before, const QMap<QString, int>& after)
-{
-    QStringList changed;
-    QMap<QString, int> all = before;
-    all.insert(after);
-    for (auto it = all.cbegin(); it != all.cend(); ++it) {
-        if (before.value(it.key()) != after.value(it.key()))
-            changed << QStringLiteral("%1: %2 → %3").arg(it.key()).arg(before.value(it.key())).arg(after.value(it.key()));
-    }
-    return changed;
-}
-
-} // namespace
+using testing::ObjectCount;
 
 class MainWindowCloseTest : public QObject
 {
@@ -221,9 +118,9 @@ private slots:
         const QMap<QString, int> filled = objects.live();
         const QMap<QString, int> connected = objects.connections();
         rounds(4);
-        const QStringList made = changes(filled, objects.live());
+        const QStringList made = testing::countChanges(filled, objects.live());
         QVERIFY2(made.isEmpty(), qPrintable(made.join(u'\n')));
-        const QStringList connections = changes(connected, objects.connections());
+        const QStringList connections = testing::countChanges(connected, objects.connections());
         QVERIFY2(connections.isEmpty(), qPrintable(connections.join(u'\n')));
     }
 

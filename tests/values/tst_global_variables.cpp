@@ -2,6 +2,7 @@
 // and the lock across threads and processes.
 
 #include "lock_holder.h"
+#include "run_program.h"
 #include "testmain.h"
 #include "values/GlobalVariables_p.h"
 
@@ -15,12 +16,9 @@
 
 #include <csignal>
 #include <cstdio>
-#include <functional>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace marvolect;
@@ -53,14 +51,50 @@ QProcessEnvironment otherLogin(const QString& root)
     return environment;
 }
 
-// Runs `work` as a user whom permission bits stop. Root, as which CI runs,
-// passes every one of them: there the work runs in a child process that has
-// dropped to the "nobody" account, `folder` (and all below it) handed over
-// to it, and its texts come back through a pipe.
-QStringList runUnprivileged(const QString& folder, const std::function<QStringList()>& work, QString& failure)
+// A read-only folder: its variables read without a lock; a file whose lock
+// file is there already fails only when it is saved. Its answers: whether
+// "fixed" was read, its value, whether "fixed" and "ro" were written, with
+// their errors.
+QStringList writeIntoReadOnlyFolder(const QString& folder)
+{
+    QString error;
+    QString value;
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool read = readGlobalVariable(folder, "fixed", value, error);
+    const bool lockedAnew = writeGlobalVariable(folder, "fixed", "8", error);
+    const QString lockError = error;
+    const bool written = writeGlobalVariable(folder, "ro", "new", error);
+    const QString writeError = error;
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
+    return QStringList{flag(read), value, flag(lockedAnew), lockError, flag(written), writeError};
+}
+
+// The test program's call that runs writeIntoReadOnlyFolder on its folder.
+constexpr char kReadOnlyFolderCall[] = "--read-only-folder";
+
+// In the child of writeIntoReadOnlyFolderUnprivileged: runs the work and
+// writes its texts, each ended by a NUL; -1 when this is not that call.
+int readOnlyFolderMain(int argc, char** argv)
+{
+    if (argc != 3 || qstrcmp(argv[1], kReadOnlyFolderCall) != 0)
+        return -1;
+    QCoreApplication app(argc, argv);
+    QByteArray out;
+    for (const QString& text : writeIntoReadOnlyFolder(QString::fromLocal8Bit(argv[2])))
+        out += text.toUtf8() + '\0';
+    return std::fwrite(out.constData(), 1, size_t(out.size()), stdout) == size_t(out.size()) ? 0 : 1;
+}
+
+// Runs writeIntoReadOnlyFolder on `folder` as a user whom permission bits
+// stop. Root, as which CI runs, passes every one of them: there the test
+// program is started anew as the "nobody" account (exec'd: a bare fork of
+// this process could inherit a lock another thread holds at that moment),
+// `folder` (and all below it) handed over to it for the while.
+QStringList writeIntoReadOnlyFolderUnprivileged(const QString& folder, QString& failure)
 {
     if (::geteuid() != 0)
-        return work();
+        return writeIntoReadOnlyFolder(folder);
     const passwd* nobody = ::getpwnam("nobody");
     if (!nobody) {
         failure = QStringLiteral("no account nobody");
@@ -73,50 +107,33 @@ QStringList runUnprivileged(const QString& folder, const std::function<QStringLi
                          QDirIterator::Subdirectories);
          it.hasNext();)
         paths.append(it.next());
-    for (const QString& path : paths) {
-        if (::lchown(QFile::encodeName(path).constData(), uid, gid) != 0) {
-            failure = QStringLiteral("cannot hand over ") + path;
-            return {};
+    const auto handOver = [&paths](uid_t owner, gid_t group) {
+        for (const QString& path : paths) {
+            if (::lchown(QFile::encodeName(path).constData(), owner, group) != 0)
+                return false;
         }
-    }
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        failure = QStringLiteral("no pipe");
+        return true;
+    };
+    if (!handOver(uid, gid)) {
+        handOver(0, 0);
+        failure = QStringLiteral("cannot hand over ") + folder;
         return {};
     }
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        QByteArray out;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::geteuid() == 0)
-            out = "cannot drop root";
-        else
-            out = work().join(QChar(0)).toUtf8();
-        for (qsizetype done = 0; done < out.size();) {
-            const ssize_t n = ::write(channel[1], out.constData() + done, size_t(out.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    QByteArray in;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        in.append(buffer, n);
-    ::close(channel[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        failure = QStringLiteral("the unprivileged child failed");
+    QProcess child;
+    marvolect::testing::runAsUser(child, uid, gid);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kReadOnlyFolderCall), folder});
+    const marvolect::testing::ProgramRun run = marvolect::testing::finishProgram(child, 60000);
+    handOver(0, 0);
+    if (run.exitCode != 0) {
+        failure = QStringLiteral("the unprivileged child failed (%1, %2): %3")
+                      .arg(run.exitCode)
+                      .arg(child.errorString(), run.err);
         return {};
     }
-    for (const QString& path : paths)
-        ::lchown(QFile::encodeName(path).constData(), 0, 0);
-    if (in == "cannot drop root")
-        failure = QString::fromUtf8(in);
-    return QString::fromUtf8(in).split(QChar(0));
+    QStringList texts = run.out.split(QChar(0));
+    texts.removeLast(); // after the last NUL
+    return texts;
 }
 
 } // namespace
@@ -369,19 +386,7 @@ private slots:
         writeBytes(folder() + "/fixed.VAR", "7");
         QVERIFY(writeGlobalVariable(folder(), "ro", "old", error));
         QString failure;
-        const QStringList results = runUnprivileged(folder(), [this] {
-            QString error;
-            QString value;
-            QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-            const bool read = readGlobalVariable(folder(), "fixed", value, error);
-            const bool lockedAnew = writeGlobalVariable(folder(), "fixed", "8", error);
-            const QString lockError = error;
-            const bool written = writeGlobalVariable(folder(), "ro", "new", error);
-            const QString writeError = error;
-            QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            const auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
-            return QStringList{flag(read), value, flag(lockedAnew), lockError, flag(written), writeError};
-        }, failure);
+        const QStringList results = writeIntoReadOnlyFolderUnprivileged(folder(), failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(results.size(), 6);
         QCOMPARE(results.at(0), QStringLiteral("true"));
@@ -734,9 +739,12 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    // The child of lockAcrossProcesses: takes the lock and holds it.
+    // The children of the tests: one takes a lock and holds it, one works
+    // as another user.
     if (const int held = marvolect::testing::holdLockMain(argc, argv); held >= 0)
         return held;
+    if (const int done = readOnlyFolderMain(argc, argv); done >= 0)
+        return done;
     marvolect::testing::isolateEnvironment();
     QApplication app(argc, argv);
     GlobalVariablesTest test;
