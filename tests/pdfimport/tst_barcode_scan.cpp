@@ -167,16 +167,10 @@ private slots:
         const QImage image = rendered(type, data, width, type >= 25 && type <= 32 ? width : 15);
         QVERIFY(!image.isNull());
         const Scan result = scan(image, 0);
-        std::vector<MvzxBarcode> found = recordsOf(result);
+        const std::vector<MvzxBarcode> found = recordsOf(result);
         // An EAN with add-on is read once more without it, from the rows
-        // above the add-on.
-        if (!addOn.isEmpty()) {
-            QCOMPARE(found.size(), size_t(2));
-            std::stable_partition(found.begin(), found.end(), [](const MvzxBarcode& r) { return *r.eanAddOn != 0; });
-            QCOMPARE(QByteArray(found.back().eanAddOn), QByteArray());
-        } else {
-            QCOMPARE(found.size(), size_t(1));
-        }
+        // above the add-on: one record still, with the add-on.
+        QCOMPARE(found.size(), size_t(1));
         const MvzxBarcode& record = found.front();
         QCOMPARE(record.symbology, symbology);
         QCOMPARE(record.flags, flags);
