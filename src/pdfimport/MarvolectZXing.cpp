@@ -530,6 +530,7 @@ void Scan(const unsigned char* pixels, int width, int height, int stride, unsign
     for (const Detection& read : out) {
         if (!level(read))
             continue;
+        goOn();
         const Box box = Extent(read);
         int x0 = std::max(int(std::floor(box.left)) - left - 2, 0);
         int x1 = std::min(int(std::ceil(box.right)) - left + 3, W);
