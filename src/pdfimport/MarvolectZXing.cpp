@@ -14,8 +14,6 @@
 #include <numbers>
 #include <string>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -238,6 +236,12 @@ Box darkBounds(const unsigned char* pixels, int width, int height, int stride)
             float(std::min(bottom + 3, height))};
 }
 
+// A rectangle of an image the turned passes read.
+struct Part
+{
+    int left, top, right, bottom; // pixels, right and bottom exclusive
+};
+
 // The part `part` of a copy `ow` pixels wide made white, then the source
 // of `width` x `height` pixels turned into it: target pixel (u, v) takes
 // the source at (cx + cs·(u - ocx) + sn·(v - ocy), cy - sn·(u - ocx) +
@@ -245,11 +249,6 @@ Box darkBounds(const unsigned char* pixels, int width, int height, int stride)
 // nearest alone makes the edges of fine bars ragged by a pixel, which a
 // reader takes for widths. Positions step in 16.16 fixed point along each
 // row from its first pixel, so a part gets the pixels the whole copy has.
-struct Part
-{
-    int left, top, right, bottom; // pixels, right and bottom exclusive
-};
-
 void turnInto(const unsigned char* source, int width, int height, int stride, unsigned char* target, int ow,
               const Part& part, double cs, double sn, double cx, double cy, double ocx, double ocy)
 {
@@ -450,8 +449,7 @@ void read(const ZXing::ImageView& view, const ZXing::ReaderOptions& options, int
             position = ZXing::Position({left, top}, {right, top}, {right, bottom}, {left, bottom});
         }
         if (pass == 1)
-            detection.flags ^= 2u;
-        if (getenv("MVZX_DEBUG")) fprintf(stderr, "DBG pass %d %s '%s' lines %d size %dx%d\n", pass, detection.format.c_str(), detection.text.c_str(), detection.lineCount, view.width(), view.height()); // mirrored in the source when it reads normally in the copy
+            detection.flags ^= 2u; // mirrored in the source when it reads normally in the copy
         for (int i = 0; i < 4; ++i)
             map(float(position[i].x), float(position[i].y), &detection.corners[2 * i]);
         MergeDetection(out, std::move(detection));
