@@ -149,6 +149,11 @@ double since(QElapsedTimer& timer)
     return ms;
 }
 
+// The budget of the imports measured: the program's own unless the
+// arguments give one (an instruction count under callgrind needs the page
+// to run to its end).
+std::chrono::milliseconds budget = pdfPageTime();
+
 void measure(const char* name, const QString& path)
 {
     QElapsedTimer timer;
@@ -162,7 +167,9 @@ void measure(const char* name, const QString& path)
         const size_t vectorFound = barcodes.size();
         const GrayImage gray = renderGrayPage(file, 0);
         const double grayMs = since(timer);
-        recognizeImageBarcodes(content, gray, barcodes);
+        recognizeImageBarcodes(content, gray, barcodes, nullptr, [&](const QRectF& area, double pixelsPerPoint) {
+            return renderGrayRegion(file, 0, area, pixelsPerPoint);
+        });
         const double scanMs = since(timer);
         EtkDocument document = newEtkDocument();
         const int skipped = layoutObjects(document, content, barcodes);
@@ -179,7 +186,7 @@ void measure(const char* name, const QString& path)
         QString error;
         timer.start();
         const double cpu = threadCpuMs();
-        const bool ok = importPdfPage(path, 0, asGraphic, 300, result, error);
+        const bool ok = importPdfPage(path, 0, asGraphic, 300, result, error, nullptr, budget);
         const double ms = since(timer);
         const double cpuMs = threadCpuMs() - cpu;
         QString outcome = error;
@@ -204,7 +211,7 @@ void measurePages(const char* name, const QString& path, int pages)
             PdfImportResult result;
             QString error;
             timer.start();
-            if (!importPdfPage(path, page, asGraphic, 300, result, error)) {
+            if (!importPdfPage(path, page, asGraphic, 300, result, error, nullptr, budget)) {
                 std::printf("%-24s page %d failed: %s\n", name, page + 1, qPrintable(error));
                 return;
             }
@@ -242,11 +249,11 @@ void measureHostile(const char* name, const QString& path)
         QElapsedTimer timer;
         timer.start();
         const double cpu = threadCpuMs();
-        const bool ok = importPdfPage(path, 0, asGraphic, dpi, result, error);
+        const bool ok = importPdfPage(path, 0, asGraphic, dpi, result, error, nullptr, budget);
         const double ms = since(timer);
         const QString way = asGraphic ? QStringLiteral("graphic (%1 dpi)").arg(dpi) : QStringLiteral("editable import");
         std::printf("%-24s %-18s %8.1f ms, CPU %8.1f ms (budget %lld ms): %s\n", name, qPrintable(way), ms,
-                    threadCpuMs() - cpu, qlonglong(pdfPageTime().count()), ok ? "imported" : qPrintable(error));
+                    threadCpuMs() - cpu, qlonglong(budget.count()), ok ? "imported" : qPrintable(error));
     }
 }
 
@@ -256,6 +263,17 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Arguments pick what is measured (words, images, vector, sheet, pages,
+    // forms, rectangles), e.g. one page under callgrind; none measure all.
+    // "--budget=SECONDS" sets the page budget.
+    QStringList only = app.arguments().mid(1);
+    for (qsizetype i = only.size() - 1; i >= 0; --i) {
+        if (only.at(i).startsWith(QLatin1String("--budget="))) {
+            budget = std::chrono::seconds(only.at(i).mid(9).toInt());
+            only.removeAt(i);
+        }
+    }
+    const auto wanted = [&](const char* key) { return only.isEmpty() || only.contains(QLatin1String(key)); };
     QTemporaryDir dir;
     const QString words = dir.filePath(QStringLiteral("words.pdf"));
     const QString images = dir.filePath(QStringLiteral("images.pdf"));
@@ -266,16 +284,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the pages could not be written\n");
         return 1;
     }
-    measure("1000 words, 1000 boxes", words);
-    measure("barcode images", images);
-    measure("vector Code 128", vector);
+    if (wanted("words"))
+        measure("1000 words, 1000 boxes", words);
+    if (wanted("images"))
+        measure("barcode images", images);
+    if (wanted("vector"))
+        measure("vector Code 128", vector);
     const QString sheet = dir.filePath(QStringLiteral("sheet.pdf"));
     if (!fixtures::writeBytes(sheet, barcodeSheet())) {
         std::fprintf(stderr, "the barcode sheet could not be written\n");
         return 1;
     }
-    measure("A4 of 14 barcode images", sheet);
-    measurePages("20 pages of words", document, kDocumentPages);
+    if (wanted("sheet"))
+        measure("A4 of 14 barcode images", sheet);
+    if (wanted("pages"))
+        measurePages("20 pages of words", document, kDocumentPages);
 
     const QString forms = dir.filePath(QStringLiteral("forms.pdf"));
     const QString rectangles = dir.filePath(QStringLiteral("rectangles.pdf"));
@@ -284,9 +307,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the hostile pages could not be written\n");
         return 1;
     }
-    std::printf("%-24s %lld bytes\n", "10^6 form draws", qlonglong(QFileInfo(forms).size()));
-    measureHostile("10^6 form draws", forms);
-    std::printf("%-24s %lld bytes\n", "10^6 rectangles", qlonglong(QFileInfo(rectangles).size()));
-    measureHostile("10^6 rectangles", rectangles);
+    if (wanted("forms")) {
+        std::printf("%-24s %lld bytes\n", "10^6 form draws", qlonglong(QFileInfo(forms).size()));
+        measureHostile("10^6 form draws", forms);
+    }
+    if (wanted("rectangles")) {
+        std::printf("%-24s %lld bytes\n", "10^6 rectangles", qlonglong(QFileInfo(rectangles).size()));
+        measureHostile("10^6 rectangles", rectangles);
+    }
     return 0;
 }

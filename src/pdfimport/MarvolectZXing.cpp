@@ -53,6 +53,28 @@ constexpr double kEdgeProminence = 3;
 constexpr double kCoveredDegrees = 2.5;
 // ...and at most this many other slants are read besides (each a pass).
 constexpr std::size_t kMaxEdgeAngles = 2;
+// A line across a level linear read belongs to its bars while at most this
+// share of its dark pixels lies beside the bars of the read's middle line.
+constexpr double kStrayShare = 0.1;
+// Reads of one symbol touch across this many pixels.
+constexpr float kAdjoining = 3;
+// A read lies level when its edges are this close to the image's axes and
+// to square: the turned passes would only read that symbol again.
+constexpr float kLevelDegrees = 1;
+// The turned passes read only the parts of the image left once the level
+// reads are blanked: cells of this many pixels with something dark in
+// them, joined across gaps of up to this many cells (the spaces between
+// wide bars, a symbol and its text), each part widened by this share of
+// its longer side (quiet zones; bars of one symbol apart by more than the
+// gap come together again) and by at least this many pixels. More parts
+// than this are read as one, as are more than the second number before
+// they are joined (each join looks at every other part).
+constexpr int kCell = 16;
+constexpr int kCellGap = 2;
+constexpr double kPartMargin = 0.25;
+constexpr int kMinPartMargin = 2 * kCell;
+constexpr std::size_t kMaxParts = 64;
+constexpr std::size_t kMaxJoinedParts = 1024;
 
 ZXing::ReaderOptions baseOptions()
 {
@@ -137,15 +159,43 @@ float skew(const Detection& d)
     return std::abs(std::remainder(lean * 57.295776f, 180.0f));
 }
 
+// Whether `a` and `b` lie one on top of the other across the reading
+// direction of a level read, touching: the rows of a retail symbol above its
+// add-on's bars read without the add-on, the rows beside them with it (whose
+// read then reaches over the add-on too).
+bool Adjoining(const Detection& a, const Detection& b)
+{
+    const Box A = Extent(a);
+    const Box B = Extent(b);
+    const float overlapX = std::min(A.right, B.right) - std::max(A.left, B.left);
+    const float overlapY = std::min(A.bottom, B.bottom) - std::max(A.top, B.top);
+    const bool level = std::abs(a.corners[3] - a.corners[1]) < std::abs(a.corners[2] - a.corners[0]);
+    return level ? overlapX >= 0.65f * std::min(A.right - A.left, B.right - B.left) && overlapY >= -kAdjoining
+                 : overlapY >= 0.65f * std::min(A.bottom - A.top, B.bottom - B.top) && overlapX >= -kAdjoining;
+}
+
 void MergeDetection(std::vector<Detection>& list, Detection detection)
 {
-
     for (Detection& earlier : list) {
         const bool oneAddOn = earlier.eanAddOn.empty() != detection.eanAddOn.empty();
         if (earlier.format != detection.format || earlier.text != detection.text ||
-            !(earlier.bytes == detection.bytes || oneAddOn) || !SamePosition(earlier, detection))
+            !(earlier.bytes == detection.bytes || oneAddOn))
+            continue;
+        const bool adjoining = oneAddOn && !SamePosition(earlier, detection) && Adjoining(earlier, detection);
+        if (!adjoining && !SamePosition(earlier, detection))
             continue;
         const bool gainsAddOn = earlier.eanAddOn.empty() && !detection.eanAddOn.empty();
+        // The read without the add-on spans the main symbol alone, which
+        // the caller places.
+        if (adjoining && !gainsAddOn) {
+            earlier.corners = detection.corners;
+            return;
+        }
+        if (adjoining) {
+            detection.corners = earlier.corners;
+            earlier = std::move(detection);
+            return;
+        }
         if (gainsAddOn || (earlier.eanAddOn == detection.eanAddOn && detection.lineCount > earlier.lineCount)) {
             // The reader places a linear symbol along its scan lines, which
             // cross a symbol that does not lie level at an angle: the
@@ -186,25 +236,33 @@ Box darkBounds(const unsigned char* pixels, int width, int height, int stride)
             float(std::min(bottom + 3, height))};
 }
 
-// The source of `width` x `height` pixels turned into `target` (`ow` x `oh`,
-// white already): target pixel (u, v) takes the source at
-// (cx + cs·(u - ocx) + sn·(v - ocy), cy - sn·(u - ocx) + cs·(v - ocy)),
-// interpolated between the four nearest pixels, since the nearest alone
-// makes the edges of fine bars ragged by a pixel, which a reader takes for
-// widths. Positions step in 16.16 fixed point along each row.
-void turnInto(const unsigned char* source, int width, int height, int stride, unsigned char* target, int ow, int oh,
-              double cs, double sn, double cx, double cy, double ocx, double ocy)
+// A rectangle of an image the turned passes read.
+struct Part
+{
+    int left, top, right, bottom; // pixels, right and bottom exclusive
+};
+
+// The part `part` of a copy `ow` pixels wide made white, then the source
+// of `width` x `height` pixels turned into it: target pixel (u, v) takes
+// the source at (cx + cs·(u - ocx) + sn·(v - ocy), cy - sn·(u - ocx) +
+// cs·(v - ocy)), interpolated between the four nearest pixels, since the
+// nearest alone makes the edges of fine bars ragged by a pixel, which a
+// reader takes for widths. Positions step in 16.16 fixed point along each
+// row from its first pixel, so a part gets the pixels the whole copy has.
+void turnInto(const unsigned char* source, int width, int height, int stride, unsigned char* target, int ow,
+              const Part& part, double cs, double sn, double cx, double cy, double ocx, double ocy)
 {
     constexpr double kOne = 65536;
     const long long maxX = (long long)(width - 1) << 16;
     const long long maxY = (long long)(height - 1) << 16;
     const long long stepX = std::llround(cs * kOne);
     const long long stepY = std::llround(-sn * kOne);
-    for (int v = 0; v < oh; ++v) {
-        long long x = std::llround((cx + cs * (0 - ocx) + sn * (v - ocy)) * kOne);
-        long long y = std::llround((cy - sn * (0 - ocx) + cs * (v - ocy)) * kOne);
+    for (int v = part.top; v < part.bottom; ++v) {
+        long long x = std::llround((cx + cs * (0 - ocx) + sn * (v - ocy)) * kOne) + part.left * stepX;
+        long long y = std::llround((cy - sn * (0 - ocx) + cs * (v - ocy)) * kOne) + part.left * stepY;
         unsigned char* row = target + std::size_t(v) * std::size_t(ow);
-        for (int u = 0; u < ow; ++u, x += stepX, y += stepY) {
+        std::fill(row + part.left, row + part.right, static_cast<unsigned char>(255));
+        for (int u = part.left; u < part.right; ++u, x += stepX, y += stepY) {
             if (x < 0 || y < 0 || x > maxX || y > maxY)
                 continue;
             const int x0 = int(x >> 16), y0 = int(y >> 16);
@@ -284,6 +342,92 @@ std::vector<double> edgeAngles(const unsigned char* pixels, int width, int heigh
             angles.push_back(peak.second);
     }
     return angles;
+}
+
+// Whether `d` lies level: its reading direction along an axis of the
+// image and its sides square to it.
+bool level(const Detection& d)
+{
+    const auto& c = d.corners;
+    const float dx = (c[2] - c[0]) + (c[4] - c[6]);
+    const float dy = (c[3] - c[1]) + (c[5] - c[7]);
+    if (std::hypot(dx, dy) == 0)
+        return false;
+    const float angle = std::atan2(dy, dx) * 57.295776f;
+    return std::abs(std::remainder(angle, 90.0f)) <= kLevelDegrees && skew(d) <= kLevelDegrees;
+}
+
+// The parts of `pixels` (`width` x `height`, packed) with something dark
+// in them, each widened for its quiet zones, overlapping ones joined; one
+// part of the whole image when there are too many.
+std::vector<Part> darkParts(const std::vector<unsigned char>& pixels, int width, int height)
+{
+    const int cw = (width + kCell - 1) / kCell;
+    const int ch = (height + kCell - 1) / kCell;
+    std::vector<char> dark(std::size_t(cw) * std::size_t(ch), 0);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = pixels.data() + std::size_t(y) * std::size_t(width);
+        char* cells = dark.data() + std::size_t(y / kCell) * std::size_t(cw);
+        for (int x = 0; x < width; ++x) {
+            if (row[x] < 128)
+                cells[x / kCell] = 1;
+        }
+    }
+    std::vector<Part> parts;
+    std::vector<int> pending;
+    for (int start = 0; start < cw * ch; ++start) {
+        if (dark[std::size_t(start)] != 1)
+            continue;
+        // The cells within the gap of one another, flood-filled.
+        Part cells{start % cw, start / cw, start % cw + 1, start / cw + 1};
+        dark[std::size_t(start)] = 2;
+        pending.assign(1, start);
+        while (!pending.empty()) {
+            const int at = pending.back();
+            pending.pop_back();
+            const int cx = at % cw, cy = at / cw;
+            cells = {std::min(cells.left, cx), std::min(cells.top, cy), std::max(cells.right, cx + 1),
+                     std::max(cells.bottom, cy + 1)};
+            for (int y = std::max(cy - kCellGap, 0); y <= std::min(cy + kCellGap, ch - 1); ++y) {
+                for (int x = std::max(cx - kCellGap, 0); x <= std::min(cx + kCellGap, cw - 1); ++x) {
+                    char& cell = dark[std::size_t(y) * std::size_t(cw) + std::size_t(x)];
+                    if (cell == 1) {
+                        cell = 2;
+                        pending.push_back(y * cw + x);
+                    }
+                }
+            }
+        }
+        const int l = cells.left * kCell, t = cells.top * kCell;
+        const int r = std::min(cells.right * kCell, width), b = std::min(cells.bottom * kCell, height);
+        const int margin = std::max(kMinPartMargin, int(std::ceil(kPartMargin * std::max(r - l, b - t))));
+        parts.push_back({std::max(l - margin, 0), std::max(t - margin, 0), std::min(r + margin, width),
+                         std::min(b + margin, height)});
+    }
+    // Overlapping parts read as one, until none overlap; past a bound on
+    // the parts to join, the whole image is one.
+    if (parts.size() > kMaxJoinedParts)
+        parts.assign(1, Part{0, 0, width, height});
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            for (std::size_t j = i + 1; j < parts.size();) {
+                Part& a = parts[i];
+                const Part& b = parts[j];
+                if (a.left >= b.right || b.left >= a.right || a.top >= b.bottom || b.top >= a.bottom) {
+                    ++j;
+                    continue;
+                }
+                a = {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                     std::max(a.bottom, b.bottom)};
+                parts.erase(parts.begin() + std::ptrdiff_t(j));
+                joined = true;
+            }
+        }
+    }
+    if (parts.size() > kMaxParts)
+        parts.assign(1, Part{0, 0, width, height});
+    return parts;
 }
 
 // Reads `view`, maps each result's corners with `map(x, y, corner)` and merges it.
@@ -373,6 +517,62 @@ void Scan(const unsigned char* pixels, int width, int height, int stride, unsign
     const int left = int(content.left), top = int(content.top);
     const int W = int(content.right) - left, H = int(content.bottom) - top;
     const unsigned char* source = pixels + std::size_t(top) * std::size_t(stride) + std::size_t(left);
+    // Symbols read level need no turned read (it would read them again):
+    // they are blanked in the copy the passes turn, which then turn only
+    // the parts with something dark left in them.
+    std::vector<unsigned char> rest(std::size_t(W) * std::size_t(H));
+    for (int y = 0; y < H; ++y) {
+        const unsigned char* row = source + std::size_t(y) * std::size_t(stride);
+        std::copy(row, row + W, rest.begin() + std::ptrdiff_t(y) * W);
+    }
+    for (const Detection& read : out) {
+        if (!level(read))
+            continue;
+        goOn();
+        const Box box = Extent(read);
+        int x0 = std::max(int(std::floor(box.left)) - left - 2, 0);
+        int x1 = std::min(int(std::ceil(box.right)) - left + 3, W);
+        int y0 = std::max(int(std::floor(box.top)) - top - 2, 0);
+        int y1 = std::min(int(std::ceil(box.bottom)) - top + 3, H);
+        if (x1 <= x0 || y1 <= y0)
+            continue;
+        if ((read.flags & 8u) != 0) {
+            // A linear read spans the scan lines that decoded, its bars
+            // reach further: lines across them go with it while they show
+            // those bars and nothing beside them.
+            const auto& c = read.corners;
+            const bool rows = std::abs(c[2] - c[0]) >= std::abs(c[3] - c[1]);
+            const auto pixel = [&](int line, int at) {
+                return rows ? source[std::size_t(line) * std::size_t(stride) + std::size_t(at)]
+                            : source[std::size_t(at) * std::size_t(stride) + std::size_t(line)];
+            };
+            int& low = rows ? y0 : x0;
+            int& high = rows ? y1 : x1;
+            const int from = rows ? x0 : y0, to = rows ? x1 : y1, lines = rows ? H : W;
+            const int middle = (low + high) / 2;
+            const auto bars = [&](int line) {
+                int dark = 0, stray = 0;
+                for (int at = from; at < to; ++at) {
+                    if (pixel(line, at) >= 128)
+                        continue;
+                    ++dark;
+                    if (pixel(middle, at) >= 128 && (at == from || pixel(middle, at - 1) >= 128) &&
+                        (at + 1 == to || pixel(middle, at + 1) >= 128))
+                        ++stray;
+                }
+                return dark > 0 && stray <= kStrayShare * dark;
+            };
+            while (low > 0 && bars(low - 1))
+                --low;
+            while (high < lines && bars(high))
+                ++high;
+        }
+        for (int y = y0; y < y1; ++y)
+            std::fill(rest.begin() + std::ptrdiff_t(y) * W + x0, rest.begin() + std::ptrdiff_t(y) * W + x1, 255);
+    }
+    const std::vector<Part> parts = darkParts(rest, W, H);
+    if (parts.empty())
+        return;
     // Inverted reads are of no use to the caller's linear symbols, and a
     // linear symbol the page shows at all has modules wide enough to read
     // without the reader's smaller copies: both retries would double the time.
@@ -399,14 +599,37 @@ void Scan(const unsigned char* pixels, int width, int height, int stride, unsign
         const double cy = (H - 1) / 2.0;
         const double ocx = (ow - 1) / 2.0;
         const double ocy = (oh - 1) / 2.0;
-        copy.assign(std::size_t(ow) * std::size_t(oh), 255);
-        turnInto(source, W, H, stride, copy.data(), ow, oh, c / k, s / k, cx, cy, ocx, ocy);
-        read(ZXing::ImageView(copy.data(), ow, oh, ZXing::ImageFormat::Lum, ow), rotated, 2,
-             [=](float px, float py, float* corner) {
-                 corner[0] = float(left + cx + (c * (px - ocx) + s * (py - ocy)) / k);
-                 corner[1] = float(top + cy + (-s * (px - ocx) + c * (py - ocy)) / k);
-             },
-             out);
+        copy.resize(std::size_t(ow) * std::size_t(oh));
+        for (const Part& part : parts) {
+            // The part's corners in the copy: (u, v) of source (x, y).
+            double u0 = ow, v0 = oh, u1 = 0, v1 = 0;
+            for (const int x : {part.left, part.right}) {
+                for (const int y : {part.top, part.bottom}) {
+                    const double u = ocx + k * (c * (x - cx) - s * (y - cy));
+                    const double v = ocy + k * (s * (x - cx) + c * (y - cy));
+                    u0 = std::min(u0, u);
+                    v0 = std::min(v0, v);
+                    u1 = std::max(u1, u);
+                    v1 = std::max(v1, v);
+                }
+            }
+            const Part turned{std::max(int(std::floor(u0)) - 2, 0), std::max(int(std::floor(v0)) - 2, 0),
+                              std::min(int(std::ceil(u1)) + 3, ow), std::min(int(std::ceil(v1)) + 3, oh)};
+            if (turned.right <= turned.left || turned.bottom <= turned.top)
+                continue;
+            goOn();
+            turnInto(rest.data(), W, H, W, copy.data(), ow, turned, c / k, s / k, cx, cy, ocx, ocy);
+            const unsigned char* first = copy.data() + std::size_t(turned.top) * std::size_t(ow) + std::size_t(turned.left);
+            const double du = turned.left, dv = turned.top;
+            read(ZXing::ImageView(first, turned.right - turned.left, turned.bottom - turned.top, ZXing::ImageFormat::Lum,
+                                  ow),
+                 rotated, 2,
+                 [=](float px, float py, float* corner) {
+                     corner[0] = float(left + cx + (c * (px + du - ocx) + s * (py + dv - ocy)) / k);
+                     corner[1] = float(top + cy + (-s * (px + du - ocx) + c * (py + dv - ocy)) / k);
+                 },
+                 out);
+        }
     };
     for (const double angle : {15, 30, 45, 60, 75}) {
         if (out.size() >= kMaxDetections)

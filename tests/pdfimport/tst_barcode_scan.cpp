@@ -8,6 +8,7 @@
 #include "testmain.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <memory>
 #include <vector>
@@ -167,16 +168,10 @@ private slots:
         const QImage image = rendered(type, data, width, type >= 25 && type <= 32 ? width : 15);
         QVERIFY(!image.isNull());
         const Scan result = scan(image, 0);
-        std::vector<MvzxBarcode> found = recordsOf(result);
+        const std::vector<MvzxBarcode> found = recordsOf(result);
         // An EAN with add-on is read once more without it, from the rows
-        // above the add-on.
-        if (!addOn.isEmpty()) {
-            QCOMPARE(found.size(), size_t(2));
-            std::stable_partition(found.begin(), found.end(), [](const MvzxBarcode& r) { return *r.eanAddOn != 0; });
-            QCOMPARE(QByteArray(found.back().eanAddOn), QByteArray());
-        } else {
-            QCOMPARE(found.size(), size_t(1));
-        }
+        // above the add-on: one record still, with the add-on.
+        QCOMPARE(found.size(), size_t(1));
         const MvzxBarcode& record = found.front();
         QCOMPARE(record.symbology, symbology);
         QCOMPARE(record.flags, flags);
@@ -199,6 +194,36 @@ private slots:
         QCOMPARE(found.size(), size_t(1));
         QCOMPARE(QByteArray(found.front().text), QByteArray("Vyx 128"));
         QVERIFY2(qAbs(found.front().angle - 30) < 3, QByteArray::number(found.front().angle));
+    }
+
+    // Level symbols are left out of the rotation pass, not a tilted one
+    // close beside them, nor the tilted one's own rows.
+    void rotationPassBesideLevelSymbols()
+    {
+        const QImage level = rendered(21, QStringLiteral("Vyx 128"), 40, 15, 2);
+        const QImage retail = rendered(9, QStringLiteral("400638133393+12"), 50, 20, 2);
+        const QImage tilted = turned(rendered(6, QStringLiteral("SCHRAEG"), 40, 15), 30);
+        QImage page(level.width() + 30 + tilted.width(), retail.height() + 30 + tilted.height(),
+                    QImage::Format_Grayscale8);
+        page.fill(255);
+        {
+            QPainter painter(&page);
+            painter.drawImage(0, 0, retail);
+            painter.drawImage(0, retail.height() + 30, level);
+            painter.drawImage(level.width() + 30, retail.height() + 30, tilted);
+        }
+        const Scan result = scan(page, MVZX_SCAN_ROTATED);
+        std::vector<MvzxBarcode> found = recordsOf(result);
+        QCOMPARE(found.size(), size_t(3));
+        std::sort(found.begin(), found.end(), [](const MvzxBarcode& a, const MvzxBarcode& b) {
+            return std::strcmp(a.text, b.text) < 0;
+        });
+        QCOMPARE(QByteArray(found[0].text), QByteArray("4006381333931"));
+        QCOMPARE(QByteArray(found[0].eanAddOn), QByteArray("12"));
+        QCOMPARE(QByteArray(found[1].text), QByteArray("SCHRAEG"));
+        QVERIFY2(qAbs(found[1].angle - 30) < 3, QByteArray::number(found[1].angle));
+        QCOMPARE(QByteArray(found[2].text), QByteArray("Vyx 128"));
+        QVERIFY2(qAbs(found[2].angle) < 1, QByteArray::number(found[2].angle));
     }
 
     // A mirrored Aztec symbol: the reader itself reads it mirrored; the read
