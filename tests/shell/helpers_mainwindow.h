@@ -26,6 +26,8 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
     // Loads the window with the start files and waits until it is exposed.
+    // A window started before (one a RowWindow keeps) is emptied instead
+    // (clear) and opens the files the way a start opens them.
     bool start(const QStringList& files, QString& error);
     // The same, the error written to the test log.
     bool start(const QStringList& files);
@@ -66,11 +68,43 @@ public:
     // Closes every open menu with Escape presses.
     void closeMenus();
     QStringList warnings() const { return seen; }
+    // Back to the state of its start without labels: every menu, popup and
+    // file dialog closed, every label window closed without a question, and
+    // the window's size and the state it read at its start as they were.
+    // False when something holds on (a print task, a close in progress).
+    bool clear(QString& error);
 
 private:
     QQmlApplicationEngine engine;
     QPointer<QQuickWindow> quickWindow;
     QStringList seen;
+    // What clear() restores, as the first start left it.
+    QVariantMap startState;
+    QSize startSize;
+};
+
+// The one main window of the rows of a data-driven test function, held by
+// the test object: the first row starts it, each further row of the same
+// function gets it back emptied (MainWindow::start on a started window).
+// A row of another function gets a new one, and so does a row after a
+// window that could not be emptied; any other MainWindow made drops it
+// first, so there is never a second window. Rows that differ in what a
+// window reads at its start (settings written before it, the program
+// language, the printers) need windows of their own.
+class RowWindow
+{
+public:
+    RowWindow() = default;
+    ~RowWindow();
+    RowWindow(const RowWindow&) = delete;
+    RowWindow& operator=(const RowWindow&) = delete;
+
+    MainWindow& get();
+    void drop();
+
+private:
+    std::unique_ptr<MainWindow> kept;
+    QByteArray function;
 };
 
 // The save dialog (the editor's QFileDialog) that is shown, or null.

@@ -84,7 +84,6 @@ class MainWindowActionsTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_folder;
-
     QString label(const QString& name, const EtkDocument& document = sixObjects())
     {
         const QString path = m_folder.filePath(name);
@@ -105,6 +104,9 @@ class MainWindowActionsTest : public QObject
     }
 
     bool enabled(MainWindow& w, const char* name) { return w.action(name)->property("enabled").toBool(); }
+
+    // The rows of one function share a window (made last, dropped first).
+    RowWindow m_rowWindow;
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
@@ -165,7 +167,7 @@ private slots:
         QFETCH(QString, state);
         QFETCH(QList<int>, selection);
         QFETCH(QVariantMap, expected);
-        MainWindow w;
+        MainWindow& w = m_rowWindow.get();
         QVERIFY(start(w, state == "none" ? QStringList() : QStringList{label("sechs.etk")}));
         if (state == "locked") {
             w.call("applyProgramSettings", QVariantMap{{"editingLocked", true}, {"savingLocked", false},
@@ -543,7 +545,7 @@ private slots:
     void aMenuClosesBeforeItsSaveDialog()
     {
         QFETCH(QString, entryText);
-        MainWindow w;
+        MainWindow& w = m_rowWindow.get();
         QVERIFY(start(w, {label("sechs.etk")}));
         QObject* file = w.openMenu(QStringLiteral("fileMenu"));
         QVERIFY(file);
@@ -576,7 +578,7 @@ private slots:
     {
         QFETCH(bool, selected);
         QFETCH(QString, note);
-        MainWindow w;
+        MainWindow& w = m_rowWindow.get();
         QVERIFY(start(w, {label("sechs.etk")}));
         if (selected)
             w.editor()->selectObject(0, false);
@@ -678,7 +680,7 @@ private slots:
         // Entries follow the pointer only where the platform asks for hover.
         QGuiApplication::styleHints()->setUseHoverEffects(true);
         const auto noHover = qScopeGuard([] { QGuiApplication::styleHints()->setUseHoverEffects(false); });
-        MainWindow w;
+        MainWindow& w = m_rowWindow.get();
         QVERIFY(start(w, {label("sechs.etk")}));
         QObject* view = w.openMenu(QStringLiteral("viewMenu"));
         QVERIFY(view);
@@ -813,7 +815,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(double, angle);
-        MainWindow w;
+        MainWindow& w = m_rowWindow.get();
         QVERIFY(start(w, {label("sechs.etk")}));
         LabelView* view = w.editor();
         view->setSelection({1});

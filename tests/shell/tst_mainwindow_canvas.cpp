@@ -63,6 +63,9 @@ class MainWindowCanvasTest : public QObject
     QTemporaryDir folder;
     QString label;
 
+    // The rows of one function share a window (made last, dropped first).
+    RowWindow m_rowWindow;
+
 private slots:
     void initTestCase()
     {
@@ -149,7 +152,7 @@ private slots:
     void zoomKeepsTheViewOnTheLabel()
     {
         QFETCH(QString, level);
-        testing::MainWindow main;
+        testing::MainWindow& main = m_rowWindow.get();
         QVERIFY(main.start({label}));
         const Canvas c = canvasOf(main);
         const auto pageMm = [&](QPointF inViewport) {
@@ -219,7 +222,7 @@ private slots:
         QFETCH(double, moveInPixels);
         QFETCH(double, moveInMm);
         QFETCH(double, widthInPixels);
-        testing::MainWindow main;
+        testing::MainWindow& main = m_rowWindow.get();
         QVERIFY(main.start({label}));
         const Canvas c = canvasOf(main);
         c.view->selectObject(0, false);

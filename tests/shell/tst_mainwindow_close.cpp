@@ -136,6 +136,9 @@ class MainWindowCloseTest : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(!task->property("running").toBool(), 30000);
     }
 
+    // The rows of one function share a window (made last, dropped first).
+    testing::RowWindow m_rowWindow;
+
 private slots:
     void initTestCase()
     {
@@ -194,7 +197,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(bool, closed);
         QFETCH(bool, saved);
-        MainWindow main;
+        MainWindow& main = m_rowWindow.get();
         start(main);
         QQuickItem* document = unsaved(main, QStringLiteral("frage.etk"));
         QVERIFY(document);

@@ -121,6 +121,9 @@ class MainWindowDatabaseLoadTest : public QObject
         return writeLabel(folder.filePath(name + QStringLiteral(".etk")), document);
     }
 
+    // The rows of one function share a window (made last, dropped first).
+    RowWindow m_rowWindow;
+
 private slots:
     void initTestCase()
     {
@@ -179,7 +182,7 @@ private slots:
         const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
         const QString label = articleLabel(name, database, throughOdbc, odbcSteps);
         QVERIFY(!label.isEmpty());
-        MainWindow main;
+        MainWindow& main = m_rowWindow.get();
         QVERIFY(main.start({label}));
         main.window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(main.window()));

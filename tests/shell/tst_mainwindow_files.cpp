@@ -59,6 +59,9 @@ class MainWindowFilesTest : public QObject
 
     static QString title(QQuickItem* document) { return document->property("title").toString(); }
 
+    // The rows of one function share a window (made last, dropped first).
+    testing::RowWindow m_rowWindow;
+
 private slots:
     void initTestCase() { setProgramLanguage(QStringLiteral("de")); }
     void init()
@@ -204,7 +207,7 @@ private slots:
         QVERIFY2(!locked.isEmpty(), "qpdf is missing");
         QVERIFY(writeBytes(path(QStringLiteral("passwort.pdf")), locked));
 
-        MainWindow main;
+        MainWindow& main = m_rowWindow.get();
         start(main);
         const QUrl target = name.contains(u':') ? QUrl(name) : url(name);
         if (function == QLatin1String("choosePdfPage")) {

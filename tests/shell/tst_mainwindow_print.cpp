@@ -122,6 +122,9 @@ class MainWindowPrintTest : public QObject
         return true;
     }
 
+    // The rows of one function share a window (made last, dropped first).
+    RowWindow m_rowWindow;
+
 private slots:
     void initTestCase()
     {
@@ -300,7 +303,7 @@ private slots:
     {
         QFETCH(QString, quantity);
         QFETCH(int, pages);
-        MainWindow main;
+        MainWindow& main = m_rowWindow.get();
         QVERIFY(start(main, {label(QStringLiteral("vorschau.etk"))}));
         QVERIFY(main.call("openPrint", false, false).toBool());
         QTRY_VERIFY(opened(main, "printJobDialog"));

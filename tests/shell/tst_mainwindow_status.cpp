@@ -46,6 +46,9 @@ class MainWindowStatusTest : public QObject
     QTemporaryDir folder;
     QString label;
 
+    // The rows of one function share a window (made last, dropped first).
+    testing::RowWindow m_rowWindow;
+
 private slots:
     void initTestCase()
     {
@@ -84,7 +87,7 @@ private slots:
         QFETCH(QString, viewStatus);
         QFETCH(QString, expected);
         QFETCH(bool, red);
-        testing::MainWindow main;
+        testing::MainWindow& main = m_rowWindow.get();
         QVERIFY(main.start({label}));
         main.editor()->setStatus(viewStatus, false);
         if (placing >= 0)
