@@ -99,6 +99,9 @@ class NewLabelWizardTest : public QObject
         testing::invoke(main.item(QLatin1String(name)), "setNumericText", {value});
     }
 
+    // The rows of one function share a window (made last, dropped first).
+    testing::RowWindow m_rowWindow;
+
 private slots:
     void initTestCase()
     {
@@ -185,7 +188,7 @@ private slots:
         QFETCH(int, columns);
         QFETCH(bool, fits);
         QVERIFY(lpadmin({QStringLiteral("-d"), QStringLiteral("office")}));
-        MainWindow main;
+        MainWindow& main = m_rowWindow.get();
         QObject* wizard = openWizard(main);
         QVERIFY(wizard);
         main.click(main.item(QStringLiteral("wizardNext")));
@@ -218,7 +221,7 @@ private slots:
         QFETCH(double, marginRight);
         QFETCH(double, marginBottom);
         QVERIFY(lpadmin({QStringLiteral("-d"), QStringLiteral("office")}));
-        MainWindow main;
+        MainWindow& main = m_rowWindow.get();
         QObject* wizard = openWizard(main);
         QVERIFY(wizard);
         main.item(QStringLiteral("wizardLandscape"))->setProperty("checked", landscape);
