@@ -160,14 +160,26 @@ function(marvolect_test name)
     endif()
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "${MARVOLECT_TEST_ENVIRONMENT}"
-        TIMEOUT 600)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${MARVOLECT_TEST_ENVIRONMENT}")
+    marvolect_test_limits(${name})
+endfunction()
+
+# marvolect_test_limits(<test>): the test's cost and time limit from
+# MARVOLECT_TEST_COSTS (tests/CMakeLists.txt): a listed test starts early in
+# a parallel run and may take three times its listed seconds, any test at
+# least MARVOLECT_TEST_MIN_TIMEOUT.
+function(marvolect_test_limits name)
+    set(timeout ${MARVOLECT_TEST_MIN_TIMEOUT})
     foreach(cost ${MARVOLECT_TEST_COSTS})
         if(cost MATCHES "^${name}=([0-9]+)$")
             set_tests_properties(${name} PROPERTIES COST ${CMAKE_MATCH_1})
+            math(EXPR tripled "${CMAKE_MATCH_1} * 3")
+            if(tripled GREATER timeout)
+                set(timeout ${tripled})
+            endif()
         endif()
     endforeach()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
 endfunction()
 
 # marvolect_subsystem(<subsystem> LIBS ...): the subsystem's library from every
