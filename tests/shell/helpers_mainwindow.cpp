@@ -22,8 +22,8 @@ RowWindow* keeping = nullptr;
 
 // The properties of Main.qml that its start reads from the settings or the
 // system and a test may change; clear() sets them back.
-constexpr const char* startProperties[] = {"program", "displaySettings", "highContrast", "operationError",
-                                           "hoverHint", "startupFilePresent", "startupFileMissing"};
+// (The program language is set back through the window, which retranslates.)
+constexpr const char* startProperties[] = {"program", "displaySettings", "highContrast"};
 
 } // namespace
 
@@ -116,10 +116,16 @@ bool MainWindow::clear(QString& error)
     }
     // The label windows' items go with the next deferred deletions.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (quickWindow->property("language") != startState.value(QStringLiteral("language")))
-        call("setLanguage", startState.value(QStringLiteral("language")));
+    const QVariant language = startState.value(QStringLiteral("language"));
+    if (quickWindow->property("language") != language)
+        call("setLanguage", language);
     for (const char* name : startProperties)
         quickWindow->setProperty(name, startState.value(QLatin1String(name)));
+    // What a window without labels shows and knows of none.
+    quickWindow->setProperty("operationError", QString());
+    quickWindow->setProperty("hoverHint", QString());
+    quickWindow->setProperty("startupFilePresent", false);
+    quickWindow->setProperty("startupFileMissing", false);
     if (quickWindow->size() != startSize)
         quickWindow->resize(startSize);
     // A closed file dialog leaves no window active, as a new window is.
@@ -144,9 +150,7 @@ MainWindow& RowWindow::get()
     if (kept && (current != function || !kept->clear(error)))
         drop();
     if (!kept) {
-        // A new MainWindow drops what another RowWindow keeps.
-        auto made = std::make_unique<MainWindow>();
-        kept = std::move(made);
+        kept = std::make_unique<MainWindow>();
         function = current;
         keeping = this;
     }
