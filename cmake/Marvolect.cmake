@@ -31,12 +31,12 @@ set(MARVOLECT_PCH_QT Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport 
     Qt6::Quick Qt6::QuickControls2)
 
 # marvolect_pch_owners(): the two owners of the precompiled headers, never
-# linked into anything.
+# linked into anything; each is built when a target using it is.
 function(marvolect_pch_owners)
     if(NOT MARVOLECT_PCH)
         return()
     endif()
-    add_library(marvolect_pch_libraries OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled_main.cpp)
+    add_library(marvolect_pch_libraries OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/precompiled_main.cpp)
     set_target_properties(marvolect_pch_libraries PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
         POSITION_INDEPENDENT_CODE ${MARVOLECT_SHARED})
     target_link_libraries(marvolect_pch_libraries PRIVATE ${MARVOLECT_PCH_QT})
@@ -45,7 +45,7 @@ function(marvolect_pch_owners)
     # QtTest's and QtQuickTest's headers without their targets: those define
     # the test folder's paths (QT_TESTCASE_SOURCEDIR), which differ between
     # the folders sharing these headers.
-    add_library(marvolect_pch_tests OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled_main.cpp)
+    add_library(marvolect_pch_tests OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/precompiled_main.cpp)
     set_target_properties(marvolect_pch_tests PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     target_link_libraries(marvolect_pch_tests PRIVATE ${MARVOLECT_PCH_QT})
     target_include_directories(marvolect_pch_tests SYSTEM PRIVATE
