@@ -1,16 +1,28 @@
 // Outside input at its limits: time and peak memory of a label query whose
 // cell is a 999,999,000-byte BLOB or a 300 MB text (refused before it is
-// read), and of exporting a label with 4 and with 20 different PNG pictures
-// of 8000 x 8000 pixels (decoded no finer than drawn; 20 are refused before
-// any is decoded). Prints one line per case. The peak is the process's
-// since the case began where the kernel can reset it; `bench_outside_input N`
-// runs case N (0 to 3) alone, so its peak is its own in any case.
-// `bench_outside_input write FOLDER` writes the cases as files instead, for
-// measuring the program itself: the two picture labels and, for each cell,
-// its database with a label whose query reads it.
+// read); of exporting a label with 4 and with 20 different PNG pictures of
+// 8000 x 8000 pixels (decoded no finer than drawn; 20 are refused before
+// any is decoded, their files being too large together), with 20 of
+// 4000 x 4000 and with 5 of 8000 x 8000 (which fit once decoded at the
+// size they are drawn); and of printing 1,000 and 10,000 records whose
+// labels each take their picture from a column naming one of 20 PNGs of
+// 4000 x 4000 (each decoded once per job: the decodes are counted); and of
+// printing a text of one character, of 10 M characters (fitted into its box
+// and free) and of 100 M from a cell, and of 10 M stored in the label (a
+// label shows the beginning of a long text only). Prints one line per case.
+// The peak is the process's since the case began where
+// the kernel can reset it; `bench_outside_input N…` runs the cases named
+// (0 to 12, in the order above) alone, so their peak is their own in any
+// case. `bench_outside_input write FOLDER [N…]` writes the cases (or those
+// named) as files instead, for measuring the program itself: the picture
+// labels with their pictures and table and, for each cell and text, its
+// database with a label whose query reads it.
 
 #include "bench_memory.h"
+#include "bench_photo.h"
 #include "document/EtkFile.h"
+#include "print/LabelPrint.h"
+#include "render/LabelImage.h"
 #include "render/LabelRenderer.h"
 #include "values/LabelDatabase.h"
 
@@ -18,12 +30,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace marvolect;
@@ -56,8 +70,8 @@ bool makeDatabase(const QString& path, const QString& insert)
     return ok;
 }
 
-// A label of `count` graphics, each a different PNG of 8000 x 8000 pixels
-// in a 40 x 30 mm box (bytes after the PNG's end make them differ).
+// A label of `count` graphics, each a different PNG (bytes after the
+// PNG's end make them differ) in a 40 x 30 mm box, 4 in a row.
 EtkDocument pictureLabel(const QByteArray& png, int count)
 {
     EtkDocument document = newEtkDocument();
@@ -66,7 +80,7 @@ EtkDocument pictureLabel(const QByteArray& png, int count)
     for (int i = 0; i < count; ++i) {
         EtkObject object;
         object.kind = ObjectKind::Graphic;
-        object.x = 5 + 45 * (i % 4);
+        object.x = 5 + 50 * (i % 4);
         object.y = 5 + 35 * (i / 4);
         object.width = object.storedWidth = 40;
         object.height = object.storedHeight = 30;
@@ -75,6 +89,67 @@ EtkDocument pictureLabel(const QByteArray& png, int count)
         object.imageData = png + QByteArray::number(i);
         document.objects.append(object);
     }
+    return document;
+}
+
+constexpr int kRecordPictures = 20;
+
+// A 60 x 40 mm roll label whose 30 x 30 mm graphic takes its picture from
+// the column "bild" of the table `bilder` (rows "nr", "bild") in
+// `database`, which names one of `pictures` in turn, with the record's
+// number beside it.
+bool writeRecordPictures(const QString& database, const QStringList& pictures, int records, QString& error)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+        db.setDatabaseName(database);
+        QSqlQuery query(db);
+        ok = db.open() && query.exec(QStringLiteral("CREATE TABLE bilder (nr INTEGER, bild TEXT)")) && db.transaction()
+            && query.prepare(QStringLiteral("INSERT INTO bilder VALUES (?, ?)"));
+        for (int i = 1; ok && i <= records; ++i) {
+            query.bindValue(0, i);
+            query.bindValue(1, pictures.at(i % pictures.size()));
+            ok = query.exec();
+        }
+        ok = ok && db.commit();
+        if (!ok)
+            error = query.lastError().text() + db.lastError().text();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    return ok;
+}
+
+EtkDocument recordPictureLabel(const QString& database)
+{
+    EtkDocument document = newEtkDocument();
+    document.labelWidth = document.pageWidth = 60;
+    document.labelHeight = document.pageHeight = 40;
+    document.database.active = true;
+    document.database.fileName = database;
+    document.database.query = QStringLiteral("SELECT nr, bild FROM bilder ORDER BY nr");
+    EtkObject picture;
+    picture.kind = ObjectKind::Graphic;
+    picture.x = picture.y = 2;
+    picture.width = picture.storedWidth = 30;
+    picture.height = picture.storedHeight = 30;
+    picture.imageScaling = 1;
+    picture.label = QStringLiteral("Bild");
+    picture.imageData = benchPicture(99, 16); // shown where a file is missing
+    picture.imageSource = EtkImageSource{EtkValueReference{0, 0, QStringLiteral("bild")}, false};
+    document.objects.append(picture);
+    EtkObject number;
+    number.kind = ObjectKind::Text;
+    number.fontFamily = QStringLiteral("Liberation Sans");
+    number.textFitMode = 0;
+    number.textHeightMm = 4;
+    number.dataMode = 3;
+    number.databaseField = QStringLiteral("nr");
+    number.x = 34;
+    number.y = 2;
+    number.width = number.storedWidth = 24;
+    number.height = number.storedHeight = 6;
+    document.objects.append(number);
     return document;
 }
 
@@ -105,7 +180,11 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const bool write = argc > 2 && QByteArray(argv[1]) == "write";
     const QDir folder(write ? QString::fromLocal8Bit(argv[2]) : dir.path());
-    const int only = argc > 1 && !write ? QByteArray(argv[1]).toInt() : -1;
+    // The cases asked for by number (after the folder when writing); none: all.
+    QList<int> asked;
+    for (int i = write ? 3 : 1; i < argc; ++i)
+        asked.append(QByteArray(argv[i]).toInt());
+    const auto skipped = [&asked](int number) { return !asked.isEmpty() && !asked.contains(number); };
     int number = -1;
 
     const struct
@@ -116,7 +195,7 @@ int main(int argc, char** argv)
                  {"query: a 300 MB text cell",
                   "INSERT INTO t VALUES (1, CAST(zeroblob(300000000) AS TEXT) || 'x')"}};
     for (const auto& cell : cells) {
-        if (++number != only && only >= 0)
+        if (skipped(++number))
             continue;
         const QString path = folder.absoluteFilePath(QStringLiteral("cell-%1.db").arg(number));
         QFile::remove(path);
@@ -142,7 +221,7 @@ int main(int argc, char** argv)
         QFile::remove(path);
     }
 
-    if (only >= 0 && only < 2)
+    if (!asked.isEmpty() && std::all_of(asked.cbegin(), asked.cend(), [](int n) { return n < 2; }))
         return 0;
     QByteArray png;
     {
@@ -159,24 +238,164 @@ int main(int argc, char** argv)
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG", 0);
     }
-    std::printf("one picture: %lld bytes of PNG\n", static_cast<long long>(png.size()));
-    for (const int count : {4, 20}) {
-        if (++number != only && only >= 0)
-            continue;
-        const EtkDocument document = pictureLabel(png, count);
+    std::printf("one picture of 8000 x 8000: %lld bytes of PNG\n", static_cast<long long>(png.size()));
+    const auto exportLabel = [&](const char* name, const char* file, const EtkDocument& document) {
         if (write) {
             QString error;
-            const QString label = folder.absoluteFilePath(QStringLiteral("pictures-%1.etk").arg(count));
+            const QString label = folder.absoluteFilePath(QString::fromLatin1(file));
             if (!saveEtk(label, document, error))
                 std::printf("%s: %s\n", qPrintable(label), qPrintable(error));
-            continue;
+            return;
         }
-        const QByteArray name = QByteArray::number(count) + " pictures of 8000 x 8000: export PDF";
-        measure(name.constData(), [&](QString& message) {
+        measure(name, [&](QString& message) {
             LabelRenderer renderer(document);
             return renderer.prepare(message, LabelRenderer::Print)
                 && renderer.writePdf(dir.filePath(QStringLiteral("pictures.pdf")), message);
         });
+    };
+    for (const int count : {4, 20}) {
+        if (skipped(++number))
+            continue;
+        const QByteArray name = QByteArray::number(count) + " pictures of 8000 x 8000: export PDF";
+        exportLabel(name.constData(), count == 4 ? "pictures-4.etk" : "pictures-20.etk", pictureLabel(png, count));
+    }
+    if (!skipped(++number))
+        exportLabel("20 pictures of 4000 x 4000: export PDF", "pictures-16mp-20.etk",
+                    pictureLabel(benchPicture(0, 4000), 20));
+    if (!skipped(++number)) {
+        // Photos of 64 megapixels, 60 x 45 mm each.
+        EtkDocument document = pictureLabel(benchPicture(1, 8000), 5);
+        for (qsizetype i = 0; i < document.objects.size(); ++i) {
+            EtkObject& object = document.objects[i];
+            object.width = object.storedWidth = 60;
+            object.height = object.storedHeight = 45;
+            object.x = 5 + 65 * double(i % 3);
+            object.y = 5 + 50 * double(i / 3);
+        }
+        exportLabel("5 pictures of 8000 x 8000: export PDF", "pictures-64mp-5.etk", document);
+    }
+
+    QStringList pictures;
+    QString database;
+    for (const int records : {1000, 10000}) {
+        if (skipped(++number))
+            continue;
+        if (pictures.isEmpty()) {
+            const QDir pictureFolder(folder.absoluteFilePath(QStringLiteral("bilder")));
+            pictureFolder.mkpath(QStringLiteral("."));
+            for (int i = 0; i < kRecordPictures; ++i) {
+                const QString path = pictureFolder.absoluteFilePath(QStringLiteral("bild-%1.png").arg(i + 1, 2, 10, QLatin1Char('0')));
+                QFile file(path);
+                const QByteArray bytes = benchPicture(i, 4000);
+                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+                    std::printf("cannot write %s\n", qPrintable(path));
+                    return 1;
+                }
+                pictures.append(path);
+            }
+            std::printf("%d pictures of 4000 x 4000 for the records: %lld bytes of PNG each\n", kRecordPictures,
+                        static_cast<long long>(QFileInfo(pictures.first()).size()));
+            database = folder.absoluteFilePath(QStringLiteral("bilder.db"));
+            QFile::remove(database);
+            QString error;
+            if (!writeRecordPictures(database, pictures, 10000, error)) {
+                std::printf("cannot write the table: %s\n", qPrintable(error));
+                return 1;
+            }
+        }
+        const EtkDocument document = recordPictureLabel(database);
+        if (write) {
+            if (records == 1000) {
+                QString error;
+                const QString label = folder.absoluteFilePath(QStringLiteral("bilder-aus-datensaetzen.etk"));
+                if (!saveEtk(label, document, error))
+                    std::printf("%s: %s\n", qPrintable(label), qPrintable(error));
+            }
+            continue;
+        }
+        const QByteArray name = QByteArray::number(records) + " records, a picture from each: print PDF";
+        const qint64 decodedBefore = labelPicturesDecoded();
+        measure(name.constData(), [&](QString& message) {
+            LabelPrintOptions options;
+            options.useDatabase = true;
+            options.firstRecord = 1;
+            options.recordCount = records;
+            LabelPrintJob job;
+            return job.prepare(document, QString(), options, message)
+                && job.writePdf(dir.filePath(QStringLiteral("records.pdf")), message);
+        });
+        std::printf("    %lld pictures decoded\n", static_cast<long long>(labelPicturesDecoded() - decodedBefore));
+        QFile::remove(dir.filePath(QStringLiteral("records.pdf")));
+    }
+
+    // Long texts, a space after every nine letters: a text of the roll
+    // label fitted into its 60 x 6 mm box and a free text of 30 x 10 mm,
+    // bound to a cell or stored in the label, against one of a letter.
+    const struct
+    {
+        const char* name;
+        const char* file;
+        qint64 characters;
+        bool fitted;
+        bool stored;
+    } texts[] = {{"text: 1 character from a cell", "text-1", 1, true, false},
+                 {"text: 10 M characters from a cell, fitted", "text-10m", 10000000, true, false},
+                 {"text: 10 M characters from a cell, free", "text-10m-free", 10000000, false, false},
+                 {"text: 100 M characters from a cell, fitted", "text-100m", 100000000, true, false},
+                 {"text: 10 M characters in the label, fitted", "text-10m-label", 10000000, true, true}};
+    for (const auto& text : texts) {
+        if (skipped(++number))
+            continue;
+        const QString path = folder.absoluteFilePath(QString::fromLatin1(text.file) + QStringLiteral(".db"));
+        QFile::remove(path);
+        // hex() of n zero bytes is 2n zeros, each ten of them become nine
+        // letters and a space.
+        const QString value = text.characters == 1 ? QStringLiteral("'x'")
+                                                   : QStringLiteral("replace(hex(zeroblob(%1)), '0000000000', "
+                                                                    "'abcdefghi ')")
+                                                         .arg(text.characters / 2);
+        if (!makeDatabase(path, QStringLiteral("INSERT INTO t VALUES (1, %1)").arg(value))) {
+            std::printf("%-44s cannot make the database\n", text.name);
+            continue;
+        }
+        EtkDocument document = queryLabel(path);
+        EtkObject& field = document.objects.first();
+        if (text.fitted) {
+            field.fontFamily = QStringLiteral("Liberation Sans");
+            field.textFitMode = 0;
+            field.textHeightMm = 4;
+            field.width = field.storedWidth = 60;
+            field.height = field.storedHeight = 6;
+        }
+        if (text.stored) {
+            QString error;
+            QList<DatabaseRow> rows;
+            if (!readSqliteRows(document.database, {}, rows, error) || rows.isEmpty()) {
+                std::printf("%-44s %s\n", text.name, qPrintable(error));
+                continue;
+            }
+            field.text = rows.first().value(QStringLiteral("v")).toString();
+            field.dataMode = 0;
+            field.databaseField.clear();
+            document.database = EtkDatabaseSettings();
+            QFile::remove(path);
+        }
+        if (write) {
+            QString error;
+            const QString label = folder.absoluteFilePath(QString::fromLatin1(text.file) + QStringLiteral(".etk"));
+            if (!saveEtk(label, document, error))
+                std::printf("%s: %s\n", qPrintable(label), qPrintable(error));
+            continue;
+        }
+        measure(text.name, [&](QString& message) {
+            LabelPrintOptions options;
+            options.useDatabase = !text.stored;
+            LabelPrintJob job;
+            return job.prepare(document, QString(), options, message)
+                && job.writePdf(dir.filePath(QStringLiteral("text.pdf")), message);
+        });
+        QFile::remove(dir.filePath(QStringLiteral("text.pdf")));
+        QFile::remove(path);
     }
     return 0;
 }

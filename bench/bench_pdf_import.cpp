@@ -1,11 +1,12 @@
 // How long each stage of a PDF page import takes: content extraction, vector
 // barcode recognition, the gray rendering, its scan and the layout, then the
-// whole editable import and the graphic import at 300 dpi, on three A4 pages
-// (1,000 words and 1,000 rectangles; barcode images; a vector Code 128);
-// then every page of a 20-page document of such word pages, each imported
-// both ways, with the total, the mean and the slowest page; then hostile
-// pages within the engine's hard limits, which must each end within the
-// page's time budget with a result or a message.
+// whole editable import and the graphic import at 300 dpi (wall and the
+// thread's CPU time, which the page budget counts), on four A4 pages (1,000
+// words and 1,000 rectangles; barcode images; a vector Code 128; a sheet of
+// 14 barcode images); then every page of a 20-page document of such word
+// pages, each imported both ways, with the total, the mean and the slowest
+// page; then hostile pages within the engine's hard limits, which must each
+// end within the page's time budget with a result or a message.
 // Figures are for an optimised build without sanitizers.
 
 #include "../tests/pdfimport/engine/pdf_bombs.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace marvolect;
 namespace fixtures = marvolect::testing;
@@ -60,6 +62,21 @@ QByteArray wordPages(int count)
     return fixtures::pdfDocument(pages);
 }
 
+// `symbol` as a 300 dpi gray picture on `page`, its top left corner at
+// (`x`, `top`) points (PDF user space): its height in points.
+double addPicture(fixtures::PdfBuilder& pdf, fixtures::PdfPage& page, QByteArray& xobjects, const EtkObject& symbol,
+                  double x, double top)
+{
+    const QImage image = fixtures::renderBarcodeLabel(symbol, 300);
+    const int object = fixtures::addGrayImage(pdf, image);
+    const double w = image.width() * 72.0 / 300;
+    const double h = image.height() * 72.0 / 300;
+    page.content += "q " + fixtures::pdfReal(w) + " 0 0 " + fixtures::pdfReal(h) + " " + fixtures::pdfReal(x) + " " +
+                    fixtures::pdfReal(top - h) + " cm /Im" + QByteArray::number(object) + " Do Q\n";
+    xobjects += "/Im" + QByteArray::number(object) + " " + fixtures::pdfRef(object) + " ";
+    return h;
+}
+
 // A Code 128, an EAN-13 and a QR code as embedded gray pictures.
 QByteArray barcodeImages()
 {
@@ -72,17 +89,31 @@ QByteArray barcodeImages()
     fixtures::PdfPage page;
     QByteArray xobjects;
     double top = 800;
-    int n = 0;
-    for (const EtkObject& symbol : symbols) {
-        const QImage image = fixtures::renderBarcodeLabel(symbol, 300);
-        const int object = fixtures::addGrayImage(pdf, image);
-        const double w = image.width() * 72.0 / 300;
-        const double h = image.height() * 72.0 / 300;
-        top -= h + 40;
-        page.content += "q " + fixtures::pdfReal(w) + " 0 0 " + fixtures::pdfReal(h) + " 60 " + fixtures::pdfReal(top) +
-                        " cm /Im" + QByteArray::number(n) + " Do Q\n";
-        xobjects += "/Im" + QByteArray::number(n++) + " " + fixtures::pdfRef(object) + " ";
-    }
+    for (const EtkObject& symbol : symbols)
+        top -= addPicture(pdf, page, xobjects, symbol, 60, top - 40) + 40;
+    page.resources = "/XObject << " + xobjects + ">>";
+    pdf.addPage(page);
+    return pdf.finish();
+}
+
+// An A4 sheet of 14 labels, each an image of one barcode (seven kinds, two
+// of each), as shipping and shelf-label sheets come.
+QByteArray barcodeSheet()
+{
+    fixtures::PdfBuilder pdf;
+    const EtkObject symbols[] = {
+        fixtures::barcodeObject(21, QStringLiteral("MV-2026-0001"), 60, 16, 2),
+        fixtures::barcodeObject(1, QStringLiteral("4006381333931"), 42, 19, 2),
+        fixtures::barcodeObject(26, QStringLiteral("https://example.org/label/0001"), 25, 25),
+        fixtures::barcodeObject(25, QStringLiteral("LOT 2026-17 / 0001"), 20, 20),
+        fixtures::barcodeObject(6, QStringLiteral("CODE-39 X"), 50, 15, 2),
+        fixtures::barcodeObject(8, QStringLiteral("12345678"), 40, 15, 2),
+        fixtures::barcodeObject(28, QStringLiteral("PDF417 Vyx 0001"), 45, 15),
+    };
+    fixtures::PdfPage page;
+    QByteArray xobjects;
+    for (int n = 0; n < 14; ++n)
+        addPicture(pdf, page, xobjects, symbols[n % 7], 40 + (n % 2) * 280, 800 - (n / 2) * 110);
     page.resources = "/XObject << " + xobjects + ">>";
     pdf.addPage(page);
     return pdf.finish();
@@ -101,6 +132,14 @@ bool vectorCode128(const QString& path)
     updateEtkLayout(label);
     QString error;
     return fixtures::writeLabelPdf(std::move(label), path, error);
+}
+
+// CPU time of this thread, which the page budget counts.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double since(QElapsedTimer& timer)
@@ -139,15 +178,17 @@ void measure(const char* name, const QString& path)
         PdfImportResult result;
         QString error;
         timer.start();
+        const double cpu = threadCpuMs();
         const bool ok = importPdfPage(path, 0, asGraphic, 300, result, error);
         const double ms = since(timer);
+        const double cpuMs = threadCpuMs() - cpu;
         QString outcome = error;
         if (ok && asGraphic)
             outcome = QStringLiteral("PNG of %1 bytes").arg(result.document.objects.value(0).imageData.size());
         else if (ok)
             outcome = QStringLiteral("%1 placed, %2 skipped").arg(result.document.objects.size()).arg(result.skipped);
-        std::printf("%-24s %-18s %8.1f ms: %s\n", name, asGraphic ? "graphic (300 dpi)" : "editable import", ms,
-                    qPrintable(outcome));
+        std::printf("%-24s %-18s %8.1f ms, CPU %8.1f ms: %s\n", name,
+                    asGraphic ? "graphic (300 dpi)" : "editable import", ms, cpuMs, qPrintable(outcome));
     }
 }
 
@@ -194,17 +235,18 @@ QByteArray millionRectangles()
 
 void measureHostile(const char* name, const QString& path)
 {
-    const std::pair<bool, int> ways[] = {{false, 300}, {true, 150}, {true, 600}};
+    const std::pair<bool, int> ways[] = {{false, 300}, {true, 36}, {true, 150}, {true, 300}, {true, 600}};
     for (const auto& [asGraphic, dpi] : ways) {
         PdfImportResult result;
         QString error;
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMs();
         const bool ok = importPdfPage(path, 0, asGraphic, dpi, result, error);
         const double ms = since(timer);
         const QString way = asGraphic ? QStringLiteral("graphic (%1 dpi)").arg(dpi) : QStringLiteral("editable import");
-        std::printf("%-24s %-18s %8.1f ms (budget %lld ms): %s\n", name, qPrintable(way), ms,
-                    qlonglong(pdfPageTime().count()), ok ? "imported" : qPrintable(error));
+        std::printf("%-24s %-18s %8.1f ms, CPU %8.1f ms (budget %lld ms): %s\n", name, qPrintable(way), ms,
+                    threadCpuMs() - cpu, qlonglong(pdfPageTime().count()), ok ? "imported" : qPrintable(error));
     }
 }
 
@@ -227,6 +269,12 @@ int main(int argc, char** argv)
     measure("1000 words, 1000 boxes", words);
     measure("barcode images", images);
     measure("vector Code 128", vector);
+    const QString sheet = dir.filePath(QStringLiteral("sheet.pdf"));
+    if (!fixtures::writeBytes(sheet, barcodeSheet())) {
+        std::fprintf(stderr, "the barcode sheet could not be written\n");
+        return 1;
+    }
+    measure("A4 of 14 barcode images", sheet);
     measurePages("20 pages of words", document, kDocumentPages);
 
     const QString forms = dir.filePath(QStringLiteral("forms.pdf"));

@@ -1,5 +1,5 @@
-// A photo as a camera or scanner gives it, for the benchmarks that edit
-// labels holding one.
+// Photos as a camera or scanner gives them, for the benchmarks that edit or
+// print labels holding them.
 #pragma once
 
 #include "document/EtkDocument.h"
@@ -25,4 +25,30 @@ inline marvolect::EtkObject benchPhoto()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return o;
+}
+
+// A PNG of side x side pixels, different for every `index`: a smooth
+// background with a row of noise every 48 rows, so that a 4000 x 4000
+// picture makes a file of about a megabyte, encoded in a moment.
+inline QByteArray benchPicture(int index, int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    quint32 seed = 2654435761u * quint32(index + 1);
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const bool noise = y % 48 == 0;
+        for (int x = 0; x < side; ++x) {
+            if (noise) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = 0xff000000u | (seed >> 8);
+            } else {
+                line[x] = qRgb((index * 37 + x / 16) & 255, (y / 16) & 255, (index * 91) & 255);
+            }
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 80); // fast compression
+    return png;
 }

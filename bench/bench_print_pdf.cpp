@@ -20,9 +20,10 @@
 // peak should stay flat whatever the record count.
 //
 // `bench_print_pdf --write-label FOLDER` runs no benchmark: it writes the
-// crowded roll label (viele-felder.etk) and its table of 10,000 records
-// (artikel.db, named relative to the label) into FOLDER, so that the
-// program's own print of the same job can be measured from the command line.
+// crowded roll label (viele-felder.etk), the 70 x 37 mm roll label
+// (rolle.etk) and their table of 10,000 records (artikel.db, named relative
+// to the labels) into FOLDER, so that the program's own print of the same
+// jobs can be measured from the command line.
 
 #include "document/EtkFile.h"
 #include "print/LabelPrint.h"
@@ -245,14 +246,15 @@ BENCHMARK(printWithProgramAllocator)
     ->UseRealTime()
     ->Iterations(1);
 
-// The crowded roll label and its table as files in `folder`; existing
-// files are left alone.
+// The crowded and the plain roll label and their table as files in
+// `folder`; existing files are left alone.
 bool writeLabelFiles(const QString& folder, QString& error)
 {
     const QDir dir(folder);
     const QString database = QStringLiteral("artikel.db");
     const QString label = dir.filePath(QStringLiteral("viele-felder.etk"));
-    for (const QString& path : {dir.filePath(database), label}) {
+    const QString roll = dir.filePath(QStringLiteral("rolle.etk"));
+    for (const QString& path : {dir.filePath(database), label, roll}) {
         if (QFile::exists(path)) {
             error = path + QStringLiteral(" already exists");
             return false;
@@ -263,7 +265,8 @@ bool writeLabelFiles(const QString& folder, QString& error)
         return false;
     }
     return testing::writeRecordTable(dir.absoluteFilePath(database), kJobRecords, error)
-        && saveEtk(label, testing::manyFieldsLabel(database), error);
+        && saveEtk(label, testing::manyFieldsLabel(database), error)
+        && saveEtk(roll, testing::recordLabel(database, false), error);
 }
 
 } // namespace

@@ -4,10 +4,20 @@
 // apply to the next frame, on the sample label with one and with 41
 // windows open and on a label with a photo and a database field. Prints its
 // figures; offscreen by default.
+//
+// `bench_window --pictures` measures a start with a label of 15 different
+// embedded pictures of 4000 x 4000 pixels instead, as the program starts
+// with a label named on its command line: it writes the label and runs
+// `bench_window --open LABEL` in a process of its own, which prints the
+// milliseconds from its start to the main window's first frame, to the
+// first frame showing the label and to the first showing its pictures,
+// and its peak memory.
 
+#include "bench_memory.h"
 #include "bench_photo.h"
 #include "document/EtkFile.h"
 #include "editor/LabelView.h"
+#include "render/LabelImage.h"
 #include "shell/QmlStart.h"
 
 #include <QApplication>
@@ -15,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlExpression>
 #include <QSqlDatabase>
@@ -129,15 +141,129 @@ QString photoAndDatabaseLabel(const QString& sample, const QTemporaryDir& folder
     return marvolect::saveEtk(path, document, error) ? path : QString();
 }
 
+// An A4 label of 15 different PNGs of 4000 x 4000 pixels, 40 x 30 mm each;
+// empty when it could not be written.
+QString picturesLabel(const QTemporaryDir& folder)
+{
+    marvolect::EtkDocument document = marvolect::newEtkDocument();
+    document.labelWidth = document.pageWidth = 210;
+    document.labelHeight = document.pageHeight = 297;
+    for (int i = 0; i < 15; ++i) {
+        marvolect::EtkObject picture;
+        picture.kind = marvolect::ObjectKind::Graphic;
+        picture.x = 5 + 50 * (i % 4);
+        picture.y = 5 + 35 * (i / 4);
+        picture.width = picture.storedWidth = 40;
+        picture.height = picture.storedHeight = 30;
+        picture.imageScaling = 1;
+        picture.imageData = benchPicture(i, 4000);
+        document.objects.append(picture);
+    }
+    QString error;
+    const QString path = folder.filePath(QStringLiteral("bilder.etk"));
+    return marvolect::saveEtk(path, document, error) ? path : QString();
+}
+
+// The main window started with `label`, as the program starts: the first
+// frame and the first frame that shows the label, from the start of main.
+int openAtStart(const QString& label, const QElapsedTimer& sinceStart)
+{
+    qint64 firstFrame = -1;
+    qint64 shown = -1;
+    bool loaded = false;
+    QList<QQuickWindow*> watched;
+    QEventLoop loop;
+    // Windows are found as they appear: a label read under a busy cursor
+    // may let the window paint before the engine's load returns.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            auto* quick = qobject_cast<QQuickWindow*>(window);
+            if (!quick || watched.contains(quick))
+                continue;
+            watched.append(quick);
+            QObject::connect(quick, &QQuickWindow::frameSwapped, &loop, [&, quick] {
+                if (firstFrame < 0)
+                    firstFrame = sinceStart.elapsed();
+                if (loaded && shown < 0) {
+                    shown = sinceStart.elapsed();
+                    loop.quit();
+                }
+                auto* view = qvariant_cast<marvolect::LabelView*>(quick->property("view"));
+                if (!loaded && view && !view->document().objects.isEmpty()) {
+                    loaded = true;
+                    quick->update();
+                }
+            });
+        }
+    });
+    poll.start(5);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    QQmlApplicationEngine engine;
+    if (!marvolect::loadMainWindow(engine, {label})) {
+        std::fprintf(stderr, "Main.qml did not load\n");
+        return 1;
+    }
+    if (shown < 0)
+        loop.exec();
+    if (shown < 0) {
+        std::fprintf(stderr, "the label was not shown\n");
+        return 1;
+    }
+    // The pictures show once all are decoded at the window's size and the
+    // window has drawn them.
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    auto* view = window ? qvariant_cast<marvolect::LabelView*>(window->property("view")) : nullptr;
+    const auto decoded = [view] {
+        for (const marvolect::EtkObject& object : view->document().objects) {
+            if (object.kind == marvolect::ObjectKind::Graphic && !marvolect::decodedLabelPicture(object, 200 / 25.4))
+                return false;
+        }
+        return true;
+    };
+    while (view && !decoded() && sinceStart.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!view || !nextFrame(window)) {
+        std::fprintf(stderr, "the pictures were not shown\n");
+        return 1;
+    }
+    std::printf("main to the first frame: %lld ms\n", static_cast<long long>(firstFrame));
+    std::printf("main to the label shown: %lld ms\n", static_cast<long long>(shown));
+    std::printf("main to its pictures shown: %lld ms\n", static_cast<long long>(sinceStart.elapsed()));
+    std::printf("peak memory: %.0f MB\n", marvolect::bench::peakResidentBytes() / 1e6);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit()); // no stored geometry or labels of the user
     QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--open"))
+        return openAtStart(arguments.at(2), sinceStart);
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--pictures")) {
+        QTemporaryDir folder;
+        const QString label = picturesLabel(folder);
+        if (label.isEmpty()) {
+            std::fprintf(stderr, "the label with 15 pictures could not be written\n");
+            return 1;
+        }
+        std::printf("a label of 15 pictures of 4000 x 4000: %lld bytes\n", static_cast<long long>(QFileInfo(label).size()));
+        std::fflush(stdout);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), label});
+        if (!child.waitForFinished(180000) || child.exitStatus() != QProcess::NormalExit)
+            return 1;
+        return child.exitCode();
+    }
     const QString sample = QStringLiteral(MARVOLECT_SOURCE_DIR "/examples/sample.etk");
 
     QElapsedTimer clock;

@@ -8,6 +8,9 @@ TabButton {
     readonly property var colours: TabBar.tabBar ? TabBar.tabBar.palette : null
 
     palette.dark: colours ? Qt.darker(colours.window, 1.12) : "#d6d6d6"
-    palette.brightText: colours ? colours.windowText : "#17212b"
+    // By colour group: a colour set for all groups would win over the
+    // disabled one, and a disabled tab would look like the others.
+    palette.active.brightText: colours ? colours.windowText : "#17212b"
+    palette.inactive.brightText: colours ? colours.windowText : "#17212b"
     palette.disabled.brightText: colours ? Qt.darker(colours.mid, 1.5) : "#7e7e7e"
 }

@@ -21,6 +21,8 @@ MenuItem {
         return keys !== undefined ? WindowLayout.shortcutText(keys) : ""
     }
 
+    // Under a pointer that rests while the menu scrolls, no highlight.
+    hoverEnabled: Application.styleHints.useHoverEffects && !(menu && menu.pointerRests === true)
     implicitHeight: Math.max(26, implicitContentHeight + topPadding + bottomPadding)
     padding: 3
     leftPadding: 8

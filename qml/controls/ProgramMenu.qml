@@ -17,6 +17,11 @@ Menu {
         return widest
     }
 
+    // Entries scrolled under a pointer that rests do not take the highlight
+    // from the keys: the entries follow the pointer again once it moves.
+    property bool pointerRests: false
+    property point restingAt
+
     delegate: MenuEntry {}
     // A menu cut to the room in the window scrolls: by the wheel, and to the
     // entry the keys reach.
@@ -28,6 +33,18 @@ Menu {
         clip: true
         currentIndex: menu.currentIndex
         onCurrentIndexChanged: if (interactive && currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
+        onContentYChanged: {
+            menu.pointerRests = true
+            menu.restingAt = pointer.point.scenePosition
+        }
+        HoverHandler {
+            id: pointer
+            onPointChanged: {
+                const at = point.scenePosition
+                if (menu.pointerRests && (at.x !== menu.restingAt.x || at.y !== menu.restingAt.y))
+                    menu.pointerRests = false
+            }
+        }
         ScrollIndicator.vertical: ScrollIndicator {}
         WheelHandler {
             enabled: list.interactive

@@ -53,6 +53,8 @@ Dialog {
         refreshTables()
     }
 
+    onOpened: databaseField.forceActiveFocus()
+
     function refreshTables(preferred) {
         tables = hasDatabase ? editor.sqliteTables(databaseUrl.toString())
                                    .filter(name => name.toLowerCase() !== "csv_deftable")
@@ -301,6 +303,7 @@ Dialog {
                         RowLayout {
                             Layout.fillWidth: true
                             TextField {
+                                id: databaseField
                                 objectName: "databaseField"
                                 Accessible.name: qsTr("SQLite-Datenbank")
                                 Layout.fillWidth: true

@@ -148,6 +148,8 @@ Dialog {
         resetResults()
     }
 
+    onOpened: profileBox.forceActiveFocus(Qt.TabFocusReason)
+
     function loadConnection(data) {
         const kind = data.driver ? String(data.driver) : "SQLite"
         let index = drivers.findIndex(driver => driver.id === kind)

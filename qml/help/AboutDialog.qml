@@ -1,4 +1,5 @@
-// "Info zu Marvolect Vyx": the program's name, Qt line and version.
+// "Info zu Marvolect Vyx": the program's name, Qt line and version; Return,
+// Space and Escape close it.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -34,11 +35,18 @@ Dialog {
         }
     }
 
+    // "Schließen" has the focus: Space presses it, and Return and Enter
+    // close the dialog as Escape does.
+    onOpened: closeButton.forceActiveFocus(Qt.TabFocusReason)
+
     footer: DialogButtons {
-        Button {
+        DefaultButton {
+            id: closeButton
             objectName: "aboutClose"
             text: qsTr("Schließen")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            Keys.onReturnPressed: dialog.reject()
+            Keys.onEnterPressed: dialog.reject()
         }
     }
 }

@@ -32,6 +32,9 @@ Dialog {
         readValue(false)
     }
 
+    // Without a folder the keyboard starts where one is chosen.
+    onOpened: (hasFolder ? nameBox : browseButton).forceActiveFocus(Qt.TabFocusReason)
+
     function reloadNames(selected) {
         names = editor.variableFileNames()
         const wanted = selected !== "" ? selected : (names.length > 0 ? names[0] : "")
@@ -166,6 +169,7 @@ Dialog {
                     Layout.fillWidth: true
                 }
                 Button {
+                    id: browseButton
                     objectName: "globalVariableBrowse"
                     text: qsTr("Durchsuchen…")
                     onClicked: folderDialog.open()

@@ -25,6 +25,8 @@ Dialog {
 
     signal setupFinished(var values)
 
+    onOpened: printerList.forceActiveFocus(Qt.TabFocusReason)
+
     function load() {
         step = 0
         message = ""

@@ -10,6 +10,27 @@ Rectangle {
 
     required property var main
     readonly property var view: main.view
+    readonly property var objects: view.objects
+
+    // The rows live in one model for the program's life, changed in place:
+    // Qt's ListView keeps a connection to every model it is given, so a new
+    // list on every edit and every change of label window piles them up.
+    ListModel {
+        id: rows
+    }
+    function showObjects() {
+        while (rows.count > objects.length)
+            rows.remove(rows.count - 1)
+        for (let i = 0; i < objects.length; ++i) {
+            const row = { label: objects[i].label, kind: objects[i].kind }
+            if (i < rows.count)
+                rows.set(i, row)
+            else
+                rows.append(row)
+        }
+    }
+    onObjectsChanged: showObjects()
+    Component.onCompleted: showObjects()
 
     color: "#ffffff"
     border.color: "#d1d6db"
@@ -28,11 +49,12 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: panel.view.objects
+            model: rows
             delegate: Rectangle {
                 id: row
                 objectName: "objectListRow"
-                required property var modelData
+                required property string label
+                required property int kind
                 required property int index
                 readonly property bool selected: panel.view.selectedIndices.indexOf(index) >= 0
                 width: ListView.view.width
@@ -43,7 +65,7 @@ Rectangle {
                     anchors.leftMargin: 4
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight
-                    text: row.modelData.label ? row.modelData.label : panel.main.kindName(row.modelData.kind)
+                    text: row.label ? row.label : panel.main.kindName(row.kind)
                 }
                 MouseArea {
                     anchors.fill: parent

@@ -10,6 +10,8 @@ Dialog {
 
     property url source
     property int pageCount: 1
+    // Why the file's pages after pageCount cannot be imported; empty when it has none such.
+    property string laterPages
     readonly property var resolutions: [150, 300, 600]
 
     signal importRequested(url source, int page, bool asGraphic, int dpi)
@@ -17,6 +19,7 @@ Dialog {
     function load(file, pages) {
         source = file
         pageCount = Math.max(1, pages)
+        laterPages = ""
         const numbers = []
         for (let page = 1; page <= pageCount; ++page)
             numbers.push(String(page))
@@ -42,6 +45,7 @@ Dialog {
     anchors.centerIn: parent
 
     onApplied: startImport()
+    onOpened: pageList.forceActiveFocus(Qt.TabFocusReason)
 
     ColumnLayout {
         anchors.fill: parent
@@ -78,6 +82,14 @@ Dialog {
                 Layout.preferredWidth: 91
                 Accessible.name: qsTr("Auflösung (dpi)")
             }
+        }
+
+        Label {
+            objectName: "pdfImportLaterPages"
+            text: dialog.laterPages
+            visible: dialog.laterPages.length > 0
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
         }
 
         GroupBox {

@@ -27,7 +27,7 @@ Item {
 
     Connections {
         target: flow.programView
-        function onPdfPagesCounted(url, pages) {
+        function onPdfPagesCounted(url, pages, laterPages) {
             if (flow.main.program.editingLocked)
                 return
             if (pages < 1) {
@@ -35,6 +35,7 @@ Item {
                 return
             }
             pdfImportDialog.load(url, pages)
+            pdfImportDialog.laterPages = laterPages
             pdfImportDialog.open()
         }
     }

@@ -17,6 +17,9 @@ Dialog {
     property string message: ""
     property bool unlocked: false
     property bool hasPassword: false
+    // What the dialog waits for: deriving a password key may take seconds.
+    property string busyText: ""
+    readonly property bool busy: busyText.length > 0
 
     signal displaySettingsApplied(var values)
     signal programSettingsApplied(var values)
@@ -60,13 +63,26 @@ Dialog {
         newRepeat.clear()
     }
 
+    // Runs `work` with the busy sign shown and the controls disabled; the
+    // window goes on painting while the view derives the key.
+    function whileBusy(text, work) {
+        busyText = text
+        try {
+            return work()
+        } finally {
+            busyText = ""
+        }
+    }
+
     function unlock() {
-        unlocked = editor.authenticateProgramSettings(currentPassword.text)
+        unlocked = whileBusy(qsTr("Das Passwort wird geprüft …"),
+                             () => editor.authenticateProgramSettings(currentPassword.text))
         message = unlocked ? "" : qsTr("Das Passwort ist nicht richtig.")
     }
 
     function setFirstPassword() {
-        if (!editor.setProgramPassword("", firstPassword.text, firstRepeat.text)) {
+        if (!whileBusy(qsTr("Das Passwort wird gespeichert …"),
+                       () => editor.setProgramPassword("", firstPassword.text, firstRepeat.text))) {
             message = editor.status
             return
         }
@@ -103,7 +119,9 @@ Dialog {
         const values = { editingLocked: editingLockedBox.checked, savingLocked: savingLockedBox.checked,
                          blockMissingFonts: missingFontsBox.checked, startupEnabled: startupBox.checked,
                          startupFile: startupUrl }
-        if (!editor.saveProgramPreferences(values, currentPassword.text, changeBox.checked, newPassword.text)) {
+        if (!whileBusy(qsTr("Das Passwort wird geprüft …"),
+                       () => editor.saveProgramPreferences(values, currentPassword.text, changeBox.checked,
+                                                           newPassword.text))) {
             message = editor.status
             if (folderChanged)
                 editor.setVariableDirectory(oldFolder)
@@ -119,6 +137,11 @@ Dialog {
 
     onApplied: apply()
     onClosed: clearPasswords()
+    // Ready for the password it asks for.
+    onOpened: {
+        if (!unlocked)
+            (hasPassword ? currentPassword : firstPassword).forceActiveFocus()
+    }
 
     contentItem: ColumnLayout {
         spacing: 8
@@ -126,6 +149,7 @@ Dialog {
         GroupBox {
             title: qsTr("Passwort für die Einstellungen festlegen")
             visible: !dialog.unlocked && !dialog.hasPassword
+            enabled: !dialog.busy
             Layout.fillWidth: true
             GridLayout {
                 anchors.fill: parent
@@ -161,6 +185,7 @@ Dialog {
         GroupBox {
             title: qsTr("Passwortabfrage")
             visible: !dialog.unlocked && dialog.hasPassword
+            enabled: !dialog.busy
             Layout.fillWidth: true
             RowLayout {
                 anchors.fill: parent
@@ -186,6 +211,7 @@ Dialog {
             id: tabs
             objectName: "settingsTabs"
             visible: dialog.unlocked
+            enabled: !dialog.busy
             Layout.fillWidth: true
             DialogTab { objectName: "settingsEditTab"; text: qsTr("Bearbeiten") }
             DialogTab { objectName: "settingsViewTab"; text: qsTr("Ansicht") }
@@ -195,6 +221,7 @@ Dialog {
 
         StackLayout {
             visible: dialog.unlocked
+            enabled: !dialog.busy
             currentIndex: tabs.currentIndex
             Layout.fillWidth: true
 
@@ -332,6 +359,22 @@ Dialog {
             }
         }
 
+        RowLayout {
+            objectName: "settingsBusy"
+            visible: dialog.busy
+            spacing: 8
+            Layout.fillWidth: true
+            BusyIndicator {
+                running: dialog.busy
+                Layout.preferredWidth: 28
+                Layout.preferredHeight: 28
+            }
+            Label {
+                text: dialog.busyText
+                Layout.fillWidth: true
+            }
+        }
+
         Label {
             objectName: "settingsMessage"
             visible: dialog.message.length > 0
@@ -347,12 +390,13 @@ Dialog {
         DefaultButton {
             objectName: "settingsOk"
             text: qsTr("OK")
-            enabled: dialog.unlocked
+            enabled: dialog.unlocked && !dialog.busy
             DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
         }
         Button {
             objectName: "settingsCancel"
             text: qsTr("Abbrechen")
+            enabled: !dialog.busy
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
     }

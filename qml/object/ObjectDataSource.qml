@@ -84,6 +84,11 @@ RowLayout {
         originalSettings = JSON.stringify(settings())
     }
 
+    // The keyboard starts at the chosen source.
+    function focusFirst() {
+        modeRepeater.itemAt(Math.max(0, dataMode)).forceActiveFocus(Qt.TabFocusReason)
+    }
+
     function loadNames(selected) {
         variableNames = editor.variableFileNames()
         nameBox.currentIndex = variableNames.indexOf(selected)
@@ -168,6 +173,7 @@ RowLayout {
             anchors.fill: parent
             spacing: 2
             Repeater {
+                id: modeRepeater
                 model: pane.descriptions
                 RadioButton {
                     required property int index
@@ -265,12 +271,12 @@ RowLayout {
 
                                 function setRow(row) {
                                     sourceBox.currentIndex = pane.findSource(row.source || "")
-                                    fromBox.value = row.from || 1
-                                    countBox.value = row.count || 1
+                                    fromBox.setNumericText(row.from || 1)
+                                    countBox.setNumericText(row.count || 1)
                                 }
                                 function row() {
                                     return { "source": pane.sourceChoices[Math.max(0, sourceBox.currentIndex)].key,
-                                             "from": fromBox.value, "count": countBox.value }
+                                             "from": fromBox.currentValue(), "count": countBox.currentValue() }
                                 }
 
                                 ComboBox {
@@ -280,18 +286,27 @@ RowLayout {
                                     textRole: "label"
                                     Layout.fillWidth: true
                                 }
-                                WholeNumberBox {
+                                // Number fields with the whole box for typing: a
+                                // spin box this narrow leaves its number a sliver
+                                // between its two buttons.
+                                NumericField {
                                     id: fromBox
                                     objectName: "copyFrom" + (copyRow.index + 1)
-                                    from: 1; to: 32767; editable: true
+                                    decimals: 0
+                                    minimumValue: 1
+                                    maximumValue: 32767
                                     enabled: sourceBox.currentIndex > 0
+                                    Accessible.name: qsTr("Von")
                                     Layout.preferredWidth: 110
                                 }
-                                WholeNumberBox {
+                                NumericField {
                                     id: countBox
                                     objectName: "copyCount" + (copyRow.index + 1)
-                                    from: 1; to: 32767; editable: true
+                                    decimals: 0
+                                    minimumValue: 1
+                                    maximumValue: 32767
                                     enabled: sourceBox.currentIndex > 0
+                                    Accessible.name: qsTr("Anzahl")
                                     Layout.preferredWidth: 110
                                 }
                             }

@@ -86,6 +86,13 @@ Dialog {
         return qsTr("Objekteinstellungen")
     }
 
+    // The keyboard starts at the first field of the page shown.
+    onOpened: {
+        const first = scroller.contentItem.nextItemInFocusChain(true)
+        if (first)
+            first.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     // ---- The draft ----
 
     function load() {

@@ -34,6 +34,8 @@ Dialog {
         return false
     }
 
+    onOpened: pane.focusFirst()
+
     contentItem: ColumnLayout {
         spacing: 8
 

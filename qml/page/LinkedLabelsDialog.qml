@@ -49,6 +49,15 @@ Dialog {
         message = ""
     }
 
+    // The first file of the list, else "Hinzufügen…", has the keys.
+    onOpened: {
+        const first = list.itemAtIndex(0)
+        if (first)
+            first.pathField.forceActiveFocus()
+        else
+            addButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     function appendRow(path) {
         rows.append({ filePath: path, quantity: "1" })
         selectedRow = rows.count - 1
@@ -126,6 +135,7 @@ Dialog {
                 required property int index
                 required property string filePath
                 required property string quantity
+                readonly property Item pathField: pathInput
                 width: ListView.view.width
                 height: rowLayout.implicitHeight + 4
                 color: index === dialog.selectedRow ? dialog.palette.highlight : "transparent"
@@ -137,6 +147,7 @@ Dialog {
                     anchors.margins: 2
                     spacing: 6
                     TextField {
+                        id: pathInput
                         objectName: "linkedLabelPath" + rowItem.index
                         Layout.fillWidth: true
                         text: rowItem.filePath
@@ -169,6 +180,7 @@ Dialog {
         RowLayout {
             spacing: 6
             Button {
+                id: addButton
                 objectName: "linkedLabelAdd"
                 text: qsTr("Hinzufügen…")
                 icon.source: "image://menusymbols/add"

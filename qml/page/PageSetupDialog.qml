@@ -419,10 +419,15 @@ Dialog {
         if (layoutMessage.length === 0)
             applyRequested(allValues())
     }
+    // It opens on "Seite", ready for the paper.
+    onOpened: paperPage.focusFirst()
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 8
+
+        // A disabled tab takes no hover: where the pointer is comes from here.
+        HoverHandler { id: tabHover }
 
         TabBar {
             id: tabs
@@ -433,10 +438,15 @@ Dialog {
             DialogTab { text: qsTr("Etikett"); objectName: "tabLabel"; width: implicitWidth }
             DialogTab { text: qsTr("Seite"); objectName: "tabPage"; width: implicitWidth }
             DialogTab {
+                id: databaseTab
                 text: qsTr("Datenbank")
                 objectName: "tabDatabase"
                 width: implicitWidth
                 enabled: dialog.databaseActive
+                ToolTip.text: qsTr("Erst verfügbar, wenn das Etikett eine Datenbankverbindung hat (Datenbank › Verbindung definieren…).")
+                ToolTip.visible: !enabled && tabHover.hovered
+                                 && contains(mapFromItem(null, tabHover.point.scenePosition))
+                ToolTip.delay: 500
             }
             DialogTab { text: qsTr("Etikettengruppe"); objectName: "tabLinks"; width: implicitWidth }
             DialogTab { text: qsTr("Druck"); objectName: "tabPrint"; width: implicitWidth }

@@ -25,6 +25,12 @@ ColumnLayout {
         Layout.preferredWidth: 100
     }
 
+    // The keyboard starts at the paper, or at the turn while the page size
+    // follows the labels.
+    function focusFirst() {
+        (paperList.enabled ? paperList : rotationList).forceActiveFocus(Qt.TabFocusReason)
+    }
+
     GridLayout {
         columns: 2
         columnSpacing: 10

@@ -130,7 +130,8 @@ ColumnLayout {
             enabled: tab.page.layoutMessage.length === 0
             onClicked: {
                 const base = nameField.text.trim().length > 0 ? nameField.text.trim() : qsTr("Etikettenformat")
-                saveDialog.selectedFile = tab.editor.suggestedOutputFile(base + ".frm")
+                const suggested = String(tab.editor.suggestedOutputFile(base + ".frm"))
+                saveDialog.proposedName = decodeURIComponent(suggested.substring(suggested.lastIndexOf("/") + 1))
                 saveDialog.open()
             }
         }
@@ -176,6 +177,7 @@ ColumnLayout {
     FileChooser {
         id: saveDialog
         purpose: "templates"
+        currentFolder: tab.editor.sourceUrl
         title: qsTr("Formatvorlage speichern")
         fileMode: FileChooser.SaveFile
         defaultSuffix: "frm"

@@ -94,9 +94,14 @@ Dialog {
     }
 
     onOpened: {
-        const rows = mainRows()
-        if (rows.length > 0)
+        const rows = allRows()
+        if (rows.length > 0) {
             rows[0].focusEditor()
+            Qt.callLater(scrollTo, rows[0]) // once the rows are laid out
+        } else {
+            // Nothing to type: Return prints.
+            printButton.forceActiveFocus()
+        }
     }
 
     function mainRows() {
@@ -294,6 +299,11 @@ Dialog {
         const map = options()
         if (map === null)
             return
+        // A print that would be refused is refused before the file is asked for.
+        if (!editor.printAccepted(map)) {
+            showError = true
+            return
+        }
         const base = String(editor.documentName).replace(/\.etk$/i, "")
         const file = editor.chooseSaveFile(qsTr("Druckauftrag als PDF speichern"),
                                            editor.suggestedOutputFile(base + "-Druck.pdf"),
@@ -421,6 +431,63 @@ Dialog {
                             visible: groupBox.checked
                             wrapMode: Text.Wrap
                             text: qsTr("Beim Direktdruck werden gespeicherte Drucker der Folgeetiketten berücksichtigt.")
+                        }
+                    }
+                }
+
+                // Next: the inputs the print asks for, before any other setting.
+                GroupBox {
+                    title: qsTr("Variable Druckdaten")
+                    Layout.fillWidth: true
+                    visible: dialog.inputFields.length > 0 || dialog.showLinkedInputs
+                    ColumnLayout {
+                        anchors.fill: parent
+                        CheckBox {
+                            id: scannerBox
+                            objectName: "scannerMode"
+                            text: qsTr("Eingabe wiederholen (Scanner)")
+                            enabled: dialog.printerName.length > 0 && !databaseBox.checked && !dialog.scanning
+                                     && (dialog.inputFields.length > 0 || dialog.showLinkedInputs)
+                            onToggled: if (checked) dialog.clearInputs()
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            visible: dialog.scannerMode
+                            wrapMode: Text.Wrap
+                            text: qsTr("Eingabe in der letzten Zeile druckt ein Hauptetikett und die ausgewählten Folgeetiketten.")
+                        }
+                        Button {
+                            objectName: "loadValues"
+                            text: qsTr("Werte laden…")
+                            visible: dialog.inputFields.length > 0
+                            ToolTip.text: qsTr("Zeilen Name=Wert oder XML-Elemente variable mit dem Attribut name")
+                            ToolTip.visible: hovered
+                            onClicked: valuesDialogComponent.createObject(dialog).open()
+                        }
+                        Label {
+                            visible: dialog.showLinkedInputs && dialog.inputFields.length > 0
+                            text: qsTr("Hauptetikett")
+                            font.bold: true
+                        }
+                        Repeater {
+                            id: mainRepeater
+                            model: dialog.inputFields
+                            delegate: VariableInputRow {
+                                Layout.fillWidth: true
+                                enabled: !dialog.scanning
+                                onEntered: row => dialog.advanceFrom(row)
+                                onRefused: message => dialog.inputError = message
+                            }
+                        }
+                        Repeater {
+                            id: sectionRepeater
+                            model: dialog.showLinkedInputs ? dialog.linkedInputResult.sections : []
+                            delegate: LinkedInputSection {
+                                Layout.fillWidth: true
+                                enabled: !dialog.scanning
+                                onEntered: row => dialog.advanceFrom(row)
+                                onRefused: message => dialog.inputError = message
+                            }
                         }
                     }
                 }
@@ -589,62 +656,6 @@ Dialog {
                                 text: modelData + "°"
                                 checked: dialog.rotationDegrees === modelData
                                 onToggled: if (checked) dialog.rotationDegrees = modelData
-                            }
-                        }
-                    }
-                }
-
-                GroupBox {
-                    title: qsTr("Variable Druckdaten")
-                    Layout.fillWidth: true
-                    visible: dialog.inputFields.length > 0 || dialog.showLinkedInputs
-                    ColumnLayout {
-                        anchors.fill: parent
-                        CheckBox {
-                            id: scannerBox
-                            objectName: "scannerMode"
-                            text: qsTr("Eingabe wiederholen (Scanner)")
-                            enabled: dialog.printerName.length > 0 && !databaseBox.checked && !dialog.scanning
-                                     && (dialog.inputFields.length > 0 || dialog.showLinkedInputs)
-                            onToggled: if (checked) dialog.clearInputs()
-                        }
-                        Label {
-                            Layout.fillWidth: true
-                            visible: dialog.scannerMode
-                            wrapMode: Text.Wrap
-                            text: qsTr("Eingabe in der letzten Zeile druckt ein Hauptetikett und die ausgewählten Folgeetiketten.")
-                        }
-                        Button {
-                            objectName: "loadValues"
-                            text: qsTr("Werte laden…")
-                            visible: dialog.inputFields.length > 0
-                            ToolTip.text: qsTr("Zeilen Name=Wert oder XML-Elemente variable mit dem Attribut name")
-                            ToolTip.visible: hovered
-                            onClicked: valuesDialogComponent.createObject(dialog).open()
-                        }
-                        Label {
-                            visible: dialog.showLinkedInputs && dialog.inputFields.length > 0
-                            text: qsTr("Hauptetikett")
-                            font.bold: true
-                        }
-                        Repeater {
-                            id: mainRepeater
-                            model: dialog.inputFields
-                            delegate: VariableInputRow {
-                                Layout.fillWidth: true
-                                enabled: !dialog.scanning
-                                onEntered: row => dialog.advanceFrom(row)
-                                onRefused: message => dialog.inputError = message
-                            }
-                        }
-                        Repeater {
-                            id: sectionRepeater
-                            model: dialog.showLinkedInputs ? dialog.linkedInputResult.sections : []
-                            delegate: LinkedInputSection {
-                                Layout.fillWidth: true
-                                enabled: !dialog.scanning
-                                onEntered: row => dialog.advanceFrom(row)
-                                onRefused: message => dialog.inputError = message
                             }
                         }
                     }

@@ -20,6 +20,13 @@ Dialog {
     width: Math.min(520, (parent ? parent.width : 544) - 24)
     height: Math.min(implicitHeight, (parent ? parent.height : 600) - 24)
 
+    // The keyboard starts at the first setting.
+    onOpened: {
+        const first = scroll.contentItem.nextItemInFocusChain(true)
+        if (first)
+            first.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     footer: DialogButtons {
         DefaultButton {
             objectName: "printerSettingsOk"

@@ -30,16 +30,20 @@ QQuickItem* shownControl(QQuickItem* item, QLatin1StringView name)
     return nullptr;
 }
 
-// Holds back all input of the application except Escape and the pointer
-// on the cancel control, both of which cancel.
+// The cancellable work that runs now.
+struct Cancellable
+{
+    const std::function<void()>& cancel;
+    QEventLoop& loop;
+    bool cancelled = false;
+};
+Cancellable* running = nullptr;
+
+// Holds back all input of the application except Escape, which cancels,
+// and the pointer on the cancel control.
 class CancelOnlyInput : public QObject
 {
 public:
-    explicit CancelOnlyInput(const std::function<void()>& cancel)
-        : cancel(cancel)
-    {
-    }
-
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
         switch (event->type()) {
@@ -56,7 +60,7 @@ public:
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
-                cancel();
+                cancelBusyWork();
             return true;
         }
         case QEvent::MouseButtonPress:
@@ -78,36 +82,103 @@ public:
                 && event->type() != QEvent::HoverMove && event->type() != QEvent::HoverLeave;
         }
     }
-
-private:
-    const std::function<void()>& cancel;
 };
+
+// Cancelled work that has not ended yet: it ends on its own, and the
+// program waits for it before it ends.
+QList<QThread*>& abandonedWork()
+{
+    static QList<QThread*> threads;
+    return threads;
+}
+
+void waitForAbandonedWork()
+{
+    for (QThread* thread : std::exchange(abandonedWork(), {})) {
+        thread->wait();
+        delete thread;
+    }
+}
+
+void abandon(std::unique_ptr<QThread> worker)
+{
+    static const bool waitedForAtExit = [] {
+        qAddPostRoutine(waitForAbandonedWork);
+        return true;
+    }();
+    Q_UNUSED(waitedForAtExit);
+    QThread* thread = worker.release();
+    abandonedWork().append(thread);
+    QObject::connect(
+        thread, &QThread::finished, QCoreApplication::instance(),
+        [thread] {
+            if (abandonedWork().removeOne(thread)) {
+                thread->wait();
+                delete thread;
+            }
+        },
+        Qt::QueuedConnection);
+}
 
 } // namespace
 
-void runWhileBusy(qint64 bytes, const std::function<void()>& work, const std::function<void()>& cancel)
+void dismissOpenMenus()
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!qobject_cast<QQuickWindow*>(window))
+            continue;
+        for (QObject* menu : window->findChildren<QObject*>()) {
+            if (menu->inherits("QQuickMenu") && menu->property("visible").toBool())
+                QMetaObject::invokeMethod(menu, "dismiss");
+        }
+    }
+}
+
+void cancelBusyWork()
+{
+    if (!running || running->cancelled)
+        return;
+    running->cancelled = true;
+    running->cancel();
+    running->loop.quit();
+}
+
+bool runWhileBusy(qint64 bytes, const std::function<void()>& work, const std::function<void()>& cancel)
 {
     if (bytes < kBusyWorkBytes || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())
         || QThread::currentThread() != QCoreApplication::instance()->thread()) {
         work();
-        return;
+        return true;
     }
+    dismissOpenMenus();
     QEventLoop loop;
-    const std::unique_ptr<QThread> worker(QThread::create(work));
+    std::unique_ptr<QThread> worker(QThread::create(work));
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
     worker->start();
+    bool cancelled = false;
     if (cancel) {
-        CancelOnlyInput filter(cancel);
+        Cancellable cancellable{cancel, loop};
+        Cancellable* const outer = std::exchange(running, &cancellable);
+        CancelOnlyInput filter;
         QCoreApplication::instance()->installEventFilter(&filter);
         loop.exec();
         QCoreApplication::instance()->removeEventFilter(&filter);
+        running = outer;
+        cancelled = cancellable.cancelled;
     } else {
         // Input stays queued for later; painting and timers go on.
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    worker->wait();
     QGuiApplication::restoreOverrideCursor();
+    // Cancelled work may sit in a call that cannot be stopped (a database
+    // driver building its whole result): the window goes on without it.
+    if (cancelled && !worker->isFinished()) {
+        abandon(std::move(worker));
+        return false;
+    }
+    worker->wait();
+    return !cancelled;
 }
 
 } // namespace marvolect

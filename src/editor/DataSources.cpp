@@ -224,7 +224,6 @@ bool updateVariableSettings(EtkDocument& document, qint64 index, const QVariantM
             error = tx("Bitte ein gültiges Datumsformat und einen Tagesversatz angeben.");
             return false;
         }
-        object.text = labelDateValue(object.dateMode, object.dateOffset, QDateTime::currentDateTime());
     }
     if (mode == 4 && settings.contains(key("rows")) && !readCopyRows(document, object, settings, error))
         return false;
@@ -235,10 +234,13 @@ bool updateVariableSettings(EtkDocument& document, qint64 index, const QVariantM
             return false;
         }
     }
+    const QDateTime now = QDateTime::currentDateTime();
     if (mode == 4 || mode == 6) {
         // The stored text shows the copied content as of now.
         EtkDocument resolved = document;
-        if (!resolveLabelVariables(resolved, error, LabelVariableOptions{}))
+        LabelVariableOptions options;
+        options.dateTime = now;
+        if (!resolveLabelVariables(resolved, error, options))
             return false;
         document.objects[index].text = resolved.objects.at(index).text;
     }
@@ -251,6 +253,13 @@ bool updateVariableSettings(EtkDocument& document, qint64 index, const QVariantM
     if (!extension.isEmpty() && !readExtensionProperties(document.objects[index], extension)) {
         error = tx("Die Eingaberegeln oder die Datumsmaske sind ungültig (z. B. Mindestlänge größer als Höchstlänge).");
         return false;
+    }
+    // The stored text shows the date as of applying, in the free mask when
+    // there is one; views and prints show their own moment.
+    if (mode == 5) {
+        const QString date = labelDateText(document.objects.at(index), now);
+        if (!date.isEmpty())
+            document.objects[index].text = date;
     }
     return true;
 }

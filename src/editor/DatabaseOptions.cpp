@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <memory>
+
 namespace marvolect {
 
 bool applyDatabaseOptions(EtkDatabaseSettings& settings, const QVariantMap& options, QString& error)
@@ -52,8 +55,9 @@ bool applyDatabaseOptions(EtkDatabaseSettings& settings, const QVariantMap& opti
 
 bool readRecordsWhileBusy(const EtkDatabaseSettings& settings, const QString& labelFilePath,
                           QList<QVariantMap>& rows, QStringList& columns, QString& error,
-                          const std::function<void()>& starting, std::atomic_bool& cancelled)
+                          const std::function<void()>& starting, bool& cancelled)
 {
+    cancelled = false;
     qint64 bytes = kBusyWorkBytes;
     if (isSqliteDatabaseDriver(settings.driver)) {
         const QString path = sqliteDatabasePath(settings.fileName, labelFilePath);
@@ -61,12 +65,37 @@ bool readRecordsWhileBusy(const EtkDatabaseSettings& settings, const QString& la
     }
     if (bytes >= kBusyWorkBytes)
         starting();
-    bool read = false;
-    const std::function<bool()> stop = [&cancelled] { return cancelled.load(); };
-    runWhileBusy(
-        bytes, [&] { read = readSqliteRows(settings, labelFilePath, rows, error, &columns, 0, stop); },
-        [&cancelled] { cancelled = true; });
-    return read;
+    // A cancelled read goes on until its driver stops it: it owns what it reads into.
+    struct Read
+    {
+        EtkDatabaseSettings settings;
+        QString labelFilePath;
+        QList<QVariantMap> rows;
+        QStringList columns;
+        QString error;
+        bool read = false;
+        std::atomic_bool stop = false;
+    };
+    const auto read = std::make_shared<Read>();
+    read->settings = settings;
+    read->labelFilePath = labelFilePath;
+    const bool ended = runWhileBusy(
+        bytes,
+        [read] {
+            const std::function<bool()> stop = [&stop = read->stop] { return stop.load(); };
+            read->read = readSqliteRows(read->settings, read->labelFilePath, read->rows, read->error, &read->columns,
+                                        0, stop);
+        },
+        [read] { read->stop = true; });
+    // A cancel that came as the last row was read still leaves all as it was.
+    if (!ended) {
+        cancelled = true;
+        return false;
+    }
+    rows = std::move(read->rows);
+    columns = std::move(read->columns);
+    error = read->error;
+    return read->read;
 }
 
 } // namespace marvolect

@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include <atomic>
 #include <functional>
 
 namespace marvolect {
@@ -28,10 +27,12 @@ bool applyProfilePassword(EtkDatabaseSettings& settings, const QVariantMap& opti
 // busy cursor while the window keeps painting: a server or a large file
 // may take seconds. A SQLite file under a megabyte is read in place.
 // `starting` runs first when the read goes to the worker. There Escape or
-// the busy panel's cancel control sets `cancelled`, and the read stops at
-// the next row or, in SQLite, within its statement.
+// the busy panel's cancel control (cancelBusyWork) ends the wait at once
+// with `cancelled` set and nothing read; the read itself stops at the next
+// row or, in SQLite, within its statement, or when the driver's call
+// returns.
 bool readRecordsWhileBusy(const EtkDatabaseSettings& settings, const QString& labelFilePath,
                           QList<QVariantMap>& rows, QStringList& columns, QString& error,
-                          const std::function<void()>& starting, std::atomic_bool& cancelled);
+                          const std::function<void()>& starting, bool& cancelled);
 
 } // namespace marvolect

@@ -1,5 +1,6 @@
 #include "editor/FileChooser.h"
 
+#include "editor/BusyWork.h"
 #include "editor/EditorSettings.h"
 #include "editor/SaveFileNames.h"
 #include "language/Translation.h"
@@ -8,7 +9,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QQuickWindow>
 #include <QWindow>
 
 namespace marvolect {
@@ -47,14 +47,7 @@ void prepareFileDialog(QFileDialog& dialog, const QString& title, const QStringL
     dialog.setLabelText(QFileDialog::LookIn, tx("Suchen in:"));
     // The menu that asked for the dialog would stay on screen under it,
     // greyed, until the dialog ends: it closes first.
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (!qobject_cast<QQuickWindow*>(window))
-            continue;
-        for (QObject* menu : window->findChildren<QObject*>()) {
-            if (menu->inherits("QQuickMenu") && menu->property("visible").toBool())
-                QMetaObject::invokeMethod(menu, "dismiss");
-        }
-    }
+    dismissOpenMenus();
 }
 
 QList<QUrl> fileDialogResult(const QFileDialog& dialog, const QStringList& filters, bool save)

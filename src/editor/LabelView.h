@@ -16,6 +16,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QHash>
 #include <QTransform>
 #include <QUrl>
@@ -23,7 +24,6 @@
 #include <QVariantMap>
 
 #include <array>
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -135,7 +135,7 @@ public:
     Q_INVOKABLE bool redo();
     // A renderer showing the document as the editor does; null with `error`.
     std::unique_ptr<LabelRenderer> preparePreview(const EtkDocument& document, QString& error) const;
-    // The document with its variables resolved as the editor shows them (no moment of printing).
+    // The document with its variables resolved as the editor shows them, dates at the moment of drawing.
     EtkDocument resolvedForEditor(const EtkDocument& document) const;
 
     const EtkDocument& document() const { return m_currentState.document; }
@@ -475,8 +475,9 @@ public:
     Q_INVOKABLE QStringList graphicsExportNameFilters() const;
     Q_INVOKABLE bool exportGraphic(const QUrl& destination, bool selectionOnly);
     // Reads the page count on a thread of its own (the PDF engine may still
-    // be busy ending a cancelled import), then pdfPagesCounted with it, or
-    // with -1 and the error status. Only the last request is answered.
+    // be busy ending a cancelled import), then pdfPagesCounted with it and
+    // why the file's later pages cannot be imported (empty when they can),
+    // or with -1 and the error status. Only the last request is answered.
     Q_INVOKABLE void countPdfPages(const QUrl& source);
     // Starts importing one page (0-based) as a new label without a file on a
     // thread of its own: false with the error status when it cannot start;
@@ -503,11 +504,18 @@ public:
     Q_INVOKABLE QObject* startPrintPdf(const QUrl& destination, const QVariantMap& options);
     Q_INVOKABLE bool exportPrintPdf(const QUrl& destination, const QVariantMap& options);
     Q_INVOKABLE void cancelCurrentPrint();
+    // Whether a print with these options would be taken (no running print,
+    // valid options, within the label limit), checked before the dialog
+    // asks for a file; false with the status saying why.
+    Q_INVOKABLE bool printAccepted(const QVariantMap& options);
     bool printing() const;
     // Reads a print-option map; may bind the record shown into `document`.
     bool collectPrintOptions(EtkDocument& document, LabelPrintOptions& options, const QVariantMap& map);
     // Prepares `job` from a copy of the open label, on this thread.
     bool preparePrint(LabelPrintJob& job, const QVariantMap& map);
+    // The open label and the options in `request`, unless a print runs or
+    // the options are refused (the status says why).
+    bool takePrintRequest(LabelPrintRequest& request, const QVariantMap& map);
     LabelPrintTask* startPrintTask(LabelPrintRequest request, const QVariantMap& map);
 
     // ---- Print preview (LabelViewPreview.cpp) ----
@@ -532,7 +540,7 @@ signals:
     void printingChanged();
     void pdfImportRunningChanged();
     void pdfImportFinished(bool ok);
-    void pdfPagesCounted(const QUrl& source, int count);
+    void pdfPagesCounted(const QUrl& source, int count, const QString& laterPages);
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -553,6 +561,13 @@ private:
     void showCurrentState(std::unique_ptr<LabelRenderer> renderer, bool clearDatabase, const QStringList& notes);
     // Reads the printer caches once on the GUI thread, so paint never waits on CUPS.
     void warmPrinterCaches() const;
+    // Pictures of a label just opened (LabelViewFiles.cpp): decoded on a
+    // worker while the label shows without them, then shown; decoded here
+    // and now before the shown label is written, copied or previewed.
+    void decodePicturesLater();
+    void picturesDecoded(const QList<QImage>& pictures);
+    void settlePictures();
+    void showPictures();
     void readViewOptions();
     // Stores a changed flag and notifies; false when it was unchanged.
     bool changeOption(bool& option, bool value, const char* key);
@@ -572,6 +587,9 @@ private:
     int m_documentVersion = 0;
     qint64 m_revisionCounter = 0;
     qint64 m_savedRevision = 0;
+    bool m_picturesLater = false;       // previews leave undecoded pictures pending
+    bool m_picturesDecoding = false;    // a worker decodes the shown pictures
+    QThreadPool m_pictureDecoder;       // waits for that worker when the view goes
 
     // Database records (LabelViewRecords.cpp)
     // A renderer of the document with one loaded record bound; null with `error`.
@@ -584,7 +602,6 @@ private:
     // All rows of `settings`' query, a long read cancellable; false with
     // the status set when it failed or was cancelled.
     bool readDatabaseRows(const EtkDatabaseSettings& settings, QList<QVariantMap>& rows, QStringList& columns);
-    std::atomic_bool m_databaseLoadCancelled = false;
     bool m_databaseLoading = false;
     QList<QVariantMap> m_databaseRecords;
     QStringList m_databaseColumns;

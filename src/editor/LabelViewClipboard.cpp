@@ -8,7 +8,6 @@
 #include "editor/ObjectGraphics.h"
 #include "editor/ObjectKeys.h"
 #include "language/Translation.h"
-#include "values/LabelVariables.h"
 
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -125,13 +124,10 @@ bool LabelView::copySelected()
 {
     if (!m_renderer || m_currentState.selectedIndices.isEmpty())
         return false;
+    settlePictures();
     const EtkDocument& document = m_currentState.document;
-    EtkDocument resolved = document;
+    const EtkDocument resolved = resolvedForEditor(document);
     QString error;
-    LabelVariableOptions options;
-    if (m_variableDirectory.isLocalFile())
-        options.variableDirectory = m_variableDirectory.toLocalFile();
-    resolveLabelVariables(resolved, error, options);
 
     const QList<int> indices = ordered(m_currentState.selectedIndices);
     QList<EtkObject> objects;

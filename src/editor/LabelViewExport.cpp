@@ -60,6 +60,7 @@ bool LabelView::exportPdf(const QUrl& destination)
         setStatus(tx("Bitte einen lokalen Dateinamen mit der Endung .pdf wählen."), true);
         return false;
     }
+    settlePictures();
     QString error;
     if (!m_renderer->writePdf(path, error)) {
         setStatus(error, true);
@@ -82,6 +83,7 @@ bool LabelView::exportGraphic(const QUrl& destination, bool selectionOnly)
         setStatus(tx("Bitte eine lokale Grafikdatei auswählen."), true);
         return false;
     }
+    settlePictures();
     QString error;
     if (!m_renderer->writeGraphic(destination.toLocalFile(), m_currentState.selectedIndices, selectionOnly, error)) {
         setStatus(error, true);
@@ -96,24 +98,25 @@ void LabelView::countPdfPages(const QUrl& source)
     const quint64 request = ++m_pdfCountRequest;
     if (!source.isLocalFile()) {
         setStatus(pdfImportFailure(tx("Bitte eine lokale PDF-Datei auswählen.")), true);
-        emit pdfPagesCounted(source, -1);
+        emit pdfPagesCounted(source, -1, QString());
         return;
     }
     struct Count
     {
         int pages = -1;
         QString error;
+        QString laterPages;
     };
     auto count = std::make_shared<Count>();
     const QString path = QFileInfo(source.toLocalFile()).absoluteFilePath();
     runInBackground(
-        this, [count, path] { count->pages = pdfPageCount(path, count->error); },
+        this, [count, path] { count->pages = pdfPageCount(path, count->error, &count->laterPages); },
         [this, count, source, request] {
             if (request != m_pdfCountRequest)
                 return; // asked again since
             if (count->pages < 0)
                 setStatus(pdfImportFailure(count->error), true);
-            emit pdfPagesCounted(source, count->pages);
+            emit pdfPagesCounted(source, count->pages, count->laterPages);
         });
 }
 

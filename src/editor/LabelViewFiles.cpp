@@ -11,9 +11,11 @@
 #include "print/LinkedLabels.h"
 #include "print/PrinterSettings.h"
 #include "render/LabelImage.h"
+#include "render/LabelRenderer.h"
 #include "values/LabelDatabase.h"
 #include "values/LabelVariables.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -66,14 +68,19 @@ private:
     QString m_fallback;
 };
 
-// The pictures of a label decoded ahead of its first preparation.
-void decodePictures(const EtkDocument& document)
+// Pictures that take a core longer than about a tenth of a second to
+// decode are shown once decoded, after the label itself.
+constexpr qint64 kPicturesLaterPixels = qint64(4) * 1024 * 1024;
+
+// The pixels of a label's raster pictures as their files give them.
+qint64 picturePixels(const EtkDocument& document)
 {
-    decodeLabelBackground(document);
+    qint64 pixels = 0;
     for (const EtkObject& object : document.objects) {
         if (object.kind == ObjectKind::Graphic)
-            decodeLabelImage(object);
+            pixels += labelPictureCost(object, 0).filePixels;
     }
+    return pixels;
 }
 
 // What a label's pictures weigh, which is most of what writing it takes.
@@ -111,16 +118,19 @@ bool LabelView::loadDocument(const QUrl& source, bool legacyImport)
     EtkDocument document;
     QString error;
     bool loaded = false;
-    // A label with photos takes seconds to read and to decode its pictures.
+    // A label with photos takes seconds to read, and more to decode its
+    // pictures: it shows first, its pictures once a worker has decoded them
+    // at the window's size on the free cores.
     runWhileBusy(QFileInfo(path).size(), [&] {
         loaded = loadEtk(path, document, error, legacyImport);
         if (loaded)
-            decodePictures(document);
+            decodeLabelBackground(document);
     });
     if (!loaded) {
         setStatus(error, true);
         return false;
     }
+    m_picturesLater = picturePixels(document) >= kPicturesLaterPixels;
     if (!setDocument(std::move(document), QUrl::fromLocalFile(path)))
         return false;
 
@@ -135,6 +145,70 @@ bool LabelView::loadDocument(const QUrl& source, bool legacyImport)
     if (!missing.isEmpty())
         setStatus(tx("Nicht installierte Schriften werden ersetzt: %1").arg(missing.join(QStringLiteral(", "))), true);
     return true;
+}
+
+void LabelView::decodePicturesLater()
+{
+    if (!m_renderer || !m_renderer->picturesPending() || m_picturesDecoding)
+        return;
+    m_picturesDecoding = true;
+    // The worker decodes into the shared store what the shown label draws;
+    // the view takes them from there once back on its own thread.
+    const QPointer<LabelView> view(this);
+    m_pictureDecoder.start([document = m_renderer->preparedDocument(), view] {
+        const QList<QImage> pictures = LabelRenderer::decodePictures(document, LabelRenderer::Editor);
+        if (QCoreApplication* application = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                application,
+                [view, pictures] {
+                    if (view)
+                        view->picturesDecoded(pictures);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void LabelView::picturesDecoded(const QList<QImage>& pictures)
+{
+    // `pictures` holds them until the preparation below has found them.
+    Q_UNUSED(pictures);
+    m_picturesDecoding = false;
+    if (!m_renderer || !m_renderer->picturesPending()) {
+        m_picturesLater = false;
+        return;
+    }
+    showPictures();
+    // Still pending only when the label changed meanwhile: its new pictures
+    // follow.
+    if (m_renderer && !m_renderer->picturesPending())
+        m_picturesLater = false;
+}
+
+void LabelView::settlePictures()
+{
+    m_picturesLater = false;
+    if (m_renderer && m_renderer->picturesPending())
+        showPictures();
+}
+
+void LabelView::showPictures()
+{
+    QString error;
+    std::unique_ptr<LabelRenderer> renderer = preparePreview(m_currentState.document, error);
+    if (!renderer)
+        return;
+    // The same state with its pictures: the status and the shown record stay.
+    m_renderer = std::move(renderer);
+    const int shown = m_databaseRecord;
+    if (shown > 0 && shown <= m_databaseRecords.size()) {
+        if (std::unique_ptr<LabelRenderer> record =
+                prepareRecordPreview(m_currentState.document, m_databaseRecords.at(shown - 1), error))
+            showRecordPreview(std::move(record), shown);
+    }
+    decodePicturesLater();
+    emit documentChanged();
+    update();
 }
 
 bool LabelView::saveDocument(const QUrl& destination)

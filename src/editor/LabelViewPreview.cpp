@@ -42,6 +42,7 @@ QUrl LabelView::printPreviewImage()
 {
     if (!m_renderer)
         return {};
+    settlePictures();
     const QUrl url = asPreviewUrl(m_renderer->previewImage(kPreviewPixels));
     if (url.isEmpty())
         setStatus(tx("Die Druckvorschau konnte nicht erzeugt werden."), true);

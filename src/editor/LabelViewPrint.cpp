@@ -101,12 +101,12 @@ bool LabelView::collectPrintOptions(EtkDocument& document, LabelPrintOptions& op
             chosen.insert(int(number));
             options.records.append({int(number), m_databaseRecords.at(int(number) - 1)});
         }
-        // The loaded records tell the size of the print before it is prepared.
-        QString error;
-        if (!m_databaseRecords.isEmpty() && !recordPrintFits(document, options, m_databaseRecords.size(), error)) {
-            setStatus(error, true);
-            return false;
-        }
+    }
+    // The size of the print is known before it is prepared, from the loaded
+    // records where they tell it.
+    if (QString error; !printFits(document, options, m_databaseRecords.isEmpty() ? nullptr : &m_databaseRecords, error)) {
+        setStatus(error, true);
+        return false;
     }
 
     const QString inputMessage = tx("Eine Eingabe gehört nicht zu einem variablen Druckfeld.");
@@ -170,15 +170,26 @@ QObject* LabelView::startPrintPdf(const QUrl& destination, const QVariantMap& op
     return startPrintTask(std::move(request), options);
 }
 
-LabelPrintTask* LabelView::startPrintTask(LabelPrintRequest request, const QVariantMap& map)
+bool LabelView::printAccepted(const QVariantMap& options)
+{
+    LabelPrintRequest request;
+    return takePrintRequest(request, options);
+}
+
+bool LabelView::takePrintRequest(LabelPrintRequest& request, const QVariantMap& map)
 {
     if (printing()) {
         setStatus(tx("Für dieses Etikett läuft bereits ein Druckauftrag."), true);
-        return nullptr;
+        return false;
     }
     request.document = m_currentState.document;
     request.startObjects = m_currentState.document.objects;
-    if (!collectPrintOptions(request.document, request.options, map))
+    return collectPrintOptions(request.document, request.options, map);
+}
+
+LabelPrintTask* LabelView::startPrintTask(LabelPrintRequest request, const QVariantMap& map)
+{
+    if (!takePrintRequest(request, map))
         return nullptr;
     request.documentPath = m_sourceUrl.toLocalFile();
     request.title = documentName();

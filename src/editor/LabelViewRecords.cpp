@@ -6,6 +6,7 @@
 #include "editor/LabelView.h"
 
 #include "document/EtkLayout.h"
+#include "editor/BusyWork.h"
 #include "editor/DatabaseOptions.h"
 #include "language/Translation.h"
 #include "values/LabelDatabase.h"
@@ -41,6 +42,7 @@ std::unique_ptr<LabelRenderer> LabelView::prepareRecordPreview(EtkDocument docum
 void LabelView::showRecordPreview(std::unique_ptr<LabelRenderer> renderer, int number)
 {
     m_renderer = std::move(renderer);
+    decodePicturesLater();
     m_databaseRecord = number;
     emit databaseChanged();
     emit selectionChanged();
@@ -106,7 +108,7 @@ bool LabelView::readDatabaseRows(const EtkDatabaseSettings& settings, QList<Data
                                  QStringList& columns)
 {
     QString error;
-    m_databaseLoadCancelled = false;
+    bool cancelled = false;
     const bool read = readRecordsWhileBusy(
         settings, labelFilePath(), rows, columns, error,
         [this] {
@@ -114,13 +116,10 @@ bool LabelView::readDatabaseRows(const EtkDatabaseSettings& settings, QList<Data
             m_databaseLoading = true;
             emit databaseLoadingChanged();
         },
-        m_databaseLoadCancelled);
+        cancelled);
     if (std::exchange(m_databaseLoading, false))
         emit databaseLoadingChanged();
-    // A cancel that came as the last row was read still leaves all as it was.
-    if (m_databaseLoadCancelled) {
-        rows.clear();
-        columns.clear();
+    if (cancelled) {
         setStatus(tx("Das Lesen der Datenbanksätze wurde abgebrochen."), false);
         return false;
     }
@@ -134,7 +133,7 @@ bool LabelView::readDatabaseRows(const EtkDatabaseSettings& settings, QList<Data
 void LabelView::cancelDatabaseLoad()
 {
     if (m_databaseLoading)
-        m_databaseLoadCancelled = true;
+        cancelBusyWork();
 }
 
 bool LabelView::loadDatabaseRecords(bool selectFirst)

@@ -72,6 +72,8 @@ EtkDocument LabelView::resolvedForEditor(const EtkDocument& document) const
 {
     EtkDocument resolved = document;
     LabelVariableOptions options;
+    // Date fields show the moment the view is drawn, as a print would.
+    options.dateTime = QDateTime::currentDateTime();
     if (m_variableDirectory.isLocalFile())
         options.variableDirectory = m_variableDirectory.toLocalFile();
     QString error;
@@ -82,6 +84,7 @@ EtkDocument LabelView::resolvedForEditor(const EtkDocument& document) const
 std::unique_ptr<LabelRenderer> LabelView::preparePreview(const EtkDocument& document, QString& error) const
 {
     auto renderer = std::make_unique<LabelRenderer>(resolvedForEditor(document));
+    renderer->setPicturesLater(m_picturesLater);
     if (renderer->prepare(error, LabelRenderer::Editor))
         return renderer;
 
@@ -89,6 +92,7 @@ std::unique_ptr<LabelRenderer> LabelView::preparePreview(const EtkDocument& docu
     EtkDocument retry = document;
     addEtkWarning(retry, error);
     renderer = std::make_unique<LabelRenderer>(std::move(retry));
+    renderer->setPicturesLater(m_picturesLater);
     if (renderer->prepare(error, LabelRenderer::EditorRetry))
         return renderer;
     return nullptr;
@@ -208,6 +212,7 @@ void LabelView::showCurrentState(std::unique_ptr<LabelRenderer> renderer, bool c
         else
             setStatus(error, true);
     }
+    decodePicturesLater();
     update();
 }
 

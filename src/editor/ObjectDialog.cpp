@@ -52,8 +52,8 @@ bool checkBarcodeData(EtkObject& object, QString& error)
 }
 
 // A free-size text's box follows its text; the start of the content keeps
-// its place under the object's quarter turn.
-void fitFreeText(EtkDocument& document, qint64 index, const QString& shownText)
+// its place under the object's quarter turn. False when the box stays.
+bool fitFreeText(EtkDocument& document, qint64 index, const QString& shownText)
 {
     EtkObject& object = document.objects[index];
     EtkObject measured = object;
@@ -64,7 +64,7 @@ void fitFreeText(EtkDocument& document, qint64 index, const QString& shownText)
     if (stored.width() < 0 || stored.height() < 0)
         stored = sideways ? QSizeF(object.height, object.width) : QSizeF(object.width, object.height);
     if (std::abs(size.width() - stored.width()) <= 0.001 && std::abs(size.height() - stored.height()) <= 0.001)
-        return;
+        return false;
     const QPointF p1 = rotationTransform(QRectF(QPointF(), stored), object.rotation).map(QPointF());
     const QPointF p2 = rotationTransform(QRectF(QPointF(), size), object.rotation).map(QPointF());
     const QRectF box(object.x + p1.x() - p2.x(), object.y + p1.y() - p2.y(), sideways ? size.height() : size.width(),
@@ -75,6 +75,7 @@ void fitFreeText(EtkDocument& document, qint64 index, const QString& shownText)
     setEtkObjectBounds(document, index, box);
     document.objects[index].textHeightMm = fontSize;
     document.objects[index].textWidthPercent = widthPercent;
+    return true;
 }
 
 // A new box typed for a free-size text leaves its font as it was or as
@@ -151,11 +152,16 @@ bool LabelView::applyObjectDialog(const QVariantMap& properties, const QVariantM
         if (shownText.isEmpty())
             shownText = object.databaseField.trimmed();
     }
+    // A text whose new content came from its data source rather than from
+    // typing gets a box the user did not ask for: the status says why.
+    const bool textFromSource = !variables.isEmpty() && !properties.contains(QStringLiteral("text"))
+        && (object.text != old.text || object.dataMode != old.dataMode || object.databaseField != old.databaseField);
+    bool boxFollowsSource = false;
     if (object.kind == ObjectKind::Text && object.frameIndex < 1 && object.textFitMode < 0
         && !properties.contains(QStringLiteral("width")) && !properties.contains(QStringLiteral("height"))
         && (!sameTextMeasure(object, old) || object.frameIndex != old.frameIndex
             || (bound && (object.dataMode != old.dataMode || object.databaseField != old.databaseField))))
-        fitFreeText(working, index, shownText);
+        boxFollowsSource = fitFreeText(working, index, shownText) && textFromSource;
 
     if (!properties.isEmpty() || !variables.isEmpty()) {
         const EtkObject& applied = working.objects.at(index);
@@ -164,7 +170,14 @@ bool LabelView::applyObjectDialog(const QVariantMap& properties, const QVariantM
         else if (applied.kind == ObjectKind::Barcode)
             lastBarcodeTemplate = applied;
     }
-    return commit(std::move(working), selection);
+    if (!commit(std::move(working), selection))
+        return false;
+    if (boxFollowsSource) {
+        const QString note = tx("Das Textfeld hat freie Größe und folgt seinem neuen Inhalt; mit „In Textfeld "
+                                "einpassen“ behält es seine Größe.");
+        setStatus(m_status.isEmpty() ? note : m_status + QLatin1Char('\n') + note, false);
+    }
+    return true;
 }
 
 bool LabelView::setObjectProperties(const QVariantMap& properties)

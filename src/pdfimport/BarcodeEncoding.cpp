@@ -75,8 +75,11 @@ std::optional<Encoded> encoded(int symbology, const PdfBarcode& barcode, double 
     if (lo >= mainHi)
         return std::nullopt;
     const double scale = width / (mainHi - lo);
-    // Quiet zones as zint adds them to types up to 24 (none for DataBar).
-    if (type <= 24) {
+    // Quiet zones as zint adds them to types up to 24; a one-row DataBar has
+    // none, but light guard modules at its ends that belong to its width.
+    const bool dataBarRow = symbology == BARCODE_DBAR_OMN || symbology == BARCODE_DBAR_LTD ||
+                            symbology == BARCODE_DBAR_EXP;
+    if (type <= 24 || dataBarRow) {
         out.left = lo * scale;
         out.right = (symbol->vector->width - mainHi) * scale;
     }
@@ -97,10 +100,8 @@ bool encodingMargins(int symbology, const PdfBarcode& barcode, double width, dou
     const std::optional<Encoded> layout = encoded(symbology, barcode, width);
     if (!layout)
         return false;
-    if (barcode.barcodeType <= 24) {
-        left = layout->left;
-        right = layout->right;
-    }
+    left = layout->left;
+    right = layout->right;
     return true;
 }
 

@@ -14,6 +14,18 @@ namespace marvolect {
 namespace {
 
 constexpr double kDegrees = 180 / std::numbers::pi;
+// The bars' edges correct a direction by this much at most, and edges
+// within 30 degrees of the bars' are theirs (cos² 30°).
+constexpr double kMaxEdgeLean = 10;
+constexpr double kBarEdge = 0.75;
+// The share of a symbol's modules the page must show as zint draws them.
+constexpr double kShown = 0.9;
+// How many modules the reader's ends of a linear symbol may lie off its
+// outer bars.
+constexpr double kEndReach = 5;
+// A stacked DataBar symbol has at most 11 rows: its rows are looked for as
+// far as ten more of the one read.
+constexpr double kMaxStackedRows = 10;
 // Lines beside the centre line are followed this far out of true: a scan
 // line crossing bars more steeply does not decode.
 constexpr double kMaxLeanDegrees = 35;
@@ -43,52 +55,85 @@ double correlation(const std::vector<double>& a, const std::vector<double>& b, s
     return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
-// Whether the modules zint draws for the data are what the page shows,
+// How many of the modules zint draws for the data are what the page shows,
 // across the bars' height: a read pieced together from stripes, text or
 // another symbol at a slant does not match along the symbol. The reader's
 // ends of a symbol may lie a module or two off its outer bars, so the
 // pattern is fitted to the centre line first.
-bool showsEncoding(const PageImage& image, const Space& space, const Encoded& layout, double& from, double& to)
+double showsEncoding(const PageImage& image, const Space& space, const Encoded& layout, double& from, double& to)
 {
     from = 0;
     to = space.width;
     if (layout.bars.empty() || !(layout.module > 0))
-        return true;
+        return 1;
     const Vec o{space.x, space.y};
     const Vec u{space.ux, space.uy};
     const Vec v{space.vx, space.vy};
     const double X = layout.module;
     const double length = space.width;
-    // Matching modules on the line at `share` of the height, with the
-    // pattern stretched from `from` to `to` along the symbol.
-    const auto matches = [&](double share, double from, double to, int& samples) {
+    // Samples every half module, those a fifth of a module or more from an
+    // edge (wide elements need not be whole modules wide): where along the
+    // pattern, and whether it is dark there.
+    std::vector<std::pair<double, bool>> samples;
+    size_t bar = 0;
+    const size_t bars = layout.bars.size();
+    for (double along = X / 4; along < length; along += X / 2) {
+        while (bar < bars && layout.bars[bar].second <= along)
+            ++bar;
+        double edge = HUGE_VAL;
+        if (bar < bars)
+            edge = std::min(std::abs(along - layout.bars[bar].first), layout.bars[bar].second - along);
+        if (bar > 0)
+            edge = std::min(edge, along - layout.bars[bar - 1].second);
+        if (edge >= X / 5)
+            samples.emplace_back(along, bar < bars && layout.bars[bar].first <= along);
+    }
+    if (samples.empty())
+        return 0;
+    // The centre line, read once at a quarter pixel, for the fit.
+    const double reach = (kEndReach + 1) * X;
+    const double step = image.fine() / 4;
+    std::vector<char> centre(size_t((length + 2 * reach) / step) + 1);
+    for (size_t i = 0; i < centre.size(); ++i)
+        centre[i] = image.dark(o + u * (double(i) * step - reach) + v * (0.5 * space.height)) ? 1 : 0;
+    // Matching samples with the pattern stretched from `a` to `b` along the
+    // symbol: on the centre line, and on the line at `share` of the height.
+    const auto onCentre = [&](double a, double b) {
         int same = 0;
-        size_t bar = 0;
-        for (double along = X / 2; along < length; along += X, ++samples) {
-            while (bar < layout.bars.size() && layout.bars[bar].second <= along)
-                ++bar;
-            const bool drawn = bar < layout.bars.size() && layout.bars[bar].first <= along;
-            const Vec at = o + u * (from + along / length * (to - from)) + v * (share * space.height);
-            same += image.dark(at) == drawn ? 1 : 0;
+        for (const auto& [along, drawn] : samples) {
+            const double at = (a + along / length * (b - a) + reach) / step + 0.5;
+            same += at >= 0 && at < double(centre.size()) && (centre[size_t(at)] != 0) == drawn ? 1 : 0;
         }
         return same;
     };
+    const auto onLine = [&](double share, double a, double b) {
+        int same = 0;
+        for (const auto& [along, drawn] : samples)
+            same += image.dark(o + u * (a + along / length * (b - a)) + v * (share * space.height)) == drawn ? 1 : 0;
+        return same;
+    };
+    // Half a module at a time as far as the reader may miss the ends of a
+    // symbol at a slant, then an eighth.
     int best = -1;
-    for (double a = -2 * X; a <= 2 * X; a += X / 4) {
-        for (double b = length - 2 * X; b <= length + 2 * X; b += X / 4) {
-            int samples = 0;
-            const int same = matches(0.5, a, b, samples);
-            if (same > best) {
-                best = same;
-                from = a;
-                to = b;
+    const auto fit = [&](double within, double by) {
+        const double a0 = from, b0 = to;
+        for (double a = a0 - within; a <= a0 + within + by / 2; a += by) {
+            for (double b = b0 - within; b <= b0 + within + by / 2; b += by) {
+                const int same = onCentre(a, b);
+                if (same > best) {
+                    best = same;
+                    from = a;
+                    to = b;
+                }
             }
         }
-    }
-    int samples = 0, same = 0;
+    };
+    fit(kEndReach * X, X / 2);
+    fit(X / 2, X / 8);
+    int same = 0;
     for (const double share : {0.25, 0.5, 0.75})
-        same += matches(share, from, to, samples);
-    return samples > 0 && same >= 0.9 * samples;
+        same += onLine(share, from, to);
+    return double(same) / double(3 * samples.size());
 }
 
 // The bars of `layout` with its wide bars and spaces `ratio` times as wide
@@ -115,7 +160,7 @@ Encoded withRatio(const Encoded& layout, double ratio)
         to *= scale;
     }
     out.bars = std::move(bars);
-    out.module = layout.module * scale;
+    out.module = scale; // one narrow element
     return out;
 }
 
@@ -142,10 +187,16 @@ PageImage::PageImage(const GrayImage& image, double pageWidth, double pageHeight
 {
 }
 
+PageImage::PageImage(const GrayImage& image, const QRectF& area)
+    : m_image(image), m_sx(area.width() / image.width), m_sy(area.height() / image.height), m_left(area.left()),
+      m_top(area.top())
+{
+}
+
 bool PageImage::dark(Vec p) const
 {
-    const double px = std::round(p.x / m_sx);
-    const double py = std::round(p.y / m_sy);
+    const double px = std::round((p.x - m_left) / m_sx);
+    const double py = std::round((p.y - m_top) / m_sy);
     if (!(px >= 0 && py >= 0 && px < m_image.width && py < m_image.height))
         return false;
     return m_image.pixels[size_t(py) * size_t(m_image.width) + size_t(px)] < 128;
@@ -154,8 +205,8 @@ bool PageImage::dark(Vec p) const
 double PageImage::gray(Vec p) const
 {
     // Pixel centres sit at half pixels.
-    const double fx = p.x / m_sx - 0.5;
-    const double fy = p.y / m_sy - 0.5;
+    const double fx = (p.x - m_left) / m_sx - 0.5;
+    const double fy = (p.y - m_top) / m_sy - 0.5;
     if (!(fx > -1 && fy > -1 && fx < m_image.width && fy < m_image.height))
         return 255;
     const double x0 = std::floor(fx), y0 = std::floor(fy);
@@ -178,7 +229,7 @@ double barLean(const PageImage& image, const Space& space)
     const Vec u{space.ux, space.uy};
     const Vec v{space.vx, space.vy};
     const Vec centre = Vec{space.x, space.y} + u * (length / 2) + v * (space.height / 2);
-    const double step = std::max(m / 2, length / kMaxSamples);
+    const double step = std::max(m, length / kMaxSamples);
     const size_t count = size_t(length / step);
     const auto line = [&](double across, double from, size_t samples) {
         std::vector<double> values(samples);
@@ -292,6 +343,140 @@ void growToBars(const PageImage& image, Space& space)
     }
 }
 
+double edgeLean(const PageImage& image, const Space& space)
+{
+    const GrayImage& gray = image.image();
+    const Vec o{space.x, space.y};
+    const Vec u{space.ux, space.uy};
+    const Vec v{space.vx, space.vy};
+    double left = o.x, right = o.x, top = o.y, bottom = o.y;
+    for (const Vec& c : {o + u * space.width, o + v * space.height, o + u * space.width + v * space.height}) {
+        left = std::min(left, c.x);
+        right = std::max(right, c.x);
+        top = std::min(top, c.y);
+        bottom = std::max(bottom, c.y);
+    }
+    const double sx = image.scaleX(), sy = image.scaleY();
+    const int x0 = std::max(1, int(left / sx)), x1 = std::min(gray.width - 2, int(right / sx));
+    const int y0 = std::max(1, int(top / sy)), y1 = std::min(gray.height - 2, int(bottom / sy));
+    const auto at = [&](int x, int y) { return double(gray.pixels[size_t(y) * size_t(gray.width) + size_t(x)]); };
+    double xx = 0, yy = 0, xy = 0;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const Vec d = Vec{(x + 0.5) * sx, (y + 0.5) * sy} - o;
+            const double along = d.dot(u), across = d.dot(v);
+            if (along < 0 || along > space.width || across < 0 || across > space.height)
+                continue;
+            // Scharr's weights keep the direction of fine bars true.
+            const double gx = (3 * (at(x + 1, y - 1) - at(x - 1, y - 1) + at(x + 1, y + 1) - at(x - 1, y + 1)) +
+                               10 * (at(x + 1, y) - at(x - 1, y))) / sx;
+            const double gy = (3 * (at(x - 1, y + 1) - at(x - 1, y - 1) + at(x + 1, y + 1) - at(x + 1, y - 1)) +
+                               10 * (at(x, y + 1) - at(x, y - 1))) / sy;
+            // Only edges of bars: those along the rows (their ends and
+            // separators) would pull the pixels' stairs in.
+            const double alongU = gx * u.x + gy * u.y;
+            if (alongU * alongU < kBarEdge * (gx * gx + gy * gy))
+                continue;
+            xx += gx * gx;
+            yy += gy * gy;
+            xy += gx * gy;
+        }
+    }
+    if (!(xx + yy > 0) || std::hypot(xx - yy, 2 * xy) < 0.5 * (xx + yy))
+        return 0;
+    const double across = 0.5 * std::atan2(2 * xy, xx - yy) * kDegrees;
+    const double lean = std::remainder(across - std::atan2(u.y, u.x) * kDegrees, 180.0);
+    return std::abs(lean) <= kMaxEdgeLean ? lean : 0;
+}
+
+void trimLightEnds(const PageImage& image, Space& space)
+{
+    const double m = image.fine();
+    const Vec o{space.x, space.y};
+    const Vec u{space.ux, space.uy};
+    const Vec v{space.vx, space.vy};
+    const double U = space.width;
+    const auto dark = [&](double s) {
+        for (const double share : {0.2, 0.5, 0.8}) {
+            if (image.dark(o + u * s + v * (share * space.height)))
+                return true;
+        }
+        return false;
+    };
+    double from = 0, to = U;
+    while (from < U && !dark(from + m / 2))
+        from += m;
+    while (to > from && !dark(to - m / 2))
+        to -= m;
+    // A read that is mostly light is no symbol to trim.
+    if (to - from < 0.8 * U)
+        return;
+    const Vec origin = o + u * from;
+    space.x = origin.x;
+    space.y = origin.y;
+    space.width = to - from;
+}
+
+bool stackedRows(const PageImage& image, Space& space)
+{
+    const double m = image.fine();
+    const Vec o{space.x, space.y};
+    const Vec u{space.ux, space.uy};
+    const Vec v{space.vx, space.vy};
+    const double U = space.width;
+    const double V = space.height;
+    if (!(U >= 20 * m && V > 0))
+        return false;
+    // A line `t` across the symbol that holds bars along its whole length.
+    const auto barred = [&](double t) {
+        int samples = 0, dark = 0, changes = 0;
+        bool last = false;
+        for (double s = m / 2; s < U; s += m, ++samples) {
+            const bool here = image.dark(o + u * s + v * t);
+            changes += samples > 0 && here != last ? 1 : 0;
+            dark += here ? 1 : 0;
+            last = here;
+        }
+        return dark >= 0.1 * samples && dark <= 0.9 * samples && changes >= 6;
+    };
+    // Outwards from each edge, line by line, while the lines hold bars:
+    // rows and their separators follow each other without a light line.
+    const double reach = kMaxStackedRows * V;
+    double top = 0, bottom = V;
+    while (-top + m <= reach && barred(top - m))
+        top -= m;
+    while (bottom + m - V <= reach && barred(bottom + m))
+        bottom += m;
+    // The edge lines of a single row are half bars.
+    if (-top + (bottom - V) < std::max(3 * m, 0.2 * V))
+        return false;
+    // Rows of another length: each end reaches as far as dark columns go on
+    // (the symbol has no quiet zone), a quarter of its length at most apart.
+    const auto darkColumn = [&](double s) {
+        for (double t = top + m / 2; t < bottom; t += m) {
+            if (image.dark(o + u * s + v * t))
+                return true;
+        }
+        return false;
+    };
+    const double gap = std::max(2 * m, U / 4);
+    double left = 0, right = U;
+    for (double s = -m; s >= left - gap; s -= m) {
+        if (darkColumn(s))
+            left = s;
+    }
+    for (double s = U + m; s <= right + gap; s += m) {
+        if (darkColumn(s))
+            right = s;
+    }
+    const Vec origin = o + u * (left - m / 2) + v * (top - m / 2);
+    space.x = origin.x;
+    space.y = origin.y;
+    space.width = right - left + m;
+    space.height = bottom - top + m;
+    return true;
+}
+
 bool repeatsBeside(const PageImage& image, const Space& space)
 {
     const double m = image.fine();
@@ -325,12 +510,13 @@ bool lightBeside(const PageImage& image, const Space& space, double start, doubl
     const Vec u{space.ux, space.uy};
     const Vec v{space.vx, space.vy};
     int samples = 0, light = 0;
-    // From a pixel off the outer bars, whose edges are smoothed.
+    // From two pixels off the outer bars: their edges are smoothed, the
+    // more so in a turned picture drawn once more.
     for (const double share : {0.2, 0.5, 0.8}) {
         const Vec row = o + v * (share * space.height);
-        for (double along = m; along < before; along += m, ++samples)
+        for (double along = 2 * m; along < before; along += m, ++samples)
             light += image.dark(row + u * (start - along)) ? 0 : 1;
-        for (double along = m; along < after; along += m, ++samples)
+        for (double along = 2 * m; along < after; along += m, ++samples)
             light += image.dark(row + u * (end + along)) ? 0 : 1;
     }
     return samples == 0 || light >= 0.9 * samples;
@@ -341,7 +527,7 @@ bool lightBeside(const PageImage& image, const Space& space, double start, doubl
 // their width, as far as five modules, at least one module), or the same
 // bars again just beyond their ends. Low bars alone are no sign: small
 // labels carry symbols a few millimetres high.
-bool phantom(const PageImage& image, const Space& space, const Encoded& layout, int type)
+bool phantom(const PageImage& image, Space& space, Encoded& layout, int type)
 {
     double start = 0, end = space.width;
     // Code 128 data has many valid encodings (code sets switched at other
@@ -354,17 +540,40 @@ bool phantom(const PageImage& image, const Space& space, const Encoded& layout, 
         // Codabar, Code 39 and Interleaved 2 of 5 have narrow and wide
         // elements in a ratio their writer chooses.
         const bool twoWidths = type == 5 || type == 6 || type == 8;
-        bool shown = showsEncoding(image, space, layout, start, end);
+        double shown = showsEncoding(image, space, layout, start, end);
         for (const double ratio : {2.0, 2.5, 3.0}) {
-            if (!shown && twoWidths)
-                shown = showsEncoding(image, space, withRatio(layout, ratio), start, end);
+            double from = 0, to = 0;
+            const double ratioShown = twoWidths ? showsEncoding(image, space, withRatio(layout, ratio), from, to) : 0;
+            if (ratioShown > shown) {
+                shown = ratioShown;
+                start = from;
+                end = to;
+            }
         }
-        if (!shown)
+        if (shown < kShown)
             return true;
     }
     const auto zone = [&](double width) { return std::max(std::min(width, 10 * layout.module) / 2, layout.module); };
     const double after = type >= 9 && type <= 16 ? layout.addOnFrom - space.width : layout.right;
-    return !lightBeside(image, space, start, end, zone(layout.left), zone(after));
+    if (!lightBeside(image, space, start, end, zone(layout.left), zone(after)))
+        return true;
+    // The symbol is where its modules fit.
+    if (end - start != space.width && end > start) {
+        const double k = (end - start) / space.width;
+        space.x += space.ux * start;
+        space.y += space.uy * start;
+        space.width = end - start;
+        layout.left *= k;
+        layout.right *= k;
+        layout.module *= k;
+        layout.addOnFrom *= k;
+        layout.addOnTo *= k;
+        for (auto& [from, to] : layout.bars) {
+            from *= k;
+            to *= k;
+        }
+    }
+    return false;
 }
 
 // An image that shows the barcode and nothing besides it: turned or with

@@ -7,6 +7,8 @@
 
 #include "pdfimport/PdfContent.h"
 
+#include <QRectF>
+
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -30,6 +32,8 @@ class PageImage
 {
 public:
     PageImage(const GrayImage& image, double pageWidth, double pageHeight);
+    // A rendering of the page's part `area` only.
+    PageImage(const GrayImage& image, const QRectF& area);
 
     const GrayImage& image() const { return m_image; }
     double scaleX() const { return m_sx; }
@@ -47,6 +51,8 @@ private:
     const GrayImage& m_image;
     double m_sx;
     double m_sy;
+    double m_left = 0;
+    double m_top = 0;
 };
 
 // How many degrees the bars of the linear symbol in `space` lean from
@@ -57,6 +63,19 @@ double barLean(const PageImage& image, const Space& space);
 // Grows `space` across its reading direction to where the bar pattern of
 // its centre line ends.
 void growToBars(const PageImage& image, Space& space);
+
+// How many degrees the direction across the bars of `space` (the edges in
+// it) differs from its reading direction; 0 when the edges show none.
+double edgeLean(const PageImage& image, const Space& space);
+
+// Drops light stretches at the ends of `space`'s bars: the reader's corners
+// of a slanting symbol reach beyond them.
+void trimLightEnds(const PageImage& image, Space& space);
+
+// Whether the DataBar in `space` (one row's bars, grown to where their
+// pattern ends) has rows of other bars right above or below it: a stacked
+// symbol, which `space` then covers whole.
+bool stackedRows(const PageImage& image, Space& space);
 
 // Whether the bars of `space` come back within their height beyond their
 // ends: stripes tiled over an area, not a symbol standing on its own.
@@ -80,8 +99,9 @@ std::optional<Encoded> encoded(int symbology, const PdfBarcode& barcode, double 
 
 // A read of something that only looks like the linear symbol `space` of
 // program type `type`: modules that are not the symbol's, something dark in
-// its quiet zones, or its bars repeated beside it.
-bool phantom(const PageImage& image, const Space& space, const Encoded& layout, int type);
+// its quiet zones, or its bars repeated beside it. When it is none, `space`
+// and `layout` move to where the symbol's modules fit the page.
+bool phantom(const PageImage& image, Space& space, Encoded& layout, int type);
 
 // Whether the image with the turned corners `quad` shows `barcode` (whose
 // bars are centred at `centre`) and nothing besides it.

@@ -5,6 +5,9 @@
 
 #include "pdfimport/PdfContent.h"
 
+#include <QRectF>
+
+#include <functional>
 #include <vector>
 
 namespace marvolect {
@@ -38,12 +41,18 @@ bool takeSplitCaption(PdfBarcode& barcode, const std::vector<PdfText>& texts, st
 // the decoded symbols; their bars and human-readable lines leave the page.
 std::vector<PdfBarcode> recognizeVectorBarcodes(PdfPage& page);
 
+// The page's part `area` (points) rendered gray at `pixelsPerPoint`; empty
+// when it cannot be rendered.
+using PageRegionRenderer = std::function<GrayImage(const QRectF& area, double pixelsPerPoint)>;
+
 // Scans `image` (the page rendered gray) and appends the usable symbols to
 // `barcodes` (which holds those found so far); the rectangles and text lines
-// that drew them leave the page. Throws PdfFailure when the scan fails or
-// `stop` ends it (between the reader's passes).
+// that drew them leave the page. A symbol is read a second time from
+// `renderRegion`'s finer rendering of its place, when given, else from
+// `image`. Throws PdfFailure when the scan fails or `stop` ends it (between
+// the reader's passes).
 void recognizeImageBarcodes(PdfPage& page, const GrayImage& image, std::vector<PdfBarcode>& barcodes,
-                            const PdfStop* stop = nullptr);
+                            const PdfStop* stop = nullptr, const PageRegionRenderer& renderRegion = {});
 
 // For a linear type the quiet zones zint puts before and after the bars when
 // they span `width`; for other types only whether zint encodes the data.

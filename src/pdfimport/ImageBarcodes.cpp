@@ -29,6 +29,22 @@ struct ScanFree
 };
 
 constexpr double kDegrees = 180 / std::numbers::pi;
+// The second read of a symbol without a check character: from a finer
+// rendering for modules of fewer pixels than this on the page (a narrow
+// Code 39 module of 0.25 mm at 300 dpi has three), at least this many
+// pixels a module, and at most this many pixels in all.
+constexpr double kFineModulePixels = 3.5;
+constexpr double kRereadModulePixels = 4;
+constexpr double kMaxRereadPixels = 1.5e6;
+// Modules drawn as vectors set a symbol's direction when there are this
+// many pieces inside it, their edges nearly all at right angles to each
+// other, turning the reader's direction by a few degrees at most.
+constexpr int kMinVectorPieces = 4;
+constexpr double kVectorCoherence = 0.95;
+constexpr double kMaxVectorLean = 10;
+// Each finer rendering runs the page again: a page of many such symbols
+// takes the page's own pixels for the rest.
+constexpr int kMaxRegionRenders = 24;
 
 // The program type a zint symbology renders as; 0 when there is none.
 int programType(int symbology, bool gs1)
@@ -163,11 +179,8 @@ bool withoutCheck(int symbology)
     }
 }
 
-// A second read of the symbol's surroundings, resampled at another scale,
-// with darker mid-tones and, for bars of a pixel or two whose spaces the
-// darker tones would close, as they are: a symbol reads again with the same
-// text, a read out of hatching, dot screens or text rarely does.
-bool readsAgainAs(const PageImage& image, const Space& space, double margin, const MvzxBarcode& record, bool darker)
+// The box of `space` widened by `margin` on every side, on the page's axes.
+QRectF boundsOf(const Space& space, double margin)
 {
     const Vec o{space.x, space.y};
     const Vec u{space.ux, space.uy};
@@ -181,22 +194,42 @@ bool readsAgainAs(const PageImage& image, const Space& space, double margin, con
         top = std::min(top, c.y);
         bottom = std::max(bottom, c.y);
     }
-    const double step = image.fine() / 1.25;
-    const double width = (right - left) / step, height = (bottom - top) / step;
-    // Bounded like the scan itself; the region is a symbol's, far smaller.
-    if (!(width >= 8 && height >= 8 && width * height <= 4e6))
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+// A second read of the symbol in its own frame: turned upright, resampled
+// at another scale, with darker mid-tones and, for bars of a pixel or two
+// whose spaces the darker tones would close, as they are. A symbol reads
+// again with the same text, a read out of hatching, dot screens or text
+// rarely does.
+bool readsAgainAs(const PageImage& image, const Space& space, double margin, double step, const MvzxBarcode& record,
+                  bool darker)
+{
+    const Vec u{space.ux, space.uy};
+    const Vec v{space.vx, space.vy};
+    const Vec from = Vec{space.x, space.y} - u * margin - v * margin;
+    double width = (space.width + 2 * margin) / step, height = (space.height + 2 * margin) / step;
+    if (!(width >= 8 && height >= 8))
         return false;
+    // Bounded like the scan itself; the region is a symbol's, far smaller.
+    if (width * height > kMaxRereadPixels) {
+        const double coarser = std::sqrt(width * height / kMaxRereadPixels);
+        step *= coarser;
+        width /= coarser;
+        height /= coarser;
+    }
     const int w = int(width), h = int(height);
     std::vector<unsigned char> pixels(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y) {
+        const Vec row = from + v * ((y + 0.5) * step);
         for (int x = 0; x < w; ++x) {
-            const double value = image.gray({left + (x + 0.5) * step, top + (y + 0.5) * step}) / 255;
+            const double value = image.gray(row + u * ((x + 0.5) * step)) / 255;
             pixels[size_t(y) * size_t(w) + size_t(x)] =
                 static_cast<unsigned char>(std::lround(255 * (darker ? value * value : value)));
         }
     }
     MvzxResult* raw = nullptr;
-    const int status = MvzxScan(pixels.data(), w, h, w, 0, &raw);
+    const int status = MvzxScan(pixels.data(), w, h, w, MVZX_SCAN_LEVEL, &raw);
     const std::unique_ptr<MvzxResult, ScanFree> scan(raw);
     if (status != MVZX_OK || !scan)
         return false;
@@ -209,9 +242,50 @@ bool readsAgainAs(const PageImage& image, const Space& space, double margin, con
     return false;
 }
 
-bool readsAgain(const PageImage& image, const Space& space, double margin, const MvzxBarcode& record)
+// Rendering the symbol's surroundings again, finer than the page, for the
+// second read: fine bars and bars at a slant come out clean.
+struct FinerRendering
 {
-    return readsAgainAs(image, space, margin, record, true) || readsAgainAs(image, space, margin, record, false);
+    const PageRegionRenderer& render;
+    int left = kMaxRegionRenders;
+};
+
+bool readsAgain(const PageImage& image, const Space& space, double margin, double module, bool stacked,
+                const MvzxBarcode& record, const std::vector<PdfImageBox>& images, FinerRendering& finer)
+{
+    const auto reads = [&](const PageImage& source, double pixelsPerPoint) {
+        return readsAgainAs(source, space, margin, 1 / pixelsPerPoint, record, false) ||
+               readsAgainAs(source, space, margin, 1 / pixelsPerPoint, record, true);
+    };
+    // The page's own pixels, a quarter finer, serve upright one-row symbols
+    // of modules wide enough; others are rendered again.
+    const double pagePixelsPerPoint = 1.25 / image.fine();
+    const QRectF area = boundsOf(space, margin + 2 * image.coarse());
+    const bool upright = std::abs(space.ux) < 1e-9 || std::abs(space.uy) < 1e-9;
+    const bool fine = module > 0 && module / image.fine() < kFineModulePixels;
+    if (finer.render && finer.left > 0 && (fine || !upright || stacked)) {
+        double pixelsPerPoint = pagePixelsPerPoint;
+        if (module > 0)
+            pixelsPerPoint = std::max(pixelsPerPoint, kRereadModulePixels / module);
+        const double pixels = area.width() * area.height() * pixelsPerPoint * pixelsPerPoint;
+        if (pixels > kMaxRereadPixels)
+            pixelsPerPoint *= std::sqrt(kMaxRereadPixels / pixels);
+        --finer.left;
+        const GrayImage region = finer.render(area, pixelsPerPoint);
+        if (region.width > 0 && region.height > 0) {
+            if (reads(PageImage(region, area), pixelsPerPoint))
+                return true;
+            // An image coarser than the page's pixels can come out worse
+            // when rendered finer, its pixels' stairs sharper across turned
+            // bars: there the page's own pixels are read too.
+            const bool imageUnder = std::any_of(images.begin(), images.end(), [&](const PdfImageBox& box) {
+                return area.intersects(QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom)));
+            });
+            if (!imageUnder)
+                return false;
+        }
+    }
+    return reads(image, pagePixelsPerPoint);
 }
 
 // Whether the centre of a new symbol lies inside a barcode already found.
@@ -258,11 +332,47 @@ void takeAddOnDigits(const PdfBarcode& barcode, const std::vector<PdfText>& text
         taken[piece.second] = true;
 }
 
+// How many degrees the straight edges of the paths and rectangles drawn
+// inside `space` (widened by `margin`) turn its reading direction `angle`:
+// the symbol's modules drawn as vectors tell its direction exactly. 0 when
+// there are too few or they point several ways.
+double vectorLean(const PdfPage& page, const std::vector<bool>& rectTaken, const std::vector<bool>& outlineTaken,
+                  const Space& space, double margin, double angle)
+{
+    PdfEdges sum;
+    int pieces = 0;
+    for (size_t i = 0; i < page.leftOut.size(); ++i) {
+        const PdfOutline& outline = page.leftOut[i];
+        if (outlineTaken[i] || !(outline.edges.length > 0) ||
+            !std::all_of(outline.hull.begin(), outline.hull.end(),
+                         [&](const QPointF& point) { return insideBarcode(space, point, margin, 0); }))
+            continue;
+        sum.c4 += outline.edges.c4;
+        sum.s4 += outline.edges.s4;
+        sum.length += outline.edges.length;
+        ++pieces;
+    }
+    for (size_t i = 0; i < page.rects.size(); ++i) {
+        const PdfRect& rect = page.rects[i];
+        if (rectTaken[i] || !rect.filled || !insideBarcode(space, rect, margin, 0))
+            continue;
+        const double length = 2 * (rect.width + rect.height);
+        sum.c4 += length;
+        sum.length += length;
+        ++pieces;
+    }
+    if (pieces < kMinVectorPieces || !(sum.length > 0) || std::hypot(sum.c4, sum.s4) < kVectorCoherence * sum.length)
+        return 0;
+    const double lean = std::remainder(std::atan2(sum.s4, sum.c4) / 4 * kDegrees - angle, 90.0);
+    return std::abs(lean) <= kMaxVectorLean ? lean : 0;
+}
+
 } // namespace
 
 void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<PdfBarcode>& barcodes,
-                            const PdfStop* stop)
+                            const PdfStop* stop, const PageRegionRenderer& renderRegion)
 {
+    FinerRendering finer{renderRegion};
     MvzxResult* raw = nullptr;
     const auto stopNow = [](void* context) -> int { return static_cast<const PdfStop*>(context)->now() ? 1 : 0; };
     const int status = MvzxScanUntil(gray.pixels.data(), gray.width, gray.height, gray.width, MVZX_SCAN_ROTATED,
@@ -270,7 +380,7 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
                                      const_cast<void*>(static_cast<const void*>(stop)), &raw);
     const std::unique_ptr<MvzxResult, ScanFree> scan(raw);
     if (status == MVZX_STOPPED && stop != nullptr)
-        stop->check(false);
+        stop->check();
     if (status != MVZX_OK || !scan)
         raise(tx("Die Barcodes auf der PDF-Seite konnten nicht geprüft werden."));
 
@@ -291,6 +401,8 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
     std::vector<bool> outlineTaken(page.leftOut.size());
 
     for (const MvzxBarcode& record : records) {
+        if (stop != nullptr)
+            stop->check();
         const bool linear = (record.flags & 8u) != 0;
         const Vec p[4] = {{record.corners[0] * image.scaleX(), record.corners[1] * image.scaleY()},
                           {record.corners[2] * image.scaleX(), record.corners[3] * image.scaleY()},
@@ -318,22 +430,47 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
         // is across its bars.
         if (linear)
             angle += barLean(image, spaceAt(angle));
-        const double quarter = std::round(angle / 90) * 90;
-        if (std::abs(angle - quarter) < 0.6)
-            angle = quarter;
-        Space space = spaceAt(angle);
-        if (linear && space.height >= 3 * m && space.width >= 20 * m)
-            growToBars(image, space);
-        const Vec o{space.x, space.y};
-        const Vec u{space.ux, space.uy};
-        const Vec v{space.vx, space.vy};
-        const double U = space.width;
-        const double V = space.height;
-        if (insideFound(o + u * (U / 2) + v * (V / 2), barcodes))
+        // A symbol that lies nearly level or upright is taken as lying so.
+        const auto snapped = [](double a) {
+            const double quarter = std::round(a / 90) * 90;
+            return std::abs(a - quarter) < 0.6 ? quarter : a;
+        };
+        angle = snapped(angle);
+        const auto place = [&](double at) {
+            Space placed = spaceAt(at);
+            if (linear && placed.height >= 3 * m && placed.width >= 20 * m) {
+                growToBars(image, placed);
+                trimLightEnds(image, placed);
+            }
+            return placed;
+        };
+        Space space = place(angle);
+        // The reader reads stacked DataBar as its one-row kinds.
+        int symbology = record.symbology;
+        const bool stacked =
+            (symbology == BARCODE_DBAR_OMN || symbology == BARCODE_DBAR_EXP) && stackedRows(image, space);
+        if (stacked)
+            symbology = symbology == BARCODE_DBAR_OMN ? BARCODE_DBAR_OMNSTK : BARCODE_DBAR_EXPSTK;
+        // Modules drawn as vectors have the exact direction; rows of bars too
+        // low to follow far have that of their edges.
+        double lean = vectorLean(page, rectTaken, outlineTaken, space, 2 * M, angle);
+        if (lean == 0 && stacked)
+            lean = edgeLean(image, space);
+        if (lean != 0) {
+            const double better = snapped(angle + lean);
+            Space again = place(better);
+            if (!stacked || stackedRows(image, again)) {
+                angle = better;
+                space = again;
+            }
+        }
+        if (insideFound(Vec{space.x, space.y} + Vec{space.ux, space.uy} * (space.width / 2) +
+                            Vec{space.vx, space.vy} * (space.height / 2),
+                        barcodes))
             continue;
 
         const bool gs1 = (record.flags & 4u) != 0;
-        int type = programType(record.symbology, gs1);
+        int type = programType(symbology, gs1);
         if (type == 0 || record.textLength < 1 || record.textLength > 12000 ||
             std::memchr(record.text, '\0', size_t(record.textLength)) != nullptr || (gs1 && !acceptsGs1(type)))
             continue;
@@ -352,13 +489,21 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
         PdfBarcode barcode;
         barcode.text = data;
         barcode.barcodeType = type;
-        if (data.isEmpty() || !(U > 0.5) || !(V > 0.5) || (record.flags & 3u) != 0)
+        if (data.isEmpty() || !(space.width > 0.5) || !(space.height > 0.5) || (record.flags & 3u) != 0)
             continue;
-        const std::optional<Encoded> layout = encoded(record.symbology, barcode, U);
+        std::optional<Encoded> layout = encoded(symbology, barcode, space.width);
         if (!layout || (linear && phantom(image, space, *layout, type)))
             continue;
-        if (linear && withoutCheck(record.symbology) &&
-            !readsAgain(image, space, std::max(layout->left, layout->right) + 2 * M, record))
+        const Vec o{space.x, space.y};
+        const Vec u{space.ux, space.uy};
+        const Vec v{space.vx, space.vy};
+        const double U = space.width;
+        const double V = space.height;
+        // A stacked DataBar has no layout to hold against the page: it must
+        // read again, as symbols without a check character must.
+        if (linear && (withoutCheck(record.symbology) || stacked) &&
+            !readsAgain(image, space, std::max(layout->left, layout->right) + 2 * M, layout->module, stacked, record,
+                        page.images, finer))
             continue;
         const double left = layout->left;
         const double right = layout->right;

@@ -38,6 +38,21 @@ constexpr std::size_t kMaxDetections = 200;
 constexpr long long kMaxPixels = 48'000'000;
 constexpr int kMaxSide = 32768;
 constexpr double kMaxRotatedPixels = 16'000'000;
+// Blocks of pixels whose edges vote for a slant: a few modules of bars,
+// with a gray change of at least half the range (squared, summed over the
+// block's samples) and one direction shared by nearly all of it.
+constexpr int kEdgeBlock = 10;
+constexpr double kEdgeEnergy = 3 * (16 * 128.0) * (16 * 128.0);
+constexpr double kEdgeCoherence = 0.8;
+// A slant needs this many blocks (a small stacked DataBar has dozens), and
+// this many times what the degrees four to seven beside it hold on either
+// side.
+constexpr double kMinEdgeBlocks = 8;
+constexpr double kEdgeProminence = 3;
+// Symbols this close to a step of the rotation pass read in its copy...
+constexpr double kCoveredDegrees = 2.5;
+// ...and at most this many other slants are read besides (each a pass).
+constexpr std::size_t kMaxEdgeAngles = 2;
 
 ZXing::ReaderOptions baseOptions()
 {
@@ -204,74 +219,71 @@ void turnInto(const unsigned char* source, int width, int height, int stride, un
     }
 }
 
-// Whether the DataBar zxing-cpp read at `position` is drawn in stacked rows:
-// it reports those as their one-row kinds. The bars of a one-row symbol run
-// its whole height, so a row near its top and one near its bottom match;
-// rows of a stacked symbol hold different parts of the data. The reader
-// places a stacked symbol between the rows and finders it read, so
-// `position` becomes the whole symbol: the dark rows and columns around it.
-bool stackedRows(const ZXing::ImageView& view, ZXing::Position& position)
+// The angles, between the rotation pass's steps, by which the image must
+// be turned for many straight edges in it to lie level or upright: the bars
+// of symbols at those slants. At most kMaxEdgeAngles, the strongest first.
+// Each block of the image whose gradients share one direction (its
+// structure tensor) votes for that direction.
+std::vector<double> edgeAngles(const unsigned char* pixels, int width, int height, int stride)
 {
-    int x0 = view.width(), x1 = -1, y0 = view.height(), y1 = -1;
-    for (const ZXing::PointI& p : position) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, view.width() - 1);
-    y0 = std::clamp(y0, 0, view.height() - 1);
-    y1 = std::clamp(y1, 0, view.height() - 1);
-    if (x1 - x0 < 8)
-        return false;
-    std::vector<unsigned char> dark(std::size_t(x1 - x0 + 1));
-    const auto darkRow = [&](int y) {
-        const uint8_t* row = view.data(0, y);
-        bool any = false;
-        for (int x = x0; x <= x1; ++x) {
-            dark[std::size_t(x - x0)] = row[std::ptrdiff_t(x) * view.pixStride()] < 128;
-            any = any || dark[std::size_t(x - x0)];
+    std::array<double, 90> votes{};
+    std::array<double, 90> sum{};
+    for (int by = 1; by + kEdgeBlock < height; by += kEdgeBlock) {
+        for (int bx = 1; bx + kEdgeBlock < width; bx += kEdgeBlock) {
+            double xx = 0, yy = 0, xy = 0;
+            for (int y = by; y < by + kEdgeBlock; y += 2) {
+                const unsigned char* row = pixels + std::size_t(y) * std::size_t(stride);
+                const unsigned char* above = row - stride;
+                const unsigned char* below = row + stride;
+                for (int x = bx; x < bx + kEdgeBlock; x += 2) {
+                    // Scharr's weights keep the direction of fine bars true.
+                    const double gx = 3 * (int(above[x + 1]) - int(above[x - 1]) + int(below[x + 1]) - int(below[x - 1])) +
+                                      10 * (int(row[x + 1]) - int(row[x - 1]));
+                    const double gy = 3 * (int(below[x - 1]) - int(above[x - 1]) + int(below[x + 1]) - int(above[x + 1])) +
+                                      10 * (int(below[x]) - int(above[x]));
+                    xx += gx * gx;
+                    yy += gy * gy;
+                    xy += gx * gy;
+                }
+            }
+            const double energy = xx + yy;
+            const double spread = std::hypot(xx - yy, 2 * xy);
+            if (energy < kEdgeEnergy || spread < kEdgeCoherence * energy)
+                continue;
+            // Gradients along d: edges across d, which lie level in a copy
+            // turned by -d.
+            const double direction = 0.5 * std::atan2(2 * xy, xx - yy) * 180 / std::numbers::pi;
+            const double turn = std::fmod(-direction + 360, 90.0);
+            const std::size_t bin = std::size_t(std::min(int(turn), 89));
+            votes[bin] += 1;
+            sum[bin] += turn;
         }
-        return any;
-    };
-    // The symbol's height: rows above and below the read that still hold bars.
-    int top = y0, bottom = y1;
-    while (top > 0 && darkRow(top - 1))
-        --top;
-    while (bottom + 1 < view.height() && darkRow(bottom + 1))
-        ++bottom;
-    if (bottom - top < 6)
-        return false;
-    darkRow(top + (bottom - top) / 5);
-    const std::vector<unsigned char> upper = dark;
-    darkRow(bottom - (bottom - top) / 5);
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < dark.size(); ++i)
-        differ += upper[i] != dark[i];
-    if (differ * 5 <= dark.size())
-        return false;
-    // DataBar has no quiet zone: columns are taken while a dark one follows
-    // within a quarter of the read's width.
-    const auto darkColumn = [&](int x) {
-        for (int y = top; y <= bottom; ++y) {
-            if (view.data(x, y)[0] < 128)
-                return true;
-        }
-        return false;
-    };
-    const int gap = std::max(2, (x1 - x0) / 4);
-    int left = x0, right = x1;
-    for (int x = left - 1; x >= 0 && left - x <= gap; --x) {
-        if (darkColumn(x))
-            left = x;
     }
-    for (int x = right + 1; x < view.width() && x - right <= gap; ++x) {
-        if (darkColumn(x))
-            right = x;
+    std::vector<std::pair<double, double>> peaks; // (votes, angle)
+    for (int bin = 0; bin < 90; ++bin) {
+        const auto at = [&](int b) { return votes[std::size_t((b + 90) % 90)]; };
+        const double here = at(bin - 1) + at(bin) + at(bin + 1);
+        if (here < kMinEdgeBlocks || at(bin) < at(bin - 1) || at(bin) <= at(bin + 1))
+            continue;
+        // A slant of its own stands out from the degrees a few beside it,
+        // not a shoulder of the many edges that lie level or upright.
+        double around = 0;
+        for (int off = 4; off <= 7; ++off)
+            around += at(bin - off) + at(bin + off);
+        if (here < kEdgeProminence * around / 2)
+            continue;
+        const double angle = sum[std::size_t(bin)] / votes[std::size_t(bin)];
+        // The pass's steps of 15 degrees read symbols this close themselves.
+        if (std::abs(std::remainder(angle, 15.0)) >= kCoveredDegrees)
+            peaks.emplace_back(here, angle);
     }
-    position = ZXing::Position({left, top}, {right + 1, top}, {right + 1, bottom + 1}, {left, bottom + 1});
-    return true;
+    std::sort(peaks.begin(), peaks.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<double> angles;
+    for (const auto& peak : peaks) {
+        if (angles.size() < kMaxEdgeAngles)
+            angles.push_back(peak.second);
+    }
+    return angles;
 }
 
 // Reads `view`, maps each result's corners with `map(x, y, corner)` and merges it.
@@ -284,10 +296,6 @@ void read(const ZXing::ImageView& view, const ZXing::ReaderOptions& options, int
             continue;
         Detection detection = MakeDetection(barcode);
         ZXing::Position position = barcode.position();
-        if ((barcode.format() == ZXing::BarcodeFormat::DataBar ||
-             barcode.format() == ZXing::BarcodeFormat::DataBarExpanded) &&
-            stackedRows(view, position))
-            detection.symbology = barcode.format() == ZXing::BarcodeFormat::DataBar ? 80 : 81;
         // zxing-cpp 2.3 reads MaxiCode only as the one symbol of an image
         // and gives it no position: the image's dark part is the symbol.
         if (barcode.format() == ZXing::BarcodeFormat::MaxiCode &&
@@ -327,7 +335,12 @@ void Scan(const unsigned char* pixels, int width, int height, int stride, unsign
     if (stride == 0)
         stride = width;
     goOn();
-    const ZXing::ReaderOptions options = baseOptions();
+    ZXing::ReaderOptions options = baseOptions();
+    if ((flags & MVZX_SCAN_LEVEL) != 0) {
+        options.setTryRotate(false);
+        options.setTryInvert(false);
+        options.setTryDownscale(false);
+    }
     read(ZXing::ImageView(pixels, width, height, ZXing::ImageFormat::Lum, stride), options, 0,
          [](float x, float y, float* corner) {
              corner[0] = x;
@@ -367,10 +380,7 @@ void Scan(const unsigned char* pixels, int width, int height, int stride, unsign
     rotated.setFormats(zxingcompat::rotationFormats());
     rotated.setTryInvert(false);
     rotated.setTryDownscale(false);
-    for (const int angle : {15, 30, 45, 60, 75}) {
-        if (out.size() >= kMaxDetections)
-            return;
-        goOn();
+    const auto readTurned = [&](double angle) {
         const double radians = angle * std::numbers::pi / 180;
         const double c = std::cos(radians);
         const double s = std::sin(radians);
@@ -397,6 +407,20 @@ void Scan(const unsigned char* pixels, int width, int height, int stride, unsign
                  corner[1] = float(top + cy + (-s * (px - ocx) + c * (py - ocy)) / k);
              },
              out);
+    };
+    for (const double angle : {15, 30, 45, 60, 75}) {
+        if (out.size() >= kMaxDetections)
+            return;
+        goOn();
+        readTurned(angle);
+    }
+    // Symbols between those steps whose rows are too low to be read at a
+    // slant (stacked DataBar): the page turned by the angles its edges show.
+    for (const double angle : edgeAngles(source, W, H, stride)) {
+        if (out.size() >= kMaxDetections)
+            return;
+        goOn();
+        readTurned(angle);
     }
 }
 

@@ -36,10 +36,13 @@ enum {
     MVZX_STOPPED = -4,
 };
 
-// Scan flags: bit 0 a mirrored pass, bit 1 rotated passes for linear and PDF417 symbols.
+// Scan flags: bit 0 a mirrored pass, bit 1 rotated passes for linear and
+// PDF417 symbols, bit 2 an image of symbols that lie level and dark on
+// light (no quarter turns, inverted or smaller copies are read).
 enum {
     MVZX_SCAN_MIRRORED = 1,
     MVZX_SCAN_ROTATED = 2,
+    MVZX_SCAN_LEVEL = 4,
 };
 
 int MvzxVersion(void);

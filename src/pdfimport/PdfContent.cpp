@@ -146,7 +146,9 @@ public:
                 m_chain = false;
             } else {
                 skip();
-                leaveOut(index, pathPoints(object));
+                PdfEdges edges;
+                std::vector<QPointF> points = pathPoints(object, edges);
+                leaveOut(index, std::move(points), edges);
             }
             return;
         case FPDF_PAGEOBJ_TEXT:
@@ -157,7 +159,7 @@ public:
             skip();
             FS_QUADPOINTSF quad{};
             if (m_api.FPDFPageObj_GetRotatedBounds(object, &quad))
-                leaveOut(index, corners(m_map, quad));
+                leaveOut(index, corners(m_map, quad), PdfEdges{});
             return;
         }
         default:
@@ -166,8 +168,9 @@ public:
     }
 
 private:
-    // The points of a path on the page; empty when it has too many.
-    std::vector<QPointF> pathPoints(FPDF_PAGEOBJECT object) const
+    // The points of a path on the page, and its straight edges; empty when
+    // it has too many.
+    std::vector<QPointF> pathPoints(FPDF_PAGEOBJECT object, PdfEdges& edges) const
     {
         FS_MATRIX m{};
         const int count = m_api.FPDFPath_CountSegments(object);
@@ -175,6 +178,16 @@ private:
             return {};
         std::vector<QPointF> points;
         points.reserve(size_t(count));
+        const auto edge = [&](const QPointF& from, const QPointF& to) {
+            const double length = std::hypot(to.x() - from.x(), to.y() - from.y());
+            if (!(length > 0))
+                return;
+            const double angle = 4 * std::atan2(to.y() - from.y(), to.x() - from.x());
+            edges.c4 += length * std::cos(angle);
+            edges.s4 += length * std::sin(angle);
+            edges.length += length;
+        };
+        QPointF start;
         for (int i = 0; i < count; ++i) {
             FPDF_PATHSEGMENT segment = m_api.FPDFPath_GetPathSegment(object, i);
             float x = 0, y = 0;
@@ -183,12 +196,19 @@ private:
             const QPointF point = m_map.map(m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f);
             if (!finite(point))
                 return {};
+            const int type = m_api.FPDFPathSegment_GetType(segment);
+            if (type == FPDF_SEGMENT_MOVETO)
+                start = point;
+            else if (type == FPDF_SEGMENT_LINETO && !points.empty())
+                edge(points.back(), point);
+            if (type != FPDF_SEGMENT_MOVETO && m_api.FPDFPathSegment_GetClose(segment))
+                edge(point, start);
             points.push_back(point);
         }
         return points;
     }
 
-    void leaveOut(int index, std::vector<QPointF> points)
+    void leaveOut(int index, std::vector<QPointF> points, const PdfEdges& edges)
     {
         if (points.empty())
             return;
@@ -196,7 +216,7 @@ private:
         if (m_outlinePoints + hull.size() > MaxOutlinePoints)
             return;
         m_outlinePoints += hull.size();
-        m_page.leftOut.push_back({std::move(hull), index});
+        m_page.leftOut.push_back({std::move(hull), index, edges});
     }
 
     void skip()
@@ -387,7 +407,11 @@ private:
         const QPointF offset(t.x - last.x, t.y - last.y);
         const double proj = dot(offset, m_u1);
         const double gap = proj - last.width;
-        if (!(proj >= 0 && gap >= -0.25 * last.fontSize && gap <= (sameFont ? 0.65 : 0.3) * last.fontSize))
+        // Another subset continues the line only where it abuts, or across
+        // a blank the text itself holds (a writer puts the blank after a
+        // word in the one subset and goes on in the other).
+        const bool blank = run.leadingBlank || m_pendingSpace;
+        if (!(proj >= 0 && gap >= -0.25 * last.fontSize && gap <= (sameFont || blank ? 0.65 : 0.3) * last.fontSize))
             return false;
 
         if (run.leadingBlank || m_pendingSpace || gap > 0.22 * last.fontSize)

@@ -70,12 +70,24 @@ struct PdfBarcode
     int barcodeType = 0;
 };
 
+// The straight edges of a path, each direction taken four times over (so
+// that edges at right angles add up): the sum of length·(cos 4θ, sin 4θ),
+// and the length of all.
+struct PdfEdges
+{
+    double c4 = 0;
+    double s4 = 0;
+    double length = 0;
+};
+
 // A page object counted in `skipped` whose outline is known (a path that is
-// no set of rectangles, a form): the convex hull of its points.
+// no set of rectangles, a form): the convex hull of its points, and for a
+// path its edges.
 struct PdfOutline
 {
     std::vector<QPointF> hull;
     int order = 0;
+    PdfEdges edges{};
 };
 
 struct PdfPage

@@ -52,10 +52,11 @@ EtkDocument pageLabel(const QSizeF& sizeMm)
 }
 
 void addPageGraphic(EtkDocument& document, const PdfFile& file, int page, int dpi, const QString& name,
-                    const PdfStop& stop)
+                    PdfStop& stop)
 {
     EtkObject graphic;
     graphic.kind = ObjectKind::Graphic;
+    stop.enter(PdfWork::Rendering);
     graphic.imageData = renderPagePng(file, page, dpi, &stop);
     graphic.imageScaling = 0;
     graphic.imageOptions = 4;
@@ -67,33 +68,41 @@ void addPageGraphic(EtkDocument& document, const PdfFile& file, int page, int dp
     updateEtkLayout(document);
 }
 
-int addPageObjects(EtkDocument& document, const PdfFile& file, int page, const PdfStop& stop)
+int addPageObjects(EtkDocument& document, const PdfFile& file, int page, PdfStop& stop)
 {
+    stop.enter(PdfWork::Objects);
     PdfPage content = file.content(page);
-    stop.check(false);
+    stop.check();
     std::vector<PdfBarcode> barcodes = recognizeVectorBarcodes(content);
-    stop.check(false);
+    stop.check();
     {
+        stop.enter(PdfWork::Rendering);
         const GrayImage gray = renderGrayPage(file, page);
-        stop.check(false);
-        recognizeImageBarcodes(content, gray, barcodes, &stop);
+        stop.check();
+        stop.enter(PdfWork::Recognition);
+        recognizeImageBarcodes(content, gray, barcodes, &stop, [&](const QRectF& area, double pixelsPerPoint) {
+            return renderGrayRegion(file, page, area, pixelsPerPoint);
+        });
     }
-    stop.check(false);
+    stop.check();
+    stop.enter(PdfWork::Output);
     return layoutObjects(document, content, barcodes);
 }
 
-void importPage(const QString& path, int page, bool asGraphic, int dpi, PdfImportResult& result,
-                const PdfStop& stop)
+void importPage(const QString& path, int page, bool asGraphic, int dpi, PdfImportResult& result, PdfStop& stop)
 {
     const std::unique_ptr<PdfFile> opened = PdfFile::open(path);
     const PdfFile& file = *opened;
     // Every engine run of this thread ends as soon as the import must.
     const PdfEngineStop engineStop(file.pdfium(), stop);
-    stop.check(asGraphic);
+    stop.check();
+    if (page >= file.pageCount() && !file.laterPages().isEmpty())
+        raise(file.laterPages());
     if (page < 0 || page >= file.pageCount())
         raise(tx("Diese PDF-Seite ist nicht vorhanden."));
     result.name = labelName(path, page, file.pageCount());
 
+    // The page's first load runs it.
     QSizeF sizeMm;
     {
         Pdfium& api = file.pdfium();
@@ -103,13 +112,13 @@ void importPage(const QString& path, int page, bool asGraphic, int dpi, PdfImpor
     if (!sideAllowed(sizeMm.width()) || !sideAllowed(sizeMm.height()))
         raise(tx("Die PDF-Seitengröße liegt außerhalb des unterstützten Etikettenformats."));
     result.document = pageLabel(sizeMm);
-    stop.check(asGraphic);
+    stop.check();
 
     if (asGraphic)
         addPageGraphic(result.document, file, page, dpi, result.name, stop);
     else
         result.skipped = addPageObjects(result.document, file, page, stop);
-    stop.check(asGraphic);
+    stop.check();
 }
 
 } // namespace
@@ -131,7 +140,7 @@ bool importPdfPage(const QString& path, int page, bool asGraphic, int dpi, PdfIm
 {
     error.clear();
     result = PdfImportResult();
-    const PdfStop stop(cancel, budget);
+    PdfStop stop(cancel, budget, asGraphic, dpi);
     try {
         PdfImportResult imported;
         importPage(path, page, asGraphic, dpi, imported, stop);
@@ -143,7 +152,7 @@ bool importPdfPage(const QString& path, int page, bool asGraphic, int dpi, PdfIm
         error = tx("Für die PDF-Seite konnte kein Grafikspeicher angelegt werden.");
     }
     // A run the engine broke off fails as if the page were broken: say why it ended.
-    const QString ended = stop.message(asGraphic);
+    const QString ended = stop.message();
     if (!ended.isEmpty())
         error = ended;
     return false;

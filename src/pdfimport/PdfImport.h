@@ -18,8 +18,9 @@ struct PdfImportResult
     int skipped = 0;      // page elements not taken over
 };
 
-// How long one page may take: a few seconds in an optimised build. Sanitized
-// builds run many times slower, the more so on a loaded machine, and get a
+// How much CPU time of the importing thread one page may take: a few
+// seconds in an optimised build (the same page gets the same answer however
+// busy the machine is). Sanitized builds run many times slower and get a
 // minute.
 std::chrono::milliseconds pdfPageTime();
 
@@ -27,7 +28,8 @@ std::chrono::milliseconds pdfPageTime();
 // `result` filled, or false with `error` set and `result` back to default.
 // Setting `cancel` (from any thread) ends the import within a fraction of a
 // second with the message "Der PDF-Import wurde abgebrochen."; a page that
-// takes longer than `budget` ends with a message that it is too complex.
+// takes more than `budget` of the thread's CPU time ends with a message
+// that it is too complex, with advice where another way may succeed.
 bool importPdfPage(const QString& path, int page, bool asGraphic, int dpi, PdfImportResult& result,
                    QString& error, const std::atomic_bool* cancel = nullptr,
                    std::chrono::milliseconds budget = pdfPageTime());

@@ -23,6 +23,10 @@ constexpr qint64 kMaxGraphicPixels = 36'000'000;
 // The scan's budget: zxing's passes over a larger image take seconds each.
 constexpr double kMaxGrayPixels = 16'000'000;
 constexpr double kMaxGrayScale = 300.0 / 72;
+// A symbol's surroundings, rendered finer for a second read.
+constexpr double kMaxRegionPixels = 4'000'000;
+// Page sizes in pixels stay within the engine's int coordinates.
+constexpr double kMaxRegionPagePixels = 1e9;
 
 constexpr unsigned long kWhite = 0xFFFFFFFF;
 // FPDF_ANNOT | FPDF_RENDER_LIMITEDIMAGECACHE, plus FPDF_GRAYSCALE for the scan.
@@ -41,19 +45,22 @@ QString memoryFailure()
     return tx("Für die PDF-Seite konnte kein Grafikspeicher angelegt werden.");
 }
 
-// Renders the loaded page onto white over `pixels`; the caller holds the mutex.
+// Renders the loaded page onto white over `pixels`, the page spanning
+// `pageWidth` x `pageHeight` pixels from (`x`, `y`) of the bitmap (the
+// bitmap's own size when 0); the caller holds the mutex.
 void renderInto(Pdfium& api, FPDF_PAGE page, int width, int height, int format, void* pixels, int stride,
-                int flags)
+                int flags, int x = 0, int y = 0, int pageWidth = 0, int pageHeight = 0)
 {
     BitmapHandle bitmap(api.FPDFBitmap_CreateEx(width, height, format, pixels, stride), BitmapCloser{&api});
     if (!bitmap || !api.FPDFBitmap_FillRect(bitmap.get(), 0, 0, width, height, kWhite))
         raise(memoryFailure());
-    api.FPDF_RenderPageBitmap(bitmap.get(), page, 0, 0, width, height, 0, flags);
+    api.FPDF_RenderPageBitmap(bitmap.get(), page, x, y, pageWidth > 0 ? pageWidth : width,
+                              pageHeight > 0 ? pageHeight : height, 0, flags);
 }
 
 } // namespace
 
-QByteArray renderPagePng(const PdfFile& file, int page, int dpi, const PdfStop* stop)
+QByteArray renderPagePng(const PdfFile& file, int page, int dpi, PdfStop* stop)
 {
     if (dpi < kMinDpi || dpi > kMaxDpi)
         raise(tx("Für den PDF-Import sind 36 bis 600 dpi zulässig."));
@@ -73,8 +80,10 @@ QByteArray renderPagePng(const PdfFile& file, int page, int dpi, const PdfStop* 
         renderInto(api, handle.get(), width, height, FPDFBitmap_BGR, image.bits(), int(image.bytesPerLine()),
                    kColourFlags);
     }
-    if (stop != nullptr)
-        stop->check(true);
+    if (stop != nullptr) {
+        stop->check();
+        stop->enter(PdfWork::Output);
+    }
     const int dotsPerMetre = int(std::lround(dpi / 0.0254));
     QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     image = QImage();
@@ -103,6 +112,30 @@ GrayImage renderGrayPage(const PdfFile& file, int page)
     gray.pixels.assign(size_t(gray.width) * size_t(gray.height), 0);
     renderInto(api, handle.get(), gray.width, gray.height, FPDFBitmap_Gray, gray.pixels.data(), gray.width,
                kGrayFlags);
+    return gray;
+}
+
+GrayImage renderGrayRegion(const PdfFile& file, int page, const QRectF& area, double pixelsPerPoint)
+{
+    GrayImage gray;
+    const double k = pixelsPerPoint;
+    if (!(k > 0) || !area.isValid() || area.width() * area.height() * k * k > kMaxRegionPixels)
+        return gray;
+    Pdfium& api = file.pdfium();
+    const std::lock_guard<std::mutex> guard(api.mutex);
+    const PdfPageHandle handle = file.load(page);
+    const QSizeF size = pageSize(api, handle.get());
+    if (!(size.width() * k < kMaxRegionPagePixels && size.height() * k < kMaxRegionPagePixels))
+        return gray;
+    // The whole page at k, shifted so that the area's corner lands on the
+    // bitmap's: only what falls inside is drawn.
+    const int left = int(std::floor(area.left() * k));
+    const int top = int(std::floor(area.top() * k));
+    gray.width = std::max(1, int(std::ceil(area.right() * k)) - left);
+    gray.height = std::max(1, int(std::ceil(area.bottom() * k)) - top);
+    gray.pixels.assign(size_t(gray.width) * size_t(gray.height), 0);
+    renderInto(api, handle.get(), gray.width, gray.height, FPDFBitmap_Gray, gray.pixels.data(), gray.width,
+               kGrayFlags, -left, -top, int(std::lround(size.width() * k)), int(std::lround(size.height() * k)));
     return gray;
 }
 

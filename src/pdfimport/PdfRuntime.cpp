@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <pthread.h>
 #include <sys/stat.h>
 
 namespace marvolect {
@@ -17,6 +18,15 @@ namespace {
 constexpr qint64 MaxFileBytes = 128LL << 20;
 constexpr int MaxPages = 2000;
 constexpr double MaxPagePoints = 20000;
+// A page run and the rendering after it take at least this many times the
+// CPU time of the page run alone, however few pixels are rendered.
+constexpr double kRunsToRender = 2.5;
+// The graphic's lowest resolution.
+constexpr int kLowestDpi = 36;
+// A colour rendering takes about twice the time of a gray one, and
+// encoding it as PNG takes up to a third of that again.
+constexpr double kColour = 2;
+constexpr double kWithEncoding = 4.0 / 3;
 
 // Serialises loading; the engine mutex guards only engine calls.
 std::mutex& loadMutex()
@@ -83,20 +93,80 @@ void raise(const QString& message)
     throw PdfFailure{message};
 }
 
-QString PdfStop::message(bool asGraphic) const
+PdfStop::PdfStop(const std::atomic_bool* cancel, std::chrono::milliseconds budget, bool asGraphic, int dpi)
+    : m_cancel(cancel), m_budget(budget), m_asGraphic(asGraphic), m_dpi(dpi)
+{
+    if (pthread_getcpuclockid(pthread_self(), &m_clock) != 0)
+        m_clock = CLOCK_THREAD_CPUTIME_ID;
+    m_start = m_workStart = m_lastCpu = cpuTime();
+    m_lastWall = std::chrono::steady_clock::now();
+}
+
+std::chrono::nanoseconds PdfStop::cpuTime() const
+{
+    timespec now{};
+    clock_gettime(m_clock, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+bool PdfStop::overTime() const
+{
+    const auto wall = std::chrono::steady_clock::now();
+    if (m_lastCpu + (wall - m_lastWall) - m_start < m_budget)
+        return false;
+    m_lastCpu = cpuTime();
+    m_lastWall = wall;
+    return m_lastCpu - m_start >= m_budget;
+}
+
+void PdfStop::enter(PdfWork work)
+{
+    const std::chrono::nanoseconds now = cpuTime();
+    m_spent[std::size_t(m_work)] += now - m_workStart;
+    m_work = work;
+    m_workStart = now;
+}
+
+std::chrono::nanoseconds PdfStop::spent(PdfWork work) const
+{
+    return m_spent[std::size_t(work)] + (work == m_work ? cpuTime() - m_workStart : std::chrono::nanoseconds(0));
+}
+
+QString PdfStop::message() const
 {
     if (cancelled())
         return tx("Der PDF-Import wurde abgebrochen.");
     if (!overTime())
         return QString();
-    if (asGraphic)
-        return tx("Diese PDF-Seite ist zu aufwendig, um sie in wenigen Sekunden als Grafik zu übernehmen. Bitte eine niedrigere Auflösung verwenden.");
-    return tx("Diese PDF-Seite ist zu aufwendig für den bearbeitbaren Import. Bitte die Grafikvariante verwenden.");
+    // Advice only where it changes the outcome. Every way of importing runs
+    // the page once more, and rendering runs it again, more slowly: a page
+    // whose run takes a good part of the budget stays too complex.
+    const std::chrono::nanoseconds run = spent(PdfWork::PageRun);
+    const QString tooComplex =
+        tx("Diese PDF-Seite ist zu aufwendig für den PDF-Import (zu viele Operationen, Formulare oder Daten).");
+    if (m_work == PdfWork::PageRun || run * kRunsToRender >= m_budget)
+        return tooComplex;
+    if (m_asGraphic) {
+        // Pixels took the time (rendering or encoding them): fewer may fit.
+        if (m_dpi > kLowestDpi)
+            return tx("Diese PDF-Seite ist zu aufwendig, um sie in wenigen Sekunden als Grafik zu übernehmen. Bitte "
+                      "eine niedrigere Auflösung verwenden.");
+        return tooComplex;
+    }
+    // The editable import renders the page in gray about as the graphic
+    // renders it at 300 dpi in colour, which then encodes its pixels; what
+    // comes after the rendering is the editable import's own.
+    const bool rendered = m_work == PdfWork::Recognition || m_work == PdfWork::Output;
+    const auto graphic = (run + spent(PdfWork::Rendering) * kColour) * kWithEncoding;
+    if (m_work == PdfWork::Objects || (rendered && graphic < m_budget))
+        return tx("Diese PDF-Seite ist zu aufwendig für den bearbeitbaren Import. Bitte die Grafikvariante verwenden.");
+    return tx("Diese PDF-Seite ist zu aufwendig für den bearbeitbaren Import. Bitte die Grafikvariante mit einer "
+              "niedrigeren Auflösung verwenden.");
 }
 
-void PdfStop::check(bool asGraphic) const
+void PdfStop::check() const
 {
-    const QString text = message(asGraphic);
+    const QString text = message();
     if (!text.isEmpty())
         raise(text);
 }
@@ -207,6 +277,16 @@ PdfFile::PdfFile(QByteArray data)
         m_document.reset();
         raise(tx("Das PDF muss zwischen 1 und 2000 Seiten enthalten."));
     }
+    m_endsAtAnnotations = api.FPDF_GetLastError() == FPDF_ERR_ANNOTS;
+}
+
+QString PdfFile::laterPages() const
+{
+    if (!m_endsAtAnnotations)
+        return QString();
+    return tx("Ab Seite %1 kann dieses PDF nicht importiert werden: Die Seite enthält mehr als 10.000 Anmerkungen "
+              "(Kommentare, Formularfelder, Links).")
+        .arg(m_pageCount + 1);
 }
 
 PdfFile::~PdfFile()
@@ -237,12 +317,16 @@ QSizeF pageSize(Pdfium& pdfium, FPDF_PAGE page)
     return QSizeF(width, height);
 }
 
-int pdfPageCount(const QString& path, QString& error)
+int pdfPageCount(const QString& path, QString& error, QString* later)
 {
     error.clear();
+    if (later != nullptr)
+        later->clear();
     try {
         std::unique_ptr<PdfFile> file = PdfFile::open(path);
         const int count = file->pageCount();
+        if (later != nullptr)
+            *later = file->laterPages();
         KeptFile& last = kept();
         std::unique_ptr<PdfFile> previous;
         const std::lock_guard<std::mutex> guard(last.mutex);

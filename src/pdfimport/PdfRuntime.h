@@ -9,10 +9,13 @@
 #include <QSizeF>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
+
+#include <time.h>
 
 namespace marvolect {
 
@@ -84,25 +87,54 @@ using PdfDocumentHandle = std::unique_ptr<std::remove_pointer_t<FPDF_DOCUMENT>, 
 
 struct PdfPage;
 
-// When one import's work must end: the user cancelled it, or its time is up
-// (a page must end within seconds, whatever the file holds).
+// What an import is doing, for the advice a page over its budget gets.
+enum class PdfWork {
+    PageRun,     // the engine runs the page once (every way needs it)
+    Objects,     // the page's objects read, barcodes drawn as vectors found
+    Rendering,   // the page rendered: the gray scan image, or the graphic
+    Recognition, // barcodes found in the rendering
+    Output,      // the label made: laid out, or the graphic encoded
+    Count
+};
+
+// When one import's work must end: the user cancelled it, or its budget of
+// the importing thread's own CPU time is spent (a page must end within
+// seconds, whatever the file holds). Time the thread waits or other
+// programs take does not count, so a page gets the same answer on a busy
+// machine as on an idle one. Used on the thread that made it; `cancel` may
+// be set from any thread.
 class PdfStop
 {
 public:
-    PdfStop(const std::atomic_bool* cancel, std::chrono::milliseconds budget)
-        : m_cancel(cancel), m_deadline(std::chrono::steady_clock::now() + budget) { }
+    PdfStop(const std::atomic_bool* cancel, std::chrono::milliseconds budget, bool asGraphic = false, int dpi = 0);
 
     bool cancelled() const { return m_cancel != nullptr && m_cancel->load(std::memory_order_relaxed); }
-    bool overTime() const { return std::chrono::steady_clock::now() >= m_deadline; }
+    bool overTime() const;
     bool now() const { return cancelled() || overTime(); }
+    // The work that follows; the CPU time of each kind is kept apart.
+    void enter(PdfWork work);
     // The message for the end reached, empty while the work may go on.
-    QString message(bool asGraphic) const;
+    QString message() const;
     // Throws PdfFailure with that message.
-    void check(bool asGraphic) const;
+    void check() const;
 
 private:
+    std::chrono::nanoseconds cpuTime() const;
+    std::chrono::nanoseconds spent(PdfWork work) const;
+
     const std::atomic_bool* m_cancel;
-    std::chrono::steady_clock::time_point m_deadline;
+    std::chrono::nanoseconds m_budget;
+    bool m_asGraphic;
+    int m_dpi;
+    clockid_t m_clock{};
+    std::chrono::nanoseconds m_start{};
+    PdfWork m_work = PdfWork::PageRun;
+    std::chrono::nanoseconds m_workStart{};
+    std::array<std::chrono::nanoseconds, std::size_t(PdfWork::Count)> m_spent{};
+    // The thread's clock needs a system call: it is read only once the wall
+    // clock says the budget may be spent (CPU time never runs ahead of it).
+    mutable std::chrono::nanoseconds m_lastCpu{};
+    mutable std::chrono::steady_clock::time_point m_lastWall;
 };
 
 // While it lives, the engine's page runs on this thread stop as soon as
@@ -140,6 +172,9 @@ public:
 
     Pdfium& pdfium() const { return *m_pdfium; }
     int pageCount() const { return m_pageCount; }
+    // Why the pages after pageCount() cannot be imported, when the file has
+    // such pages: empty otherwise.
+    QString laterPages() const;
 
     // Page index 0-based; the caller holds the engine mutex. Throws PdfFailure.
     PdfPageHandle load(int page) const;
@@ -153,13 +188,15 @@ private:
     QByteArray m_data;
     PdfDocumentHandle m_document;
     int m_pageCount = 0;
+    bool m_endsAtAnnotations = false; // the page after the last one lists too many
 };
 
 // The displayed page size in points; the caller holds the mutex. Throws PdfFailure.
 QSizeF pageSize(Pdfium& pdfium, FPDF_PAGE page);
 
 // The page count (1..2000), or -1 with `error` set. Never throws. Keeps the
-// document open for the import that follows (PdfFile::open).
-int pdfPageCount(const QString& path, QString& error);
+// document open for the import that follows (PdfFile::open). `later` gets
+// why the pages after those counted cannot be imported (PdfFile::laterPages).
+int pdfPageCount(const QString& path, QString& error, QString* later = nullptr);
 
 } // namespace marvolect

@@ -117,10 +117,13 @@ struct LabelPrintCounterUpdate
 // their order. Indices into `rows`.
 QList<int> sortedRecordOrder(const QList<DatabaseRow>& rows, const QString& field, bool descending);
 
-// Whether a records print of `document` with `options` stays within the
-// label limit when its query yields `rows` rows; false with the message.
-// Known before anything is prepared, so a print far over it costs nothing.
-bool recordPrintFits(const EtkDocument& document, const LabelPrintOptions& options, qint64 rows, QString& error);
+// Whether the top label of a print of `document` with `options` stays
+// within the label limit (records × quantities × copies × sets), its query
+// yielding `rows` when they are known (null when not); false with the
+// message. Counted before anything is prepared, so a print far over the
+// limit costs nothing.
+bool printFits(const EtkDocument& document, const LabelPrintOptions& options, const QList<DatabaseRow>* rows,
+               QString& error);
 
 // The calling thread's notes on linked labels that were left out.
 QStringList& skippedLinkedLabels();

@@ -67,7 +67,7 @@ bool LabelPrintJob::prepare(const EtkDocument& document, const QString& document
     if (cancelled(control, error))
         return false;
     error = invalidOption(options);
-    if (!error.isEmpty())
+    if (!error.isEmpty() || !printFits(document, options, nullptr, error))
         return false;
 
     Preparation state(options, control, error);

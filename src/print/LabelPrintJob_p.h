@@ -88,10 +88,13 @@ struct LabelPrintJob::Preparation
     LabelPrintJob job; // what the job takes over on success
 
     // Job-wide.
+    QDateTime moment; // what date fields show: the caller's, else the start of the preparation
     QHash<QString, QString> initialValues; // variable key -> value at registration
     qint64 cellsPlaced = 0;
     int set = 0;
     QStringList chain; // ancestor label files of the link walk
+    // Picture files the labels name, read once for the whole job.
+    std::shared_ptr<VariableImageFiles> imageFiles = std::make_shared<VariableImageFiles>();
 
     PartState* part = nullptr;
 

@@ -108,7 +108,10 @@ bool LabelPrintJob::prepareLabelFile(Preparation& state, const EtkDocument& docu
     part.counter = std::any_of(document.objects.cbegin(), document.objects.cend(), advancesCounter);
 
     part.variables = options.variables;
+    part.variables.dateTime = state.moment;
     part.variables.keepCounterText = true;
+    if (!part.variables.imageFiles)
+        part.variables.imageFiles = state.imageFiles;
     const auto linkedInputs = options.linkedInputValues.constFind(key);
     if (!part.top)
         part.variables.inputValues = linkedInputs != options.linkedInputValues.cend() ? *linkedInputs

@@ -162,7 +162,8 @@ struct LabelPrintJob::Preparation::Batch
 
 LabelPrintJob::Preparation::Preparation(const LabelPrintOptions& options, const LabelPrintControl& control,
                                         QString& error)
-    : options(options), control(control), error(error)
+    : options(options), control(control), error(error),
+      moment(options.variables.dateTime.isValid() ? options.variables.dateTime : QDateTime::currentDateTime())
 {
 }
 

@@ -61,18 +61,27 @@ int printQuantity(const EtkPrintSettings& settings, const DatabaseRow& record, i
     return number;
 }
 
-// Whether `records` records of one fixed quantity fit beside the `placed`
-// cells; checked before the first record is built, so that a print far
-// over the limit is refused at once. A quantity per record is checked as
-// the records are placed.
-bool recordsFit(const EtkPrintSettings& settings, qint64 records, int quantity, int copies, qint64 placed,
-                QString& error)
+// The label cells that `records` records ask for, each printed `copies`
+// times; `rowAt(i)` gives record i of them where each record has its own
+// quantity. A quantity that is not valid counts for nothing here: placing
+// that record reports it.
+template<typename RowAt>
+qint64 recordCells(const EtkPrintSettings& settings, qint64 records, RowAt rowAt, int quantity, qint64 copies)
 {
-    if (settings.databasePrintMode == 2)
-        return true;
     QString ignored;
-    const qint64 each = printQuantity(settings, {}, quantity, ignored);
-    if (each <= 0 || records <= 0 || records * each * copies <= kMaxPrintCells - placed)
+    if (settings.databasePrintMode != 2)
+        return records * std::max(0, printQuantity(settings, {}, quantity, ignored)) * copies;
+    qint64 cells = 0;
+    for (qint64 i = 0; i < records; ++i)
+        cells += std::max(0, printQuantity(settings, rowAt(i), quantity, ignored)) * copies;
+    return cells;
+}
+
+// Whether `cells` more label cells fit beside the `placed` ones; false
+// with the message.
+bool cellsFit(qint64 cells, qint64 placed, QString& error)
+{
+    if (cells <= kMaxPrintCells - placed)
         return true;
     error = tx("Der Druckauftrag umfasst mehr als %1 Etiketten.").arg(kMaxPrintCells);
     return false;
@@ -194,7 +203,9 @@ QList<int> sortedRecordOrder(const QList<DatabaseRow>& rows, const QString& fiel
 
 bool LabelPrintJob::Preparation::placeChosenRecords(int quantity)
 {
-    if (!recordsFit(part->settings, options.records.size(), quantity, part->copies, cellsPlaced, error))
+    const qint64 copies = qint64(part->copies) * (options.labelSets - set);
+    const auto rowAt = [this](qint64 i) -> const DatabaseRow& { return options.records.at(i).values; };
+    if (!cellsFit(recordCells(part->settings, options.records.size(), rowAt, quantity, copies), cellsPlaced, error))
         return false;
     for (const SelectedDatabaseRow& row : options.records) {
         int count = quantity;
@@ -228,19 +239,30 @@ std::pair<int, qint64> recordRange(const LabelPrintOptions& options, const EtkPr
 
 } // namespace
 
-bool recordPrintFits(const EtkDocument& document, const LabelPrintOptions& options, qint64 rows, QString& error)
+bool printFits(const EtkDocument& document, const LabelPrintOptions& options, const QList<DatabaseRow>* rows,
+               QString& error)
 {
+    const qint64 copies = qint64(options.copiesPerLabel) * options.labelSets;
     if (!options.useDatabase || !document.database.active)
-        return true;
+        return cellsFit(qint64(options.quantity) * copies, 0, error);
     const EtkPrintSettings settings = document.printSettings.value_or(EtkPrintSettings{});
-    qint64 records = options.records.size();
-    if (options.records.isEmpty()) {
-        const auto [first, count] = recordRange(options, settings);
-        records = std::max<qint64>(0, rows - (first - 1));
-        if (count > 0)
-            records = std::min(records, count);
+    if (!options.records.isEmpty()) {
+        const auto rowAt = [&](qint64 i) -> const DatabaseRow& { return options.records.at(i).values; };
+        return cellsFit(recordCells(settings, options.records.size(), rowAt, options.quantity, copies), 0, error);
     }
-    return recordsFit(settings, records * options.labelSets, options.quantity, options.copiesPerLabel, 0, error);
+    if (!rows) {
+        // A query yields at least one record, or the print fails anyway.
+        if (settings.databasePrintMode == 2)
+            return true;
+        return cellsFit(recordCells(settings, 1, [](qint64) { return DatabaseRow(); }, options.quantity, copies), 0,
+                        error);
+    }
+    const auto [first, count] = recordRange(options, settings);
+    qint64 records = std::max<qint64>(0, rows->size() - (first - 1));
+    if (count > 0)
+        records = std::min(records, count);
+    const auto rowAt = [&](qint64 i) -> const DatabaseRow& { return rows->at(first - 1 + i); };
+    return cellsFit(recordCells(settings, records, rowAt, options.quantity, copies), 0, error);
 }
 
 bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int quantity)
@@ -269,7 +291,15 @@ bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int
         }
         return placeRecord(row, number, printQuantity(part->settings, row, quantity, error));
     };
-    if (!sorted && printThreadCount() > 1 && (count == 0 || count > kMinStreamedRows)) {
+    // All the cells the records ask for are counted before the first is
+    // built: rows are placed as they come only where their count cannot
+    // pass the limit.
+    const qint64 copies = qint64(part->copies) * (options.labelSets - set);
+    QString unused;
+    const bool countFits = count > 0 && part->settings.databasePrintMode != 2
+        && cellsFit(recordCells(part->settings, count, [](qint64) { return DatabaseRow(); }, quantity, copies),
+                    cellsPlaced, unused);
+    if (!sorted && countFits && printThreadCount() > 1 && count > kMinStreamedRows) {
         // Unsorted rows are placed as they come, while later ones are read.
         RowReader reader(part->document->database, labelPath, count, skipped);
         const auto poll = [&] { return stopped = cancelled(control, error); };
@@ -278,17 +308,8 @@ bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int
         QString readError;
         while (reader.next(rows, readError, poll)) {
             for (const DatabaseRow& row : std::as_const(rows)) {
-                if (place(row, number++))
-                    continue;
-                // All rows were asked for: a result over the row limit is
-                // refused as such, whatever stopped the placing first.
-                if (count == 0 && !stopped) {
-                    while (reader.next(rows, readError, poll)) {
-                    }
-                    if (readError == tooManyDatabaseRowsMessage())
-                        error = readError;
-                }
-                return false;
+                if (!place(row, number++))
+                    return false;
             }
         }
         if (stopped)
@@ -315,7 +336,8 @@ bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int
     }
 
     const qint64 end = last > 0 ? std::min<qint64>(skipped + rows.size(), last) : skipped + rows.size();
-    if (!recordsFit(part->settings, end - (first - 1), quantity, part->copies, cellsPlaced, error))
+    const auto rowAt = [&](qint64 i) -> const DatabaseRow& { return rows.at(first - 1 - skipped + i); };
+    if (!cellsFit(recordCells(part->settings, end - (first - 1), rowAt, quantity, copies), cellsPlaced, error))
         return false;
     for (qint64 i = first - 1; i < end; ++i) {
         if (!place(rows.at(i - skipped), i + 1))

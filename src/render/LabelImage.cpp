@@ -166,7 +166,9 @@ QImage playMetafile(const QByteArray& bytes, int longestSide, bool& tooLarge)
 // threads of a print alike ask here, so that one picture exists once: a
 // thread asking for a picture that another one is decoding waits for it,
 // and a picture still drawn somewhere stays known for as long as that holds
-// it (keeping it costs nothing). Of the others the last few are kept.
+// it (keeping it costs nothing). Of the others the most recently used are
+// kept within a bound, so that a print whose labels take their pictures
+// from records decodes each file once.
 struct Decoded
 {
     QImage image;
@@ -206,9 +208,22 @@ public:
         return decoded;
     }
 
+    // The picture of `bytes` at `side` if it is decoded; nothing while it
+    // is not (or only under way).
+    std::optional<Decoded> find(const QByteArray& bytes, const QSize& side)
+    {
+        QMutexLocker lock(&m_mutex);
+        const qsizetype i = indexOf(m_entries, bytes, side);
+        if (i < 0)
+            return std::nullopt;
+        m_entries.move(i, 0);
+        return m_entries.constFirst().decoded;
+    }
+
 private:
-    // A sheet rarely shows more pictures than this; their pixels stay bounded.
-    static constexpr qsizetype kEntries = 8;
+    // Unused pictures kept: their pixels and files together within the
+    // bytes, and few enough that finding one stays quick.
+    static constexpr qsizetype kEntries = 256;
     static constexpr qint64 kDecodedBytes = qint64(256) * 1024 * 1024;
 
     struct Entry
@@ -247,7 +262,7 @@ private:
                 continue;
             }
             ++unused;
-            total += image.sizeInBytes();
+            total += image.sizeInBytes() + m_entries.at(i).bytes.size();
             if (i > 0 && (unused > kEntries || total > kDecodedBytes))
                 m_entries.removeAt(i);
             else
@@ -291,26 +306,32 @@ bool isLabelMetafile(const QByteArray& bytes)
 
 namespace {
 
+// The size a picture is decoded at, which names it among those decoded:
+// a metafile's raster side twice; a raster picture's drawn size at
+// `pixelsPerMm`, invalid when decoded whole.
+QSize decodedSide(const EtkObject& object, bool metafile, double pixelsPerMm)
+{
+    if (metafile) {
+        const int longest = metafileLongestSide(object);
+        return {longest, longest};
+    }
+    if (!(pixelsPerMm > 0))
+        return {};
+    // The header alone tells the size the picture is decoded at.
+    QBuffer buffer;
+    buffer.setData(object.imageData);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize native = QImageReader(&buffer).size();
+    return native.isValid() ? drawnRasterSize(object, native, pixelsPerMm) : QSize();
+}
+
 Decoded decodeObject(const EtkObject& object, double pixelsPerMm = 0)
 {
     const QByteArray& bytes = object.imageData;
     if (bytes.isEmpty())
         return {};
     const bool metafile = isLabelMetafile(bytes);
-    QSize side;
-    QSize native;
-    if (metafile) {
-        const int longest = metafileLongestSide(object);
-        side = QSize(longest, longest);
-    } else if (pixelsPerMm > 0) {
-        // The header alone tells the size the picture is decoded at.
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        native = QImageReader(&buffer).size();
-        if (native.isValid())
-            side = drawnRasterSize(object, native, pixelsPerMm);
-    }
+    const QSize side = decodedSide(object, metafile, pixelsPerMm);
     return decodedPictures().get(bytes, side, [&] {
         ++g_decodes;
         Decoded decoded;
@@ -339,6 +360,18 @@ QImage decodeLabelPicture(const EtkObject& object, double pixelsPerMm)
     return decodeObject(object, pixelsPerMm).image;
 }
 
+std::optional<QImage> decodedLabelPicture(const EtkObject& object, double pixelsPerMm)
+{
+    const QByteArray& bytes = object.imageData;
+    if (bytes.isEmpty())
+        return QImage();
+    const std::optional<Decoded> known =
+        decodedPictures().find(bytes, decodedSide(object, isLabelMetafile(bytes), pixelsPerMm));
+    if (!known)
+        return std::nullopt;
+    return known->image;
+}
+
 QList<QImage> decodeLabelPictures(const QList<const EtkObject*>& objects, double pixelsPerMm)
 {
     std::vector<QImage> images(objects.size());
@@ -362,17 +395,20 @@ QList<QImage> decodeLabelPictures(const QList<const EtkObject*>& objects, double
     return QList<QImage>(images.begin(), images.end());
 }
 
-qint64 labelPicturePixels(const EtkObject& object)
+LabelPictureCost labelPictureCost(const EtkObject& object, double pixelsPerMm)
 {
     const QByteArray& bytes = object.imageData;
     if (bytes.isEmpty() || isLabelMetafile(bytes))
-        return 0;
+        return {};
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
-        return 0;
+        return {};
     const QSize size = QImageReader(&buffer).size();
-    return size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (!size.isValid())
+        return {};
+    const QSize kept = drawnRasterSize(object, size, pixelsPerMm);
+    return {qint64(size.width()) * size.height(), qint64(kept.width()) * kept.height()};
 }
 
 bool labelMetafileTooLarge(const EtkObject& object)

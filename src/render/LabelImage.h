@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QList>
 
+#include <optional>
+
 namespace marvolect {
 
 // The decoded picture; a null image when the bytes cannot be decoded.
@@ -17,14 +19,25 @@ QImage decodeLabelImage(const EtkObject& object);
 // shows of it (never up); a metafile as decodeLabelImage plays it.
 QImage decodeLabelPicture(const EtkObject& object, double pixelsPerMm);
 
+// decodeLabelPicture's picture if it is decoded by now; nothing while it is
+// not, instead of decoding it.
+std::optional<QImage> decodedLabelPicture(const EtkObject& object, double pixelsPerMm);
+
 // The pictures of several objects, each as decodeLabelPicture gives it,
 // decoded at once on the cores that are free now (the calling thread
 // takes part, so that it never waits for a busy pool).
 QList<QImage> decodeLabelPictures(const QList<const EtkObject*>& objects, double pixelsPerMm);
 
-// The pixels a raster picture's file holds, as its header tells them (what
-// decoding it costs); 0 for a metafile or when the header does not tell.
-qint64 labelPicturePixels(const EtkObject& object);
+// What a raster picture costs, as its header tells: the pixels its file
+// holds (what decoding it goes through) and those kept once it is decoded
+// for drawing at `pixelsPerMm`; both 0 for a metafile or when the header
+// does not tell.
+struct LabelPictureCost
+{
+    qint64 filePixels = 0;
+    qint64 keptPixels = 0;
+};
+LabelPictureCost labelPictureCost(const EtkObject& object, double pixelsPerMm);
 
 // How many pictures this process has decoded so far (each decode, not each
 // use): shows tests that the threads of a print share them.

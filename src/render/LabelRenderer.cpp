@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace marvolect {
 
@@ -45,10 +46,14 @@ bool holdsDevicePage(const QPainter& painter, const QRectF& rect)
 constexpr double kPrintPixelsPerMm = 600 / 25.4;
 constexpr double kWindowPixelsPerMm = 200 / 25.4;
 
-// What the pictures of one label may hold in all, as their files give it:
-// decoding takes about a second per hundred million pixels, and memory while
-// it runs.
+// What the pictures of one label may keep in all, decoded no finer than
+// drawn at the output's resolution: their pixels, at four bytes each.
 constexpr qint64 kLabelPicturePixels = qint64(256) * 1024 * 1024;
+// What decoding the pictures of one label may go through in all, as their
+// files give it, however small they are drawn: decoding takes a core about
+// a second per 50 million pixels, and the pictures of a label are decoded
+// on the free cores at once. Twenty photos of 16 megapixels fit.
+constexpr qint64 kLabelDecodedPixels = qint64(384) * 1024 * 1024;
 
 // A graphic whose picture the preparation decodes.
 bool decodesPicture(const EtkObject& object, bool printing)
@@ -57,26 +62,64 @@ bool decodesPicture(const EtkObject& object, bool printing)
         && !(printing && (object.conditionHidden || !object.printVisible));
 }
 
-// The first picture to print whose pixels, added to those before it, pass
-// the label's budget; -1 when they all fit. A picture several objects
-// share counts once.
-qsizetype pictureBeyondBudget(const QList<EtkObject>& objects, bool printing)
+// The first picture to draw whose pixels, added to those before it, pass
+// one of the label's budgets (and which, in `limit`); -1 when they all fit.
+// A picture several objects share is decoded once, and kept once for each
+// size it is drawn at.
+qsizetype pictureBeyondBudget(const QList<EtkObject>& objects, bool printing, double pixelsPerMm, qint64& limit)
 {
-    qint64 total = 0;
-    QList<const char*> counted;
+    qint64 decoded = 0;
+    qint64 kept = 0;
+    QList<const char*> seen;
+    QList<std::pair<const char*, qint64>> keptSizes;
     for (qsizetype i = 0; i < objects.size(); ++i) {
         const EtkObject& object = objects.at(i);
-        if (!decodesPicture(object, printing) || counted.contains(object.imageData.constData()))
+        if (!decodesPicture(object, printing))
             continue;
-        counted.append(object.imageData.constData());
-        total += labelPicturePixels(object);
-        if (total > kLabelPicturePixels)
+        const LabelPictureCost cost = labelPictureCost(object, pixelsPerMm);
+        const char* data = object.imageData.constData();
+        if (!seen.contains(data)) {
+            seen.append(data);
+            decoded += cost.filePixels;
+        }
+        if (!keptSizes.contains(std::pair{data, cost.keptPixels})) {
+            keptSizes.append({data, cost.keptPixels});
+            kept += cost.keptPixels;
+        }
+        if (decoded > kLabelDecodedPixels || kept > kLabelPicturePixels) {
+            limit = decoded > kLabelDecodedPixels ? kLabelDecodedPixels : kLabelPicturePixels;
             return i;
+        }
     }
     return -1;
 }
 
+// The objects whose pictures a preparation decodes, one for each picture,
+// before the first beyond the budget (-1: none is).
+QList<const EtkObject*> picturesToDecode(const QList<EtkObject>& objects, bool printing, qsizetype overBudget)
+{
+    QList<const EtkObject*> pictures;
+    QList<const char*> distinct;
+    for (qsizetype i = 0; i < objects.size() && (overBudget < 0 || i < overBudget); ++i) {
+        const EtkObject& object = objects.at(i);
+        if (decodesPicture(object, printing) && !distinct.contains(object.imageData.constData())) {
+            distinct.append(object.imageData.constData());
+            pictures.append(&object);
+        }
+    }
+    return pictures;
+}
+
 } // namespace
+
+QList<QImage> LabelRenderer::decodePictures(const EtkDocument& document, Preparation mode)
+{
+    const bool printing = mode == Print || mode == Check;
+    const double pixelsPerMm = printing ? kPrintPixelsPerMm : kWindowPixelsPerMm;
+    qint64 budget = 0;
+    const qsizetype overBudget = pictureBeyondBudget(document.objects, printing, pixelsPerMm, budget);
+    return decodeLabelPictures(picturesToDecode(document.objects, printing, overBudget), pixelsPerMm);
+}
 
 LabelRenderer::LabelRenderer(EtkDocument document)
     : m_document(std::move(document))
@@ -98,20 +141,22 @@ void LabelRenderer::shareObjects(const QList<EtkObject>& source)
         return;
     QStringList texts;
     texts.reserve(own.size());
+    QList<std::pair<qsizetype, QByteArray>> pictures;
     for (qsizetype i = 0; i < own.size(); ++i) {
         const EtkObject& mine = own.at(i);
         const EtkObject& theirs = source.at(i);
         EtkObject probe = mine;
         probe.text = theirs.text;
-        if (theirs.imageData.isEmpty()) {
+        if (theirs.imageData.isEmpty() && mine.imageData.isEmpty()) {
             if (!(probe == theirs))
                 return;
         } else {
             // A picture is compared by its data's place: comparing it byte
             // for byte for every label would cost more than sharing saves.
+            // One of the label's own (taken from a record) is kept aside.
             if (mine.imageData.constData() != theirs.imageData.constData()
                 || mine.imageData.size() != theirs.imageData.size())
-                return;
+                pictures.append({i, mine.imageData});
             EtkObject model = theirs;
             probe.imageData.clear();
             model.imageData.clear();
@@ -122,6 +167,7 @@ void LabelRenderer::shareObjects(const QList<EtkObject>& source)
     }
     m_document.objects = source;
     m_texts = std::move(texts);
+    m_pictures = std::move(pictures);
 }
 
 EtkDocument LabelRenderer::preparedDocument() const
@@ -129,6 +175,10 @@ EtkDocument LabelRenderer::preparedDocument() const
     EtkDocument document = m_document;
     for (qsizetype i = 0; i < m_texts.size() && i < document.objects.size(); ++i)
         document.objects[i].text = m_texts.at(i);
+    for (const auto& [index, bytes] : m_pictures) {
+        if (index < document.objects.size())
+            document.objects[index].imageData = bytes;
+    }
     return document;
 }
 
@@ -138,10 +188,13 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
     if (!m_texts.isEmpty()) {
         m_document = preparedDocument();
         m_texts.clear();
+        m_pictures.clear();
     }
     m_firstError.clear();
     error.clear();
     m_painted = false;
+    m_picturesPending = false;
+    const bool later = m_picturesLater && (mode == Editor || mode == EditorRetry);
     const bool check = mode == Check;
     if (check)
         mode = Print;
@@ -150,12 +203,14 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
     m_artwork.resize(m_document.objects.size());
     // A label too rich in pictures is refused before any is decoded; the
     // window shows the pictures within the budget.
-    const qsizetype overBudget = pictureBeyondBudget(m_document.objects, mode == Print);
+    const double pixelsPerMm = mode == Print ? kPrintPixelsPerMm : kWindowPixelsPerMm;
+    qint64 budget = 0;
+    const qsizetype overBudget = pictureBeyondBudget(m_document.objects, mode == Print, pixelsPerMm, budget);
     const QString overBudgetMessage =
         overBudget < 0 ? QString()
                        : tx("Die Bilder des Etiketts sind zusammen zu groß (mehr als %1 Megapixel): Die Grafik „%2“ "
                             "wird nicht geladen.")
-                             .arg(kLabelPicturePixels / (1024 * 1024))
+                             .arg(budget / (1024 * 1024))
                              .arg(objectDescription(m_document.objects.at(overBudget)));
     if (overBudget >= 0 && mode == Print) {
         error = overBudgetMessage;
@@ -177,17 +232,9 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
     // Decoding is most of what a label of large pictures costs: the distinct
     // pictures to draw are decoded at once first, and the loop below finds
     // them decoded (kept while `decoded` holds them).
-    const double pixelsPerMm = mode == Print ? kPrintPixelsPerMm : kWindowPixelsPerMm;
-    QList<const EtkObject*> pictures;
-    QList<const char*> distinct;
-    for (qsizetype i = 0; i < m_document.objects.size() && (overBudget < 0 || i < overBudget); ++i) {
-        const EtkObject& object = m_document.objects.at(i);
-        if (decodesPicture(object, mode == Print) && !distinct.contains(object.imageData.constData())) {
-            distinct.append(object.imageData.constData());
-            pictures.append(&object);
-        }
-    }
-    const QList<QImage> decoded = pictures.size() > 1 ? decodeLabelPictures(pictures, pixelsPerMm) : QList<QImage>();
+    const QList<const EtkObject*> pictures = picturesToDecode(m_document.objects, mode == Print, overBudget);
+    const QList<QImage> decoded =
+        pictures.size() > 1 && !later ? decodeLabelPictures(pictures, pixelsPerMm) : QList<QImage>();
 
     for (qsizetype i = 0; i < m_document.objects.size(); ++i) {
         const EtkObject& object = m_document.objects.at(i);
@@ -222,7 +269,16 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
                 pictureNotDrawn(overBudgetMessage, true);
                 break;
             }
-            artwork.image = decodeLabelPicture(object, pixelsPerMm);
+            if (later) {
+                const std::optional<QImage> known = decodedLabelPicture(object, pixelsPerMm);
+                if (!known) {
+                    m_picturesPending = true;
+                    break;
+                }
+                artwork.image = *known;
+            } else {
+                artwork.image = decodeLabelPicture(object, pixelsPerMm);
+            }
             if (!artwork.image.isNull())
                 break;
             if (isLabelMetafile(object.imageData)) {

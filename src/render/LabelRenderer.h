@@ -87,21 +87,32 @@ public:
     LabelRenderer& operator=(const LabelRenderer&) = delete;
 
     bool prepare(QString& error, Preparation mode);
+    // The pictures a preparation of `document` in `mode` decodes, decoded at
+    // once on the free cores: a preparation while they are held finds them.
+    static QList<QImage> decodePictures(const EtkDocument& document, Preparation mode);
     // Takes another resolved document in place of the constructor's; it
     // paints nothing until prepared.
     void setDocument(EtkDocument document)
     {
         m_document = std::move(document);
         m_texts.clear();
+        m_pictures.clear();
         m_artwork.clear();
         m_painted = false;
     }
     // Prepared with its artwork, so that it paints (not by a Check).
     bool paintable() const { return m_painted; }
+    // For the window: an editor preparation takes only pictures decoded by
+    // now and leaves the others out, pending, rather than decode them (a
+    // label of photos shows at once, its pictures once decoded).
+    void setPicturesLater(bool later) { m_picturesLater = later; }
+    // The last preparation left a picture out that is not decoded yet.
+    bool picturesPending() const { return m_picturesPending; }
     // After preparing: when the objects differ from `source` only in their
-    // texts, which the artwork holds, takes `source` in place of its own
-    // copy and keeps the texts aside. A print holds thousands of prepared
-    // labels, each of which would otherwise keep a copy of every object.
+    // texts and pictures, takes `source` in place of its own copy and keeps
+    // the texts and the pictures of its own aside. A print holds thousands
+    // of prepared labels, each of which would otherwise keep a copy of
+    // every object.
     void shareObjects(const QList<EtkObject>& source);
     // The document as prepared, texts included.
     EtkDocument preparedDocument() const;
@@ -152,11 +163,14 @@ private:
 
     EtkDocument m_document;
     QStringList m_texts; // by object, while the objects are shared
+    QList<std::pair<qsizetype, QByteArray>> m_pictures; // by object index, those not shared
     double m_rasterDpi = 0;
     QList<Artwork> m_artwork;
     QImage m_background;
     QString m_firstError;
     bool m_painted = false;
+    bool m_picturesLater = false;
+    bool m_picturesPending = false;
 };
 
 } // namespace marvolect

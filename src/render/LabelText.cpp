@@ -113,6 +113,15 @@ KnownFont& knownFont(const EtkObject& object, int pixels)
 
 } // namespace
 
+QString shownText(const QString& text)
+{
+    if (text.size() <= kShownTextLength)
+        return text;
+    // A pair of surrogates stays whole or goes whole.
+    const bool splitsPair = text.at(kShownTextLength - 1).isHighSurrogate();
+    return text.left(splitsPair ? kShownTextLength - 1 : kShownTextLength);
+}
+
 QFont unsetFont()
 {
     // Made once per thread: QFont's own default takes the application's font
@@ -272,10 +281,11 @@ FittedText fitText(const EtkObject& object, double sizeMm, double availableHeigh
     const double minMm = limits ? object.fit->minMm : 0;
     const double maxMm = limits ? object.fit->maxMm : 0;
 
+    const QString text = shownText(object.text);
     FittedText fitted;
     auto layoutWith = [&](const QFont& font) {
         fitted.font = font;
-        fitted.lines = layoutText(object.text, font, wrapWidth);
+        fitted.lines = layoutText(text, font, wrapWidth);
         const QFontMetricsF metrics(font);
         fitted.ascent = metrics.ascent();
         fitted.lineHeight = fitted.ascent + metrics.descent();
@@ -290,7 +300,7 @@ FittedText fitText(const EtkObject& object, double sizeMm, double availableHeigh
             if (size > maxMm + 0.000001)
                 break;
             const QFont font = cellFont(object, size);
-            const QList<TextLine> lines = layoutText(object.text, font, wrapWidth);
+            const QList<TextLine> lines = layoutText(text, font, wrapWidth);
             const QFontMetricsF metrics(font);
             const double lineHeight = metrics.ascent() + metrics.descent();
             const double height = linesHeight(lines.size(), lineSpacing, lineHeight);
@@ -334,7 +344,7 @@ QSizeF freeTextSizeMm(const EtkObject& object)
 {
     const double size = object.textHeightMm > 0 ? object.textHeightMm : 3;
     const QFont font = cellFont(object, size);
-    const QList<TextLine> lines = layoutText(object.text, font, 0);
+    const QList<TextLine> lines = layoutText(shownText(object.text), font, 0);
     double widest = 0;
     for (const TextLine& line : lines)
         widest = std::max(widest, line.width);

@@ -31,6 +31,16 @@ struct TextArea
     double lineSpacing = 1; // line pitch in line heights, 0.1..11
 };
 
+// The most characters of a text a label lays out and draws: as many as a
+// text object takes when typed. A longer value (a database cell, a label
+// file written elsewhere) shows its beginning: laid out whole, ten million
+// characters took seconds and hundreds of megabytes, to be squeezed into
+// the box far below any legible size.
+inline constexpr qsizetype kShownTextLength = 32767;
+
+// The part of `text` a label shows.
+QString shownText(const QString& text);
+
 // A placeholder font, cheap to make on any thread.
 QFont unsetFont();
 

@@ -38,9 +38,10 @@ namespace {
 FILE* batchErrors = nullptr;
 
 // A message as one console line. Line breaks inside it, as in a text named
-// by it, are shown as spaces; every other control character (a label's text
-// or path may hold escape sequences that would retitle or clear the
-// terminal) is shown escaped, as \x1b.
+// by it, are shown as spaces; a tab (servers quote the statement they
+// refuse) stays a tab; every other control character (a label's text or
+// path may hold escape sequences that would retitle or clear the terminal)
+// is shown escaped, as \x1b.
 QString consoleLine(const QString& line)
 {
     QString single;
@@ -51,7 +52,7 @@ QString consoleLine(const QString& line)
             continue;
         if (c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029)
             single += u' ';
-        else if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+        else if ((c < 0x20 && c != u'\t') || (c >= 0x7F && c <= 0x9F))
             single += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
         else
             single += QChar(c);
@@ -109,6 +110,8 @@ void quietLibraries()
 bool configureVariables(const marvolect::EtkDocument& document, const QStringList& inputs,
                         const QString& variableFolder, marvolect::LabelVariableOptions& options, QString& error)
 {
+    // Date fields show the day of the export or print.
+    options.dateTime = QDateTime::currentDateTime();
     if (!variableFolder.isEmpty()) {
         const QFileInfo folder(variableFolder);
         if (!folder.isDir()) {

@@ -70,7 +70,39 @@ QString queryFailure(const QSqlQuery& query, const QString& sentence)
         return tx("Die Abfrage liefert einen Wert von mehr als %1 MiB. Bitte die Auswahl eingrenzen.")
             .arg(maxSqliteValueBytes / (1024 * 1024));
     }
-    return sentence.arg(error.text());
+    return sentence.arg(databaseErrorText(error, query.driver()));
+}
+
+QString sqliteFailureWords(int code, sqlite3* handle)
+{
+    const char* name = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    if (!name || !*name) // a temporary database has no file to name
+        return {};
+    const QString file = QString::fromUtf8(name);
+    switch (code & 0xff) { // extended codes keep the primary one in the low byte
+    case SQLITE_CORRUPT:
+        return tx("Die SQLite-Datei „%1“ ist beschädigt. Bitte eine Sicherung der Datei verwenden.").arg(file);
+    case SQLITE_NOTADB:
+        return tx("Die Datei „%1“ ist keine SQLite-Datenbank oder ist beschädigt.").arg(file);
+    case SQLITE_FULL:
+        return tx("Die SQLite-Datei „%1“ kann nicht weiter wachsen: Der Datenträger ist voll oder die Datei hat "
+                  "ihre Größengrenze erreicht.")
+            .arg(file);
+    default:
+        return {};
+    }
+}
+
+QString databaseErrorText(const QSqlError& error, const QSqlDriver* driver)
+{
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number);
+    if (number && driver && driver->dbmsType() == QSqlDriver::SQLite) {
+        const QString words = sqliteFailureWords(code, sqliteConnection(driver));
+        if (!words.isEmpty())
+            return words;
+    }
+    return error.text();
 }
 
 QString databaseLoginError(const QString& driverText, const QString& password)
@@ -153,7 +185,8 @@ bool DatabaseConnection::open(const EtkDatabaseSettings& settings, const QString
             sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, maxSqliteValueBytes);
         QSqlQuery query(database);
         if (!readOnly && settings.sqliteWal && !query.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
-            error = tx("SQLite-WAL konnte nicht aktiviert werden. %1").arg(query.lastError().text());
+            error = tx("SQLite-WAL konnte nicht aktiviert werden. %1")
+                        .arg(databaseErrorText(query.lastError(), query.driver()));
             return false;
         }
         QStringList pragmas;
@@ -165,7 +198,7 @@ bool DatabaseConnection::open(const EtkDatabaseSettings& settings, const QString
         for (const QString& pragma : pragmas) {
             if (!query.exec(pragma)) {
                 error = tx("Der Lesezugriff auf SQLite konnte nicht eingerichtet werden. %1")
-                            .arg(query.lastError().text());
+                            .arg(databaseErrorText(query.lastError(), query.driver()));
                 return false;
             }
         }

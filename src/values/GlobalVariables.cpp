@@ -156,6 +156,32 @@ QString decodeVariableBytes(const QByteArray& bytes)
     return value;
 }
 
+// The access a new variable file gets: what its folder grants, read and
+// write for whoever may change the folder (never execute), so that in a
+// folder shared by all users the first writer's umask shuts nobody out. In
+// a sticky folder others cannot replace our files: they may only read them.
+mode_t variableFileMode(const QString& path)
+{
+    struct stat folder{};
+    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) != 0)
+        return 0600;
+    mode_t mode = (folder.st_mode & 0666) | 0600;
+    if (folder.st_mode & S_ISVTX)
+        mode &= ~mode_t(0022);
+    return mode;
+}
+
+// How to mend a file (a variable or its lock file) that another user made
+// with less access than its folder grants.
+QString accessMend(const QString& path)
+{
+    QString quoted = path;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return tx("Die Datei ist für diesen Benutzer gesperrt; ihr Besitzer oder ein Administrator kann ihr die "
+              "Rechte ihres Ordners geben: chmod %1 '%2'")
+        .arg(QString::number(variableFileMode(path), 8), quoted);
+}
+
 bool loadVariableFile(const QString& path, QString& value, QString& error)
 {
     if (QFileInfo(path).isSymLink()) {
@@ -173,6 +199,8 @@ bool loadVariableFile(const QString& path, QString& value, QString& error)
             error = tx("Die Variablendatei darf kein symbolischer Link sein. %1").arg(path);
         else
             error = tx("Variablendatei konnte nicht gelesen werden. %1 %2").arg(path, qt_error_string(openErrno));
+        if (openErrno == EACCES)
+            error += u' ' + accessMend(path);
         return false;
     default:
         error = tx("Variablendatei ist zu groß oder nicht lesbar. %1").arg(path);
@@ -252,7 +280,12 @@ UniqueFd openLockFile(const QString& lockFile, mode_t mode, QString& reason)
             break;
     }
     if (!fd.valid()) {
-        reason = errno == ELOOP ? tx("Die Sperrdatei ist ein symbolischer Link.") : qt_error_string(errno);
+        const int failed = errno;
+        reason = failed == ELOOP ? tx("Die Sperrdatei ist ein symbolischer Link.") : qt_error_string(failed);
+        // Only a lock file that is there can be mended; a folder we may
+        // not write is no matter of the file.
+        if (failed == EACCES && QFileInfo::exists(lockFile))
+            reason += u' ' + accessMend(lockFile);
         return {};
     }
     struct stat st{};
@@ -561,9 +594,13 @@ bool GlobalVariableLock::stage(const QString& value, QString& error)
         return false;
     }
     // Flushed now, so that a full disk shows before anything depends on it.
+    const bool made = !QFileInfo::exists(d->path);
     auto file = std::make_unique<QSaveFile>(d->path);
-    if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size() || !file->flush()) {
+    if (!file->open(QIODevice::WriteOnly) || (made && ::fchmod(file->handle(), variableFileMode(d->path)) != 0)
+        || file->write(bytes) != bytes.size() || !file->flush()) {
         error = tx("Variablendatei konnte nicht gespeichert werden. %1 %2").arg(d->path, file->errorString());
+        if (!made && ::access(QFile::encodeName(d->path).constData(), R_OK | W_OK) != 0 && errno == EACCES)
+            error += u' ' + accessMend(d->path);
         return false;
     }
     d->staged = std::move(file);

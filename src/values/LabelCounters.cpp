@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -50,6 +51,11 @@ bool maskTokenAt(const QString& mask, qsizetype pos, QStringView& token)
     return false;
 }
 
+QString numberFormatError(const EtkObject& object)
+{
+    return tx("Die Zahlenformatierung von „%1“ ist ungültig.").arg(fieldName(object));
+}
+
 QString padded(int v, int width)
 {
     return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0'));
@@ -87,35 +93,184 @@ QString tokenText(QStringView token, QDate date, QTime time)
     return padded(time.second(), 2); // "ss"
 }
 
-// The number in a field value: digits, a decimal comma, dots as thousands
-// separators; anything before the first digit (signs too) is skipped.
-bool readFieldNumber(const QString& text, double& value)
+// A decimal number held exactly as digits, so that rounding follows the
+// digits shown rather than their nearest binary value.
+struct Decimal
+{
+    bool negative = false;
+    QString integer; // at least one digit
+    QString fraction;
+};
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool allZero(const Decimal& value)
+{
+    const auto zero = [](QChar c) { return c == u'0'; };
+    return std::all_of(value.integer.cbegin(), value.integer.cend(), zero)
+        && std::all_of(value.fraction.cbegin(), value.fraction.cend(), zero);
+}
+
+// The number formats take no value beyond the range of a double.
+bool finite(const Decimal& value)
+{
+    bool ok = false;
+    const double number = (value.integer + u'.' + value.fraction).toDouble(&ok);
+    return ok && std::isfinite(number);
+}
+
+// Whether the '.' at `pos` of a field value can separate thousands: three
+// digits follow it and then no further digit, and the digits before it form
+// a group (one to three after the first digit that is not a lone zero,
+// exactly three after another separator).
+bool groupsThousands(const QString& text, qsizetype pos, qsizetype groupDigits, bool afterSeparator,
+                     const QString& digits)
+{
+    if (pos + 3 >= text.size())
+        return false;
+    for (qsizetype i = pos + 1; i <= pos + 3; ++i) {
+        if (!isDigit(text.at(i)))
+            return false;
+    }
+    if (pos + 4 < text.size() && isDigit(text.at(pos + 4)))
+        return false;
+    if (afterSeparator)
+        return groupDigits == 3;
+    return groupDigits >= 1 && groupDigits <= 3 && digits != u"0";
+}
+
+// The number in a field value: digits and a decimal comma; anything before
+// the first digit (signs too) is skipped. A '.' is a thousands separator
+// where it can be one ("1.234,5") and else the decimal point ("2.5"), so
+// that a value written with a decimal point keeps its size.
+bool readFieldNumber(const QString& text, Decimal& value)
 {
     QString digits;
+    QString fraction;
     bool started = false;
     bool decimal = false;
-    for (QChar c : text) {
-        if (c >= u'0' && c <= u'9') {
-            digits += c;
+    bool grouped = false;
+    qsizetype groupDigits = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (isDigit(c)) {
+            (decimal ? fraction : digits) += c;
+            ++groupDigits;
             started = true;
         } else if (!started) {
             continue;
+        } else if (decimal) {
+            break;
         } else if (c == u',') {
-            if (decimal)
-                break;
             decimal = true;
-            digits += u'.';
-        } else if (c != u'.') {
+        } else if (c == u'.' && groupsThousands(text, i, groupDigits, grouped, digits)) {
+            grouped = true;
+            groupDigits = 0;
+        } else if (c == u'.') {
+            decimal = true;
+        } else {
             break;
         }
     }
-    if (digits.isEmpty()) {
-        value = 0;
-        return true;
+    value = Decimal{false, digits.isEmpty() ? QStringLiteral("0") : digits, fraction};
+    return finite(value);
+}
+
+// Digits at most this far from the decimal point: a number format never
+// shows more than a double holds, and an exponent must not blow a short
+// text up into a huge one.
+constexpr int kMaxExponent = 400;
+
+// A number's decimal text: an optional sign, digits with an optional
+// decimal point, an optional exponent.
+bool readNumberText(const QString& text, Decimal& value)
+{
+    qsizetype i = 0;
+    value = Decimal{};
+    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+'))
+        value.negative = text.at(i++) == u'-';
+    QString digits;
+    qsizetype point = -1;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (isDigit(c))
+            digits += c;
+        else if (c == u'.' && point < 0)
+            point = digits.size();
+        else
+            break;
     }
-    bool ok = false;
-    value = digits.toDouble(&ok);
-    return ok && std::isfinite(value);
+    if (digits.isEmpty())
+        return false;
+    if (point < 0)
+        point = digits.size();
+    if (i < text.size() && (text.at(i) == u'e' || text.at(i) == u'E')) {
+        bool ok = false;
+        const int exponent = QStringView(text).mid(i + 1).toInt(&ok);
+        if (!ok || exponent < -kMaxExponent || exponent > kMaxExponent)
+            return false;
+        point += exponent;
+        i = text.size();
+    }
+    if (i != text.size())
+        return false;
+    if (point < 1) {
+        digits.prepend(QString(1 - point, u'0'));
+        point = 1;
+    } else if (point > digits.size()) {
+        digits.append(QString(point - digits.size(), u'0'));
+    }
+    value.integer = digits.left(point);
+    value.fraction = digits.mid(point);
+    return finite(value);
+}
+
+// The value rounded half away from zero to exactly `places` decimals.
+Decimal rounded(Decimal value, qsizetype places)
+{
+    if (value.fraction.size() <= places) {
+        value.fraction += QString(places - value.fraction.size(), u'0');
+        return value;
+    }
+    const bool up = value.fraction.at(places) >= u'5';
+    value.fraction.truncate(places);
+    if (!up)
+        return value;
+    QString all = value.integer + value.fraction;
+    qsizetype i = all.size() - 1;
+    for (; i >= 0 && all.at(i) == u'9'; --i)
+        all[i] = u'0';
+    if (i < 0)
+        all.prepend(u'1');
+    else
+        all[i] = QChar(char16_t(all.at(i).unicode() + 1));
+    value.integer = all.left(all.size() - places);
+    value.fraction = all.right(places);
+    return value;
+}
+
+// A whole number's last `places` digits taken as its decimals.
+Decimal shifted(Decimal value, qsizetype places)
+{
+    QString all = value.integer + value.fraction;
+    const qsizetype point = value.integer.size() - places;
+    if (point < 1)
+        all.prepend(QString(1 - point, u'0'));
+    const qsizetype integerDigits = std::max<qsizetype>(point, 1);
+    value.integer = all.left(integerDigits);
+    value.fraction = all.mid(integerDigits);
+    return value;
+}
+
+QString withoutLeadingZeros(const QString& digits)
+{
+    qsizetype skip = 0;
+    while (skip + 1 < digits.size() && digits.at(skip) == u'0')
+        ++skip;
+    return digits.mid(skip);
 }
 
 // Sections split at ';' outside quotes; the quotes stay in the sections.
@@ -188,14 +343,21 @@ bool parseSection(const QString& section, NumberSection& out)
     return true;
 }
 
-bool applyNumberMask(const QString& mask, double value, QString& text)
+// A negative number takes the second section without its sign when there is
+// one, else the first with a minus sign before it (field values are never
+// negative).
+bool applyNumberMask(const QString& mask, const Decimal& value, QString& text)
 {
     if (mask.isEmpty() || mask.size() > 512)
         return false;
     QStringList sections;
     if (!splitSections(mask, sections))
         return false;
-    const QString& chosen = (sections.size() == 3 && value == 0 && !sections[2].isEmpty()) ? sections[2] : sections[0];
+    const bool zero = allZero(value);
+    const bool negativeSection = value.negative && !zero && sections.size() >= 2 && !sections[1].isEmpty();
+    const QString& chosen = (sections.size() == 3 && zero && !sections[2].isEmpty()) ? sections[2]
+                          : negativeSection                                          ? sections[1]
+                                                                                     : sections[0];
     NumberSection section;
     if (!parseSection(chosen, section))
         return false;
@@ -211,13 +373,12 @@ bool applyNumberMask(const QString& mask, double value, QString& text)
     }
     const qsizetype minInteger = integerPart.count(u'0');
     const bool grouping = integerPart.contains(u',');
-    const int decimals = int(fractionPart.size());
+    const qsizetype decimals = fractionPart.size();
     const qsizetype minDecimals = fractionPart.lastIndexOf(u'0') + 1;
 
-    const QString s = QString::number(value, 'f', decimals);
-    const qsizetype point = s.indexOf(u'.');
-    QString integerDigits = point < 0 ? s : s.left(point);
-    QString fractionDigits = point < 0 ? QString() : s.mid(point + 1);
+    const Decimal shown = rounded(value, decimals);
+    QString integerDigits = withoutLeadingZeros(shown.integer);
+    QString fractionDigits = shown.fraction;
     if (integerDigits == u"0" && minInteger == 0)
         integerDigits.clear();
     if (integerDigits.size() < minInteger)
@@ -234,6 +395,8 @@ bool applyNumberMask(const QString& mask, double value, QString& text)
     if (!fractionDigits.isEmpty())
         text += locale.decimalPoint() + fractionDigits;
     text += section.suffix;
+    if (value.negative && !negativeSection && !allZero(shown))
+        text.prepend(u'-');
     return true;
 }
 
@@ -348,6 +511,12 @@ QString formatLabelDate(const EtkDateFormat& format, const QDateTime& moment)
     return out;
 }
 
+QString labelDateText(const EtkObject& object, const QDateTime& moment)
+{
+    return object.dateFormat ? formatLabelDate(*object.dateFormat, moment)
+                             : labelDateValue(object.dateMode, object.dateOffset, moment);
+}
+
 bool formatLabelNumber(const EtkObject& object, QString& text, QString& error)
 {
     if (object.kind != ObjectKind::Text || object.numberFormat == 0 || text.isEmpty())
@@ -361,10 +530,34 @@ bool formatLabelNumber(const EtkObject& object, QString& text, QString& error)
             text.insert(qMax<qsizetype>(text.size() - (object.numberFormat - 1), 0), u',');
         return true;
     }
-    double value = 0;
+    Decimal value;
     QString result;
     if (object.numberFormat != 6 || !readFieldNumber(text, value) || !applyNumberMask(object.numberMask, value, result)) {
-        error = tx("Die Zahlenformatierung von „%1“ ist ungültig.").arg(fieldName(object));
+        error = numberFormatError(object);
+        return false;
+    }
+    text = result;
+    return true;
+}
+
+bool formatLabelNumber(const EtkObject& object, const LabelNumber& number, QString& text, QString& error)
+{
+    if (object.kind != ObjectKind::Text || object.numberFormat == 0 || text.isEmpty())
+        return true;
+    Decimal value;
+    QString result;
+    if (object.numberFormat >= 1 && object.numberFormat <= 5 && readNumberText(number.text, value)) {
+        const qsizetype places = object.numberFormat - 1;
+        if (places > 0)
+            value = number.whole ? shifted(value, places) : rounded(value, places);
+        result = withoutLeadingZeros(value.integer);
+        if (!value.fraction.isEmpty())
+            result += QLocale().decimalPoint() + value.fraction;
+        if (value.negative && !allZero(value))
+            result.prepend(u'-');
+    } else if (object.numberFormat != 6 || !readNumberText(number.text, value)
+               || !applyNumberMask(object.numberMask, value, result)) {
+        error = numberFormatError(object);
         return false;
     }
     text = result;

@@ -20,8 +20,27 @@ QString labelDateValue(int format, int dayOffset, const QDateTime& moment);
 // Empty when nothing can be formed.
 QString formatLabelDate(const EtkDateFormat& format, const QDateTime& moment);
 
+// The date text of a date field at `moment`: its free mask when it has one,
+// else its fixed format. Empty when nothing can be formed.
+QString labelDateText(const EtkObject& object, const QDateTime& moment);
+
 // Applies a text object's number format to `text` in place. On false `text`
 // is unchanged and `error` holds the message; `error` is kept on success.
 bool formatLabelNumber(const EtkObject& object, QString& text, QString& error);
+
+// A number as a database holds it: its decimal text ("-12.50", "1e+20"), and
+// whether its type holds whole numbers only.
+struct LabelNumber
+{
+    QString text;
+    bool whole = false;
+};
+
+// The number format applied to a number rather than to a text: `text` holds
+// the value as shown unformatted and is replaced. The number keeps its sign
+// and is rounded, not cut; formats 1 to 5 write the language's decimal
+// separator, whole numbers taking the last digits as decimals. On false
+// `text` is unchanged and `error` holds the message.
+bool formatLabelNumber(const EtkObject& object, const LabelNumber& number, QString& text, QString& error);
 
 } // namespace marvolect

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUrl>
 
 #include <algorithm>
@@ -37,7 +38,106 @@ qint64 valueBytes(const QVariant& value)
     case QMetaType::QByteArray:
         return value.toByteArray().size();
     default:
+        if (value.metaType() == QMetaType::fromType<DatabaseDecimal>())
+            return qint64(value.value<DatabaseDecimal>().text.size()) * 2;
         return 16;
+    }
+}
+
+// Every consumer of a row shows a decimal through QVariant::toString.
+[[maybe_unused]] const bool decimalConverters = [] {
+    QMetaType::registerConverter<DatabaseDecimal, QString>([](const DatabaseDecimal& d) { return d.text; });
+    QMetaType::registerConverter<DatabaseDecimal, double>([](const DatabaseDecimal& d) { return d.text.toDouble(); });
+    return true;
+}();
+
+bool isWholeNumberType(int type)
+{
+    switch (type) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumberType(int type)
+{
+    return isWholeNumberType(type) || type == QMetaType::Double || type == QMetaType::Float;
+}
+
+// The text a database time value shows as: "2024-02-29", "13:45:00",
+// "2024-02-29 13:45:00"; fractions of a second only when present, and the
+// offset ("+01", "+05:30") only `withOffset` or when the value has its own.
+QString databaseTimeText(const QVariant& value, bool withOffset)
+{
+    const auto timeText = [](QTime time) {
+        QString text = time.toString(QStringLiteral("HH:mm:ss"));
+        if (time.msec() != 0) {
+            QString fraction = QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'));
+            while (fraction.endsWith(u'0'))
+                fraction.chop(1);
+            text += u'.' + fraction;
+        }
+        return text;
+    };
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return timeText(value.toTime());
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        if (!moment.isValid())
+            return {};
+        QString text = moment.date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + timeText(moment.time());
+        // Drivers mark a value without zone as UTC; one with an offset
+        // comes with that offset, written as PostgreSQL writes it ("+01",
+        // "+05:30").
+        if (withOffset || moment.timeSpec() == Qt::OffsetFromUTC || moment.timeSpec() == Qt::TimeZone) {
+            const int offset = moment.offsetFromUtc();
+            const int minutes = std::abs(offset) / 60;
+            text += QLatin1Char(offset < 0 ? '-' : '+');
+            text += QStringLiteral("%1").arg(minutes / 60, 2, 10, QLatin1Char('0'));
+            if (minutes % 60 != 0)
+                text += QStringLiteral(":%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        }
+        return text;
+    }
+    default:
+        return value.toString();
+    }
+}
+
+// A value as a row holds it. Server drivers hand exact numbers over as text
+// (the high-precision policy keeps their scale): in a number column they
+// become numbers again. Dates and times become the text the database shows.
+QVariant rowValue(QVariant value, int columnType, bool numbersAsText, bool withOffset)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+        return value.isNull() ? value : QVariant(databaseTimeText(value, withOffset));
+    case QMetaType::QString:
+        if (!numbersAsText || !isNumberType(columnType) || value.isNull())
+            return value;
+        if (isWholeNumberType(columnType)) {
+            bool ok = false;
+            const qlonglong whole = value.toString().toLongLong(&ok);
+            if (ok)
+                return whole;
+        }
+        return QVariant::fromValue(DatabaseDecimal{value.toString()});
+    default:
+        return value;
     }
 }
 
@@ -185,7 +285,7 @@ bool executeSql(QSqlQuery& query, const QString& sql, QString& error)
 {
     if (query.exec(sql))
         return true;
-    error = query.lastError().text();
+    error = databaseErrorText(query.lastError(), query.driver());
     return false;
 }
 
@@ -202,7 +302,8 @@ bool readSqliteTableNames(const EtkDatabaseSettings& settings, const QString& la
         query.setForwardOnly(true);
         if (!query.exec(QStringLiteral("SELECT name, type FROM sqlite_schema WHERE type IN ('table', 'view') "
                                        "AND name NOT GLOB 'sqlite_*' ORDER BY name COLLATE NOCASE, name"))) {
-            error = tx("Die SQLite-Tabellen konnten nicht gelesen werden. %1").arg(query.lastError().text());
+            error = tx("Die SQLite-Tabellen konnten nicht gelesen werden. %1")
+                        .arg(databaseErrorText(query.lastError(), query.driver()));
             return false;
         }
         while (query.next()) {
@@ -215,7 +316,7 @@ bool readSqliteTableNames(const EtkDatabaseSettings& settings, const QString& la
                 viewList.append(list.last());
         }
         if (query.lastError().isValid()) {
-            error = query.lastError().text();
+            error = databaseErrorText(query.lastError(), query.driver());
             return false;
         }
     } else {
@@ -280,6 +381,13 @@ bool readRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
             error = queryFailure(query, tx("Die Datenbankabfrage konnte nicht ausgeführt werden. %1"));
             return false;
         }
+        // SQLite hands numbers over as numbers and keeps text as text.
+        const bool numbersAsText = !isSqliteDatabaseDriver(settings.driver);
+        const QSqlRecord record = query.record();
+        QList<int> columnTypes;
+        for (int i = 0; i < record.count(); ++i)
+            columnTypes.append(record.field(i).metaType().id());
+        const QList<bool> offsets = resultColumnsWithOffset(query);
         QSet<QString> folded;
         for (const QString& column : resultColumnNames(query)) {
             const QString key = column.toCaseFolded();
@@ -308,7 +416,7 @@ bool readRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
             }
             DatabaseRow row;
             for (int i = 0; i < names.size(); ++i) {
-                const QVariant value = query.value(i);
+                const QVariant value = rowValue(query.value(i), columnTypes.value(i), numbersAsText, offsets.value(i));
                 bytes += cellOverhead + valueBytes(value);
                 row.insert(names.at(i), value);
             }
@@ -394,6 +502,21 @@ bool boundFromDatabase(const EtkObject& object)
     return (object.kind == ObjectKind::Text || object.kind == ObjectKind::Barcode) && object.dataMode == 3;
 }
 
+// The number a value holds, for the number formats; false for a text.
+bool databaseNumber(const QVariant& value, LabelNumber& number)
+{
+    const int type = value.typeId();
+    if (isWholeNumberType(type))
+        number = {value.toString(), true};
+    else if (type == QMetaType::Double || type == QMetaType::Float)
+        number = {QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest), false};
+    else if (value.metaType() == QMetaType::fromType<DatabaseDecimal>())
+        number = {value.value<DatabaseDecimal>().text, false};
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 QString boundSqliteText(const EtkObject& object, const DatabaseRow& row)
@@ -404,9 +527,12 @@ QString boundSqliteText(const EtkObject& object, const DatabaseRow& row)
     if (!object.databaseField.trimmed().isEmpty())
         sqliteField(row, object.databaseField, value);
     QString text = value.isNull() ? QString() : value.toString();
-    if (object.kind == ObjectKind::Text && !text.isEmpty()) {
+    if (object.kind == ObjectKind::Text && object.numberFormat != 0 && !text.isEmpty()) {
         QString error;
-        if (!formatLabelNumber(object, text, error))
+        LabelNumber number;
+        const bool formatted = databaseNumber(value, number) ? formatLabelNumber(object, number, text, error)
+                                                             : formatLabelNumber(object, text, error);
+        if (!formatted)
             text = QStringLiteral("Fehler");
     }
     return text;

@@ -20,7 +20,19 @@ class QSqlQuery;
 namespace marvolect {
 
 // One row of a label query, by column name; an SQL NULL is a null QVariant.
+// Numbers are numbers (exact decimals as DatabaseDecimal), dates and times
+// the text the database shows for them, everything else as the driver
+// gives it.
 using DatabaseRow = QMap<QString, QVariant>;
+
+// An exact decimal of a server database (numeric, decimal, and every number
+// its driver hands over as text): the digits as the database writes them,
+// its scale kept ("1.00"). It converts to QString and double.
+struct DatabaseDecimal
+{
+    QString text;
+    bool operator==(const DatabaseDecimal&) const = default;
+};
 
 // A read never holds more rows than this.
 constexpr qint64 maxDatabaseRows = 100000;
@@ -119,3 +131,5 @@ QString boundSqliteText(const EtkObject& object, const DatabaseRow& row);
 QStringList missingBoundFieldNotes(const EtkDocument& document, const QStringList& columns);
 
 } // namespace marvolect
+
+Q_DECLARE_METATYPE(marvolect::DatabaseDecimal)

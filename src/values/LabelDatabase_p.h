@@ -4,6 +4,9 @@
 
 #include "values/LabelDatabase.h"
 
+struct sqlite3;
+class QSqlDriver;
+class QSqlError;
 class QSqlQuery;
 
 namespace marvolect {
@@ -25,5 +28,12 @@ inline constexpr int maxSqliteValueBytes = 128 * 1024 * 1024;
 // The message for a query whose last step failed: one value larger than
 // maxSqliteValueBytes, else `sentence` with the driver's text.
 QString queryFailure(const QSqlQuery& query, const QString& sentence);
+
+// SQLite's own words for a damaged file, a file that is no database and a
+// full disk tell users little: those failures (by SQLite result code) in
+// theirs, naming the connection's file; empty for every other code.
+QString sqliteFailureWords(int code, sqlite3* handle);
+// The driver's error text, or for those SQLite failures the user's words.
+QString databaseErrorText(const QSqlError& error, const QSqlDriver* driver);
 
 } // namespace marvolect

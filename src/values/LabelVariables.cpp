@@ -71,6 +71,34 @@ QByteArray readImageFile(const QString& path)
 
 } // namespace
 
+QByteArray VariableImageFiles::read(const QString& path)
+{
+    struct stat info {};
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty() || native.contains('\0') || ::stat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return readImageFile(path);
+    const Key key{path, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, qint64(info.st_size)};
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto found = m_files.constFind(key);
+        if (found != m_files.cend())
+            return *found;
+    }
+    QByteArray bytes = readImageFile(path);
+    if (pictureBeyondCaps(bytes))
+        bytes.clear();
+    const QMutexLocker lock(&m_mutex);
+    // Another thread may have read it meanwhile: its copy is the one shared.
+    const auto found = m_files.constFind(key);
+    if (found != m_files.cend())
+        return *found;
+    if (m_bytes + bytes.size() <= kVariableImageFilesKept) {
+        m_bytes += bytes.size();
+        m_files.insert(key, bytes);
+    }
+    return bytes;
+}
+
 bool pictureBeyondCaps(const QByteArray& bytes)
 {
     if (bytes.isEmpty() || isMetafile(QByteArrayView(bytes)))
@@ -276,8 +304,7 @@ private:
             case 5: {
                 if (!m_options.dateTime.isValid())
                     break;
-                const QString date = object.dateFormat ? formatLabelDate(*object.dateFormat, m_options.dateTime)
-                                                       : labelDateValue(object.dateMode, object.dateOffset, m_options.dateTime);
+                const QString date = labelDateText(object, m_options.dateTime);
                 if (!date.isEmpty())
                     field.value = date;
                 break;
@@ -408,7 +435,7 @@ private:
                 bytes.clear();
             return *known.insert(value, bytes);
         }
-        QByteArray bytes = readImageFile(value);
+        QByteArray bytes = m_options.imageFiles ? m_options.imageFiles->read(value) : readImageFile(value);
         if (m_fileImageBytes + bytes.size() > kVariableImageTotalLimit || pictureBeyondCaps(bytes))
             bytes.clear();
         m_fileImageBytes += bytes.size();

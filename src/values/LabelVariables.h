@@ -8,9 +8,14 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMutex>
 #include <QString>
 
+#include <memory>
+
 namespace marvolect {
+
+class VariableImageFiles;
 
 struct LabelVariableOptions
 {
@@ -20,6 +25,9 @@ struct LabelVariableOptions
     QHash<QString, QString> globalValues; // win over the variable files
     bool keepCounterText = false;        // global counters keep their text
     DatabaseRow record;                  // source of conditions and variable images
+    // Picture files known to earlier resolutions of the same print job;
+    // without, every resolution reads its files anew.
+    std::shared_ptr<VariableImageFiles> imageFiles;
 };
 
 // Fills the document in place. Never fails: problems become document
@@ -33,6 +41,38 @@ inline constexpr qint64 kVariableImageFileLimit = 67108864;
 // name up to 99 graphics; without this, 99 distinct large files would be
 // held at once.
 inline constexpr qint64 kVariableImageTotalLimit = 4 * kVariableImageFileLimit;
+
+// The picture files of one print job, each read once: a job that takes a
+// picture from a column of thousands of records names the same few files
+// over and over, and its labels then share one copy of each file's bytes
+// (which lets the decoded pictures be found again, too). A file is known by
+// its path, modification time and size, so one changed during the job is
+// read anew. Safe to use from several threads.
+class VariableImageFiles
+{
+public:
+    // The bytes of the file at `path`: empty when it is no regular file of
+    // at most kVariableImageFileLimit bytes or a picture beyond the caps.
+    QByteArray read(const QString& path);
+
+private:
+    struct Key
+    {
+        QString path;
+        qint64 modifiedNs = 0;
+        qint64 size = 0;
+        bool operator==(const Key& other) const = default;
+    };
+    friend size_t qHash(const Key& key, size_t seed) { return qHashMulti(seed, key.path, key.modifiedNs, key.size); }
+
+    QMutex m_mutex;
+    QHash<Key, QByteArray> m_files;
+    qint64 m_bytes = 0;
+};
+
+// Bytes of picture files a job keeps to share (two of the largest); files
+// beyond are read for each label that names them, as without a store.
+inline constexpr qint64 kVariableImageFilesKept = 2 * kVariableImageFileLimit;
 
 // Pictures are decoded only within these: more pixels, or a longer side,
 // and a picture from outside could take gigabytes.

@@ -1,13 +1,14 @@
 #include "values/SqliteLabelDatabase_p.h"
 
 #include "language/Translation.h"
-#include "values/LabelDatabase.h"
+#include "values/LabelDatabase_p.h"
 #include "values/SqliteLibrary_p.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -34,11 +35,23 @@ bool openManaged(DatabaseConnection& connection, const QString& path, QString& e
     return connection.open(settings, QString(), error, true);
 }
 
+// The failure of a transaction's start or end. Qt passes no SQLite code
+// with it; the connection still holds the code of its last call.
+QString transactionFailure(const QSqlDatabase& database)
+{
+    if (sqlite3* handle = sqliteConnection(database)) {
+        const QString words = sqliteFailureWords(sqlite3_extended_errcode(handle), handle);
+        if (!words.isEmpty())
+            return words;
+    }
+    return database.lastError().text();
+}
+
 bool beginTransaction(QSqlDatabase& database, QString& error)
 {
     if (database.transaction())
         return true;
-    error = database.lastError().text();
+    error = transactionFailure(database);
     return false;
 }
 
@@ -51,7 +64,7 @@ bool endTransaction(QSqlDatabase& database, bool ok, QString& error)
         return false;
     }
     if (!database.commit()) {
-        error = database.lastError().text();
+        error = transactionFailure(database);
         database.rollback();
         return false;
     }
@@ -60,14 +73,16 @@ bool endTransaction(QSqlDatabase& database, bool ok, QString& error)
 }
 
 // Opens the file for table management and runs `steps` on one query of
-// the connection inside one transaction.
-template<typename Steps>
-bool changeInTransaction(const QString& path, QString& error, Steps steps)
+// the connection inside one transaction; `before` runs on the connection
+// before that transaction begins.
+template<typename Before, typename Steps>
+bool changeInTransaction(const QString& path, QString& error, Before before, Steps steps)
 {
     DatabaseConnection connection;
     if (!openManaged(connection, path, error))
         return false;
     QSqlDatabase& database = connection.database;
+    before(database);
     if (!beginTransaction(database, error))
         return false;
     bool ok;
@@ -76,6 +91,12 @@ bool changeInTransaction(const QString& path, QString& error, Steps steps)
         ok = steps(database, query);
     }
     return endTransaction(database, ok, error);
+}
+
+template<typename Steps>
+bool changeInTransaction(const QString& path, QString& error, Steps steps)
+{
+    return changeInTransaction(path, error, [](const QSqlDatabase&) {}, steps);
 }
 
 // Prepares one statement, binds the values in order and executes it.
@@ -88,7 +109,7 @@ bool executeBound(QSqlQuery& query, const QString& sql, const QVariantList& valu
         ok = query.exec();
     }
     if (!ok)
-        error = query.lastError().text();
+        error = databaseErrorText(query.lastError(), query.driver());
     return ok;
 }
 
@@ -109,9 +130,12 @@ sqlite3* directSqlite(const QSqlDatabase& database)
     return directInsertEnabled.load(std::memory_order_relaxed) ? sqliteConnection(database) : nullptr;
 }
 
-// The error text as Qt's SQLite driver forms it.
+// The error text as Qt's SQLite driver forms it, or the user's words.
 QString sqliteErrorText(sqlite3* handle, const char* driverText)
 {
+    const QString words = sqliteFailureWords(sqlite3_extended_errcode(handle), handle);
+    if (!words.isEmpty())
+        return words;
     return QSqlError(QCoreApplication::translate("QSQLiteResult", driverText),
                      QString::fromUtf8(sqlite3_errmsg(handle)))
         .text();
@@ -172,66 +196,146 @@ QString statementExcerpt(const QString& statement)
 }
 
 // The script runs inside the caller's transaction; statements that would
-// end or nest it are refused before they run.
-int refuseTransactionControl(void* refused, int action, const char*, const char*, const char*, const char*)
+// end or nest it are refused before they run. `seen` receives the refused
+// operation ("BEGIN", "COMMIT" or "ROLLBACK"; END counts as COMMIT).
+int refuseTransactionControl(void* seen, int action, const char* operation, const char*, const char*, const char*)
 {
     if (action != SQLITE_TRANSACTION)
         return SQLITE_OK;
-    *static_cast<bool*>(refused) = true;
+    *static_cast<QByteArray*>(seen) = operation ? QByteArray(operation) : QByteArrayLiteral("?");
     return SQLITE_DENY;
+}
+
+// Whether nothing but blanks and comments follows.
+bool onlyCommentsFollow(sqlite3* handle, const char* next, const char* end)
+{
+    while (next < end) {
+        const char* tail = nullptr;
+        sqlite3_stmt* statement = nullptr;
+        const int prepared = sqlite3_prepare_v2(handle, next, int(end - next), &statement, &tail);
+        sqlite3_finalize(statement);
+        if (prepared != SQLITE_OK || statement || !tail || tail <= next)
+            return false;
+        next = tail;
+    }
+    return true;
+}
+
+// Runs the `PRAGMA foreign_keys` statements a script begins with, before
+// its transaction: inside one SQLite ignores them, and sqlite3's .dump
+// turns the checks off so that its tables can be filled in any order. The
+// script runs them again, to no effect; the setting ends with the connection.
+void applyLeadingForeignKeyPragmas(sqlite3* handle, const QString& sql)
+{
+    static const QRegularExpression foreignKeys(QStringLiteral("^PRAGMA\\s+(?:main\\s*\\.\\s*)?foreign_keys\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QByteArray utf8 = sql.toUtf8();
+    const char* next = utf8.constData();
+    const char* const end = next + utf8.size();
+    while (next < end) {
+        const char* tail = nullptr;
+        sqlite3_stmt* statement = nullptr;
+        const auto finalize = qScopeGuard([&] { sqlite3_finalize(statement); });
+        if (sqlite3_prepare_v2(handle, next, int(end - next), &statement, &tail) != SQLITE_OK || !tail || tail <= next)
+            return;
+        if (statement) {
+            if (!foreignKeys.match(statementExcerpt(QString::fromUtf8(next, tail - next))).hasMatch())
+                return;
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+            }
+        }
+        next = tail;
+    }
 }
 
 // Runs every statement of `sql` in turn, each prepared from the tail SQLite
 // left after the one before, so that a statement sees what earlier ones
-// made. `count` is the number of statements run or attempted.
+// made. `count` is the number of statements run.
+//
+// A script that opens with BEGIN (after PRAGMA lines only) and ends with
+// COMMIT, as sqlite3's .dump writes it, names the transaction it runs in
+// anyway: that pair marks its bounds and is not run. Every other
+// transaction statement is refused.
 bool runSqliteScript(sqlite3* handle, const QString& sql, int& count, QString& error)
 {
     const QByteArray utf8 = sql.toUtf8();
     const char* next = utf8.constData();
     const char* const end = next + utf8.size();
-    bool refused = false;
+    QByteArray refused;
     sqlite3_set_authorizer(handle, &refuseTransactionControl, &refused);
     const auto restore = qScopeGuard([&] { sqlite3_set_authorizer(handle, nullptr, nullptr); });
+    const QString refusal = tx("BEGIN, COMMIT und ROLLBACK sind hier nicht möglich: "
+                               "Das Skript läuft als eine Transaktion.");
+    // A statement as the user counts them: its number in the script.
+    const auto named = [&](int number, const char* start, const char* stop, const QString& failure) {
+        return tx("Anweisung %1 („%2“) ist fehlgeschlagen; das Skript hat nichts geändert. %3")
+            .arg(number)
+            .arg(statementExcerpt(QString::fromUtf8(start, stop - start)), failure);
+    };
     count = 0;
+    int number = 0;
+    bool onlyPragmas = true;
+    int opening = 0; // the number of the BEGIN taken as the script's start
+    QString openingText;
     while (next < end) {
         const char* start = next;
         const char* tail = nullptr;
         sqlite3_stmt* statement = nullptr;
         const auto finalize = qScopeGuard([&] { sqlite3_finalize(statement); });
+        refused.clear();
         const int prepared = sqlite3_prepare_v2(handle, start, int(end - start), &statement, &tail);
         if (prepared == SQLITE_OK && !statement) {
             next = tail ? tail : end; // only blanks and comments
             continue;
         }
-        ++count;
+        ++number;
+        // SQLite leaves the tail where it stopped reading, also on failure.
+        if (!tail || tail < start || tail > end)
+            tail = end;
         QString failure;
-        if (prepared != SQLITE_OK) {
-            failure = refused ? tx("BEGIN, COMMIT und ROLLBACK sind hier nicht möglich: "
-                                   "Das Skript läuft als eine Transaktion.")
-                              : sqliteErrorText(handle, "Unable to execute statement");
+        if (prepared != SQLITE_OK && !refused.isEmpty()) {
+            if (refused == "BEGIN" && opening == 0 && onlyPragmas) {
+                opening = number;
+                openingText = QString::fromUtf8(start, tail - start);
+                next = tail;
+                continue;
+            }
+            if (refused == "COMMIT" && opening > 0 && onlyCommentsFollow(handle, tail, end)) {
+                opening = 0;
+                next = end;
+                continue;
+            }
+            failure = refusal;
+        } else if (prepared != SQLITE_OK) {
+            failure = sqliteErrorText(handle, "Unable to execute statement");
         } else {
+            const QString text = statementExcerpt(QString::fromUtf8(start, tail - start));
+            if (!text.startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive))
+                onlyPragmas = false;
             int stepped;
             while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
             }
             if (stepped == SQLITE_DONE) {
+                ++count;
                 next = tail;
                 continue;
             }
             failure = sqliteErrorText(handle, "Unable to fetch row");
         }
-        // SQLite leaves the tail where it stopped reading, also on failure.
-        if (!tail || tail < start || tail > end)
-            tail = end;
         // A lone statement keeps the plain message; in a script the user
-        // learns which statement failed.
-        if (count == 1 && QByteArray(tail, end - tail).trimmed().isEmpty()) {
+        // learns which statement failed, and so he does of any statement
+        // the disk had no room for.
+        if (number == 1 && QByteArray(tail, end - tail).trimmed().isEmpty()
+            && (sqlite3_extended_errcode(handle) & 0xff) != SQLITE_FULL)
             error = failure;
-        } else {
-            const QString text = QString::fromUtf8(start, tail - start);
-            error = tx("Anweisung %1 („%2“) ist fehlgeschlagen; das Skript hat nichts geändert. %3")
-                        .arg(count)
-                        .arg(statementExcerpt(text), failure);
-        }
+        else
+            error = named(number, start, tail, failure);
+        return false;
+    }
+    if (opening > 0) {
+        // BEGIN without its COMMIT at the end: not the script's bounds.
+        const QByteArray text = openingText.toUtf8();
+        error = number == 1 ? refusal : named(opening, text.constData(), text.constData() + text.size(), refusal);
         return false;
     }
     if (count == 0) {
@@ -259,7 +363,7 @@ bool refillCsvTables(const QSqlDatabase& database, qint64& total, QString& error
             registrations.append({query.value(0).toString(), query.value(1).toString()});
         }
         if (query.lastError().isValid()) {
-            error = query.lastError().text();
+            error = databaseErrorText(query.lastError(), query.driver());
             return false;
         }
     }
@@ -318,7 +422,7 @@ bool refillCsvTables(const QSqlDatabase& database, qint64& total, QString& error
                               {entry.table}, error))
                 return false;
         } else if (query.lastError().isValid()) {
-            error = query.lastError().text();
+            error = databaseErrorText(query.lastError(), query.driver());
             return false;
         }
         query.finish();
@@ -382,7 +486,7 @@ bool insertCsvRows(const QSqlDatabase& database, const CsvTable& csv, const QStr
 
     QSqlQuery insert(database);
     if (!insert.prepare(sql)) {
-        error = insert.lastError().text();
+        error = databaseErrorText(insert.lastError(), insert.driver());
         return false;
     }
     // A null QString would be bound as SQL NULL; empty values stay text.
@@ -393,7 +497,7 @@ bool insertCsvRows(const QSqlDatabase& database, const CsvTable& csv, const QStr
             insert.bindValue(int(i), value.isNull() ? emptyText : value);
         }
         if (!insert.exec()) {
-            error = insert.lastError().text();
+            error = databaseErrorText(insert.lastError(), insert.driver());
             return false;
         }
     }
@@ -499,7 +603,7 @@ bool dropSqliteTable(const QString& sqlitePath, const QString& table, QString& e
                           {table}, error))
             return false;
         if (!query.next()) {
-            error = query.lastError().isValid() ? query.lastError().text()
+            error = query.lastError().isValid() ? databaseErrorText(query.lastError(), query.driver())
                                                 : tx("Die Tabelle „%1“ gibt es in dieser Datenbank nicht.").arg(table);
             return false;
         }
@@ -524,7 +628,11 @@ bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString
         return false;
     }
     int count = 0;
-    const bool ok = changeInTransaction(sqlitePath, error, [&](const QSqlDatabase& database, QSqlQuery& query) {
+    const auto before = [&](const QSqlDatabase& database) {
+        if (sqlite3* handle = sqliteConnection(database))
+            applyLeadingForeignKeyPragmas(handle, sql);
+    };
+    const bool ok = changeInTransaction(sqlitePath, error, before, [&](const QSqlDatabase& database, QSqlQuery& query) {
         if (sqlite3* handle = sqliteConnection(database))
             return runSqliteScript(handle, sql, count, error);
         // Without the driver's library, Qt runs one statement at a time.

@@ -4,23 +4,32 @@
 // statements) or costs too much (the bulk insert). The driver's handle is
 // used only when its plugin runs on the very shared library this module is
 // linked with; a Qt build with a copy of SQLite of its own gets no handle,
-// and the callers go through Qt.
+// and the callers go through Qt. PostgreSQL's client library, loaded by its
+// driver's plugin, is asked the one thing Qt does not tell: a column's type.
 
 #include <sqlite3.h>
 
 #include <QStringList>
 
 class QSqlDatabase;
+class QSqlDriver;
 class QSqlQuery;
 
 namespace marvolect {
 
 // The connection behind an open QSQLITE database, or null.
 sqlite3* sqliteConnection(const QSqlDatabase& database);
+sqlite3* sqliteConnection(const QSqlDriver* driver);
 
 // The column names of an executed query as the database gives them. Qt's
 // SQLite driver drops every double quote from a name; SQLite's own names
 // keep them. Other drivers' names come as Qt reports them.
 QStringList resultColumnNames(const QSqlQuery& query);
+
+// For each column of an executed query, whether it holds a moment with its
+// offset (PostgreSQL's timestamptz). Qt's PostgreSQL driver reads these as
+// UTC like the moments without one; the column type comes from libpq, which
+// the driver's plugin has loaded. All false for other drivers.
+QList<bool> resultColumnsWithOffset(const QSqlQuery& query);
 
 } // namespace marvolect

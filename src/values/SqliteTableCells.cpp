@@ -26,12 +26,12 @@ bool sqliteRowIdAlias(const QSqlDatabase& database, const QString& table, QStrin
 {
     QSqlQuery query(database);
     if (!query.prepare(QStringLiteral("SELECT type, wr FROM pragma_table_list WHERE schema = 'main' AND name = ?"))) {
-        error = query.lastError().text();
+        error = databaseErrorText(query.lastError(), query.driver());
         return false;
     }
     query.addBindValue(table);
     if (!query.exec()) {
-        error = query.lastError().text();
+        error = databaseErrorText(query.lastError(), query.driver());
         return false;
     }
     if (!query.next()) {

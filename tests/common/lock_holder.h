@@ -2,7 +2,8 @@
 // A second process that holds the lock of a global variable file: the test
 // program started again with "--hold-lock PATH". A test's main answers that
 // call with holdLockMain before anything else. While it holds the lock it
-// answers "write VALUE" lines with "ok" or the write's error.
+// answers "write VALUE" lines with "ok" or the write's error, and "read"
+// lines with "value VALUE" or the read's error.
 
 #include "values/GlobalVariables.h"
 
@@ -49,9 +50,12 @@ public:
     }
     QString answer() const { return m_answer; }
     // "ok" or the error of writing `value` through the held lock.
-    QString write(const QString& value)
+    QString write(const QString& value) { return ask("write " + value.toUtf8()); }
+    // "value " and the value read through the held lock, or the read's error.
+    QString read() { return ask("read"); }
+    QString ask(const QByteArray& line)
     {
-        m_process.write("write " + value.toUtf8() + '\n');
+        m_process.write(line + '\n');
         while (!m_process.canReadLine()) {
             if (!m_process.waitForReadyRead(30000))
                 return QStringLiteral("<no answer>");
@@ -99,6 +103,12 @@ inline int holdLockMain(int argc, char** argv)
     std::fflush(stdout);
     char line[256];
     while (std::fgets(line, sizeof line, stdin)) {
+        if (std::strncmp(line, "read", 4) == 0) {
+            QString value;
+            std::fprintf(stdout, "%s\n", qPrintable(lock.read(value, error) ? QStringLiteral("value ") + value : error));
+            std::fflush(stdout);
+            continue;
+        }
         if (std::strncmp(line, "write ", 6) != 0)
             continue;
         const QString value = QString::fromUtf8(line + 6).trimmed();

@@ -192,28 +192,37 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("tabs");
+        QTest::addColumn<QString>("focus"); // the first control of the first page
         QTest::newRow("text") << 0 << "Texteinstellungen"
-                              << QStringList{"Darstellung", "Textinhalt", "Datenquelle", "Formatierung", "Erweitert"};
+                              << QStringList{"Darstellung", "Textinhalt", "Datenquelle", "Formatierung", "Erweitert"}
+                              << "objectDialogFont";
         QTest::newRow("barcode") << 1 << "Barcode-Einstellungen"
-                                 << QStringList{"Barcode", "Datenquelle", "Formatierung", "Erweitert"};
+                                 << QStringList{"Barcode", "Datenquelle", "Formatierung", "Erweitert"}
+                                 << "objectDialogChoice_barcodeType";
         QTest::newRow("graphic") << 2 << "Grafikeinstellungen"
-                                 << QStringList{"Einstellungen", "Formatierung", "Erweitert"};
-        QTest::newRow("shape") << 3 << "Rahmen, Linie und Oval" << QStringList{"Einstellungen", "Erweitert"};
-        QTest::newRow("frame") << 4 << "Formatierungsrahmen" << QStringList{"Einstellungen", "Erweitert"};
+                                 << QStringList{"Einstellungen", "Formatierung", "Erweitert"} << "objectDialogImagePath";
+        QTest::newRow("shape") << 3 << "Rahmen, Linie und Oval" << QStringList{"Einstellungen", "Erweitert"}
+                               << "objectDialogShapeType0";
+        QTest::newRow("frame") << 4 << "Formatierungsrahmen" << QStringList{"Einstellungen", "Erweitert"}
+                               << "objectDialogField_x";
     }
 
-    // Each kind opens with its panes; OK without an edit adds no step.
+    // Each kind opens with its panes, the keyboard in the first control;
+    // OK without an edit adds no step.
     void tabsByKind()
     {
         QFETCH(int, index);
         QFETCH(QString, title);
         QFETCH(QStringList, tabs);
+        QFETCH(QString, focus);
         DialogHarness harness;
         QObject* dialog = openFor(harness, everyKind(), index);
         QVERIFY(dialog);
         QCOMPARE(tabTitles(harness), tabs);
         QVERIFY2(dialog->property("title").toString().startsWith(title), qPrintable(dialog->property("title").toString()));
         QVERIFY(harness.control(QStringLiteral("objectDialogField_x")));
+        QTRY_VERIFY2(harness.control(focus)->hasActiveFocus(),
+                     qPrintable(QDebug::toString(harness.window()->activeFocusItem())));
         lookAtAllTabs(harness, QString::fromLatin1(QTest::currentDataTag()));
 
         QVERIFY(harness.click(QStringLiteral("objectDialogOk")));
@@ -594,6 +603,42 @@ private slots:
         QVERIFY(!harness.view()->document().objects.at(0).condition);
         QCOMPARE(harness.view()->document().objects.at(0).dataMode, 0);
         QVERIFY(!harness.view()->canUndo());
+    }
+
+    // "Von" and "Anzahl" of a copy row take typed numbers as every number
+    // field does: typed over, shown whole, and stored with OK.
+    void copyRowsTakeTypedNumbers()
+    {
+        DialogHarness harness;
+        QString source(32800, u'x');
+        source.replace(32766, 3, QStringLiteral("ABC"));
+        const EtkDocument document = withObjects({numbered(text(QStringLiteral("Hallo"), 5, 5, 40, 8, 0), 1),
+                                                  numbered(text(source, 5, 20, 40, 8, 0), 2)});
+        QObject* dialog = openFor(harness, document, 0);
+        QVERIFY(dialog);
+        QVERIFY(harness.click(QStringLiteral("objectDialogTab_source")));
+        QVERIFY(harness.click(QStringLiteral("dataMode4")));
+        stepCombo(harness, QStringLiteral("copySource1"), 1);
+        for (const auto& [name, digits] : {std::pair{"copyFrom1", "32767"}, std::pair{"copyCount1", "3"}}) {
+            QVERIFY(harness.reveal(QLatin1String(name)));
+            QQuickItem* box = harness.control(QLatin1String(name));
+            QVERIFY(box && box->isEnabled());
+            QQuickItem* field = box->inherits("QQuickSpinBox") ? box->property("contentItem").value<QQuickItem*>() : box;
+            QTest::mouseDClick(harness.window(), Qt::LeftButton, Qt::NoModifier,
+                               DialogHarness::sceneRect(field).center().toPoint());
+            for (const char c : QByteArray(digits))
+                QTest::keyClick(harness.window(), c);
+            QCOMPARE(field->property("text").toString(), QLatin1String(digits));
+            const double room = field->width() - field->property("leftPadding").toReal()
+                - field->property("rightPadding").toReal();
+            QVERIFY2(field->property("contentWidth").toReal() <= room, name);
+        }
+        harness.saveForLooking("object-copy-rows.png");
+        QVERIFY(harness.click(QStringLiteral("objectDialogOk")));
+        QTRY_VERIFY2(!dialog->property("visible").toBool(), qPrintable(error(harness)));
+        const EtkObject& copying = harness.view()->document().objects.at(0);
+        QCOMPARE(copying.copyFields.at(1), (EtkCopyField{'T', 2, 32767, 3}));
+        QCOMPARE(copying.text, QStringLiteral("ABC"));
     }
 
     // The note on the fit limits shows only where they act: a text fitted

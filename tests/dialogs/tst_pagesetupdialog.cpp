@@ -7,10 +7,12 @@
 #include "helpers_dialogs.h"
 
 #include "../print/cups_fixtures.h"
+#include "../shell/helpers_mainwindow.h"
 #include "language/Translation.h"
 #include "print/PrinterSettings.h"
 
 #include <QBuffer>
+#include <QLineEdit>
 #include <QSignalSpy>
 
 using namespace marvolect;
@@ -80,6 +82,21 @@ class TestPageSetupDialog : public QObject
         harness.saveForLooking(qPrintable(QLatin1String(name) + QStringLiteral("-en.png")));
         applyProgramLanguage(QStringLiteral("de"));
         harness.engine().retranslate();
+    }
+
+    // Whether a visible text of the window (a tool tip's too) reads `text`.
+    static bool shownText(DialogHarness& harness, const QString& text)
+    {
+        QList<QQuickItem*> pending{harness.window()->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem* item = pending.takeFirst();
+            if (!item->isVisible())
+                continue;
+            if (item->inherits("QQuickText") && item->property("text").toString() == text)
+                return true;
+            pending.append(item->childItems());
+        }
+        return false;
     }
 
     static QVariantMap allValues(QObject* dialog)
@@ -195,7 +212,19 @@ private slots:
         document.background = pngBytes();
         QObject* dialog = openDialog(harness, document);
         QVERIFY(dialog);
-        QVERIFY(!harness.control(QStringLiteral("tabDatabase"))->isEnabled());
+        QQuickItem* databaseTab = harness.control(QStringLiteral("tabDatabase"));
+        QVERIFY(!databaseTab->isEnabled());
+        // It is greyed beside the tabs that are not open, and says why.
+        const auto textColour = [](QQuickItem* tab) {
+            return tab->property("contentItem").value<QQuickItem*>()->property("color").value<QColor>();
+        };
+        QVERIFY(textColour(databaseTab) != textColour(harness.control(QStringLiteral("tabLinks"))));
+        QTest::mouseMove(harness.window(), DialogHarness::sceneRect(databaseTab).center().toPoint());
+        const QString reason = tx("Erst verfügbar, wenn das Etikett eine Datenbankverbindung hat (Datenbank › Verbindung "
+                                  "definieren…).");
+        QTRY_VERIFY(shownText(harness, reason));
+        harness.saveForLooking("pagesetup-database-tab.png");
+        QTest::mouseMove(harness.window(), QPoint(2, 2));
         QVariantMap values = allValues(dialog);
         QVERIFY(!values.contains(QStringLiteral("databasePrintMode")));
         QVERIFY(!values.contains(QStringLiteral("quantityField")));
@@ -423,6 +452,23 @@ private slots:
         QVERIFY(message);
         QCOMPARE(message->property("text").toString(), tx("Formatvorlage gespeichert."));
         QVERIFY(message->property("color").value<QColor>() != QColor(QStringLiteral("#9e242b")));
+
+        // "Vorlage speichern…" proposes the template's name beside the label
+        // and writes the file chosen there.
+        QVERIFY(harness.click(QStringLiteral("saveTemplateFile")));
+        QFileDialog* chooser = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (chooser = shownFileDialog()) != nullptr; }));
+        auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QCOMPARE(name->text(), QStringLiteral("standard.frm"));
+        QCOMPARE(QDir(chooser->directory()).canonicalPath(), QDir(harness.folder()).canonicalPath());
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_VERIFY(!shownFileDialog());
+        const QString file = harness.path(QStringLiteral("standard.frm"));
+        QTRY_VERIFY(QFileInfo::exists(file));
+        QCOMPARE(harness.view()->loadFormatTemplate(QUrl::fromLocalFile(file)).value(QStringLiteral("labelWidth")).toDouble(),
+                 80.0);
     }
 
     // The "Druck" tab shows the driver features of the default printer

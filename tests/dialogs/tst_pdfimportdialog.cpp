@@ -41,6 +41,32 @@ private slots:
                  tx("PDF-Seite"));
     }
 
+    // Pages the file holds beyond those offered are named with the reason,
+    // and only while there are such pages.
+    void laterPagesNamed()
+    {
+        DialogHarness harness;
+        QObject* dialog = harness.create(QStringLiteral("PdfImportDialog"));
+        QVERIFY(dialog);
+        const QString later = tx("Ab Seite %1 kann dieses PDF nicht importiert werden: Die Seite enthält mehr als "
+                                 "10.000 Anmerkungen (Kommentare, Formularfelder, Links).")
+                                  .arg(2);
+        DialogHarness::call(dialog, "load", {source, 1});
+        dialog->setProperty("laterPages", later);
+        QVERIFY(harness.open(dialog));
+        QQuickItem* note = harness.control(QStringLiteral("pdfImportLaterPages"));
+        QVERIFY(note);
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->property("text").toString(), later);
+        harness.saveForLooking("pdfimportdialog-later-pages.png");
+        QVERIFY(harness.click(QStringLiteral("pdfImportCancel")));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+
+        DialogHarness::call(dialog, "load", {source, 3});
+        QVERIFY(harness.open(dialog));
+        QVERIFY(!note->isVisible());
+    }
+
     void importPageThreeAsObjects()
     {
         DialogHarness harness;

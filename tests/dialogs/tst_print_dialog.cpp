@@ -6,6 +6,7 @@
 
 #include "../print/cups_fixtures.h"
 #include "helpers_dialogs.h"
+#include "../shell/helpers_mainwindow.h"
 #include "../editor/database_fixtures.h"
 
 #include "../editor/database_fixtures.h"
@@ -16,6 +17,7 @@
 #include "print/PrinterSettings.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtQuickTest/quicktest.h>
 
@@ -222,14 +224,19 @@ private slots:
     }
 
     // On a database label the records choice is in view without scrolling,
-    // and a print with records ticks it again for the next print of the label.
-    void recordsChoiceIsSeenAndKept()
+    // and right after it the label's print inputs, the first one ready for
+    // typing. A print with records ticks the choice again for the next
+    // print of the label.
+    void recordsChoiceAndInputsAreSeen()
     {
         QTemporaryDir folder;
         const QString database = sqliteFromCsv(folder, QStringLiteral("namen.db"), QStringLiteral("Namen"), numberedCsv(3));
         QVERIFY(!database.isEmpty());
         EtkDocument label = sqliteLabel(database, QStringLiteral("SELECT Name FROM Namen"));
         label.printerName = QStringLiteral("thermal");
+        label.objects += {input(QStringLiteral("GTIN"), QStringLiteral("04012345678901"), 15),
+                          input(QStringLiteral("MHD"), QStringLiteral("311226"), 25),
+                          input(QStringLiteral("Charge"), QStringLiteral("A1"), 35)};
         DialogHarness harness;
         QObject* dialog = openDialog(harness, label);
         QVERIFY(dialog);
@@ -238,8 +245,16 @@ private slots:
         QVERIFY(!records->property("checked").toBool());
         QQuickItem* flick = enclosingFlickable(records);
         QVERIFY(flick);
+        QTRY_VERIFY(focused(harness, QStringLiteral("printInput:GTIN")));
         QVERIFY(QQuickTest::qWaitForPolish(harness.window()));
-        QVERIFY(DialogHarness::sceneRect(flick).contains(DialogHarness::sceneRect(records)));
+        for (const char* name : {"printRecords", "printInput:GTIN", "printInput:MHD", "printInput:Charge"})
+            QVERIFY2(DialogHarness::sceneRect(flick).contains(DialogHarness::sceneRect(harness.control(QLatin1String(name)))),
+                     name);
+        harness.saveForLooking("print-dialog-inputs.png");
+        // Typing goes there, over the stored value.
+        for (const char c : QByteArray("04000000000017"))
+            QTest::keyClick(harness.window(), c);
+        QCOMPARE(shown(harness, "printInput:GTIN"), QStringLiteral("04000000000017"));
         QVERIFY(harness.click("printRecords"));
         QVERIFY(records->property("checked").toBool());
 
@@ -638,6 +653,59 @@ private slots:
         QCOMPARE(dialog->property("inputError").toString(), QString());
     }
 
+    // Printed from the dialog, values are what the data holds: prices of a
+    // REAL column through their mask and a best-before date counted from
+    // the day of printing, whatever day the label stored.
+    void valuesOfTheDay()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+        QTemporaryDir folder;
+        const QString database = folder.filePath(QStringLiteral("preise.db"));
+        QVERIFY(sqliteWith(database, {QStringLiteral("CREATE TABLE preise (nr INTEGER, preis REAL)"),
+                                      QStringLiteral("INSERT INTO preise VALUES (1, 2.5), (2, 1000.1)")}));
+        DialogHarness harness;
+        EtkDocument document = page(80, 40);
+        EtkObject price = text(QString(), 5, 5, 70, 8, 1);
+        price.dataMode = 3;
+        price.databaseField = QStringLiteral("preis");
+        price.numberFormat = 6;
+        price.numberMask = QStringLiteral("#,##0.00 €");
+        EtkObject bestBefore = text(QStringLiteral("01.01.2000"), 5, 20, 70, 8, 1);
+        bestBefore.dataMode = 5;
+        bestBefore.dateFormat = EtkDateFormat{QStringLiteral("'MHD:' TT.MM.JJJJ"), 5, 0, 0};
+        document.objects = {price, bestBefore};
+        m_server.use();
+        QVERIFY(harness.openLabel(document));
+        QVERIFY(harness.view()->configureDatabase(database, QStringLiteral("SELECT * FROM preise ORDER BY nr"), true));
+        QObject* dialog = harness.create(QStringLiteral("PrintJobDialog"));
+        DialogHarness::call(dialog, "load", {true, false, QVariantList()});
+        QVERIFY(harness.open(dialog));
+        QVERIFY(harness.control("printRecords")->property("checked").toBool());
+
+        const QString pdf = harness.path(QStringLiteral("Preise.pdf"));
+        const QDate before = QDate::currentDate();
+        auto* task = qobject_cast<LabelPrintTask*>(
+            harness.view()->startPrintPdf(QUrl::fromLocalFile(pdf), DialogHarness::call(dialog, "options").toMap()));
+        QVERIFY(task);
+        const std::unique_ptr<LabelPrintTask> owned(task);
+        QSignalSpy finished(task, &LabelPrintTask::finished);
+        QVERIFY(!task->running() || finished.wait(60000));
+        QVERIFY2(task->succeeded(), qPrintable(task->message()));
+        const QDate after = QDate::currentDate();
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(reader.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(reader.readAllStandardOutput());
+        const auto bestBeforeOn = [](const QDate& day) {
+            return QStringLiteral("MHD: ") + day.addDays(5).toString(QStringLiteral("dd.MM.yyyy"));
+        };
+        QVERIFY2(printed.contains(QStringLiteral("2,50 €")) && printed.contains(QStringLiteral("1.000,10 €")),
+                 qPrintable(printed));
+        QVERIFY2(printed.count(bestBeforeOn(before)) == 2 || printed.count(bestBeforeOn(after)) == 2,
+                 qPrintable(printed));
+    }
+
     // A bound field the loaded query lacks is named in the records group.
     void missingFieldNamed()
     {
@@ -664,6 +732,24 @@ private slots:
         DialogHarness::call(dialog, "scrollTo", {QVariant::fromValue<QObject*>(note)});
         QVERIFY(QQuickTest::qWaitForPolish(harness.window()));
         harness.saveForLooking("print-dialog-missing-field.png");
+    }
+
+    // A print over the label limit is refused before the PDF file is asked for.
+    void oversizedPrintRefusedBeforeTheFileChooser()
+    {
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, sheet(false));
+        QVERIFY(dialog);
+        // Without inputs Return prints.
+        QTRY_VERIFY(focused(harness, QStringLiteral("printStart")));
+        QVERIFY(harness.type("quantity", QStringLiteral("10000")));
+        QVERIFY(harness.type("sets", QStringLiteral("2")));
+        SaveDialogAnswer answer(QString(), true);
+        QVERIFY(harness.click("printPdf"));
+        QVERIFY(!answer.seen);
+        QVERIFY(dialog->property("opened").toBool());
+        QCOMPARE(shown(harness, "printError"), tx("Der Druckauftrag umfasst mehr als %1 Etiketten.").arg(10000));
+        QVERIFY(!harness.view()->printing());
     }
 
     void valuesFileWithoutMatch()

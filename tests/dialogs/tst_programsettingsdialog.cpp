@@ -4,10 +4,15 @@
 
 #include "helpers_dialogs.h"
 
+#include "../editor/preferences_fixtures.h"
+
 #include "language/Translation.h"
 
 #include <QQuickItem>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtQuickTest/quicktest.h>
 
 using namespace marvolect;
@@ -127,6 +132,42 @@ private slots:
         QCOMPARE(display.at(0).at(0).toMap(), kDisplay);
         QVERIFY(h.view()->programPreferences().value("editingLocked").toBool());
         verifyNothingShows(h, dialog, {"abc", "abcd"});
+    }
+
+    // The dialog opens ready for the password: typed blind and confirmed
+    // with Return, it unlocks. A costly stored key takes a while to derive:
+    // meanwhile the dialog shows it is busy, its buttons disabled.
+    void typedPasswordUnlocksWithABusySign()
+    {
+        DialogHarness h;
+        storePasswordEntry(pbkdf2Entry(kPassword, 100000));
+        QObject* dialog = openDialog(h);
+        QVERIFY(dialog);
+        QTRY_VERIFY(h.control("currentPassword")->hasActiveFocus());
+        for (const char c : kPassword.toLatin1())
+            QTest::keyClick(h.window(), c);
+        bool busySeen = false;
+        bool enabledWhileBusy = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (!QGuiApplication::overrideCursor())
+                return;
+            QQuickItem* busy = h.control("settingsBusy");
+            if (!busy)
+                return;
+            busySeen = true;
+            for (const char* name : {"unlockSettings", "currentPassword", "settingsCancel"})
+                enabledWhileBusy = enabledWhileBusy || h.control(QLatin1String(name))->isEnabled();
+            h.saveForLooking("program-settings-busy.png");
+        });
+        poll.start(10);
+        h.key(Qt::Key_Return);
+        poll.stop();
+        QVERIFY(busySeen);
+        QVERIFY(!enabledWhileBusy);
+        QVERIFY(h.control("settingsTabs"));
+        QVERIFY(!h.control("settingsBusy"));
+        QVERIFY(h.control("settingsCancel")->isEnabled());
     }
 
     void wrongPasswordKeepsThePagesClosed()

@@ -11,6 +11,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
+
 using namespace marvolect;
 
 class BusyWorkTest : public QObject
@@ -42,6 +45,33 @@ private slots:
         // Small work runs in place.
         runWhileBusy(kBusyWorkBytes - 1, [&] { onWorker = QThread::currentThread() != qApp->thread(); });
         QVERIFY(!onWorker);
+    }
+
+    // A cancel ends the wait at once, also while the work sits in a call
+    // that does not look at the cancel; the work ends on its own later.
+    void cancelDoesNotWaitForTheWork()
+    {
+        const auto release = std::make_shared<std::atomic_bool>(false);
+        const auto ended = std::make_shared<std::atomic_bool>(false);
+        bool cancelled = false;
+        QTimer::singleShot(50, [] { cancelBusyWork(); });
+        const bool ranToItsEnd = runWhileBusy(
+            kBusyWorkBytes,
+            [release, ended] {
+                while (!*release)
+                    QThread::msleep(5);
+                *ended = true;
+            },
+            [&] { cancelled = true; });
+        QVERIFY(!ranToItsEnd);
+        QVERIFY(cancelled);
+        QVERIFY(!*ended);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        *release = true;
+        QTRY_VERIFY(*ended);
+
+        // Work not cancelled runs to its end.
+        QVERIFY(runWhileBusy(kBusyWorkBytes, [] {}, [] {}));
     }
 };
 

@@ -187,6 +187,14 @@ private slots:
         // Mode 5: today's date in the chosen format.
         QVERIFY(view->applyVariableSettings({{"mode", 5}, {"dateMode", 1}, {"dateOffset", 3}}));
         QCOMPARE(view->document().objects.at(1).text, labelDateValue(1, 3, QDateTime::currentDateTime()));
+        // A free mask replaces the format, in the stored text too; the view
+        // shows the day it draws, whatever the stored text says.
+        const QVariantMap bestBefore{{"mask", "'MHD:' TT.MM.JJJJ"}, {"days", 5}};
+        QVERIFY(view->applyVariableSettings({{"mode", 5}, {"dateMode", 0}, {"dateFormat", bestBefore}}));
+        const QString inFiveDays = "MHD: " + QDate::currentDate().addDays(5).toString("dd.MM.yyyy");
+        QCOMPARE(view->document().objects.at(1).text, inFiveDays);
+        QVERIFY(commitEdit(*view, [](EtkDocument& d) { d.objects[1].text = QStringLiteral("01.01.2000"); }, {1}));
+        QCOMPARE(view->resolvedForEditor(view->document()).objects.at(1).text, inFiveDays);
 
         // Mode 6: the whole other field.
         QVERIFY(view->applyVariableSettings({{"mode", 6}, {"wholeSource", "B:1"}}));

@@ -1,6 +1,7 @@
 // The label's connection to real servers: the password prompt and a typed
 // password that never shows in the settings map or the status (PostgreSQL),
-// a table's default query of the MySQL kind (MariaDB), and an ODBC data source.
+// a table's default query of the MySQL kind (MariaDB), its moments and
+// decimals in the preview and the record list, and an ODBC data source.
 
 #include "../values/database_server_fixtures.h"
 #include "database_fixtures.h"
@@ -181,6 +182,23 @@ private slots:
         QCOMPARE(view->databaseColumns(), (QStringList{"nr", "name"}));
         QCOMPARE(view->databaseRecordCount(), 3);
         QCOMPARE(view->databaseRecordOrder(QStringLiteral("name")), (QVariantList{3, 2, 1}));
+    }
+
+    // The query preview and the record list show a server's moment and
+    // decimal as the server does, without a zone the column does not hold.
+    void serverValuesInPreviewAndRecords()
+    {
+        auto view = viewWith(page());
+        const QVariantMap options{{"driver", "MySQL"}, {"server", "127.0.0.1"}, {"port", mariadb.port},
+                                  {"user", mariadb.user}, {"password", mariadb.password}};
+        const QString query = QStringLiteral("SELECT nr, CAST('2024-02-29 13:45:00' AS DATETIME) AS stempel, "
+                                             "CAST(1.5 AS DECIMAL(10,2)) AS preis FROM artikel ORDER BY nr");
+        const QVariantMap preview = view->previewDatabase(mariadb.database, query, options);
+        QVERIFY2(!preview.contains("error"), qPrintable(preview.value("error").toString()));
+        QCOMPARE(preview.value("rows").toList().first().toStringList(),
+                 (QStringList{"1", "2024-02-29 13:45:00", "1.50"}));
+        QVERIFY2(view->configureDatabase(mariadb.database, query, true, options), qPrintable(view->status()));
+        QCOMPARE(view->databaseRecordValues(2, {"stempel", "preis"}), (QStringList{"2024-02-29 13:45:00", "1.50"}));
     }
 
     void odbcDataSource()

@@ -127,6 +127,19 @@ private slots:
         QVERIFY(writeFile(dir.filePath(QStringLiteral("drei.pdf")), threePages()));
         QCOMPARE(countPages(view, url(QStringLiteral("drei.pdf"))), 3);
         QCOMPARE(view.status(), QStringLiteral("vorher"));
+        // Pages that cannot be imported are named with the count.
+        QList<testing::PdfPage> crowded(3);
+        for (int i = 0; i < 10'001; ++i)
+            crowded[2].annots.append("/Subtype /Square /Rect [0 0 5 5]");
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("voll.pdf")), pdfDocument(crowded)));
+        QSignalSpy later(&view, &LabelView::pdfPagesCounted);
+        QCOMPARE(countPages(view, url(QStringLiteral("voll.pdf"))), 2);
+        QVERIFY2(later.first().at(2).toString().startsWith(tx("Ab Seite %1 kann dieses PDF nicht importiert werden: Die "
+                                                              "Seite enthält mehr als 10.000 Anmerkungen (Kommentare, "
+                                                              "Formularfelder, Links).")
+                                                               .arg(3)),
+                 qPrintable(later.first().at(2).toString()));
+        QCOMPARE(view.status(), QStringLiteral("vorher"));
         // Asked twice at once, only the later request is answered.
         QSignalSpy counted(&view, &LabelView::pdfPagesCounted);
         view.countPdfPages(url(QStringLiteral("fehlt.pdf")));

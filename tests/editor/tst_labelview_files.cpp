@@ -10,6 +10,8 @@
 #include "document/EtkFile.h"
 #include "language/Translation.h"
 #include "print/PrinterSettings.h"
+#include "render/LabelImage.h"
+#include "pdf_page.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -138,6 +140,49 @@ private slots:
         QVERIFY(!view.canUndo());
         QVERIFY(!view.canRedo());
         QVERIFY(!view.dirty());
+    }
+
+    // A label of photos shows at once and its pictures follow, decoded once
+    // by a worker at the window's size (never whole); what the view writes
+    // before they follow shows them all the same.
+    void photosFollowTheLabel()
+    {
+        QTemporaryDir dir;
+        const auto photoLabel = [&dir](const QString& name, const QColor& colour) {
+            QImage photo(2600, 2000, QImage::Format_RGB32);
+            photo.fill(colour);
+            EtkObject picture = box(ObjectKind::Graphic, 10, 10, 26, 20);
+            picture.imageData = encoded(photo, "PNG");
+            EtkDocument document = page();
+            document.objects = {picture};
+            const QString path = dir.filePath(name);
+            return writeLabel(path, document) ? QUrl::fromLocalFile(path) : QUrl();
+        };
+        const QColor green(0, 160, 0);
+        const QUrl first = photoLabel(QStringLiteral("gruen.etk"), green);
+        LabelView view;
+        view.setSize(QSizeF(532, 332));
+        const qint64 before = labelPicturesDecoded();
+        QVERIFY2(view.openDocument(first), qPrintable(view.status()));
+        const QPoint centre = view.pageTransform().map(QPointF(23, 20)).toPoint();
+        const QImage pending = painted(view);
+        saveForLooking(pending, "photo-pending.png");
+        QVERIFY(!near(pending.pixelColor(centre), green));
+        QTRY_VERIFY(near(painted(view).pixelColor(centre), green));
+        saveForLooking(painted(view), "photo-shown.png");
+        QCOMPARE(labelPicturesDecoded() - before, 1);
+        const std::optional<QImage> shown = decodedLabelPicture(view.document().objects.first(), 200 / 25.4);
+        QVERIFY(shown);
+        QCOMPARE(shown->size(), QSize(205, 158)); // 26 x 20 mm at 200 dpi
+
+        const QColor blue(0, 0, 200);
+        QVERIFY(view.openDocument(photoLabel(QStringLiteral("blau.etk"), blue)));
+        const QString pdf = dir.filePath(QStringLiteral("blau.pdf"));
+        QVERIFY2(view.exportPdf(QUrl::fromLocalFile(pdf)), qPrintable(view.status()));
+        QString error;
+        const QImage exported = renderedPdfPage(pdf, 1, 25.4, error);
+        QVERIFY2(!exported.isNull(), qPrintable(error));
+        QVERIFY(near(exported.pixelColor(23, 20), blue));
     }
 
     void openFailuresKeepTheLabel_data()

@@ -103,8 +103,12 @@ private slots:
         QTest::newRow("defaults") << QVariantMap() << QString() << defaults;
         QTest::newRow("all numbers")
             << QVariantMap{{"quantity", 5}, {"firstRecord", 2}, {"recordCount", 0}, {"rotation", 270},
-                           {"startSlot", 9801}, {"copiesPerLabel", "3"}, {"labelSets", 10000.0}}
-            << QString() << QList<int>{5, 2, 0, 270, 9801, 3, 10000};
+                           {"startSlot", 9801}, {"copiesPerLabel", "3"}, {"labelSets", 666.0}}
+            << QString() << QList<int>{5, 2, 0, 270, 9801, 3, 666};
+        // Counted before anything is prepared: quantity × copies × sets.
+        QTest::newRow("over the label limit")
+            << QVariantMap{{"quantity", 10000}, {"labelSets", 2}}
+            << QStringLiteral("Der Druckauftrag umfasst mehr als 10000 Etiketten.") << defaults;
         QTest::newRow("rotation 45") << QVariantMap{{"rotation", 45}} << kNumbersInvalid << defaults;
         QTest::newRow("start slot 9802") << QVariantMap{{"startSlot", 9802}} << kNumbersInvalid << defaults;
         QTest::newRow("quantity 0") << QVariantMap{{"quantity", 0}} << kNumbersInvalid << defaults;

@@ -116,6 +116,49 @@ private slots:
         QCOMPARE(view->status(), QStringLiteral("Die SQLite-Sperrwartezeit muss zwischen 0 und 30.000 ms liegen."));
     }
 
+    // Failures of the file itself are told in the user's words, naming the
+    // file (and the statement the disk had no room for): a damaged file, a
+    // file that is no database, a full disk (here the file's page limit,
+    // which SQLite reports as a full disk as well).
+    void fileFailuresInTheUsersWords()
+    {
+        auto view = viewWith(page());
+        const QUrl damaged = databaseWith({QStringLiteral("CREATE TABLE t (a TEXT)"),
+                                           QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                          "WHERE i < 300) INSERT INTO t SELECT hex(zeroblob(250)) FROM n")});
+        {
+            QFile bytes(damaged.toLocalFile());
+            QVERIFY(bytes.open(QIODevice::ReadWrite));
+            QVERIFY(bytes.size() > 20 * 4096);
+            QVERIFY(bytes.seek(10 * 4096));
+            QVERIFY(bytes.write(QByteArray(4096, '\xa5')) == 4096);
+        }
+        QCOMPARE(view->sqliteTableContent(damaged, QStringLiteral("t")).value("error").toString(),
+                 "Die Datensätze konnten nicht gelesen werden. Die SQLite-Datei „" + damaged.toLocalFile()
+                     + "“ ist beschädigt. Bitte eine Sicherung der Datei verwenden.");
+        QCOMPARE(view->previewDatabase(damaged.toLocalFile(), QStringLiteral("SELECT * FROM t")).value("error").toString(),
+                 "Die Datensätze konnten nicht gelesen werden. Die SQLite-Datei „" + damaged.toLocalFile()
+                     + "“ ist beschädigt. Bitte eine Sicherung der Datei verwenden.");
+
+        const QUrl text = file(QStringLiteral("notiz.db"));
+        QVERIFY(writeBytes(text.toLocalFile(), QByteArray("Keine Datenbank, nur eine Notiz.\n").repeated(200)));
+        QVERIFY(view->sqliteTables(text.toLocalFile()).isEmpty());
+        QCOMPARE(view->status(), "Die SQLite-Tabellen konnten nicht gelesen werden. Die Datei „" + text.toLocalFile()
+                                     + "“ ist keine SQLite-Datenbank oder ist beschädigt.");
+        QVERIFY(view->error());
+
+        const QUrl full = databaseWith({QStringLiteral("CREATE TABLE t (a TEXT)")});
+        const QByteArray before = fileHash(full.toLocalFile());
+        QVERIFY(!view->executeDatabaseMaintenance(
+            full, QStringLiteral("PRAGMA max_page_count = 1;\nINSERT INTO t SELECT hex(zeroblob(5000));")));
+        QCOMPARE(view->status(), "Anweisung 2 („INSERT INTO t SELECT hex(zeroblob(5000));“) ist fehlgeschlagen; "
+                                 "das Skript hat nichts geändert. Die SQLite-Datei „" + full.toLocalFile()
+                                     + "“ kann nicht weiter wachsen: Der Datenträger ist voll oder die Datei hat ihre "
+                                       "Größengrenze erreicht.");
+        QVERIFY(view->error());
+        QCOMPARE(fileHash(full.toLocalFile()), before);
+    }
+
     void reloadingCsvTables()
     {
         auto server = viewWith(page());

@@ -163,6 +163,43 @@ private slots:
             QVERIFY((rectOf(after).bottomLeft() - rectOf(before).bottomLeft()).manhattanLength() < 1e-9);
     }
 
+    // A free-size date text the user drew 34 x 3 mm: choosing only its data
+    // source gives it the date, and its box follows that text as every
+    // free-size text's does; the status says why and how to keep the box.
+    // A text fitted into its box keeps it.
+    void dateSourceOnADrawnBox_data()
+    {
+        QTest::addColumn<int>("fitMode");
+        QTest::newRow("free size") << -1;
+        QTest::newRow("fitted") << 0;
+    }
+
+    void dateSourceOnADrawnBox()
+    {
+        QFETCH(int, fitMode);
+        EtkObject drawn = numbered(text("Text", 10, 10, 34, 3, fitMode), 1);
+        drawn.textHeightMm = 2.5;
+        const auto view = viewWith(withObjects({drawn}));
+        view->setSelection({0});
+        QVERIFY(view->applyObjectDialog({}, {{"mode", 5}, {"dateMode", 0}}, QUrl()));
+        const EtkObject& dated = view->document().objects.at(0);
+        QCOMPARE(dated.text.size(), 8); // TT.MM.JJ
+        const QString note = QStringLiteral("Das Textfeld hat freie Größe und folgt seinem neuen Inhalt; mit „In "
+                                            "Textfeld einpassen“ behält es seine Größe.");
+        if (fitMode >= 0) {
+            QCOMPARE(rectOf(dated), QRectF(10, 10, 34, 3));
+            QVERIFY2(!view->status().contains(note), qPrintable(view->status()));
+            return;
+        }
+        QVERIFY(rectOf(dated).width() < 34);
+        QCOMPARE(rectOf(dated).topLeft(), QPointF(10, 10));
+        QVERIFY2(view->status().contains(note), qPrintable(view->status()));
+        QVERIFY(!view->error());
+        // Typing a text into it is no surprise: no note.
+        QVERIFY(view->setObjectProperties({{"text", "Längerer Text"}}));
+        QVERIFY2(!view->status().contains(note), qPrintable(view->status()));
+    }
+
     void templates()
     {
         const auto view = viewWith(dialogLabel());

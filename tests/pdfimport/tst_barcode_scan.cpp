@@ -144,11 +144,13 @@ private slots:
         row("Data Matrix with ECI", 25, "Köln", 20, 71, 16, "DataMatrix", "Köln");
         row("DataBar", 33, "0400638133393", 40, 29, 4 | 8, "DataBar", "0104006381333931", "(01)04006381333931");
         row("MaxiCode", 42, "Vyx Maxi", 30, 57, 0, "MaxiCode", "Vyx Maxi");
-        row("DataBar Omni stacked", 37, "0400638133393", 25, 80, 4 | 8, "DataBar", "0104006381333931",
+        // Stacked DataBar comes as its one-row kind: the page's recognition
+        // tells the rows apart, along the symbol's own direction.
+        row("DataBar Omni stacked", 37, "0400638133393", 25, 29, 4 | 8, "DataBar", "0104006381333931",
             "(01)04006381333931");
         row("DataBar Expanded", 35, "(01)04006381333931(3103)000123", 60, 31, 4 | 8, "DataBarExpanded",
             "01040063813339313103000123", "(01)04006381333931(3103)000123");
-        row("DataBar Expanded stacked", 36, "(01)04006381333931(3103)000123", 40, 81, 4 | 8,
+        row("DataBar Expanded stacked", 36, "(01)04006381333931(3103)000123", 40, 31, 4 | 8,
             "DataBarExpanded", "01040063813339313103000123", "(01)04006381333931(3103)000123");
     }
     void records()

@@ -8,6 +8,11 @@
 #include "pdfimport/PdfContent.h"
 #include "testmain.h"
 
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <memory>
+
 using namespace marvolect;
 namespace fixture = marvolect::testing;
 
@@ -87,6 +92,37 @@ PdfPage extract(const QByteArray& bytes)
     return file.content(0);
 }
 
+// Lines of text written by cairo in DejaVu Sans 12 pt, each a string shown
+// from (x, y) on a 200 x 100 pt page: cairo puts characters of WinAnsi in
+// one subset of the font and all others in a second.
+struct CairoLine
+{
+    double x;
+    double y;
+    const char* utf8;
+};
+
+QByteArray cairoPdf(const QList<CairoLine>& lines)
+{
+    QByteArray out;
+    const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<QByteArray*>(closure)->append(reinterpret_cast<const char*>(data), qsizetype(length));
+        return CAIRO_STATUS_SUCCESS;
+    };
+    {
+        const std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
+            cairo_pdf_surface_create_for_stream(append, &out, 200, 100), cairo_surface_destroy);
+        const std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr(cairo_create(surface.get()), cairo_destroy);
+        cairo_select_font_face(cr.get(), "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr.get(), 12);
+        for (const CairoLine& line : lines) {
+            cairo_move_to(cr.get(), line.x, line.y);
+            cairo_show_text(cr.get(), line.utf8);
+        }
+    }
+    return out;
+}
+
 QStringList texts(const PdfPage& page)
 {
     QStringList out;
@@ -96,6 +132,8 @@ QStringList texts(const PdfPage& page)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(CairoLine)
 
 class TestPdfContent : public QObject
 {
@@ -163,6 +201,48 @@ private slots:
         const PdfPage result = extract(document(page));
         QCOMPARE(texts(result), expected);
         QCOMPARE(result.skipped, skipped);
+    }
+
+    // A line cairo writes in two subsets of one font is one text over the
+    // whole line; lines and words apart stay apart.
+    void cairoSubsets_data()
+    {
+        QTest::addColumn<QList<CairoLine>>("lines");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QList<double>>("widths");
+        // DejaVu Sans 12 pt: "Grüße €" is 48.23 pt wide, a space 3.81 pt,
+        // "Ωμέγα" 38.30 pt.
+        QTest::newRow("Latin first") << QList<CairoLine>{{20, 50, "Grüße € Ωμέγα"}}
+                                     << QStringList{QStringLiteral("Grüße € Ωμέγα")} << QList<double>{90.34};
+        QTest::newRow("Greek first") << QList<CairoLine>{{20, 50, "Ωμέγα Grüße €"}}
+                                     << QStringList{QStringLiteral("Ωμέγα Grüße €")} << QList<double>{90.34};
+        QTest::newRow("other lines") << QList<CairoLine>{{20, 50, "Grüße €"}, {20, 70, "Ωμέγα"}}
+                                     << QStringList{QStringLiteral("Grüße €"), QStringLiteral("Ωμέγα")}
+                                     << QList<double>{48.23, 38.30};
+        QTest::newRow("words far apart") << QList<CairoLine>{{20, 50, "Grüße €"}, {88.23, 50, "Ωμέγα"}}
+                                         << QStringList{QStringLiteral("Grüße €"), QStringLiteral("Ωμέγα")}
+                                         << QList<double>{48.23, 38.30};
+    }
+    void cairoSubsets()
+    {
+        QFETCH(QList<CairoLine>, lines);
+        QFETCH(QStringList, expected);
+        QFETCH(QList<double>, widths);
+        const QByteArray bytes = cairoPdf(lines);
+        QVERIFY(bytes.startsWith("%PDF"));
+        QVERIFY(bytes.contains("/Identity-H")); // the second subset
+        const PdfPage page = extract(bytes);
+        QCOMPARE(texts(page), expected);
+        QCOMPARE(page.skipped, 0);
+        for (size_t i = 0; i < page.texts.size(); ++i) {
+            const PdfText& run = page.texts[i];
+            QCOMPARE(run.fontFamily, QStringLiteral("DejaVu Sans"));
+            QCOMPARE(run.fontSize, 12.0);
+            QCOMPARE(run.angle, 0.0);
+            QVERIFY2(qAbs(run.x - lines[qsizetype(i)].x) < 0.5 && qAbs(run.width - widths[qsizetype(i)]) < 0.5 &&
+                         run.y < lines[qsizetype(i)].y - 8 && run.y + run.height > lines[qsizetype(i)].y,
+                     qPrintable(QStringLiteral("%1, %2: %3 x %4").arg(run.x).arg(run.y).arg(run.width).arg(run.height)));
+        }
     }
 
     void mergedRunBox()

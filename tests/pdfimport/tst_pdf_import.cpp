@@ -14,9 +14,12 @@
 #include "language/Translation.h"
 
 #include <QBuffer>
+#include <QPainter>
 #include <QImageReader>
 
 #include <atomic>
+#include <ctime>
+#include <mutex>
 #include <thread>
 
 using namespace marvolect;
@@ -276,30 +279,29 @@ private slots:
     }
 
     // A page of a million small form draws, inside the engine's limits:
-    // past its time budget it ends with a message saying why (the rendering
-    // and the page run are stopped inside), and a cancel from another
-    // thread ends it as well.
+    // past its budget it ends with a message saying why (the rendering and
+    // the page run are stopped inside), and a cancel from another thread
+    // ends it as well. Its page run alone takes more than the budget, so no
+    // other way is advised: none would succeed.
     void timeBudgetAndCancel_data()
     {
         QTest::addColumn<bool>("asGraphic");
-        QTest::addColumn<QString>("overTime");
-        QTest::newRow("editable") << false
-                                  << tx("Diese PDF-Seite ist zu aufwendig für den bearbeitbaren Import. Bitte die "
-                                        "Grafikvariante verwenden.");
-        QTest::newRow("graphic") << true
-                                 << tx("Diese PDF-Seite ist zu aufwendig, um sie in wenigen Sekunden als Grafik zu "
-                                       "übernehmen. Bitte eine niedrigere Auflösung verwenden.");
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("editable") << false << 300;
+        QTest::newRow("graphic at 600 dpi") << true << 600;
+        QTest::newRow("graphic at 36 dpi") << true << 36;
     }
     void timeBudgetAndCancel()
     {
         QFETCH(bool, asGraphic);
-        QFETCH(QString, overTime);
+        QFETCH(int, dpi);
         const QString path = dir.filePath(QStringLiteral("formen.pdf"));
         QVERIFY(writeBytes(path, testing::withNestedForms(6, 10)));
         PdfImportResult result;
         QString error;
-        QVERIFY(!importPdfPage(path, 0, asGraphic, 600, result, error, nullptr, std::chrono::milliseconds(500)));
-        QCOMPARE(error, overTime);
+        QVERIFY(!importPdfPage(path, 0, asGraphic, dpi, result, error, nullptr, std::chrono::milliseconds(500)));
+        QCOMPARE(error, tx("Diese PDF-Seite ist zu aufwendig für den PDF-Import (zu viele Operationen, Formulare "
+                           "oder Daten)."));
         QCOMPARE(result.document, EtkDocument());
 
         std::atomic_bool cancel = false;
@@ -315,6 +317,104 @@ private slots:
         // Stopped runs leave nothing behind: a page within its time still comes in.
         QVERIFY(writeBytes(path, textPage()));
         QVERIFY2(importPdfPage(path, 0, asGraphic, 150, result, error), qPrintable(error));
+    }
+
+    // Advice is given where following it succeeds within the same budget:
+    // a page whose barcode images take the editable import's time comes in
+    // as a graphic; a large picture the graphic cannot encode at 600 dpi
+    // comes in at 150. The budget lies between what the two ways take.
+    void adviceThatHelps_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<bool>("asGraphic");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("advisedDpi"); // 0: editable is refused
+        QTest::addColumn<QString>("advice");
+        // Ten Code 128 pictures on a page of 100 x 140 mm.
+        testing::PdfBuilder sheet;
+        testing::PdfPage barcodes;
+        barcodes.mediaBox = {0, 0, 100 * kPointsPerMm, 140 * kPointsPerMm};
+        for (int n = 0; n < 10; ++n) {
+            ZintSymbol symbol = createZintSymbol();
+            symbol->symbology = BARCODE_CODE128;
+            const QImage picture = testing::zintImage(symbol, "Rat " + QByteArray::number(n));
+            const int object = testing::addGrayImage(sheet, picture);
+            barcodes.content += "q 100 0 0 40 " + testing::pdfReal(20 + (n % 2) * 140) + " " +
+                                testing::pdfReal(20 + (n / 2) * 75) + " cm /Im" + QByteArray::number(object) + " Do Q\n";
+            barcodes.resources += "/Im" + QByteArray::number(object) + " " + testing::pdfRef(object) + " ";
+        }
+        barcodes.resources = "/XObject << " + barcodes.resources + ">>";
+        sheet.addPage(barcodes);
+        QTest::newRow("barcode pictures, editable")
+            << sheet.finish() << false << 300 << 300
+            << tx("Diese PDF-Seite ist zu aufwendig für den bearbeitbaren Import. Bitte die Grafikvariante verwenden.");
+        // A picture of noise over an A5 page: its PNG takes the time.
+        testing::PdfBuilder large;
+        QImage noise(600, 850, QImage::Format_Grayscale8);
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x)
+                noise.scanLine(y)[x] = uchar((x * 7919 + y * 104729 + x * y) % 251);
+        }
+        const int picture = testing::addGrayImage(large, noise);
+        testing::PdfPage a5;
+        a5.mediaBox = {0, 0, 148 * kPointsPerMm, 210 * kPointsPerMm};
+        a5.content = "q " + testing::pdfReal(148 * kPointsPerMm) + " 0 0 " + testing::pdfReal(210 * kPointsPerMm) +
+                     " 0 0 cm /Im1 Do Q";
+        a5.resources = "/XObject << /Im1 " + testing::pdfRef(picture) + " >>";
+        large.addPage(a5);
+        QTest::newRow("large picture, graphic at 600 dpi")
+            << large.finish() << true << 600 << 150
+            << tx("Diese PDF-Seite ist zu aufwendig, um sie in wenigen Sekunden als Grafik zu übernehmen. Bitte eine "
+                  "niedrigere Auflösung verwenden.");
+    }
+    void adviceThatHelps()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(bool, asGraphic);
+        QFETCH(int, dpi);
+        QFETCH(int, advisedDpi);
+        QFETCH(QString, advice);
+        const QString path = file(QStringLiteral("rat.pdf"), page);
+        PdfImportResult result;
+        QString error;
+        // What the advised way takes of this thread's CPU time.
+        const auto cpu = [] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+        };
+        const auto before = cpu();
+        QVERIFY2(importPdfPage(path, 0, true, advisedDpi, result, error), qPrintable(error));
+        const auto budget = std::chrono::duration_cast<std::chrono::milliseconds>(2 * (cpu() - before));
+
+        QVERIFY(!importPdfPage(path, 0, asGraphic, dpi, result, error, nullptr, budget));
+        QCOMPARE(error, advice);
+        QVERIFY2(importPdfPage(path, 0, true, advisedDpi, result, error, nullptr, budget), qPrintable(error));
+    }
+
+    // The budget is the importing thread's own CPU time: an import that
+    // waits for the engine (another import holds it) far longer than its
+    // budget still comes in. A machine busy with other work slows its
+    // clock, not its CPU time.
+    void budgetCountsWorkNotWaiting()
+    {
+        const QString path = file(QStringLiteral("wartet.pdf"), textPage());
+        Pdfium& engine = Pdfium::instance();
+        std::unique_lock<std::mutex> held(engine.mutex);
+        std::atomic_bool started = false;
+        PdfImportResult result;
+        QString error;
+        bool ok = false;
+        std::thread import([&] {
+            started = true;
+            ok = importPdfPage(path, 0, true, 36, result, error, nullptr, std::chrono::milliseconds(300));
+        });
+        QTRY_VERIFY(started);
+        // The import waits for the engine while this thread holds it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        held.unlock();
+        import.join();
+        QVERIFY2(ok, qPrintable(error));
     }
 
     // The import takes over the document the page count opened, unless the

@@ -5,6 +5,7 @@
 #include "helpers_pdfimport.h"
 #include "language/Translation.h"
 #include "pdf_fixtures.h"
+#include "pdfimport/PdfImport.h"
 #include "pdfimport/PdfRuntime.h"
 #include "testmain.h"
 
@@ -128,6 +129,35 @@ private slots:
         QString message = QStringLiteral("stale");
         QCOMPARE(pdfPageCount(path, message), count);
         QCOMPARE(message, error);
+    }
+
+    // A page after the first that Poppler makes no page of (over 10,000
+    // annotations) ends the pages offered, and says so; asked for, it says
+    // why it cannot be imported.
+    void laterPageWithTooManyAnnotations()
+    {
+        marvolect::testing::PdfPage crowded;
+        for (int i = 0; i < 12'000; ++i)
+            crowded.annots.append("/Subtype /Square /Rect [" + QByteArray::number(i % 500) + " 10 " +
+                                  QByteArray::number(i % 500 + 5) + " 20]");
+        const QString path = file(QStringLiteral("crowded.pdf"), pdfDocument({marvolect::testing::PdfPage{}, crowded}));
+        const QString later = tx("Ab Seite %1 kann dieses PDF nicht importiert werden: Die Seite enthält mehr als "
+                                 "10.000 Anmerkungen (Kommentare, Formularfelder, Links).")
+                                  .arg(2);
+        QString error = QStringLiteral("stale"), note = QStringLiteral("stale");
+        QCOMPARE(pdfPageCount(path, error, &note), 1);
+        QCOMPARE(error, QString());
+        QCOMPARE(note, later);
+        PdfImportResult result;
+        QVERIFY(!importPdfPage(path, 1, true, 36, result, error));
+        QCOMPARE(error, later);
+        QVERIFY(!importPdfPage(path, 2, true, 36, result, error));
+        QCOMPARE(error, later);
+        QVERIFY2(importPdfPage(path, 0, true, 36, result, error), qPrintable(error));
+
+        // A file without such a page has no note.
+        QCOMPARE(pdfPageCount(file(QStringLiteral("two.pdf"), pdfWithPageCount(2)), error, &note), 2);
+        QCOMPARE(note, QString());
     }
 
     void pagesAndSizes()

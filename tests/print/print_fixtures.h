@@ -64,6 +64,16 @@ inline EtkObject fieldObject(const QString& column)
     return object;
 }
 
+// A graphic whose picture cannot be read: the first label built fails.
+inline EtkObject brokenGraphic()
+{
+    EtkObject graphic;
+    graphic.kind = ObjectKind::Graphic;
+    graphic.width = graphic.storedWidth = graphic.height = graphic.storedHeight = 10;
+    graphic.imageData = QByteArray("no picture");
+    return graphic;
+}
+
 // A shape printed in every cell: it turns a sheet into sheet mode.
 inline EtkObject repeatedShape()
 {

@@ -5,7 +5,9 @@
 // the labels are prepared on every core still names its record.
 
 #include "code_reading.h"
+#include "pdf_page.h"
 #include "language/Translation.h"
+#include "pixel_hash.h"
 #include "print/LabelPrintRuns_p.h"
 #include "print/PrintThreads_p.h"
 #include "render/LabelImage.h"
@@ -74,17 +76,17 @@ QStringList pageTexts(const QString& pdf)
 }
 
 // The Code 128 on page `page` (1-based).
-QString pageCode(const QString& pdf, int page, const QString& folder)
+QString pageCode(const QString& pdf, int page)
 {
-    const QString stem = QDir(folder).filePath(QStringLiteral("seite-%1").arg(page));
     QString error;
-    const QString number = QString::number(page);
-    if (!runProgram({QStringLiteral("pdftoppm"), QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-gray"),
-                     QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"), number,
-                     QStringLiteral("-l"), number, pdf, stem},
-                    error))
-        return error;
-    return barcodeText(QImage(stem + QStringLiteral(".png")));
+    const QImage image = renderedPdfPage(pdf, page, 200, error, true);
+    return image.isNull() ? error : barcodeText(image);
+}
+
+// Whether a colour drawn from a picture of one fully saturated colour is it.
+bool sameHue(const QColor& shown, const QColor& expected)
+{
+    return std::abs(shown.hue() - expected.hue()) <= 2 && shown.saturation() > 240;
 }
 
 QStringList runFiles(const QString& folder)
@@ -185,7 +187,7 @@ private slots:
         QCOMPARE(texts, pageTexts(one));
         // Both sides of the first join, and the last page.
         for (const int page : {1, 64, 65, pages})
-            QCOMPARE(pageCode(joined, page, m_dir.path()), records ? recordCode((page - 1) / copies + 1) : recordCode(7));
+            QCOMPARE(pageCode(joined, page), records ? recordCode((page - 1) / copies + 1) : recordCode(7));
         if (records && copies == 1)
             QVERIFY2(texts.last().contains(QStringLiteral("Artikel 130 – Größe M")), qPrintable(texts.last()));
     }
@@ -208,7 +210,7 @@ private slots:
             QCOMPARE(parallel.calls, serial.calls);
             QCOMPARE(pdfSummary(joined), pdfSummary(one));
             QCOMPARE(pageTexts(joined), expected);
-            QCOMPARE(pageCode(joined, 65, m_dir.path()), recordCode(65));
+            QCOMPARE(pageCode(joined, 65), recordCode(65));
         }
     }
 
@@ -286,20 +288,88 @@ private slots:
         QCOMPARE_LE(labelPicturesDecoded() - before, kPictures);
 
         // The last page, of the last run, at 2 px per mm.
-        const QString stem = path(QStringLiteral("bilder"));
         QString error;
-        QVERIFY2(runProgram({QStringLiteral("pdftoppm"), QStringLiteral("-r"), QStringLiteral("50.8"),
-                             QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"),
-                             QString::number(kLabels), pdf, stem},
-                            error),
-                 qPrintable(error));
-        const QImage page(stem + QStringLiteral(".png"));
+        const QImage page = renderedPdfPage(pdf, kLabels, 50.8, error);
+        QVERIFY2(!page.isNull(), qPrintable(error));
         QVERIFY2(page.width() >= 80 && page.height() >= 40, qPrintable(pdf));
         for (int i = 0; i < kPictures; ++i) {
             const QColor shown = page.pixelColor(8 * i + 4, 20);
-            QVERIFY2(std::abs(shown.hue() - colours.at(i).hue()) <= 2 && shown.saturation() > 240,
+            QVERIFY2(sameHue(shown, colours.at(i)),
                      qPrintable(QStringLiteral("picture %1: %2").arg(i + 1).arg(shown.name())));
         }
+    }
+
+    // Labels that take their picture from a column naming one of ten files
+    // (more than are kept once no label shows them): the job reads each file
+    // once, the labels naming it share one copy of its bytes, each picture
+    // is decoded once however many threads paint, and the pages look as
+    // they did when every label read and decoded its own (the fingerprint
+    // of every page's preview is that of the program before).
+    void picturesFromRecords()
+    {
+        constexpr int kFiles = 10;
+        constexpr int kRecords = 40;
+        QStringList files;
+        QList<QColor> colours;
+        for (int i = 0; i < kFiles; ++i) {
+            colours << QColor::fromHsv(i * 36, 255, 255);
+            QImage image(1200, 800, QImage::Format_RGB32);
+            image.fill(colours.last());
+            for (int y = 0; y < image.height(); y += 4) {
+                for (int x = y % 400; x < image.width(); x += 400)
+                    image.setPixel(x, y, qRgb(0, 0, 0));
+            }
+            files << path(QStringLiteral("bild-%1.png").arg(i));
+            QVERIFY(image.save(files.last(), "PNG"));
+        }
+        QByteArray csv = "Nr;Bild\n";
+        for (int i = 1; i <= kRecords; ++i)
+            csv += QByteArray::number(i) + ';' + QFile::encodeName(files.at(i % kFiles)) + '\n';
+        EtkDocument document = gridLabel();
+        document.database =
+            sqliteTable(m_dir, QStringLiteral("bilder"), csv, {QStringLiteral("Nr"), QStringLiteral("Bild")});
+        EtkObject picture;
+        picture.kind = ObjectKind::Graphic;
+        picture.x = picture.y = 2;
+        picture.width = picture.storedWidth = 16;
+        picture.height = picture.storedHeight = 16;
+        picture.imageScaling = 1;
+        {
+            QFile embedded(files.first());
+            QVERIFY(embedded.open(QIODevice::ReadOnly));
+            picture.imageData = embedded.readAll();
+        }
+        picture.imageSource = EtkImageSource{EtkValueReference{0, 0, QStringLiteral("Bild")}, false};
+        EtkObject number = fieldObject(QStringLiteral("Nr"));
+        number.x = 20;
+        number.width = number.storedWidth = 18;
+        document.objects << picture << number;
+        LabelPrintOptions options;
+        options.useDatabase = true;
+
+        const qint64 before = labelPicturesDecoded();
+        const LabelPrintJob job = prepared(document, options);
+        QCOMPARE(job.pageCount(), kRecords);
+        const auto pictureOf = [&job](int record) {
+            return job.pages().at(record - 1).cells.first().renderer->preparedDocument().objects.at(0).imageData;
+        };
+        QVERIFY(pictureOf(1).constData() == pictureOf(1 + kFiles).constData());
+        QVERIFY(pictureOf(1).constData() != pictureOf(2).constData());
+
+        QByteArray previews;
+        for (int n = 1; n <= kRecords; ++n)
+            previews += pixelHash(job.previewPage(n));
+        QCOMPARE(QCryptographicHash::hash(previews, QCryptographicHash::Sha1).toHex().left(16), QByteArray("a42c6f994ad3c479"));
+
+        const QString pdf = path(QStringLiteral("bilder-datensaetze.pdf"));
+        const Written written = write(job, pdf, kThreads);
+        QVERIFY2(written.ok, qPrintable(written.error));
+        QCOMPARE(labelPicturesDecoded() - before, kFiles);
+        // Record 40 shows file 0 on the PDF's last page.
+        QString error;
+        const QImage last = renderedPdfPage(pdf, kRecords, 50.8, error);
+        QVERIFY2(!last.isNull(), qPrintable(error));
+        QVERIFY2(sameHue(last.pixelColor(10, 20), colours.at(kRecords % kFiles)), qPrintable(pdf));
     }
 
     // The renderers of 600 records are prepared in batches on every core;

@@ -296,11 +296,7 @@ private slots:
     void limitBeforeAnyRenderer()
     {
         EtkDocument document = gridLabel();
-        EtkObject graphic;
-        graphic.kind = ObjectKind::Graphic;
-        graphic.width = graphic.storedWidth = graphic.height = graphic.storedHeight = 10;
-        graphic.imageData = QByteArray("no picture");
-        document.objects.append(graphic);
+        document.objects.append(brokenGraphic());
         LabelPrintOptions options;
         LabelPrintJob job;
         QString error;
@@ -308,6 +304,12 @@ private slots:
         QVERIFY2(error.startsWith(QStringLiteral("Die eingebettete Grafik")), qPrintable(error));
         options.quantity = 5001;
         options.copiesPerLabel = 2;
+        QVERIFY(!job.prepare(document, QString(), options, error));
+        QCOMPARE(error, QStringLiteral("Der Druckauftrag umfasst mehr als 10000 Etiketten."));
+        // Counted over all sets before the first one is prepared.
+        options.quantity = 10000;
+        options.copiesPerLabel = 1;
+        options.labelSets = 2;
         QVERIFY(!job.prepare(document, QString(), options, error));
         QCOMPARE(error, QStringLiteral("Der Druckauftrag umfasst mehr als 10000 Etiketten."));
     }

@@ -28,6 +28,15 @@ class TestPrintJobRecords : public QObject
         return document;
     }
 
+    // A table "Artikel" of the numbers 1 to `rows` in "Nr".
+    bool numberedTable(const QString& name, int rows, EtkDatabaseSettings& database)
+    {
+        database = sqliteTable(m_dir, name, "Nr\n1\n", {QStringLiteral("Nr")});
+        return sqliteExec(database.fileName, {QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 2 UNION ALL SELECT x + 1 "
+                                                             "FROM n WHERE x < %1) INSERT INTO Artikel (Nr) SELECT x FROM n")
+                                                  .arg(rows)});
+    }
+
     static LabelPrintOptions recordOptions()
     {
         LabelPrintOptions options;
@@ -307,11 +316,8 @@ private slots:
     {
         QFETCH(int, first);
         QFETCH(int, count);
-        const EtkDatabaseSettings database =
-            sqliteTable(m_dir, QStringLiteral("riesig%1").arg(first), "Nr\n1\n", {QStringLiteral("Nr")});
-        QVERIFY(sqliteExec(database.fileName,
-                           {QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 2 UNION ALL SELECT x + 1 FROM n "
-                                           "WHERE x < 150000) INSERT INTO Artikel (Nr) SELECT x FROM n")}));
+        EtkDatabaseSettings database;
+        QVERIFY(numberedTable(QStringLiteral("riesig%1").arg(first), 150000, database));
         EtkDocument document = gridLabel();
         document.objects.append(fieldObject(QStringLiteral("Nr")));
         document.database = database;
@@ -325,17 +331,24 @@ private slots:
     }
 
     // The label limit is known from the number of rows before anything is
-    // prepared; a sorted print, which reads every row, checks it first.
+    // prepared: records × quantities × copies × sets, a record's own
+    // quantity included; a sorted print, which reads every row, checks it first.
     void labelLimitBeforePreparing_data()
     {
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("quantity");
+        QTest::addColumn<int>("sets");
+        QTest::addColumn<int>("each"); // the records' own quantity; 0: none
         QTest::addColumn<bool>("fits");
-        QTest::newRow("all 12000") << 0 << 0 << 1 << false;
-        QTest::newRow("last 10000") << 2001 << 0 << 1 << true;
-        QTest::newRow("5000 twice") << 1 << 5000 << 2 << true;
-        QTest::newRow("5001 twice") << 1 << 5001 << 2 << false;
+        QTest::newRow("all 12000") << 0 << 0 << 1 << 1 << 0 << false;
+        QTest::newRow("last 10000") << 2001 << 0 << 1 << 1 << 0 << true;
+        QTest::newRow("5000 twice") << 1 << 5000 << 2 << 1 << 0 << true;
+        QTest::newRow("5001 twice") << 1 << 5001 << 2 << 1 << 0 << false;
+        QTest::newRow("2 sets of 5000") << 1 << 5000 << 1 << 2 << 0 << true;
+        QTest::newRow("2 sets of 5001") << 1 << 5001 << 1 << 2 << 0 << false;
+        QTest::newRow("5000 of their own 2") << 1 << 5000 << 1 << 1 << 2 << true;
+        QTest::newRow("5001 of their own 2") << 1 << 5001 << 1 << 1 << 2 << false;
     }
 
     void labelLimitBeforePreparing()
@@ -343,15 +356,51 @@ private slots:
         QFETCH(int, first);
         QFETCH(int, count);
         QFETCH(int, quantity);
+        QFETCH(int, sets);
+        QFETCH(int, each);
         QFETCH(bool, fits);
-        EtkDocument document = recordLabel(m_four);
+        EtkDocument document = recordLabel(m_four, each > 0 ? 2 : 0, QStringLiteral("Menge"));
         LabelPrintOptions options = recordOptions();
         options.firstRecord = first;
         options.recordCount = count;
         options.quantity = quantity;
+        options.labelSets = sets;
+        const QList<DatabaseRow> rows(12000, DatabaseRow{{QStringLiteral("Menge"), each}});
         QString error;
-        QCOMPARE(recordPrintFits(document, options, 12000, error), fits);
+        QCOMPARE(printFits(document, options, &rows, error), fits);
         QCOMPARE(error, fits ? QString() : QStringLiteral("Der Druckauftrag umfasst mehr als 10000 Etiketten."));
+    }
+
+    // A query's rows are all counted before the first record is built: a
+    // label whose renderer cannot be prepared reports the limit, not its own
+    // error, also where the rows would be placed as they are read.
+    void queryCountedBeforeAnyRenderer_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("sets");
+        QTest::newRow("all 12000") << 0 << 1;
+        QTest::newRow("6000 in 2 sets") << 0 << 2;
+        QTest::newRow("3000 in 4 sets") << 3000 << 4;
+    }
+    void queryCountedBeforeAnyRenderer()
+    {
+        QFETCH(int, count);
+        QFETCH(int, sets);
+        EtkDatabaseSettings database;
+        QVERIFY(numberedTable(QStringLiteral("zaehlen%1_%2").arg(count).arg(sets), 12000 / sets, database));
+        EtkDocument document = gridLabel();
+        document.objects.append(brokenGraphic());
+        document.database = database;
+        LabelPrintOptions options = recordOptions();
+        options.recordCount = count;
+        options.labelSets = sets;
+        LabelPrintJob job;
+        QString error;
+        QVERIFY(!job.prepare(document, QString(), options, error));
+        QCOMPARE(error, QStringLiteral("Der Druckauftrag umfasst mehr als 10000 Etiketten."));
+        options.recordCount = 1;
+        QVERIFY(!job.prepare(document, QString(), options, error));
+        QVERIFY2(error.contains(QStringLiteral("Die eingebettete Grafik")), qPrintable(error));
     }
 
     void sortedPrintChecksTheLabelLimitFirst()

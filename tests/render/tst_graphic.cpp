@@ -243,6 +243,40 @@ private slots:
         QVERIFY(other != first);
     }
 
+    // Pictures no label holds any more stay decoded within a bound: a dozen
+    // small ones are all found again (as a print cycling through a dozen
+    // record pictures needs), while of pictures whose pixels and files pass
+    // 256 MB together the oldest is decoded again.
+    void unusedPicturesKeptWithinABound()
+    {
+        const auto pictures = [](int count, int side, const char* format) {
+            QList<QByteArray> list;
+            for (int i = 0; i < count; ++i) {
+                QImage image(side, side, QImage::Format_RGB32);
+                image.fill(QColor::fromHsv(i * 30, 255, 255));
+                list << encoded(image, format);
+            }
+            return list;
+        };
+        const QList<QByteArray> small = pictures(12, 50, "PNG");
+        for (const QByteArray& bytes : small)
+            QVERIFY(!decodeLabelImage(graphic(bytes)).isNull());
+        const qint64 before = labelPicturesDecoded();
+        for (const QByteArray& bytes : small)
+            decodeLabelImage(graphic(bytes));
+        QCOMPARE(labelPicturesDecoded(), before);
+
+        // 48 MB of file and 64 MB of pixels each.
+        const QList<QByteArray> large = pictures(3, 4096, "BMP");
+        for (const QByteArray& bytes : large)
+            QVERIFY(!decodeLabelImage(graphic(bytes)).isNull());
+        const qint64 after = labelPicturesDecoded();
+        decodeLabelImage(graphic(large.last()));
+        QCOMPARE(labelPicturesDecoded(), after);
+        decodeLabelImage(graphic(large.first()));
+        QCOMPARE(labelPicturesDecoded(), after + 1);
+    }
+
     void metafileSignatures()
     {
         QByteArray emf(88, '\0');
@@ -399,35 +433,50 @@ private slots:
         }
     }
 
-    // The pictures of one label together have a budget of pixels: a label
-    // of five pictures of 8000 x 8000 pixels is refused before any is
-    // decoded, naming the picture beyond it.
+    // The pictures of one label have two budgets, counted from their
+    // headers before any is decoded: the pixels kept once each is decoded
+    // no finer than drawn at the output's resolution (256 megapixels), and
+    // the pixels decoding them all goes through (384 megapixels). The
+    // first picture beyond either is named with that budget. Within both,
+    // these pictures of 8000 x 8000 are refused only as the headers they
+    // are (no budget is named).
+    void picturesOfALabelTogether_data()
+    {
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<double>("boxMm");
+        QTest::addColumn<int>("refused"); // the picture named, 0 for none
+        QTest::addColumn<int>("megapixels");
+        QTest::newRow("five drawn small") << 5 << 40.0 << 0 << 0;
+        QTest::newRow("six drawn small") << 6 << 40.0 << 0 << 0;
+        QTest::newRow("seven drawn small") << 7 << 40.0 << 7 << 384;
+        // 8000 pixels are 338.7 mm at 600 dpi: kept whole.
+        QTest::newRow("four drawn whole") << 4 << 340.0 << 0 << 0;
+        QTest::newRow("five drawn whole") << 5 << 340.0 << 5 << 256;
+    }
     void picturesOfALabelTogether()
     {
-        QByteArray header(54, '\0'); // a BMP header alone names its size
-        const auto put = [&header](int offset, quint32 value) { qToLittleEndian<quint32>(value, header.data() + offset); };
-        header[0] = 'B';
-        header[1] = 'M';
-        put(2, 54);
-        put(10, 54);
-        put(14, 40);
-        put(18, 8000);
-        put(22, 8000);
-        qToLittleEndian<quint16>(1, header.data() + 26);
-        qToLittleEndian<quint16>(24, header.data() + 28);
+        QFETCH(int, pictures);
+        QFETCH(double, boxMm);
+        QFETCH(int, refused);
+        QFETCH(int, megapixels);
         EtkDocument document = page();
-        for (int i = 1; i <= 5; ++i) {
-            EtkObject object = graphic(header + QByteArray(i, 'x'));
+        for (int i = 1; i <= pictures; ++i) {
+            EtkObject object = graphic(pngClaiming(8000, 8000) + QByteArray(i, 'x'), boxMm, boxMm);
+            object.imageScaling = 1;
             object.label = QStringLiteral("Foto %1").arg(i);
             document.objects.append(object);
         }
         LabelRenderer renderer(document);
         QString error;
         QVERIFY(!renderer.prepare(error, LabelRenderer::Print));
+        if (refused == 0) {
+            QCOMPARE(error, tx("Die eingebettete Grafik „%1“ konnte nicht geladen werden.").arg(QStringLiteral("Foto 1")));
+            return;
+        }
         QCOMPARE(error, tx("Die Bilder des Etiketts sind zusammen zu groß (mehr als %1 Megapixel): Die Grafik „%2“ "
                            "wird nicht geladen.")
-                            .arg(256)
-                            .arg(QStringLiteral("Foto 5")));
+                            .arg(megapixels)
+                            .arg(QStringLiteral("Foto %1").arg(refused)));
     }
 
     void scaling()

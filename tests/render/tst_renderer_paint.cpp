@@ -1,10 +1,15 @@
 // Painting passes: drawing order, visibility, object selection, page turns,
 // shapes, lines, patterns, formatting frames, the background and texts.
 
+#include "pixel_hash.h"
 #include "render/LabelObjects.h"
 #include "render/LabelRenderer.h"
+#include "render/LabelText.h"
 #include "render_fixtures.h"
+#include "pdf_page.h"
 #include "testmain.h"
+
+#include <QTemporaryDir>
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -595,6 +600,68 @@ private slots:
         }
         QVERIFY(runs[0].first > 2 * runs[0].second);
         QVERIFY(runs[1].first > 2 * runs[1].second);
+    }
+
+    // Labels through the paths that keep pictures and texts bounded look
+    // exactly as they did before those bounds: pictures decoded at the
+    // drawn size (PNG row by row, JPEG, with transparency), fitted and free
+    // texts, long and short, painted at 10 px per mm and exported as a PDF
+    // that Poppler draws at 150 dpi. The fingerprints are those of the
+    // program before the change.
+    void labelsLookAsBefore_data()
+    {
+        QTest::addColumn<EtkDocument>("document");
+        QTest::addColumn<QByteArray>("painted");
+        QTest::addColumn<QByteArray>("exported");
+
+        QImage gradient(1500, 1000, QImage::Format_RGB32);
+        for (int y = 0; y < gradient.height(); ++y) {
+            for (int x = 0; x < gradient.width(); ++x)
+                gradient.setPixel(x, y, qRgb(x * 255 / 1500, y * 255 / 1000, (x ^ y) & 255));
+        }
+        QImage clear(640, 480, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        for (int y = 100; y < 380; ++y) {
+            for (int x = 0; x < 640; ++x)
+                clear.setPixel(x, y, qRgba(0, 0, 255, x * 255 / 640));
+        }
+        EtkDocument pictures = page();
+        const auto graphic = [](const QByteArray& bytes, double x, double y, double w, double h) {
+            EtkObject object = box(ObjectKind::Graphic, x, y, w, h);
+            object.imageData = bytes;
+            return object;
+        };
+        EtkObject fitted = graphic(encoded(gradient, "PNG"), 2, 2, 40, 25);
+        fitted.imageScaling = 1;
+        EtkObject cropped = graphic(encoded(gradient, "JPG"), 45, 2, 20, 20);
+        cropped.imageScaling = 2;
+        EtkObject stretched = graphic(encoded(clear, "PNG"), 2, 30, 60, 25);
+        stretched.imageScaling = 0;
+        pictures.objects = {fitted, cropped, stretched};
+        QTest::newRow("pictures") << pictures << QByteArray("7319562aca041f86") << QByteArray("a5e7bc3952fa8084");
+
+        QString words;
+        for (int i = 0; words.size() < 3000; ++i)
+            words += QStringLiteral("Wort%1 ").arg(i);
+        EtkDocument texts = page();
+        texts.objects = {text(words, 2, 2, 60, 20, 0), text(QStringLiteral("Zeile eins\nZeile zwei"), 2, 25, 40, 10, -1),
+                         text(words.left(200), 65, 2, 30, 50, 3), text(QStringLiteral("Kurz"), 65, 55, 30, 4, 1)};
+        QTest::newRow("texts") << texts << QByteArray("fa23ca8c09a0c121") << QByteArray("8ec0e7bc31f3039d");
+    }
+    void labelsLookAsBefore()
+    {
+        QFETCH(EtkDocument, document);
+        QFETCH(QByteArray, painted);
+        QFETCH(QByteArray, exported);
+        auto renderer = prepared(document);
+        QCOMPARE(pixelHash(label(*renderer)), painted);
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("etikett.pdf"));
+        QString error;
+        QVERIFY2(renderer->writePdf(pdf, error), qPrintable(error));
+        const QImage page = renderedPdfPage(pdf, 1, 150, error);
+        QVERIFY2(!page.isNull(), qPrintable(error));
+        QCOMPARE(pixelHash(page), exported);
     }
 };
 

@@ -230,8 +230,9 @@ private slots:
     }
 
     // A prepared label whose objects differ from the label's only in their
-    // texts shares the label's objects; it paints, names and prepares again
-    // with its own texts. Any other difference keeps its own copy.
+    // texts and pictures shares the label's objects; it paints, names and
+    // prepares again with its own texts and pictures. Any other difference
+    // keeps its own copy.
     void preparedLabelSharesTheObjects()
     {
         EtkDocument label = page();
@@ -255,7 +256,8 @@ private slots:
         QCOMPARE(image(shared), image(own));
 
         // A picture shared with the label is compared by where its data
-        // lies; another picture of the same bytes keeps the copy.
+        // lies; a picture of its own (a record's) is kept aside with the
+        // text, whatever its bytes.
         EtkDocument pictured = label;
         pictured.objects.append(graphic(QByteArray(1000, 'x')));
         EtkDocument boundPicture = pictured;
@@ -263,10 +265,15 @@ private slots:
         LabelRenderer sharing(boundPicture);
         sharing.shareObjects(pictured.objects);
         QVERIFY(sharing.document().objects.constData() == pictured.objects.constData());
-        boundPicture.objects[1].imageData = QByteArray(1000, 'x');
-        LabelRenderer apart(boundPicture);
-        apart.shareObjects(pictured.objects);
-        QCOMPARE(apart.document(), boundPicture);
+        for (const QByteArray& own : {QByteArray(1000, 'x'), QByteArray(2000, 'y')}) {
+            boundPicture.objects[1].imageData = own;
+            LabelRenderer apart(boundPicture);
+            apart.shareObjects(pictured.objects);
+            QVERIFY(apart.document().objects.constData() == pictured.objects.constData());
+            const EtkDocument back = apart.preparedDocument();
+            QCOMPARE(back, boundPicture);
+            QVERIFY(back.objects.at(1).imageData.constData() == own.constData());
+        }
 
         EtkDocument hidden = bound;
         hidden.objects[0].conditionHidden = true;

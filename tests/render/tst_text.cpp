@@ -303,29 +303,40 @@ private slots:
         QCOMPARE(texts(layoutText(paragraph, font, wrapMm * 64)), expected);
     }
 
-    // A fitted text of one word of a million characters is fitted once when
-    // the label is prepared, in linear time, and painting draws what was
+    // A fitted text of one word of a million characters is laid out, once
+    // when the label is prepared, only as far as a label shows a text (its
+    // first kShownTextLength characters, a surrogate pair kept whole), and
+    // it looks as that beginning alone does; painting draws what was
     // fitted instead of fitting again.
-    void millionCharacterWordIsFittedOnce()
+    void longTextShowsItsBeginning()
     {
-        EtkDocument document = page(40, 20);
-        EtkObject object = text(QString(1000000, u'x'), 2, 2, 20, 5, 0);
-        object.textHeightMm = 3;
-        document.objects.append(object);
-        LabelRenderer renderer(document);
-        QString error;
-        QVERIFY(renderer.prepare(error, LabelRenderer::Print));
-        const LabelRenderer::Artwork& artwork = renderer.artwork().at(0);
-        QVERIFY(artwork.textFitted);
-        QVERIFY(artwork.text.lines.size() > 1);
-        QString joined;
-        for (const TextLine& line : artwork.text.lines)
-            joined += line.text;
-        QCOMPARE(joined.size(), object.text.size());
-        QVERIFY(artwork.text.overflow); // even the smallest font cannot hold it
-
-        for (int pass = 0; pass < 2; ++pass)
-            QVERIFY(!renderer.previewImage(400).isNull());
+        for (const bool pairAtTheEnd : {false, true}) {
+            QString content(1000000, u'x');
+            if (pairAtTheEnd)
+                content.replace(kShownTextLength - 1, 2, QStringLiteral("\U0001F600"));
+            const QString beginning = content.left(pairAtTheEnd ? kShownTextLength - 1 : kShownTextLength);
+            QCOMPARE(shownText(content), beginning);
+            QImage images[2];
+            for (int i = 0; i < 2; ++i) {
+                EtkDocument document = page(40, 20);
+                EtkObject object = text(i == 0 ? content : beginning, 2, 2, 20, 5, 0);
+                object.textHeightMm = 3;
+                document.objects.append(object);
+                LabelRenderer renderer(document);
+                QString error;
+                QVERIFY(renderer.prepare(error, LabelRenderer::Print));
+                const LabelRenderer::Artwork& artwork = renderer.artwork().at(0);
+                QVERIFY(artwork.textFitted);
+                QVERIFY(artwork.text.lines.size() > 1);
+                QString joined;
+                for (const TextLine& line : artwork.text.lines)
+                    joined += line.text;
+                QCOMPARE(joined, beginning);
+                images[i] = renderer.previewImage(400);
+                QCOMPARE(renderer.previewImage(400), images[i]);
+            }
+            QCOMPARE(images[0], images[1]);
+        }
     }
 
     void freeTextSize()

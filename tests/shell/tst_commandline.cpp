@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -120,6 +122,45 @@ QString writeInputLabel(const QString& folder, const std::optional<EtkInputRules
     if (!saveEtk(path, document, error))
         qWarning() << error;
     return path;
+}
+
+// A text of 20 lines that may not shrink below 3 mm in a box of 4 mm: the
+// first label built with it fails, naming its lines.
+EtkObject overflowingText()
+{
+    EtkObject tall;
+    tall.kind = ObjectKind::Text;
+    tall.x = tall.y = 5;
+    tall.width = tall.storedWidth = 20;
+    tall.height = tall.storedHeight = 4;
+    tall.fontFamily = QStringLiteral("Arial");
+    tall.textFitMode = 1;
+    tall.textHeightMm = 3;
+    tall.fit = EtkFitLimits{};
+    tall.fit->minMm = 3;
+    tall.fit->maxMm = 3;
+    tall.fit->overflowError = true;
+    for (int i = 1; i <= 20; ++i)
+        tall.text += QStringLiteral("Z%1\n").arg(i);
+    return tall;
+}
+
+// A SQLite file with the table "artikel" of the numbers 1 to `rows` in "Nr".
+bool writeNumbers(const QString& path, int rows)
+{
+    const QString name = QStringLiteral("numbers");
+    bool written = false;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(path);
+        QSqlQuery query(database);
+        written = database.open()
+            && query.exec(QStringLiteral("CREATE TABLE artikel AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                                         "SELECT x + 1 FROM n WHERE x < %1) SELECT x AS Nr FROM n")
+                              .arg(rows));
+    }
+    QSqlDatabase::removeDatabase(name);
+    return written;
 }
 
 QString pdfText(const QString& pdf)
@@ -429,22 +470,8 @@ private slots:
         QTest::addColumn<QString>("named");
         QTest::addColumn<int>("maxFileBytes");
 
-        EtkObject tall;
-        tall.kind = ObjectKind::Text;
-        tall.x = tall.y = 5;
-        tall.width = tall.storedWidth = 20;
-        tall.height = tall.storedHeight = 4;
-        tall.fontFamily = QStringLiteral("Arial");
-        tall.textFitMode = 1;
-        tall.textHeightMm = 3;
-        tall.fit = EtkFitLimits{};
-        tall.fit->minMm = 3;
-        tall.fit->maxMm = 3;
-        tall.fit->overflowError = true;
-        for (int i = 1; i <= 20; ++i)
-            tall.text += QStringLiteral("Z%1\n").arg(i);
         QTest::newRow("text of many lines")
-            << QStringList{writeLabel(path("tall.etk"), {tall}), QStringLiteral("--pdf"), path("tall.pdf")}
+            << QStringList{writeLabel(path("tall.etk"), {overflowingText()}), QStringLiteral("--pdf"), path("tall.pdf")}
             << QStringLiteral("Z1 Z2 Z3") << 0;
 
         EtkObject picture;
@@ -494,9 +521,45 @@ private slots:
         QVERIFY(!QFile::exists(arguments.last()));
     }
 
+    // A print over the label limit is refused before anything is prepared:
+    // records × quantities × copies × sets are counted first, so a label
+    // whose first label fails reports the limit, not its own error.
+    void oversizedPrintRefusedBeforePreparing_data()
+    {
+        QTest::addColumn<int>("rows"); // 0: no database
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("10000 in 2 sets") << 0 << QStringList{"--copies", "10000", "--sets", "2"};
+        QTest::newRow("12000 records") << 12000 << QStringList{"--records", "--record-count", "0"};
+        QTest::newRow("6000 records in 2 sets") << 6000 << QStringList{"--records", "--record-count", "0", "--sets", "2"};
+    }
+    void oversizedPrintRefusedBeforePreparing()
+    {
+        QFETCH(int, rows);
+        QFETCH(QStringList, options);
+        EtkDocument document = newEtkDocument();
+        document.objects = {overflowingText()};
+        if (rows > 0) {
+            const QString database = path("zahlen.db");
+            QFile::remove(database);
+            QVERIFY(writeNumbers(database, rows));
+            document.database.active = true;
+            document.database.driver = QStringLiteral("SQLite");
+            document.database.fileName = database;
+            document.database.query = QStringLiteral("SELECT Nr FROM artikel");
+        }
+        const QString label = path("zu-viele.etk");
+        QString error;
+        QVERIFY2(saveEtk(label, document, error), qPrintable(error));
+        const Run result = run(QStringList{label, QStringLiteral("--print-pdf"), path("zu-viele.pdf")} + options);
+        QCOMPARE(result.err, QStringLiteral("Der Druckauftrag umfasst mehr als 10000 Etiketten.\n"));
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY(!QFile::exists(path("zu-viele.pdf")));
+    }
+
     // Texts from a label reach the console with their control characters
     // shown escaped: a picture path that would retitle and clear the
-    // terminal is printed as readable text in the warning that names it.
+    // terminal is printed as readable text in the warning that names it. A
+    // tab (as in a statement a server quotes) stays a tab.
     void controlCharactersShownEscaped()
     {
         EtkObject pathText;
@@ -507,7 +570,7 @@ private slots:
         pathText.height = pathText.storedHeight = 8;
         pathText.fontFamily = QStringLiteral("Arial");
         pathText.textHeightMm = 3;
-        pathText.text = QStringLiteral("/fehlt/\x1b]0;Titel\x07\x1b[2J\u009b" "1m.png");
+        pathText.text = QStringLiteral("/fehlt/\x1b]0;Titel\x07\x1b[2J\u009b" "1m\tBild.png");
         EtkObject picture;
         picture.kind = ObjectKind::Graphic;
         picture.x = 5;
@@ -518,11 +581,12 @@ private slots:
         const Run result =
             run({writeLabel(path("escape.etk"), {pathText, picture}), QStringLiteral("--pdf"), path("escape.pdf")});
         QCOMPARE(result.exitCode, 0);
-        QVERIFY2(result.err.contains(QStringLiteral("/fehlt/\\x1b]0;Titel\\x07\\x1b[2J\\x9b1m.png")),
+        QVERIFY2(result.err.contains(QStringLiteral("/fehlt/\\x1b]0;Titel\\x07\\x1b[2J\\x9b1m\tBild.png")),
                  qPrintable(result.err));
         QVERIFY(result.err.endsWith(u'\n'));
         for (const QChar c : QStringView(result.err).chopped(1))
-            QVERIFY2(c.unicode() >= 0x20 && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F), qPrintable(result.err));
+            QVERIFY2((c.unicode() >= 0x20 || c == u'\t') && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F),
+                     qPrintable(result.err));
     }
 
     // A label whose name is not valid UTF-8 (other programs make such

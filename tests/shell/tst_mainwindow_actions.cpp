@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTimer>
 #include <QtQuickTest/quicktest.h>
@@ -739,6 +740,9 @@ private slots:
     // down to the last one, which a click then activates.
     void windowMenuReachesEveryLabel()
     {
+        // Entries light up under the pointer, as on a desktop.
+        QGuiApplication::styleHints()->setUseHoverEffects(true);
+        const auto noHover = qScopeGuard([] { QGuiApplication::styleHints()->setUseHoverEffects(false); });
         QStringList files;
         for (int i = 1; i <= 50; ++i)
             files << label(QStringLiteral("e%1.etk").arg(i, 2, 10, QLatin1Char('0')), page(60, 30));
@@ -780,6 +784,26 @@ private slots:
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QGuiApplication::sendEvent(w.window(), &wheel);
         QTRY_VERIFY(popup->property("contentY").toDouble() > before);
+        w.closeMenus();
+
+        // With the pointer resting over the list, each Down moves one entry,
+        // also where the list scrolls under the pointer.
+        menu = w.openMenu(QStringLiteral("windowMenu"));
+        QVERIFY(menu);
+        QTest::mouseMove(w.window(), shown.center().toPoint());
+        QTRY_VERIFY(menu->property("currentIndex").toInt() >= 10);
+        int current = menu->property("currentIndex").toInt();
+        const double top = popup->property("contentY").toDouble();
+        QSignalSpy frames(w.window(), &QQuickWindow::frameSwapped);
+        while (current + 1 < menu->property("count").toInt()) {
+            QTest::keyClick(w.window(), Qt::Key_Down);
+            // The next frame looks at the pointer again.
+            frames.clear();
+            w.window()->update();
+            QVERIFY(frames.wait());
+            QCOMPARE(menu->property("currentIndex").toInt(), ++current);
+        }
+        QVERIFY(popup->property("contentY").toDouble() > top);
         w.closeMenus();
 
         // The keys walk down to the last label.
@@ -873,6 +897,30 @@ private slots:
             QCOMPARE(w.editor(document)->gridMm(), 7.25);
             QVERIFY(w.editor(document)->showGrid());
         }
+
+        // "Einstellungen…" chosen in its menu opens ready for the password:
+        // typed blind, Tab, typed again and Return set it.
+        QObject* menu = w.openMenu(QStringLiteral("toolsMenu"));
+        QVERIFY(menu);
+        for (QQuickItem* entry : w.menuEntries(menu)) {
+            if (entry->property("action").value<QObject*>() == w.action("settings"))
+                w.click(entry);
+        }
+        QObject* settings = w.object(QStringLiteral("programSettingsDialog"));
+        QVERIFY(settings);
+        QTRY_VERIFY(settings->property("opened").toBool());
+        QTRY_VERIFY(w.item(QStringLiteral("firstPassword"))->hasActiveFocus());
+        for (const char* typed : {"abcd", "\t", "abcd", "\r"}) {
+            if (*typed == '\t' || *typed == '\r')
+                QTest::keyClick(w.window(), *typed == '\t' ? Qt::Key_Tab : Qt::Key_Return);
+            else
+                for (const char* c = typed; *c; ++c)
+                    QTest::keyClick(w.window(), *c);
+        }
+        QTRY_VERIFY(settings->property("unlocked").toBool());
+        QVERIFY(w.editor()->authenticateProgramSettings(QStringLiteral("abcd")));
+        QTest::keyClick(w.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!settings->property("visible").toBool());
     }
 };
 

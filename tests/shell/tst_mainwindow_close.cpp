@@ -60,6 +60,33 @@ public:
         return classes;
     }
 
+    // The connections of those objects' signals, by class and signal.
+    QMap<QString, int> connections() const
+    {
+        // Qt tells about a signal's connections only to the object itself.
+        struct Receivers : QObject
+        {
+            using QObject::isSignalConnected;
+            using QObject::receivers;
+        };
+        const QMutexLocker lock(&liveMutex);
+        QMap<QString, int> counts;
+        for (QObject* object : m_live) {
+            const auto* peek = static_cast<Receivers*>(object);
+            const QMetaObject* type = object->metaObject();
+            for (int i = 0; i < type->methodCount(); ++i) {
+                const QMetaMethod method = type->method(i);
+                if (method.methodType() != QMetaMethod::Signal || !peek->isSignalConnected(method))
+                    continue;
+                const QByteArray signal = QByteArray::number(QSIGNAL_CODE) + method.methodSignature();
+                if (const int n = peek->receivers(signal.constData()))
+                    counts[QString::fromLatin1(type->className()) + QStringLiteral("::")
+                           + QString::fromLatin1(method.name())] += n;
+            }
+        }
+        return counts;
+    }
+
 private:
     static void added(QObject* object)
     {
@@ -77,6 +104,19 @@ private:
     quintptr m_add;
     quintptr m_remove;
 };
+
+// The entries that differ between two counts, as "name: before → after".
+QStringList changes(const QMap<QString, int>& before, const QMap<QString, int>& after)
+{
+    QStringList changed;
+    QMap<QString, int> all = before;
+    all.insert(after);
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        if (before.value(it.key()) != after.value(it.key()))
+            changed << QStringLiteral("%1: %2 → %3").arg(it.key()).arg(before.value(it.key())).arg(after.value(it.key()));
+    }
+    return changed;
+}
 
 } // namespace
 
@@ -150,17 +190,23 @@ private slots:
 
     // A closed label window leaves nothing behind: once the program's lasting
     // caches are filled, more rounds of opening, editing and closing labels
-    // end with the same objects alive.
+    // end with the same objects alive and the same connections between them
+    // (a connection left on a lasting object per window or per edit adds up
+    // over a working day).
     void closedLabelsLeaveNothing()
     {
-        const QString file = testing::writeLabel(path(QStringLiteral("runde.etk")), 100, 60,
-                                                 {QRectF(10, 10, 30, 10), QRectF(10, 30, 40, 10)});
+        QStringList files;
+        for (const char* name : {"runde.etk", "zweite.etk"})
+            files << testing::writeLabel(path(QString::fromLatin1(name)), 100, 60,
+                                         {QRectF(10, 10, 30, 10), QRectF(10, 30, 40, 10)});
+        ObjectCount objects;
         MainWindow main;
         start(main);
         const auto rounds = [&](int count) {
             for (int round = 0; round < count; ++round) {
-                for (int label = 0; label < 5; ++label)
+                for (const QString& file : files)
                     QVERIFY(main.call("openEtikett", QUrl::fromLocalFile(file)).toBool());
+                QCOMPARE(main.documents().size(), files.size());
                 while (QQuickItem* document = main.activeDocument()) {
                     main.editor()->selectAll();
                     main.editor()->nudgeSelected(1, 0);
@@ -175,11 +221,13 @@ private slots:
             QCoreApplication::processEvents();
         };
         rounds(3);
-        ObjectCount objects;
-        rounds(2);
         const QMap<QString, int> filled = objects.live();
-        rounds(10);
-        QCOMPARE(objects.live(), filled);
+        const QMap<QString, int> connected = objects.connections();
+        rounds(4);
+        const QStringList made = changes(filled, objects.live());
+        QVERIFY2(made.isEmpty(), qPrintable(made.join(u'\n')));
+        const QStringList connections = changes(connected, objects.connections());
+        QVERIFY2(connections.isEmpty(), qPrintable(connections.join(u'\n')));
     }
 
     void unsavedQuestion_data()

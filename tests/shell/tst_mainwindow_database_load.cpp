@@ -48,11 +48,30 @@ bool makeArticlesSlow(const QString& path, int every, qint64 end)
                                  .arg(every)});
 }
 
+// "Datenbank neu laden" chosen in the menu "Datenbank" with the mouse.
 void reload(MainWindow& main)
 {
     QObject* action = main.action("reloadDatabase");
     QVERIFY(action->property("enabled").toBool());
-    QMetaObject::invokeMethod(action, "trigger");
+    QObject* menu = main.openMenu(QStringLiteral("databaseMenu"));
+    QVERIFY(menu);
+    for (QQuickItem* entry : main.menuEntries(menu)) {
+        if (entry->property("action").value<QObject*>() == action) {
+            main.click(entry);
+            return;
+        }
+    }
+    QFAIL("no menu entry of the action");
+}
+
+// Whether a menu of the window is drawn.
+bool menuShown(MainWindow& main)
+{
+    for (QObject* menu : main.window()->findChildren<QObject*>()) {
+        if (menu->inherits("QQuickMenu") && menu->property("visible").toBool())
+            return true;
+    }
+    return false;
 }
 
 // Acts once from inside the loop a read waits in, when the busy panel is
@@ -72,19 +91,29 @@ public:
             poll.stop();
             acted = true;
             main.saveForLooking(shot);
+            menuWhileReading = menuShown(main);
             const QRectF button = abort->mapRectToScene(abort->boundingRect());
             const auto* box = qobject_cast<QQuickItem*>(qvariant_cast<QObject*>(panel->property("contentItem")));
             panelInWindow = QRectF(0, 0, main.window()->width(), main.window()->height()).contains(button)
                             && box && box->height() > 0;
             statusWhileReading = main.text(QStringLiteral("statusText"));
             act(abort);
+            // What the window shows the next time its loop runs: a cancel
+            // does not wait for a read that cannot stop at once.
+            QTimer::singleShot(0, [this, &main] {
+                statusAfterCancel = main.text(QStringLiteral("statusText"));
+                panelAfterCancel = main.object(QStringLiteral("databaseLoadProgress"))->property("opened").toBool();
+            });
         });
         poll.start();
     }
 
     bool acted = false;
     bool panelInWindow = false;
+    bool menuWhileReading = true;
     QString statusWhileReading;
+    QString statusAfterCancel;
+    bool panelAfterCancel = true;
 
 private:
     QTimer poll;
@@ -167,8 +196,8 @@ private slots:
         QTest::newRow("Escape inside a step") << true << false << false << 1000000000 << qint64(0);
         QTest::newRow("Abbrechen between rows") << false << false << false << 1000 << qint64(0);
         QTest::newRow("Abbrechen between ODBC rows") << false << true << true << 2000 << qint64(40000000);
-        // The driver cannot be stopped inside its call: the cancel takes
-        // effect when the call returns, and its rows are dropped.
+        // The driver cannot be stopped inside its call: the window goes on
+        // at once, and the rows of the call are dropped when it returns.
         QTest::newRow("Abbrechen inside an ODBC call") << false << true << false << 2000 << qint64(20000000);
     }
     void cancelKeepsEverything()
@@ -210,7 +239,10 @@ private slots:
         reload(main);
         QVERIFY(answer.acted);
         QVERIFY(answer.panelInWindow);
+        QVERIFY(!answer.menuWhileReading);
         QCOMPARE(answer.statusWhileReading, QStringLiteral("Die Datenbanksätze werden gelesen …"));
+        QTRY_COMPARE(answer.statusAfterCancel, QStringLiteral("Das Lesen der Datenbanksätze wurde abgebrochen."));
+        QVERIFY(!answer.panelAfterCancel);
         QCOMPARE(view->status(), QStringLiteral("Das Lesen der Datenbanksätze wurde abgebrochen."));
         QVERIFY(!view->error());
         QCOMPARE(main.text(QStringLiteral("statusText")), view->status());

@@ -269,7 +269,7 @@ private slots:
             }
             return texts;
         };
-        QVERIFY(listed().contains(QStringLiteral("Zeichenobjekt")));
+        QTRY_VERIFY(listed().contains(QStringLiteral("Zeichenobjekt")));
         QCOMPARE(main.action("undo")->property("text").toString(), QStringLiteral("Rückgängig Verschieben"));
         main.call("setLanguage", QStringLiteral("en"));
         QTRY_VERIFY(listed().contains(QStringLiteral("Shape")));

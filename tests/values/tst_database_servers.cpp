@@ -1,6 +1,7 @@
 // Label queries on server databases: PostgreSQL and MariaDB servers
 // started by the test and an ODBC data source (unixODBC with the SQLite
-// ODBC driver) read the same rows; logins, remembered passwords, the read-only session and
+// ODBC driver) read the same rows; numbers, dates and times as each server
+// holds them; logins, remembered passwords, the read-only session and
 // the ODBC connection attributes that outside text must not add.
 
 #include "database_server_fixtures.h"
@@ -31,6 +32,18 @@ QStringList priceSetup(const QString& type)
     return {QStringLiteral("CREATE TABLE preise (nr INTEGER PRIMARY KEY, preis %1)").arg(type),
             QStringLiteral("INSERT INTO preise VALUES (1, '1.00'), (2, '0.10'), (3, '99.90'), "
                            "(4, '12345678.05')")};
+}
+
+// One row of numbers, dates and times in the server's own types; the last
+// column holds a moment with an offset where the server keeps one.
+QStringList valueSetup(const QStringList& types, const QString& zone)
+{
+    return {QStringLiteral("CREATE TABLE werte (nr INTEGER, betrag %1, kommazahl %2, tag DATE, zeit TIME, "
+                           "stempel %3, genau %4, zone %5)")
+                .arg(types.at(0), types.at(1), types.at(2), types.at(3), types.at(4)),
+            QStringLiteral("INSERT INTO werte VALUES (-7, -3.75, 2.5, '2024-02-29', '13:45:00', '2024-02-29 13:45:00', "
+                           "'2024-02-29 13:45:00.250', '%1')")
+                .arg(zone)};
 }
 
 const QString labelQuery = QStringLiteral("SELECT nr, name, menge FROM artikel WHERE menge > 1 OR menge IS NULL "
@@ -101,13 +114,19 @@ class TestDatabaseServers : public QObject
 private slots:
     void initTestCase()
     {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         QString error;
         QVERIFY2(odbc.start({QStringLiteral("SQL Anywhere 16"), QStringLiteral("SQL Anywhere 17"),
                              QStringLiteral("Advantage 11.1")},
                             error),
                  qPrintable(error));
         QVERIFY2(postgres.start(error), qPrintable(error));
-        QVERIFY2(postgres.execute(tableSetup + priceSetup(QStringLiteral("numeric(10,2)")) + QStringList{QStringLiteral("CREATE SEQUENCE zaehler"),
+        QVERIFY2(postgres.execute(tableSetup + priceSetup(QStringLiteral("numeric(10,2)"))
+                                      + valueSetup({QStringLiteral("numeric(10,2)"), QStringLiteral("double precision"),
+                                                    QStringLiteral("timestamp"), QStringLiteral("timestamp(3)"),
+                                                    QStringLiteral("timestamptz")},
+                                                   QStringLiteral("2024-02-29 13:45:00+01:00"))
+                                      + QStringList{QStringLiteral("CREATE SEQUENCE zaehler"),
                                                            QStringLiteral("CREATE SCHEMA lager"),
                                                            QStringLiteral("CREATE TABLE lager.\"be\"\"stand\" (x INTEGER)"),
                                                            QStringLiteral("INSERT INTO lager.\"be\"\"stand\" VALUES (5)"),
@@ -116,7 +135,12 @@ private slots:
                  qPrintable(error));
 
         QVERIFY2(mariadb.start(error), qPrintable(error));
-        QVERIFY2(mariadb.execute(tableSetup + priceSetup(QStringLiteral("decimal(10,2)")) + QStringList{QStringLiteral(
+        QVERIFY2(mariadb.execute(tableSetup + priceSetup(QStringLiteral("decimal(10,2)"))
+                                     + valueSetup({QStringLiteral("decimal(10,2)"), QStringLiteral("double"),
+                                                   QStringLiteral("datetime"), QStringLiteral("datetime(3)"),
+                                                   QStringLiteral("timestamp")},
+                                                  QStringLiteral("2024-02-29 13:45:00"))
+                                     + QStringList{QStringLiteral(
                                      "CREATE FUNCTION schreibe() RETURNS INT MODIFIES SQL DATA "
                                      "BEGIN INSERT INTO artikel VALUES (9, 'neu', 9); RETURN 1; END")},
                                  error, true),
@@ -130,7 +154,9 @@ private slots:
             db.setDatabaseName(sqlitePath);
             QVERIFY(db.open());
             QSqlQuery query(db);
-            for (const QString& statement : tableSetup + priceSetup(QStringLiteral("TEXT")))
+            for (const QString& statement : tableSetup + priceSetup(QStringLiteral("TEXT"))
+                     + QStringList{QStringLiteral("CREATE TABLE werte (kommazahl REAL, nr INTEGER)"),
+                                   QStringLiteral("INSERT INTO werte VALUES (2.5, -7)")})
                 QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
             db.close();
         }
@@ -188,6 +214,55 @@ private slots:
             price.databaseField = QStringLiteral("preis");
             QCOMPARE(boundSqliteText(price, rows.first()), QStringLiteral("1.00"));
         }
+    }
+
+    // Numbers stay numbers, exact ones with their scale; dates and times
+    // read as the server shows them, an offset only where the column holds
+    // one (the server's session runs in UTC). The query preview, the record
+    // list and bound texts all show these values.
+    void valuesAsTheServerShowsThem()
+    {
+        const QString common = QStringLiteral("betrag=-3.75|genau=2024-02-29 13:45:00.25|kommazahl=2.5|nr=-7|"
+                                              "stempel=2024-02-29 13:45:00|tag=2024-02-29|zeit=13:45:00|");
+        const QList<std::pair<EtkDatabaseSettings, QString>> servers = {
+            {postgresSettings(), common + QStringLiteral("zone=2024-02-29 12:45:00+00")},
+            {mariadbSettings(), common + QStringLiteral("zone=2024-02-29 13:45:00")},
+        };
+        for (auto [settings, expected] : servers) {
+            settings.query = QStringLiteral("SELECT * FROM werte");
+            QList<DatabaseRow> rows;
+            QString error;
+            QVERIFY2(readSqliteRows(settings, {}, rows, error), qPrintable(error));
+            QCOMPARE(rowTexts(rows), QStringList{expected});
+            QCOMPARE(rows.first().value(QStringLiteral("betrag")).metaType(), QMetaType::fromType<DatabaseDecimal>());
+            // Bound with two decimals: numbers as numbers, whole ones with
+            // their last digits as decimals.
+            EtkObject bound;
+            bound.kind = ObjectKind::Text;
+            bound.dataMode = 3;
+            bound.numberFormat = 3;
+            QStringList texts;
+            for (const char* field : {"betrag", "kommazahl", "nr"}) {
+                bound.databaseField = QString::fromLatin1(field);
+                texts.append(boundSqliteText(bound, rows.first()));
+            }
+            QCOMPARE(texts, (QStringList{"-3,75", "2,50", "-0,07"}));
+        }
+
+        // ODBC hands numbers over as text too.
+        EtkDatabaseSettings settings = odbcSettings();
+        settings.query = QStringLiteral("SELECT kommazahl, nr FROM werte");
+        QList<DatabaseRow> rows;
+        QString error;
+        QVERIFY2(readSqliteRows(settings, {}, rows, error), qPrintable(error));
+        EtkObject bound;
+        bound.kind = ObjectKind::Text;
+        bound.dataMode = 3;
+        bound.numberFormat = 3;
+        bound.databaseField = QStringLiteral("kommazahl");
+        QCOMPARE(boundSqliteText(bound, rows.first()), QStringLiteral("2,50"));
+        bound.databaseField = QStringLiteral("nr");
+        QCOMPARE(boundSqliteText(bound, rows.first()), QStringLiteral("-0,07"));
     }
 
     void tableNamesAndQuotedDefaultQueries()

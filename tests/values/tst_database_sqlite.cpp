@@ -141,7 +141,8 @@ private slots:
         QCOMPARE(rows.value(0).value(QStringLiteral("n")).toLongLong(), 150000000);
     }
 
-    // A damaged file names what failed before the driver's text.
+    // A damaged file names what failed, then says in the user's words that
+    // the file is damaged.
     void damagedFileSaysWhatFailed()
     {
         const QString path = folder.filePath(QStringLiteral("beschaedigt.db"));
@@ -163,8 +164,8 @@ private slots:
         s.query = QStringLiteral("SELECT * FROM t");
         QList<DatabaseRow> rows;
         QVERIFY(!readSqliteRows(s, {}, rows, error));
-        QVERIFY2(error.startsWith(prefix("Die Datensätze konnten nicht gelesen werden. %1")), qPrintable(error));
-        QVERIFY2(error.contains(QLatin1String("malformed")), qPrintable(error));
+        QCOMPARE(error, prefix("Die Datensätze konnten nicht gelesen werden. %1") + "Die SQLite-Datei „" + path
+                            + "“ ist beschädigt. Bitte eine Sicherung der Datei verwenden.");
     }
 
     void openOptions_data()
@@ -286,7 +287,8 @@ private slots:
         QList<DatabaseRow> rows;
         QString error;
         QVERIFY(!readSqliteRows(s, {}, rows, error));
-        QVERIFY2(error.contains(QLatin1String("not a database")), qPrintable(error));
+        QVERIFY2(error.endsWith("Die Datei „" + path + "“ ist keine SQLite-Datenbank oder ist beschädigt."),
+                 qPrintable(error));
         QCOMPARE(QSqlDatabase::connectionNames(), before);
     }
 

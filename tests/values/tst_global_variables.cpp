@@ -498,9 +498,10 @@ private slots:
     }
 
     // Users print from one shared folder whatever their umask: the lock
-    // file gets the variable file's access. A lock file another user kept
-    // to himself, or a folder we may not write, is named in the refusal.
-    void lockFileOfOtherUsers()
+    // file gets the variable file's access, a new variable file the
+    // folder's. A lock file or variable another user kept to himself is
+    // refused with how to mend it; a folder we may not write is named.
+    void usersOfASharedFolder()
     {
         const QString shared = folder() + "/shared";
         QVERIFY(QDir().mkdir(shared));
@@ -534,7 +535,38 @@ private slots:
         LockHolder refused;
         QVERIFY(!refused.start(privatePath, environment, 65533, 022));
         QCOMPARE(refused.answer(), "Variablendatei konnte nicht gesperrt werden. " + privatePath + " Sperrdatei "
-                                       + privateLock + ": Permission denied");
+                                       + privateLock + ": Permission denied Die Datei ist für diesen Benutzer "
+                                       "gesperrt; ihr Besitzer oder ein Administrator kann ihr die Rechte ihres "
+                                       "Ordners geben: chmod 666 '" + privateLock + "'");
+
+        // A counter the first user makes, whose umask keeps everything
+        // private: the second counts on from it.
+        const QString counter = shared + "/Zaehler.VAR";
+        LockHolder maker;
+        QVERIFY2(maker.start(counter, environment, 65534, 077), qPrintable(maker.answer()));
+        QCOMPARE(maker.write("1"), QStringLiteral("ok"));
+        QCOMPARE(maker.finish(), 0);
+        LockHolder next;
+        QVERIFY2(next.start(counter, environment, 65533, 077), qPrintable(next.answer()));
+        QCOMPARE(next.read(), QStringLiteral("value 1"));
+        QCOMPARE(next.write("2"), QStringLiteral("ok"));
+        QCOMPARE(next.finish(), 0);
+        QCOMPARE(fileBytes(counter), QByteArray("\xEF\xBB\xBF" "2"));
+
+        // A file made private before is refused with how to mend it.
+        const QString old = shared + "/Alt's.VAR";
+        writeBytes(old, "7");
+        QVERIFY(::chown(QFile::encodeName(old).constData(), 65534, 65534) == 0);
+        QVERIFY(::chmod(QFile::encodeName(old).constData(), 0600) == 0);
+        const QString mend = " Die Datei ist für diesen Benutzer gesperrt; ihr Besitzer oder ein Administrator kann "
+                             "ihr die Rechte ihres Ordners geben: chmod 666 '" + shared + "/Alt'\\''s.VAR'";
+        LockHolder kept;
+        QVERIFY2(kept.start(old, environment, 65533, 022), qPrintable(kept.answer()));
+        QCOMPARE(kept.read(), "Variablendatei konnte nicht gelesen werden. " + old + " Permission denied" + mend);
+        QCOMPARE(kept.write("8"), "Variablendatei konnte nicht gespeichert werden. " + old + " Existing file " + old
+                                      + " is not writable" + mend);
+        QCOMPARE(kept.finish(), 0);
+        QCOMPARE(fileBytes(old), QByteArray("7"));
 
         // A folder the user may not write.
         QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0755) == 0);
@@ -543,6 +575,45 @@ private slots:
         QVERIFY(!noFolder.start(readOnly, environment, 65533, 022));
         QCOMPARE(noFolder.answer(), "Variablendatei konnte nicht gesperrt werden. " + readOnly + " Sperrdatei "
                                         + globalVariableLockFile(readOnly) + ": Permission denied");
+    }
+
+    // A new variable file takes the access its folder grants, whatever the
+    // umask of whoever writes it first: read and write for those who may
+    // change the folder, read only for others in a sticky folder. An
+    // existing file keeps its access.
+    void newFilesTakeTheFolderAccess_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("fileMode");
+        QTest::newRow("shared, umask 077") << 0777 << 077 << 0666;
+        QTest::newRow("shared, umask 022") << 0777 << 022 << 0666;
+        QTest::newRow("private, umask 000") << 0700 << 0 << 0600;
+        QTest::newRow("group reads") << 0750 << 077 << 0640;
+        QTest::newRow("group writes") << 02775 << 077 << 0664;
+        QTest::newRow("sticky") << 01777 << 0 << 0644;
+    }
+    void newFilesTakeTheFolderAccess()
+    {
+        QFETCH(int, folderMode);
+        QFETCH(int, mask);
+        QFETCH(int, fileMode);
+        const QString shared = folder() + "/ordner";
+        QVERIFY(QDir().mkdir(shared));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), mode_t(folderMode)) == 0);
+        const mode_t previous = ::umask(mode_t(mask));
+        QString error;
+        const bool written = writeGlobalVariable(shared, "Zaehler", "1", error);
+        ::umask(previous);
+        QVERIFY2(written, qPrintable(error));
+        struct stat st{};
+        QCOMPARE(::stat(QFile::encodeName(shared + "/Zaehler.VAR").constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), fileMode);
+
+        QVERIFY(::chmod(QFile::encodeName(shared + "/Zaehler.VAR").constData(), 0600) == 0);
+        QVERIFY(writeGlobalVariable(shared, "Zaehler", "2", error));
+        QCOMPARE(::stat(QFile::encodeName(shared + "/Zaehler.VAR").constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
     }
 
     void lockKey()

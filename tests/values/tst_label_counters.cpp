@@ -174,6 +174,29 @@ private slots:
         QTest::newRow("days last") << "TT.MM.JJJJ" << 0 << 1 << 1 << QDateTime(QDate(2026, 1, 31), QTime(0, 0))
                                    << "01.03.2026";
         QTest::newRow("invalid moment") << "JJJJ" << 0 << 0 << 0 << QDateTime() << "";
+
+        // Every token of the mask's tool tip against known days.
+        const QDateTime printed(QDate(2026, 12, 16), QTime(23, 59, 58));
+        const QDateTime leapDay(QDate(2024, 2, 29), QTime(6, 7, 8));
+        const QDateTime yearEnd(QDate(2026, 12, 31), QTime(0, 0, 1));
+        QTest::newRow("best before, 5 days") << "'MHD:' TT.MM.JJJJ" << 0 << 0 << 5 << printed << "MHD: 21.12.2026";
+        QTest::newRow("every token") << "TT T.MM M.JJ JJJJ MMM MMMM DDD WW W hh:mm:ss" << 0 << 0 << 0 << printed
+                                     << "16 16.12 12.26 2026 " + QLocale(QLocale::German).monthName(12, QLocale::ShortFormat)
+                + " Dezember 350 51 3 23:59:58";
+        QTest::newRow("leap day") << "T.M. DDD WW W" << 0 << 0 << 0 << leapDay << "29.2. 060 09 4";
+        QTest::newRow("leap day, one year on") << "TT.MM.JJJJ" << 1 << 0 << 0 << leapDay << "28.02.2025";
+        QTest::newRow("leap day, 12 months on") << "TT.MM.JJJJ" << 0 << 12 << 0 << leapDay << "28.02.2025";
+        QTest::newRow("leap day, 4 years on") << "TT.MM.JJJJ" << 4 << 0 << 0 << leapDay << "29.02.2028";
+        QTest::newRow("leap day, a year back in days") << "TT.MM.JJJJ DDD" << 0 << 0 << -365 << leapDay
+                                                       << "01.03.2023 060";
+        QTest::newRow("year end, week 53") << "DDD WW W" << 0 << 0 << 0 << yearEnd << "365 53 4";
+        QTest::newRow("into the new year, still week 53") << "TT.MM.JJJJ DDD WW W JJ" << 0 << 0 << 1 << yearEnd
+                                                          << "01.01.2027 001 53 5 27";
+        QTest::newRow("month end into February") << "TT.MM.JJJJ" << 0 << 1 << 0
+                                                 << QDateTime(QDate(2026, 1, 31), QTime(0, 0)) << "28.02.2026";
+        QTest::newRow("months back over the year") << "MMMM JJJJ" << 0 << -13 << 0 << printed << "November 2025";
+        QTest::newRow("week 53 of the year before") << "WW/W JJJJ" << 0 << 0 << 0
+                                                    << QDateTime(QDate(2021, 1, 3), QTime(0, 0)) << "53/7 2021";
     }
 
     void freeDates()
@@ -231,6 +254,16 @@ private slots:
         QTest::newRow("empty mask") << 6 << "" << "1" << "" << false;
         QTest::newRow("513-character mask") << 6 << QString(513, u'0') << "1" << "" << false;
         QTest::newRow("huge number") << 6 << "0" << QString(400, u'9') << "" << false;
+        // A dot that cannot separate thousands is the decimal point.
+        QTest::newRow("decimal point") << 6 << "#,##0.00 €" << "2.5" << "2,50 €" << true;
+        QTest::newRow("decimal point, lone zero") << 6 << "#,##0.00 €" << "0.45" << "0,45 €" << true;
+        QTest::newRow("decimal point, four digits") << 6 << "#,##0.00 €" << "1000.1" << "1.000,10 €" << true;
+        QTest::newRow("thousands") << 6 << "#,##0.00 €" << "1.000" << "1.000,00 €" << true;
+        QTest::newRow("thousands and decimals") << 6 << "#,##0.00" << "1.234.567,5" << "1.234.567,50" << true;
+        QTest::newRow("three decimals after a zero") << 6 << "0.000" << "0.450" << "0,450" << true;
+        QTest::newRow("long first group") << 6 << "0.000" << "12345.678" << "12345,678" << true;
+        QTest::newRow("dot after the comma ends") << 6 << "0.00" << "1,5.9" << "1,50" << true;
+        QTest::newRow("half rounds away from zero") << 6 << "0.00" << "0,125" << "0,13" << true;
         QTest::newRow("unknown format") << 7 << "0" << "1" << "" << false;
         QTest::newRow("negative format") << -1 << "0" << "1" << "" << false;
     }
@@ -252,6 +285,102 @@ private slots:
             QCOMPARE(value, text);
             QCOMPARE(error, QStringLiteral("Die Zahlenformatierung von „4“ ist ungültig."));
         }
+    }
+
+    // Numbers from a database: every format in German and English. `shown`
+    // is the value unformatted; the six columns are formats 1 to 6, the
+    // last with the mask "#,##0.00 €"; "!" marks a failure.
+    void databaseNumbers_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QStringList>("german");
+        QTest::addColumn<QStringList>("english");
+        const auto row = [](const char* name, const char* number, bool whole, const char* german, const char* english) {
+            QTest::newRow(name) << QString::fromUtf8(number) << whole << QString::fromUtf8(german).split(u'|')
+                                << QString::fromUtf8(english).split(u'|');
+        };
+        row("2.5", "2.5", false, "2,5|2,5|2,50|2,500|2,5000|2,50 €", "2.5|2.5|2.50|2.500|2.5000|2.50 €");
+        row("0.45", "0.45", false, "0,45|0,5|0,45|0,450|0,4500|0,45 €", "0.45|0.5|0.45|0.450|0.4500|0.45 €");
+        row("1000.1", "1000.1", false, "1000,1|1000,1|1000,10|1000,100|1000,1000|1.000,10 €",
+            "1000.1|1000.1|1000.10|1000.100|1000.1000|1,000.10 €");
+        row("12", "12", false, "12|12,0|12,00|12,000|12,0000|12,00 €", "12|12.0|12.00|12.000|12.0000|12.00 €");
+        row("-3.75", "-3.75", false, "-3,75|-3,8|-3,75|-3,750|-3,7500|-3,75 €",
+            "-3.75|-3.8|-3.75|-3.750|-3.7500|-3.75 €");
+        row("zero", "0", false, "0|0,0|0,00|0,000|0,0000|0,00 €", "0|0.0|0.00|0.000|0.0000|0.00 €");
+        row("scale kept", "1.00", false, "1,00|1,0|1,00|1,000|1,0000|1,00 €", "1.00|1.0|1.00|1.000|1.0000|1.00 €");
+        row("negative, rounds to zero", "-0.001", false, "-0,001|0,0|0,00|-0,001|-0,0010|0,00 €",
+            "-0.001|0.0|0.00|-0.001|-0.0010|0.00 €");
+        row("decimal rounding", "2.675", false, "2,675|2,7|2,68|2,675|2,6750|2,68 €",
+            "2.675|2.7|2.68|2.675|2.6750|2.68 €");
+        row("exponent", "1e+20", false,
+            "100000000000000000000|100000000000000000000,0|100000000000000000000,00|100000000000000000000,000|"
+            "100000000000000000000,0000|100.000.000.000.000.000.000,00 €",
+            "100000000000000000000|100000000000000000000.0|100000000000000000000.00|100000000000000000000.000|"
+            "100000000000000000000.0000|100,000,000,000,000,000,000.00 €");
+        row("small exponent", "2.5E-3", false, "0,0025|0,0|0,00|0,003|0,0025|0,00 €",
+            "0.0025|0.0|0.00|0.003|0.0025|0.00 €");
+        row("whole 1234", "1234", true, "1234|123,4|12,34|1,234|0,1234|1.234,00 €",
+            "1234|123.4|12.34|1.234|0.1234|1,234.00 €");
+        row("whole -5", "-5", true, "-5|-0,5|-0,05|-0,005|-0,0005|-5,00 €", "-5|-0.5|-0.05|-0.005|-0.0005|-5.00 €");
+        row("whole zero", "0", true, "0|0,0|0,00|0,000|0,0000|0,00 €", "0|0.0|0.00|0.000|0.0000|0.00 €");
+        row("not a number", "NaN", false, "!|!|!|!|!|!", "!|!|!|!|!|!");
+        row("infinity", "inf", false, "!|!|!|!|!|!", "!|!|!|!|!|!");
+        row("beyond a double", "1e400", false, "!|!|!|!|!|!", "!|!|!|!|!|!");
+    }
+
+    void databaseNumbers()
+    {
+        QFETCH(QString, number);
+        QFETCH(bool, whole);
+        QFETCH(QStringList, german);
+        QFETCH(QStringList, english);
+        for (const bool inGerman : {true, false}) {
+            QLocale::setDefault(inGerman ? QLocale(QLocale::German, QLocale::Germany)
+                                         : QLocale(QLocale::English, QLocale::UnitedStates));
+            const QStringList& expected = inGerman ? german : english;
+            for (int format = 0; format <= 6; ++format) {
+                const QString shown = QStringLiteral("wie gelesen");
+                QString value = shown;
+                QString error;
+                const bool ok = formatLabelNumber(numberObject(format, QStringLiteral("#,##0.00 €")),
+                                                  LabelNumber{number, whole}, value, error);
+                const QString want = format == 0 ? shown : expected.at(format - 1);
+                const QString got = ok ? value : QStringLiteral("!");
+                QVERIFY2(got == want, qPrintable(QStringLiteral("%1, format %2: %3, expected %4")
+                                                     .arg(inGerman ? "German" : "English").arg(format).arg(got, want)));
+                if (!ok) {
+                    QCOMPARE(value, shown);
+                    QCOMPARE(error, QStringLiteral("Die Zahlenformatierung von „4“ ist ungültig."));
+                }
+            }
+        }
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+
+    // The sections of a mask for negative numbers and zero.
+    void databaseNumberSections_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("negative section") << "0.00 €;(0.00 €)" << "-3.75" << "(3,75 €)";
+        QTest::newRow("negative section, positive value") << "0.00 €;(0.00 €)" << "3.75" << "3,75 €";
+        QTest::newRow("empty negative section") << "0;;'null'" << "-7" << "-7";
+        QTest::newRow("zero section") << "0;(0);'null'" << "0.00" << "null";
+        QTest::newRow("prefix after the sign") << "'EUR' 0.00" << "-1.5" << "-EUR 1,50";
+        QTest::newRow("no placeholder") << "'n/a';'neg'" << "-1" << "neg";
+    }
+
+    void databaseNumberSections()
+    {
+        QFETCH(QString, mask);
+        QFETCH(QString, number);
+        QFETCH(QString, expected);
+        QString value = QStringLiteral("x");
+        QString error;
+        QVERIFY(formatLabelNumber(numberObject(6, mask), LabelNumber{number, false}, value, error));
+        QCOMPARE(value, expected);
     }
 
     void numbersOnlyForFilledTexts()

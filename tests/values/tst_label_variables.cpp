@@ -78,6 +78,13 @@ bool writePicture(const QString& path)
     return file.open(QIODevice::WriteOnly) && file.write("PNGDATA") == 7;
 }
 
+// A file of `size` zero bytes that takes no room on the disk.
+bool writeSparse(const QString& path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.resize(size);
+}
+
 // The header of a 24-bit BMP of the given size, without its pixels: what a
 // reader needs to tell the picture's size.
 QByteArray bmpHeader(qint32 width, qint32 height)
@@ -400,8 +407,17 @@ private slots:
             QCOMPARE(resolved(document, options).objects[0].conditionHidden, false);
     }
 
+    // Alone, and through the files of a print job, where a second
+    // resolution takes the first one's copy of a file.
+    void variableImages_data()
+    {
+        QTest::addColumn<bool>("jobFiles");
+        QTest::newRow("read by the resolution") << false;
+        QTest::newRow("a print job's files") << true;
+    }
     void variableImages()
     {
+        QFETCH(bool, jobFiles);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString picture = dir.filePath("bild.png");
@@ -410,12 +426,8 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         const QString atLimit = dir.filePath("limit.bin");
         const QString oversize = dir.filePath("big.bin");
-        for (const auto& [path, size] : {std::pair{atLimit, kVariableImageFileLimit},
-                                         std::pair{oversize, kVariableImageFileLimit + 1}}) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(file.resize(size)); // sparse
-        }
+        QVERIFY(writeSparse(atLimit, kVariableImageFileLimit));
+        QVERIFY(writeSparse(oversize, kVariableImageFileLimit + 1));
         const QString longMissing = dir.filePath(QString(250, u'm'));
 
         EtkDocument document;
@@ -443,8 +455,12 @@ private slots:
         options.record.insert("Leer", "   ");
         options.record.insert("Lang", longMissing);
         options.record.insert("Schlecht", "***");
+        if (jobFiles)
+            options.imageFiles = std::make_shared<VariableImageFiles>();
 
         const EtkDocument out = resolved(document, options);
+        if (jobFiles)
+            QVERIFY(resolved(document, options).objects[1].imageData.constData() == out.objects[1].imageData.constData());
         QCOMPARE(out.objects[1].imageData, QByteArray("PNGDATA"));
         QCOMPARE(out.objects[2].imageData, QByteArray("hello"));
         QCOMPARE(out.objects[3].imageData, QByteArray("embedded"));
@@ -505,6 +521,44 @@ private slots:
                                             imageWarning(options.record.value("Daten1").toString().left(200))}));
     }
 
+    // The picture files of a print job are read once each: a file named
+    // again gives the copy read before, one changed since (another
+    // modification time or size) is read anew, and files beyond what a
+    // job keeps are read for each label, as without the job's files.
+    void imageFilesOfAJob()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString picture = dir.filePath("bild.png");
+        QVERIFY(writePicture(picture));
+        VariableImageFiles files;
+        const QByteArray first = files.read(picture);
+        QCOMPARE(first, QByteArray("PNGDATA"));
+        QVERIFY(files.read(picture).constData() == first.constData());
+        {
+            QFile file(picture);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("NEWDATA") == 7);
+            file.close();
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
+        }
+        const QByteArray changed = files.read(picture);
+        QCOMPARE(changed, QByteArray("NEWDATA"));
+        QVERIFY(files.read(picture).constData() == changed.constData());
+        QVERIFY(files.read(dir.filePath("fehlt.png")).isEmpty());
+
+        VariableImageFiles largeFiles;
+        const int large = int(kVariableImageFilesKept / kVariableImageFileLimit) + 1;
+        for (int i = 0; i < large; ++i) {
+            const QString path = dir.filePath(QStringLiteral("gross%1.bin").arg(i));
+            QVERIFY(writeSparse(path, kVariableImageFileLimit));
+            const QByteArray bytes = largeFiles.read(path);
+            QCOMPARE(bytes.size(), kVariableImageFileLimit);
+            const bool kept = largeFiles.read(path).constData() == bytes.constData();
+            QCOMPARE(kept, i + 1 < large);
+        }
+    }
+
     // Up to 99 graphics could each name another large file: what one
     // resolution reads in all is bounded, the rest keep their embedded image.
     void imageFilesTotalLimit()
@@ -516,9 +570,7 @@ private slots:
         const int files = int(kVariableImageTotalLimit / kVariableImageFileLimit) + 1;
         for (int i = 0; i < files; ++i) {
             const QString path = dir.filePath(QStringLiteral("bild%1.bin").arg(i));
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(file.resize(kVariableImageFileLimit)); // sparse
+            QVERIFY(writeSparse(path, kVariableImageFileLimit));
             const QString name = QStringLiteral("Bild%1").arg(i);
             options.record.insert(name, path);
             document.objects.append(graphic(column(name), false));

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -485,13 +486,90 @@ private slots:
             << QStringLiteral("Anweisung 2 („INSERT INTO log VALUES ('1'), ('1');“) ist fehlgeschlagen; das Skript hat nichts "
                               "geändert. UNIQUE constraint failed: log.a ") + unableToFetch()
             << Rows{};
-        QTest::newRow("own transaction")
-            << "BEGIN; CREATE TABLE log (a TEXT); COMMIT;" << 1
-            << "Anweisung 1 („BEGIN;“) ist fehlgeschlagen; das Skript hat nichts geändert. BEGIN, COMMIT und "
-               "ROLLBACK sind hier nicht möglich: Das Skript läuft als eine Transaktion."
+        // An outer BEGIN (after PRAGMA lines only) and COMMIT mark the
+        // script's one transaction; any other transaction statement is
+        // refused, named by its place in the script.
+        const QString refused = QStringLiteral("BEGIN, COMMIT und ROLLBACK sind hier nicht möglich: "
+                                               "Das Skript läuft als eine Transaktion.");
+        const auto failed = [&](int number, const QString& statement) {
+            return QStringLiteral("Anweisung %1 („%2“) ist fehlgeschlagen; das Skript hat nichts geändert. ")
+                       .arg(number)
+                       .arg(statement)
+                + refused;
+        };
+        QTest::newRow("outer transaction")
+            << "PRAGMA foreign_keys=OFF;\nBEGIN TRANSACTION;\nCREATE TABLE log (a TEXT);\n"
+               "INSERT INTO log VALUES ('1');\nEND; -- fertig\n"
+            << 3 << QString() << Rows{{"1"}};
+        QTest::newRow("outer transaction, nothing in it") << "BEGIN; COMMIT;" << 0
+                                                           << "Bitte eine SQL-Anweisung eingeben." << Rows{};
+        QTest::newRow("lone BEGIN") << "BEGIN IMMEDIATE" << 0 << refused << Rows{};
+        QTest::newRow("BEGIN without COMMIT")
+            << "BEGIN; CREATE TABLE log (a TEXT);" << 1 << failed(1, "BEGIN;") << Rows{};
+        QTest::newRow("statement before BEGIN")
+            << "CREATE TABLE log (a TEXT); BEGIN; INSERT INTO log VALUES (1); COMMIT;" << 2
+            << failed(2, "BEGIN;") << Rows{};
+        QTest::newRow("statement after COMMIT")
+            << "BEGIN;\nCREATE TABLE log (a TEXT);\nCOMMIT;\nINSERT INTO log VALUES (1);" << 1
+            << failed(3, "COMMIT;") << Rows{};
+        QTest::newRow("nested BEGIN")
+            << "BEGIN;\nBEGIN;\nCREATE TABLE log (a TEXT);\nCOMMIT;\nCOMMIT;" << 1 << failed(2, "BEGIN;")
             << Rows{};
+        QTest::newRow("ROLLBACK at the end")
+            << "BEGIN;\nCREATE TABLE log (a TEXT);\nROLLBACK; -- due to errors" << 1
+            << failed(3, "ROLLBACK;") << Rows{};
+        QTest::newRow("SAVEPOINT inside stays allowed")
+            << "BEGIN;\nCREATE TABLE log (a TEXT);\nSAVEPOINT s;\nINSERT INTO log VALUES ('2');\nRELEASE s;\nCOMMIT;"
+            << 4 << QString() << Rows{{"2"}};
         QTest::newRow("comments only") << "-- nichts;\n/* ; */" << 0 << "Bitte eine SQL-Anweisung eingeben." << Rows{};
     }
+    // A table moved with sqlite3's .dump: the script sqlite3 writes (its
+    // PRAGMA line, BEGIN TRANSACTION … COMMIT, the AUTOINCREMENT counter, a
+    // table filled before the one its rows refer to) runs into a database
+    // of ours as one transaction; run again it fails and changes nothing.
+    void sqlite3Dump()
+    {
+        const QString source = path(QStringLiteral("quelle.db"));
+        const auto sqlite3 = [](const QStringList& arguments, const QByteArray& input) {
+            QProcess process;
+            process.start(QStringLiteral("sqlite3"), arguments);
+            process.write(input);
+            process.closeWriteChannel();
+            if (!process.waitForFinished(30000) || process.exitCode() != 0)
+                qFatal("sqlite3: %s", process.readAllStandardError().constData());
+            return QString::fromUtf8(process.readAllStandardOutput());
+        };
+        sqlite3({source}, "CREATE TABLE Posten (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                          "Artikel INTEGER REFERENCES Artikel(id), Text TEXT);\n"
+                          "CREATE TABLE Artikel (id INTEGER PRIMARY KEY, Name TEXT, Bild BLOB);\n"
+                          "INSERT INTO Artikel VALUES (1, 'Brot; \"hell\"', x'00ff'), (2, 'It''s\nzweizeilig', NULL);\n"
+                          "INSERT INTO Posten (Artikel, Text) VALUES (1, 'a'), (2, 'b'), (2, 'c');\n"
+                          "DELETE FROM Posten WHERE Text = 'c';\n");
+        const QString dump = sqlite3({source, QStringLiteral(".dump")}, {});
+        QVERIFY2(dump.startsWith(QStringLiteral("PRAGMA foreign_keys=OFF;\nBEGIN TRANSACTION;\n"))
+                     && dump.endsWith(QStringLiteral("COMMIT;\n")),
+                 qPrintable(dump));
+
+        const QString db = path(QStringLiteral("ziel.db"));
+        QString error;
+        QVERIFY(createSqliteDatabase(db, error));
+        int count = 0;
+        QVERIFY2(runSqliteMaintenance(db, dump, error, &count), qPrintable(error));
+        QCOMPARE(count, dump.count(u';') - 3); // BEGIN and COMMIT not run; one ';' lies in a text
+        for (const char* query : {"SELECT id, Artikel, Text FROM Posten ORDER BY id",
+                                  "SELECT id, Name, hex(Bild) FROM Artikel ORDER BY id",
+                                  "SELECT name, seq FROM sqlite_sequence WHERE name = 'Posten'"})
+            QCOMPARE(sqliteRows(db, QString::fromLatin1(query)), sqliteRows(source, QString::fromLatin1(query)));
+        QCOMPARE(sqliteRows(db, "SELECT count(*) FROM Artikel"), Rows{{"2"}});
+        QCOMPARE(sqliteRows(db, "SELECT count(*) FROM Posten"), Rows{{"2"}});
+
+        const QByteArray before = fileHash(db);
+        QVERIFY(!runSqliteMaintenance(db, dump, error));
+        QVERIFY2(error.startsWith(QStringLiteral("Anweisung 3 („CREATE TABLE Posten")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("table Posten already exists")), qPrintable(error));
+        QCOMPARE(fileHash(db), before);
+    }
+
     void maintenanceScripts()
     {
         QFETCH(QString, script);
