@@ -17,8 +17,8 @@ namespace marvolect::testing {
 
 namespace {
 
-// The RowWindow whose window is kept, if any.
-RowWindow* keeping = nullptr;
+// The SharedWindow whose window is kept, if any.
+SharedWindow* keeping = nullptr;
 
 // The properties of Main.qml that its start reads from the settings or the
 // system and a test may change; clear() sets them back.
@@ -143,28 +143,26 @@ bool MainWindow::clear(QString& error)
     return true;
 }
 
-MainWindow& RowWindow::get()
+MainWindow& SharedWindow::get()
 {
-    const QByteArray current = QTest::currentTestFunction();
     QString error;
-    if (kept && (current != function || !kept->clear(error)))
+    if (kept && !kept->clear(error))
         drop();
     if (!kept) {
         kept = std::make_unique<MainWindow>();
-        function = current;
         keeping = this;
     }
     return *kept;
 }
 
-void RowWindow::drop()
+void SharedWindow::drop()
 {
     kept.reset();
     if (keeping == this)
         keeping = nullptr;
 }
 
-RowWindow::~RowWindow()
+SharedWindow::~SharedWindow()
 {
     drop();
 }

@@ -26,7 +26,7 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
     // Loads the window with the start files and waits until it is exposed.
-    // A window started before (one a RowWindow keeps) is emptied instead
+    // A window started before (one a SharedWindow keeps) is emptied instead
     // (clear) and opens the files the way a start opens them.
     bool start(const QStringList& files, QString& error);
     // The same, the error written to the test log.
@@ -83,28 +83,26 @@ private:
     QSize startSize;
 };
 
-// The one main window of the rows of a data-driven test function, held by
-// the test object: the first row starts it, each further row of the same
-// function gets it back emptied (MainWindow::start on a started window).
-// A row of another function gets a new one, and so does a row after a
-// window that could not be emptied; any other MainWindow made drops it
-// first, so there is never a second window. Rows that differ in what a
-// window reads at its start (settings written before it, the program
-// language, the printers) need windows of their own.
-class RowWindow
+// The one main window of a test object's functions and rows, held by the
+// test object: the first get() starts it, each further one gets it back
+// emptied (MainWindow::start on a started window). A window that could not
+// be emptied is replaced by a new one; any other MainWindow made drops it
+// first, so there is never a second window. A function whose window differs
+// in what it reads at its start (settings written before it, the program
+// language, the printers, the environment) makes a MainWindow of its own.
+class SharedWindow
 {
 public:
-    RowWindow() = default;
-    ~RowWindow();
-    RowWindow(const RowWindow&) = delete;
-    RowWindow& operator=(const RowWindow&) = delete;
+    SharedWindow() = default;
+    ~SharedWindow();
+    SharedWindow(const SharedWindow&) = delete;
+    SharedWindow& operator=(const SharedWindow&) = delete;
 
     MainWindow& get();
     void drop();
 
 private:
     std::unique_ptr<MainWindow> kept;
-    QByteArray function;
 };
 
 // The save dialog (the editor's QFileDialog) that is shown, or null.

@@ -176,8 +176,9 @@ class MainWindowCloseTest : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(!task->property("running").toBool(), 30000);
     }
 
-    // The rows of one function share a window (made last, dropped first).
-    testing::RowWindow m_rowWindow;
+    // One window for the functions and rows that can share it (made last,
+    // dropped first).
+    testing::SharedWindow m_window;
 
 private slots:
     void initTestCase()
@@ -245,7 +246,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(bool, closed);
         QFETCH(bool, saved);
-        MainWindow& main = m_rowWindow.get();
+        MainWindow& main = m_window.get();
         start(main);
         QQuickItem* document = unsaved(main, QStringLiteral("frage.etk"));
         QVERIFY(document);

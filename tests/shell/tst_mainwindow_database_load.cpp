@@ -150,8 +150,9 @@ class MainWindowDatabaseLoadTest : public QObject
         return writeLabel(folder.filePath(name + QStringLiteral(".etk")), document);
     }
 
-    // The rows of one function share a window (made last, dropped first).
-    RowWindow m_rowWindow;
+    // One window for the functions and rows that can share it (made last,
+    // dropped first).
+    SharedWindow m_window;
 
 private slots:
     void initTestCase()
@@ -211,7 +212,7 @@ private slots:
         const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
         const QString label = articleLabel(name, database, throughOdbc, odbcSteps);
         QVERIFY(!label.isEmpty());
-        MainWindow& main = m_rowWindow.get();
+        MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         main.window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(main.window()));

@@ -122,8 +122,9 @@ class MainWindowPrintTest : public QObject
         return true;
     }
 
-    // The rows of one function share a window (made last, dropped first).
-    RowWindow m_rowWindow;
+    // One window for the functions and rows that can share it (made last,
+    // dropped first).
+    SharedWindow m_window;
 
 private slots:
     void initTestCase()
@@ -137,7 +138,7 @@ private slots:
     // removes its task, and so does the dialog releasing a scan task.
     void printWithProgressPanel()
     {
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QVERIFY(start(main, {label(QStringLiteral("panel.etk"))}));
         QVERIFY(main.call("openPrint", false, false).toBool());
         QTRY_VERIFY(opened(main, "printJobDialog"));
@@ -184,7 +185,7 @@ private slots:
     // or the program waits to quit; "Zurück" drops the request.
     void waitForRunningPrint()
     {
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QVERIFY(start(main, {label(QStringLiteral("erstes.etk")), label(QStringLiteral("zweites.etk"))}));
         QQuickItem* first = main.documents().at(0);
         QQuickItem* second = main.documents().at(1);
@@ -303,7 +304,7 @@ private slots:
     {
         QFETCH(QString, quantity);
         QFETCH(int, pages);
-        MainWindow& main = m_rowWindow.get();
+        MainWindow& main = m_window.get();
         QVERIFY(start(main, {label(QStringLiteral("vorschau.etk"))}));
         QVERIFY(main.call("openPrint", false, false).toBool());
         QTRY_VERIFY(opened(main, "printJobDialog"));
@@ -357,7 +358,7 @@ private slots:
     // Options the view refuses: no preview, the print dialog shows the error.
     void previewRefused()
     {
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QVERIFY(start(main, {label(QStringLiteral("fehler.etk"))}));
         QVERIFY(main.call("openPrint", false, false).toBool());
         QTRY_VERIFY(opened(main, "printJobDialog"));
@@ -371,7 +372,7 @@ private slots:
     // The plain label preview offers printing and the PDF export.
     void previewOfLabel()
     {
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QVERIFY(start(main, {}));
         QVERIFY(!main.call("openLabelPreview").toBool());
         QVERIFY(main.call("openEtikett", QUrl::fromLocalFile(label(QStringLiteral("etikett.etk")))).toBool());
@@ -409,7 +410,7 @@ private slots:
     // While the program waits for its prints to quit nothing new starts.
     void noPrintWhileWaitingToQuit()
     {
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QVERIFY(start(main, {recordLabel(QStringLiteral("thermal"))}));
         main.window()->setProperty("quitAfterPrinting", true);
         QVERIFY(!main.call("openPrint", false, false).toBool());

@@ -99,8 +99,9 @@ class NewLabelWizardTest : public QObject
         testing::invoke(main.item(QLatin1String(name)), "setNumericText", {value});
     }
 
-    // The rows of one function share a window (made last, dropped first).
-    testing::RowWindow m_rowWindow;
+    // One window for the functions and rows that can share it (made last,
+    // dropped first).
+    testing::SharedWindow m_window;
 
 private slots:
     void initTestCase()
@@ -188,7 +189,7 @@ private slots:
         QFETCH(int, columns);
         QFETCH(bool, fits);
         QVERIFY(lpadmin({QStringLiteral("-d"), QStringLiteral("office")}));
-        MainWindow& main = m_rowWindow.get();
+        MainWindow& main = m_window.get();
         QObject* wizard = openWizard(main);
         QVERIFY(wizard);
         main.click(main.item(QStringLiteral("wizardNext")));
@@ -221,7 +222,7 @@ private slots:
         QFETCH(double, marginRight);
         QFETCH(double, marginBottom);
         QVERIFY(lpadmin({QStringLiteral("-d"), QStringLiteral("office")}));
-        MainWindow& main = m_rowWindow.get();
+        MainWindow& main = m_window.get();
         QObject* wizard = openWizard(main);
         QVERIFY(wizard);
         main.item(QStringLiteral("wizardLandscape"))->setProperty("checked", landscape);
