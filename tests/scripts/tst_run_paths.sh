@@ -26,6 +26,12 @@ if ! (cd "$top" && "$run" examples/sample.etk --pdf "$folder/out/absolute.pdf" >
 fi
 is_pdf "$folder/out/absolute.pdf" || fail "no PDF at $folder/out/absolute.pdf on the host"
 
+# An absolute input outside the work tree as well.
+if ! (cd "$top" && "$run" "$folder/in/label.etk" --preview "$folder/out/absolute.png" >/dev/null); then
+    fail "preview of an absolute input outside the work tree"
+fi
+is_png "$folder/out/absolute.png" || fail "no PNG at $folder/out/absolute.png on the host"
+
 # Relative paths from a current folder outside the work tree, the input
 # outside it too, a preview through a symbolic link.
 if ! (cd "$folder" && "$run" in/label.etk --pdf=out/relative.pdf --preview link/relative.png >/dev/null); then
