@@ -24,9 +24,9 @@ endfunction()
 # the checks). A precompiled header only fits code compiled with the same
 # sanitizer and code model and no macro defined differently, so neither
 # owner defines a folder's macros (a user adds its own); both include every
-# Qt module the build links. (The program's own headers in the tests' one
-# saved a twentieth of a test's compile time, not worth rebuilding every
-# test for a change to any of them.)
+# Qt module the build links. The tests' one holds the program's most included
+# headers too (cmake/precompiled_tests.h): a fifth of a test file's compile
+# time, for which a change to one of them rebuilds every test.
 set(MARVOLECT_PCH_QT Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Network Qt6::Qml
     Qt6::Quick Qt6::QuickControls2)
 
@@ -52,8 +52,9 @@ function(marvolect_pch_owners)
         $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>
         $<TARGET_PROPERTY:Qt6::QuickTest,INTERFACE_INCLUDE_DIRECTORIES>)
     target_compile_definitions(marvolect_pch_tests PRIVATE QT_TESTLIB_LIB QT_QMLTEST_LIB)
+    target_include_directories(marvolect_pch_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
     marvolect_uninstrumented(marvolect_pch_tests)
-    target_precompile_headers(marvolect_pch_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled.h)
+    target_precompile_headers(marvolect_pch_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled_tests.h)
 endfunction()
 
 # marvolect_use_pch(<target>): the target compiles with the libraries' or,
