@@ -1,5 +1,9 @@
 # marvolect_library(<subsystem> SOURCES ... LIBS ...): the library marvolect_<subsystem>
-# (shared unless MARVOLECT_SHARED is off).
+# (shared unless MARVOLECT_SHARED is off). Its sources compile in batches of
+# eight (a unity build, MARVOLECT_UNITY): each batch reads the program's
+# headers and instruments their inline code once, which halves the time of
+# the sanitized libraries. A file whose file-local names another file of the
+# library has too is compiled apart (SKIP_UNITY_BUILD_INCLUSION).
 function(marvolect_library sub)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     if(MARVOLECT_SHARED)
@@ -9,40 +13,69 @@ function(marvolect_library sub)
     endif()
     target_include_directories(marvolect_${sub} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(marvolect_${sub} PUBLIC ${ARG_LIBS})
-    if(MARVOLECT_PCH)
-        target_precompile_headers(marvolect_${sub} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled.h)
-    endif()
+    marvolect_use_pch(marvolect_${sub})
+    set_target_properties(marvolect_${sub} PROPERTIES UNITY_BUILD ${MARVOLECT_UNITY} UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
-# marvolect_test_pch(LIBS ...): the precompiled headers of the current test
-# folder, owned by a program of its own with the folder's libraries and
-# definitions (a test's own extra definitions may be added to it, never
-# taken away); MARVOLECT_TEST_PCH names that program for the caller (empty
-# when precompiled headers are off). Tests share it with marvolect_use_test_pch.
-function(marvolect_test_pch)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-    set(MARVOLECT_TEST_PCH "" PARENT_SCOPE)
+# Qt's headers are most of each file's compile time. They are precompiled
+# twice for the whole build instead of once per library and test folder
+# (about 20 s each): once as the libraries compile them (sanitizer checks,
+# position-independent code) and once as the tests compile theirs (without
+# the checks). A precompiled header only fits code compiled with the same
+# sanitizer and code model and no macro defined differently, so neither
+# owner defines a folder's macros (a user adds its own); both include every
+# Qt module the build links. The tests' one holds the program's most included
+# headers too (cmake/precompiled_tests.h): a fifth of a test file's compile
+# time, for which a change to one of them rebuilds every test.
+set(MARVOLECT_PCH_QT Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Network Qt6::Qml
+    Qt6::Quick Qt6::QuickControls2)
+
+# marvolect_pch_owners(): the two owners of the precompiled headers, never
+# linked into anything; each is built when a target using it is.
+function(marvolect_pch_owners)
     if(NOT MARVOLECT_PCH)
         return()
     endif()
-    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-    set(owner marvolect_pch_${folder})
-    add_executable(${owner} EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/precompiled_main.cpp)
-    set_target_properties(${owner} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
-    target_include_directories(${owner} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
-    target_link_libraries(${owner} PRIVATE Qt6::Test ${ARG_LIBS})
-    target_compile_definitions(${owner} PRIVATE MARVOLECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    marvolect_uninstrumented(${owner})
-    target_precompile_headers(${owner} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled.h)
-    set(MARVOLECT_TEST_PCH ${owner} PARENT_SCOPE)
+    add_library(marvolect_pch_libraries OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/precompiled_main.cpp)
+    set_target_properties(marvolect_pch_libraries PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+        POSITION_INDEPENDENT_CODE ${MARVOLECT_SHARED})
+    target_link_libraries(marvolect_pch_libraries PRIVATE ${MARVOLECT_PCH_QT})
+    target_precompile_headers(marvolect_pch_libraries PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled.h)
+
+    # QtTest's and QtQuickTest's headers without their targets: those define
+    # the test folder's paths (QT_TESTCASE_SOURCEDIR), which differ between
+    # the folders sharing these headers.
+    add_library(marvolect_pch_tests OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/precompiled_main.cpp)
+    set_target_properties(marvolect_pch_tests PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_link_libraries(marvolect_pch_tests PRIVATE ${MARVOLECT_PCH_QT})
+    target_include_directories(marvolect_pch_tests SYSTEM PRIVATE
+        $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>
+        $<TARGET_PROPERTY:Qt6::QuickTest,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(marvolect_pch_tests PRIVATE QT_TESTLIB_LIB QT_QMLTEST_LIB)
+    target_include_directories(marvolect_pch_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    marvolect_uninstrumented(marvolect_pch_tests)
+    target_precompile_headers(marvolect_pch_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled_tests.h)
 endfunction()
 
-# marvolect_use_test_pch(<test> <owner>): the test compiles with the folder's
-# precompiled headers (nothing when <owner> is empty).
-function(marvolect_use_test_pch test owner)
-    if(owner)
-        target_precompile_headers(${test} REUSE_FROM ${owner})
+# marvolect_use_pch(<target>): the target compiles with the libraries' or,
+# for test code (marvolect_uninstrumented), the tests' precompiled headers.
+# A program of the libraries' kind is compiled as position-independent code
+# to fit them.
+function(marvolect_use_pch target)
+    if(NOT MARVOLECT_PCH)
+        return()
     endif()
+    get_target_property(test_code ${target} MARVOLECT_UNINSTRUMENTED)
+    if(test_code)
+        target_precompile_headers(${target} REUSE_FROM marvolect_pch_tests)
+        return()
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(MARVOLECT_SHARED AND NOT type STREQUAL "SHARED_LIBRARY")
+        set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+        target_compile_options(${target} PRIVATE -fPIC)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM marvolect_pch_libraries)
 endfunction()
 
 # What every test process runs with (tests that run one program twice add to it).
@@ -62,6 +95,7 @@ function(marvolect_uninstrumented target)
     if(MARVOLECT_SANITIZE)
         target_compile_options(${target} PRIVATE -fno-sanitize=address,undefined)
     endif()
+    set_target_properties(${target} PROPERTIES MARVOLECT_UNINSTRUMENTED ON)
 endfunction()
 
 # marvolect_moc_source(<target> <source>): the target's one file of its own
@@ -90,26 +124,63 @@ function(marvolect_moc_source target source)
     target_include_directories(${target} BEFORE PRIVATE ${folder})
 endfunction()
 
-# marvolect_test(<name> SOURCES ... LIBS ...): a QtTest executable registered with CTest.
-# Each test process gets fresh, empty settings and data folders (see tests/common/testmain.h).
-# Its first source is mocked on its own (marvolect_moc_source).
-function(marvolect_test name)
+# marvolect_test_code(<target> <first source>): compiled as test code: the
+# first source mocked on its own (marvolect_moc_source), tests/common on the
+# include path, without sanitizer checks, with the tests' precompiled headers.
+function(marvolect_test_code target main)
+    marvolect_moc_source(${target} ${main})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+    marvolect_uninstrumented(${target})
+    marvolect_use_pch(${target})
+endfunction()
+
+# marvolect_test_objects(<name> SOURCES ... LIBS ...): the sources of several
+# tests compiled once, as the object library <name>; each test names it
+# with OBJECTS instead of SOURCES.
+function(marvolect_test_objects name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    add_library(${name} OBJECT ${ARG_SOURCES})
     list(GET ARG_SOURCES 0 main)
-    marvolect_moc_source(${name} ${main})
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+    marvolect_test_code(${name} ${main})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
-    marvolect_uninstrumented(${name})
+endfunction()
+
+# marvolect_test(<name> SOURCES ... | OBJECTS <library> LIBS ...): a QtTest
+# executable registered with CTest. Each test process gets fresh, empty
+# settings and data folders (see tests/common/testmain.h).
+function(marvolect_test name)
+    cmake_parse_arguments(ARG "" "OBJECTS" "SOURCES;LIBS" ${ARGN})
+    if(ARG_OBJECTS)
+        add_executable(${name} $<TARGET_OBJECTS:${ARG_OBJECTS}>)
+        add_dependencies(${name} ${ARG_OBJECTS})
+        set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+    else()
+        add_executable(${name} ${ARG_SOURCES})
+        list(GET ARG_SOURCES 0 main)
+        marvolect_test_code(${name} ${main})
+    endif()
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "${MARVOLECT_TEST_ENVIRONMENT}"
-        TIMEOUT 600)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${MARVOLECT_TEST_ENVIRONMENT}")
+    marvolect_test_limits(${name})
+endfunction()
+
+# marvolect_test_limits(<test>): the test's cost and time limit from
+# MARVOLECT_TEST_COSTS (tests/CMakeLists.txt): a listed test starts early in
+# a parallel run and may take three times its listed seconds, any test at
+# least MARVOLECT_TEST_MIN_TIMEOUT.
+function(marvolect_test_limits name)
+    set(timeout ${MARVOLECT_TEST_MIN_TIMEOUT})
     foreach(cost ${MARVOLECT_TEST_COSTS})
         if(cost MATCHES "^${name}=([0-9]+)$")
             set_tests_properties(${name} PROPERTIES COST ${CMAKE_MATCH_1})
+            math(EXPR tripled "${CMAKE_MATCH_1} * 3")
+            if(tripled GREATER timeout)
+                set(timeout ${tripled})
+            endif()
         endif()
     endforeach()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
 endfunction()
 
 # marvolect_subsystem(<subsystem> LIBS ...): the subsystem's library from every
@@ -140,6 +211,7 @@ function(marvolect_test_helpers)
     set(lib marvolect_test_helpers_${folder})
     add_library(${lib} STATIC ${sources} ${headers})
     marvolect_uninstrumented(${lib})
+    marvolect_use_pch(${lib})
     target_include_directories(${lib} PUBLIC ${PROJECT_SOURCE_DIR}/tests/common)
     target_link_libraries(${lib} PUBLIC Qt6::Test ${ARG_LIBS})
     target_compile_definitions(${lib} PRIVATE MARVOLECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -161,12 +233,10 @@ function(marvolect_subsystem_tests)
         list(REMOVE_ITEM tests ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
     endforeach()
     marvolect_test_helpers(LIBS ${ARG_LIBS})
-    marvolect_test_pch(LIBS ${MARVOLECT_TEST_HELPERS} ${ARG_LIBS})
     foreach(test ${tests})
         get_filename_component(name ${test} NAME_WE)
         marvolect_test(${name} SOURCES ${test} LIBS ${MARVOLECT_TEST_HELPERS} ${ARG_LIBS})
         target_compile_definitions(${name} PRIVATE MARVOLECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-        marvolect_use_test_pch(${name} "${MARVOLECT_TEST_PCH}")
     endforeach()
 endfunction()
 

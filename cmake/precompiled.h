@@ -1,6 +1,7 @@
-// Qt's headers, parsed once per library or test folder instead of once per
-// source file (they are most of each file's compile time). Only the modules
-// the target links are included.
+// Qt's headers, parsed once for the libraries and once for the tests
+// instead of once per source file (they are most of each file's compile
+// time). Only the modules the target links are included.
+#pragma once
 #include <QtCore>
 #if defined(QT_GUI_LIB)
 #include <QtGui>

@@ -1,4 +1,4 @@
-// The program that owns a test folder's precompiled headers; never run.
+// The one source of the targets owning the precompiled headers; never run.
 int main()
 {
     return 0;

@@ -25,3 +25,23 @@ mv_native() {
     [ -n "$qt" ] && [ -n "$zint" ] || return 1
     dpkg --compare-versions "$qt" ge 6.8 && dpkg --compare-versions "$zint" ge 2.15
 }
+
+# The top-level folders the build root's own system lives in: a host folder
+# inside one of them cannot be shown inside the root at its own path (it
+# would hide what the root's programs run on).
+MV_SYSTEM_FOLDERS="bin boot dev etc lib lib32 lib64 libx32 proc run sbin sys usr var"
+
+# The top-level folder of an absolute path ("tmp" for /tmp/a/b); empty for /.
+mv_top_folder() {
+    local rest=${1#/}
+    printf '%s\n' "${rest%%/*}"
+}
+
+# True when an absolute path lies in one of the root's system folders (or is /).
+mv_in_system_folder() {
+    local top
+    top=$(mv_top_folder "$1")
+    [ -z "$top" ] && return 0
+    case " $MV_SYSTEM_FOLDERS " in *" $top "*) return 0 ;; esac
+    return 1
+}

@@ -15,8 +15,22 @@
 
 namespace marvolect::testing {
 
+namespace {
+
+// The SharedWindow whose window is kept, if any.
+SharedWindow* keeping = nullptr;
+
+// The properties of Main.qml that its start reads from the settings or the
+// system and a test may change; clear() sets them back.
+// (The program language is set back through the window, which retranslates.)
+constexpr const char* startProperties[] = {"program", "displaySettings", "highContrast"};
+
+} // namespace
+
 MainWindow::MainWindow()
 {
+    if (keeping)
+        keeping->drop();
     withoutPrinters();
     QObject::connect(&engine, &QQmlEngine::warnings, &engine, [this](const QList<QQmlError>& errors) {
         for (const QQmlError& error : errors) {
@@ -33,6 +47,22 @@ MainWindow::~MainWindow()
 
 bool MainWindow::start(const QStringList& files, QString& error)
 {
+    if (quickWindow) {
+        if (!clear(error))
+            return false;
+        QVariantList urls;
+        for (const QString& file : files)
+            urls.append(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+        quickWindow->setProperty("startFiles", urls);
+        if (!urls.isEmpty())
+            invoke(qvariant_cast<QObject*>(quickWindow->property("files")), "openEtiketten", {QVariant(urls)});
+        // Laid out as a window is by the time it shows.
+        if (!QQuickTest::qWaitForPolish(quickWindow)) {
+            error = QStringLiteral("the window was not polished");
+            return false;
+        }
+        return true;
+    }
     if (!loadMainWindow(engine, files)) {
         error = QStringLiteral("Main.qml did not load: ") + seen.join(u'\n');
         return false;
@@ -46,7 +76,95 @@ bool MainWindow::start(const QStringList& files, QString& error)
         error = QStringLiteral("the window was not exposed");
         return false;
     }
+    for (const char* name : startProperties)
+        startState.insert(QLatin1String(name), quickWindow->property(name));
+    startState.insert(QStringLiteral("language"), quickWindow->property("language"));
+    startSize = quickWindow->size();
     return true;
+}
+
+bool MainWindow::clear(QString& error)
+{
+    if (!quickWindow || !quickWindow->isVisible()) {
+        error = QStringLiteral("the window is gone");
+        return false;
+    }
+    if (!quickWindow->property("printTasks").toList().isEmpty() || quickWindow->property("closingApproved").toBool()) {
+        error = QStringLiteral("the window prints or closes");
+        return false;
+    }
+    if (QFileDialog* dialog = shownFileDialog())
+        dialog->reject();
+    const auto openPopups = [this] {
+        QList<QObject*> open;
+        for (QObject* object : quickWindow->findChildren<QObject*>()) {
+            if (object->inherits("QQuickPopup") && object->property("visible").toBool())
+                open.append(object);
+        }
+        return open;
+    };
+    for (QObject* popup : openPopups())
+        QMetaObject::invokeMethod(popup, "close");
+    QObject* files = qvariant_cast<QObject*>(quickWindow->property("files"));
+    invoke(files, "resetPendingOperation");
+    invoke(files, "dropPendingDocument");
+    for (QQuickItem* document : documents())
+        call("removeDocument", QVariant::fromValue<QObject*>(document));
+    if (!QTest::qWaitFor([&] { return openPopups().isEmpty() && documents().isEmpty(); })) {
+        error = QStringLiteral("the window could not be emptied");
+        return false;
+    }
+    // The label windows' items go with the next deferred deletions.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QVariant language = startState.value(QStringLiteral("language"));
+    if (quickWindow->property("language") != language)
+        call("setLanguage", language);
+    for (const char* name : startProperties)
+        quickWindow->setProperty(name, startState.value(QLatin1String(name)));
+    // What a window without labels shows and knows of none.
+    quickWindow->setProperty("operationError", QString());
+    quickWindow->setProperty("hoverHint", QString());
+    quickWindow->setProperty("startupFilePresent", false);
+    quickWindow->setProperty("startupFileMissing", false);
+    if (quickWindow->size() != startSize)
+        quickWindow->resize(startSize);
+    // A closed file dialog leaves no window active, as a new window is.
+    if (!quickWindow->isActive()) {
+        quickWindow->requestActivate();
+        if (!QTest::qWaitForWindowActive(quickWindow)) {
+            error = QStringLiteral("the emptied window could not be activated");
+            return false;
+        }
+    }
+    if (!QQuickTest::qWaitForPolish(quickWindow)) {
+        error = QStringLiteral("the emptied window was not polished");
+        return false;
+    }
+    return true;
+}
+
+MainWindow& SharedWindow::get()
+{
+    QString error;
+    if (kept && !kept->clear(error))
+        drop();
+    if (!kept) {
+        kept = std::make_unique<MainWindow>();
+        keeping = this;
+    }
+    return *kept;
+}
+
+void SharedWindow::drop()
+{
+    kept.reset();
+    if (keeping == this)
+        keeping = nullptr;
+}
+
+SharedWindow::~SharedWindow()
+{
+    drop();
 }
 
 bool MainWindow::start(const QStringList& files)

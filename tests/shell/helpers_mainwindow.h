@@ -26,6 +26,8 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
     // Loads the window with the start files and waits until it is exposed.
+    // A window started before (one a SharedWindow keeps) is emptied instead
+    // (clear) and opens the files the way a start opens them.
     bool start(const QStringList& files, QString& error);
     // The same, the error written to the test log.
     bool start(const QStringList& files);
@@ -66,11 +68,41 @@ public:
     // Closes every open menu with Escape presses.
     void closeMenus();
     QStringList warnings() const { return seen; }
+    // Back to the state of its start without labels: every menu, popup and
+    // file dialog closed, every label window closed without a question, and
+    // the window's size and the state it read at its start as they were.
+    // False when something holds on (a print task, a close in progress).
+    bool clear(QString& error);
 
 private:
     QQmlApplicationEngine engine;
     QPointer<QQuickWindow> quickWindow;
     QStringList seen;
+    // What clear() restores, as the first start left it.
+    QVariantMap startState;
+    QSize startSize;
+};
+
+// The one main window of a test object's functions and rows, held by the
+// test object: the first get() starts it, each further one gets it back
+// emptied (MainWindow::start on a started window). A window that could not
+// be emptied is replaced by a new one; any other MainWindow made drops it
+// first, so there is never a second window. A function whose window differs
+// in what it reads at its start (settings written before it, the program
+// language, the printers, the environment) makes a MainWindow of its own.
+class SharedWindow
+{
+public:
+    SharedWindow() = default;
+    ~SharedWindow();
+    SharedWindow(const SharedWindow&) = delete;
+    SharedWindow& operator=(const SharedWindow&) = delete;
+
+    MainWindow& get();
+    void drop();
+
+private:
+    std::unique_ptr<MainWindow> kept;
 };
 
 // The save dialog (the editor's QFileDialog) that is shown, or null.

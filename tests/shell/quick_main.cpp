@@ -20,5 +20,13 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine) { marvolect::prepareQmlEngine(*engine); }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(shell_controls, Setup)
+// QUICK_TEST_MAIN_WITH_SETUP written out: the macro picks its form by
+// QUICK_TEST_SOURCE_DIR where quicktest.h is read, which is in the shared
+// precompiled headers, without this program's definition.
+int main(int argc, char** argv)
+{
+    QTEST_SET_MAIN_SOURCE_PATH
+    Setup setup;
+    return quick_test_main_with_setup(argc, argv, "shell_controls", QUICK_TEST_SOURCE_DIR, &setup);
+}
 #include "quick_main.moc"

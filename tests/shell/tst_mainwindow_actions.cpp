@@ -85,7 +85,6 @@ class MainWindowActionsTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_folder;
-
     QString label(const QString& name, const EtkDocument& document = sixObjects())
     {
         const QString path = m_folder.filePath(name);
@@ -106,6 +105,10 @@ class MainWindowActionsTest : public QObject
     }
 
     bool enabled(MainWindow& w, const char* name) { return w.action(name)->property("enabled").toBool(); }
+
+    // One window for the functions and rows that can share it (made last,
+    // dropped first).
+    SharedWindow m_window;
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
@@ -166,7 +169,7 @@ private slots:
         QFETCH(QString, state);
         QFETCH(QList<int>, selection);
         QFETCH(QVariantMap, expected);
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, state == "none" ? QStringList() : QStringList{label("sechs.etk")}));
         if (state == "locked") {
             w.call("applyProgramSettings", QVariantMap{{"editingLocked", true}, {"savingLocked", false},
@@ -185,7 +188,7 @@ private slots:
     // In a text field the editing keys stay with the field.
     void editingKeysStayInATextField()
     {
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, {label("sechs.etk")}));
         LabelView* view = w.editor();
         view->setSelection({1});
@@ -223,7 +226,7 @@ private slots:
     // kept; a right click elsewhere does not.
     void textFieldsHaveTheirMenu()
     {
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, {label("sechs.etk")}));
         w.editor()->setSelection({1});
         QQuickItem* field = w.item(QStringLiteral("inspectorX"));
@@ -257,6 +260,7 @@ private slots:
     // them off it.
     void editingKeysOnTheCanvas()
     {
+        // A window of its own: the keys are checked in a freshly started window.
         MainWindow w;
         QVERIFY(start(w, {label("sechs.etk")}));
         LabelView* view = w.editor();
@@ -297,7 +301,7 @@ private slots:
     // The canvas menu at an object and a tool bar button run the same actions.
     void contextMenuAndToolBar()
     {
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, {label("sechs.etk")}));
         LabelView* view = w.editor();
         const EtkObject& second = view->document().objects.at(1);
@@ -333,7 +337,7 @@ private slots:
         EtkDocument document = sixObjects();
         document.objects[3].dataMode = 6;
         document.objects[3].copyFields[11] = EtkCopyField{'T', 1, 0, 0};
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, {label("kopie.etk", document)}));
         LabelView* view = w.editor();
         view->forceActiveFocus();
@@ -350,7 +354,7 @@ private slots:
 
     void frameToolShowsFormattingFrames()
     {
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, {label("sechs.etk")}));
         w.call("applyDisplaySettings", QVariantMap{{"formatFrames", false}});
         w.editor()->forceActiveFocus();
@@ -368,7 +372,7 @@ private slots:
     // pointer.
     void menusFitShowKeysAndState()
     {
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, {label("sechs.etk")}));
         QCOMPARE(w.window()->size(), QSize(1320, 820));
         const auto shown = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
@@ -420,7 +424,7 @@ private slots:
 
     void gridSpacingMenu()
     {
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, {label("sechs.etk"), label("zwei.etk")}));
         w.call("setGridOption", QStringLiteral("gridMm"), 2.5);
         QObject* grid = w.openSubmenu(w.openMenu(QStringLiteral("viewMenu")), QStringLiteral("gridMenu"));
@@ -449,7 +453,7 @@ private slots:
 
     void languageMenuRetranslates()
     {
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, {}));
         QObject* languages = w.openSubmenu(w.openMenu(QStringLiteral("viewMenu")), QStringLiteral("languageMenu"));
         QVERIFY(languages);
@@ -544,7 +548,7 @@ private slots:
     void aMenuClosesBeforeItsSaveDialog()
     {
         QFETCH(QString, entryText);
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, {label("sechs.etk")}));
         QObject* file = w.openMenu(QStringLiteral("fileMenu"));
         QVERIFY(file);
@@ -577,7 +581,7 @@ private slots:
     {
         QFETCH(bool, selected);
         QFETCH(QString, note);
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, {label("sechs.etk")}));
         if (selected)
             w.editor()->selectObject(0, false);
@@ -679,7 +683,7 @@ private slots:
         // Entries follow the pointer only where the platform asks for hover.
         QGuiApplication::styleHints()->setUseHoverEffects(true);
         const auto noHover = qScopeGuard([] { QGuiApplication::styleHints()->setUseHoverEffects(false); });
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, {label("sechs.etk")}));
         QObject* view = w.openMenu(QStringLiteral("viewMenu"));
         QVERIFY(view);
@@ -709,7 +713,7 @@ private slots:
 
     void windowMenuListsTheLabelsInOpeningOrder()
     {
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, {label("b.etk"), label("a.etk"), label("c.etk")}));
         const QList<QQuickItem*> documents = w.documents();
         w.editor(documents.at(1))->setSelection({0});
@@ -744,6 +748,7 @@ private slots:
         QStringList files;
         for (int i = 1; i <= 50; ++i)
             files << label(QStringLiteral("e%1.etk").arg(i, 2, 10, QLatin1Char('0')), page(60, 30));
+        // A window of its own: hover effects are on from its start.
         MainWindow w;
         QVERIFY(start(w, files));
         QCOMPARE(w.documents().size(), 50);
@@ -837,7 +842,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(double, angle);
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, {label("sechs.etk")}));
         LabelView* view = w.editor();
         view->setSelection({1});
@@ -871,7 +876,7 @@ private slots:
 
     void gridSpacingDialog()
     {
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, {label("sechs.etk"), label("zwei.etk")}));
         w.call("setGridOption", QStringLiteral("showGrid"), false);
         QMetaObject::invokeMethod(w.action("otherGrid"), "trigger");

@@ -63,6 +63,10 @@ class MainWindowCanvasTest : public QObject
     QTemporaryDir folder;
     QString label;
 
+    // One window for the functions and rows that can share it (made last,
+    // dropped first).
+    SharedWindow m_window;
+
 private slots:
     void initTestCase()
     {
@@ -74,7 +78,7 @@ private slots:
 
     void zoomLevelsAndItemSize()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         const Canvas c = canvasOf(main);
         QCOMPARE(c.canvas->property("zoomIndex").toInt(), 0);
@@ -109,7 +113,7 @@ private slots:
 
     void theFittedPageStaysInViewWhenTheWindowShrinks()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         const Canvas c = canvasOf(main);
         QTRY_COMPARE(shownScrollBars(c), 0);
@@ -123,7 +127,7 @@ private slots:
 
     void rulerDivisions()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         QQuickItem* ruler = main.item(QStringLiteral("horizontalRuler"), main.activeDocument());
         QVERIFY(ruler && ruler->isVisible());
@@ -149,7 +153,7 @@ private slots:
     void zoomKeepsTheViewOnTheLabel()
     {
         QFETCH(QString, level);
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         const Canvas c = canvasOf(main);
         const auto pageMm = [&](QPointF inViewport) {
@@ -219,7 +223,7 @@ private slots:
         QFETCH(double, moveInPixels);
         QFETCH(double, moveInMm);
         QFETCH(double, widthInPixels);
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         const Canvas c = canvasOf(main);
         c.view->selectObject(0, false);
@@ -238,7 +242,7 @@ private slots:
 
     void placingAnObjectAsksForItsProperties()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         const Canvas c = canvasOf(main);
         QSignalSpy asked(main.window(), SIGNAL(objectPropertiesRequested(QVariant,bool)));
@@ -263,7 +267,7 @@ private slots:
 
     void contextAndEditRequests()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         const Canvas c = canvasOf(main);
         QSignalSpy menu(main.window(), SIGNAL(objectMenuRequested(QVariant,QPointF)));
@@ -307,7 +311,7 @@ private slots:
             text.group = r.x() > 50 ? 1 : 0;
             document.objects.append(numbered(text, int(document.objects.size())));
         }
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({testing::writeLabel(folder.filePath(QStringLiteral("rahmen.etk")), document)}));
         const Canvas c = canvasOf(main);
         const auto at = [&](double x, double y) {
@@ -360,7 +364,7 @@ private slots:
 
     void middleButtonPans()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         const Canvas c = canvasOf(main);
         main.call("setZoom", 8);

@@ -73,6 +73,10 @@ class MainWindowCloseTest : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(!task->property("running").toBool(), 30000);
     }
 
+    // One window for the functions and rows that can share it (made last,
+    // dropped first).
+    testing::SharedWindow m_window;
+
 private slots:
     void initTestCase()
     {
@@ -139,7 +143,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(bool, closed);
         QFETCH(bool, saved);
-        MainWindow main;
+        MainWindow& main = m_window.get();
         start(main);
         QQuickItem* document = unsaved(main, QStringLiteral("frage.etk"));
         QVERIFY(document);

@@ -150,6 +150,10 @@ class MainWindowDatabaseLoadTest : public QObject
         return writeLabel(folder.filePath(name + QStringLiteral(".etk")), document);
     }
 
+    // One window for the functions and rows that can share it (made last,
+    // dropped first).
+    SharedWindow m_window;
+
 private slots:
     void initTestCase()
     {
@@ -208,7 +212,7 @@ private slots:
         const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
         const QString label = articleLabel(name, database, throughOdbc, odbcSteps);
         QVERIFY(!label.isEmpty());
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         main.window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(main.window()));

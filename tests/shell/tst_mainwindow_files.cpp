@@ -59,6 +59,10 @@ class MainWindowFilesTest : public QObject
 
     static QString title(QQuickItem* document) { return document->property("title").toString(); }
 
+    // One window for the functions and rows that can share it (made last,
+    // dropped first).
+    testing::SharedWindow m_window;
+
 private slots:
     void initTestCase() { setProgramLanguage(QStringLiteral("de")); }
     void init()
@@ -69,7 +73,7 @@ private slots:
 
     void cancelledFormatLeavesNoLabel()
     {
-        MainWindow main;
+        MainWindow& main = m_window.get();
         start(main);
         QVERIFY(main.call("newEtikett").toBool());
         QVERIFY(main.dialogVisible(QStringLiteral("pageSetupDialog")));
@@ -84,7 +88,7 @@ private slots:
 
     void appliedFormatBecomesStandard()
     {
-        MainWindow main;
+        MainWindow& main = m_window.get();
         start(main);
         QVERIFY(main.call("newEtikett").toBool());
         testing::typeText(main.item(QStringLiteral("labelWidthField")), QStringLiteral("44"));
@@ -126,7 +130,7 @@ private slots:
         const QString first = label(QStringLiteral("regal.etk"));
         QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("lager")));
         const QString second = label(QStringLiteral("lager/fach.etk"), 70);
-        MainWindow main;
+        MainWindow& main = m_window.get();
         start(main, {first});
         main.window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(main.window()));
@@ -154,7 +158,7 @@ private slots:
     {
         const QString first = label(QStringLiteral("erstes.etk"), 100);
         const QString second = label(QStringLiteral("zweites.etk"), 70);
-        MainWindow main;
+        MainWindow& main = m_window.get();
         start(main, {first, second});
         QQuickItem* shown = main.documents().first();
         label(QStringLiteral("erstes.etk"), 50); // changed on disk meanwhile
@@ -167,7 +171,7 @@ private slots:
     void importOfCurrentLabelIsRefused()
     {
         const QString current = label(QStringLiteral("aktuell.etk"));
-        MainWindow main;
+        MainWindow& main = m_window.get();
         start(main, {current});
         QVERIFY(!main.call("importEtikett", QUrl::fromLocalFile(current)).toBool());
         QCOMPARE(main.message(), QStringLiteral("Diese Datei hat kein unterstütztes Altformat."));
@@ -204,7 +208,7 @@ private slots:
         QVERIFY2(!locked.isEmpty(), "qpdf is missing");
         QVERIFY(writeBytes(path(QStringLiteral("passwort.pdf")), locked));
 
-        MainWindow main;
+        MainWindow& main = m_window.get();
         start(main);
         const QUrl target = name.contains(u':') ? QUrl(name) : url(name);
         if (function == QLatin1String("choosePdfPage")) {
@@ -228,7 +232,7 @@ private slots:
             "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >>";
         page.annots = {"/Type /Annot /Subtype /Square /Rect [10 10 50 50]"};
         QVERIFY(writeBytes(path(QStringLiteral("Lieferschein.pdf")), testing::pdfDocument({page})));
-        MainWindow main;
+        MainWindow& main = m_window.get();
         start(main);
         QVERIFY(main.call("choosePdfPage", url(QStringLiteral("Lieferschein.pdf"))).toBool());
         QTRY_VERIFY_WITH_TIMEOUT(main.dialogVisible(QStringLiteral("pdfImportDialog")), 30000);
@@ -249,7 +253,7 @@ private slots:
     void pdfImportCancelled()
     {
         QVERIFY(writeBytes(path(QStringLiteral("formen.pdf")), testing::withNestedForms(6, 10)));
-        MainWindow main;
+        MainWindow& main = m_window.get();
         start(main);
         QVERIFY(main.call("choosePdfPage", url(QStringLiteral("formen.pdf"))).toBool());
         QTRY_VERIFY_WITH_TIMEOUT(main.dialogVisible(QStringLiteral("pdfImportDialog")), 30000);
@@ -277,7 +281,7 @@ private slots:
     void currentLabelSavesInPlace()
     {
         const QString file = label(QStringLiteral("vorhanden.etk"));
-        MainWindow main;
+        MainWindow& main = m_window.get();
         start(main, {file});
         LabelView* editor = main.editor();
         QVERIFY(editor->documentVersion() >= 11);
@@ -293,7 +297,7 @@ private slots:
     void importedOldLabelIsSavedUnderANewName()
     {
         QVERIFY(writeBytes(path(QStringLiteral("alt.etk")), legacyfix::everyKind(10).bytes()));
-        MainWindow main;
+        MainWindow& main = m_window.get();
         start(main);
         QVERIFY(main.call("importEtikett", url(QStringLiteral("alt.etk"))).toBool());
         QQuickItem* document = main.activeDocument();
@@ -318,6 +322,7 @@ private slots:
     // A new label is proposed under its name in the folder of the last label.
     void newLabelSavedUnderABareName()
     {
+        // A window of its own: it remembers the folder of the last label.
         MainWindow main;
         start(main);
         qobject_cast<LabelView*>(main.object(QStringLiteral("emptyView")))
@@ -339,7 +344,7 @@ private slots:
             QFile file(first);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }();
-        MainWindow main;
+        MainWindow& main = m_window.get();
         start(main, {first, second});
         QVERIFY(!main.call("saveTo", QVariant::fromValue(main.documents().at(1)), QUrl::fromLocalFile(first)).toBool());
         QCOMPARE(main.message(), QStringLiteral("Dieses Etikett ist bereits in einem anderen Fenster geöffnet."));
@@ -351,7 +356,7 @@ private slots:
     void exportsWriteTheProposedFiles()
     {
         const QString file = label(QStringLiteral("export.etk"));
-        MainWindow main;
+        MainWindow& main = m_window.get();
         start(main, {file});
         {
             testing::SaveDialogAnswer answer{QString()};

@@ -122,6 +122,10 @@ class MainWindowPrintTest : public QObject
         return true;
     }
 
+    // One window for the functions and rows that can share it (made last,
+    // dropped first).
+    SharedWindow m_window;
+
 private slots:
     void initTestCase()
     {
@@ -134,7 +138,7 @@ private slots:
     // removes its task, and so does the dialog releasing a scan task.
     void printWithProgressPanel()
     {
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QVERIFY(start(main, {label(QStringLiteral("panel.etk"))}));
         QVERIFY(main.call("openPrint", false, false).toBool());
         QTRY_VERIFY(opened(main, "printJobDialog"));
@@ -181,7 +185,7 @@ private slots:
     // or the program waits to quit; "Zurück" drops the request.
     void waitForRunningPrint()
     {
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QVERIFY(start(main, {label(QStringLiteral("erstes.etk")), label(QStringLiteral("zweites.etk"))}));
         QQuickItem* first = main.documents().at(0);
         QQuickItem* second = main.documents().at(1);
@@ -300,7 +304,7 @@ private slots:
     {
         QFETCH(QString, quantity);
         QFETCH(int, pages);
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QVERIFY(start(main, {label(QStringLiteral("vorschau.etk"))}));
         QVERIFY(main.call("openPrint", false, false).toBool());
         QTRY_VERIFY(opened(main, "printJobDialog"));
@@ -354,7 +358,7 @@ private slots:
     // Options the view refuses: no preview, the print dialog shows the error.
     void previewRefused()
     {
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QVERIFY(start(main, {label(QStringLiteral("fehler.etk"))}));
         QVERIFY(main.call("openPrint", false, false).toBool());
         QTRY_VERIFY(opened(main, "printJobDialog"));
@@ -368,7 +372,7 @@ private slots:
     // The plain label preview offers printing and the PDF export.
     void previewOfLabel()
     {
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QVERIFY(start(main, {}));
         QVERIFY(!main.call("openLabelPreview").toBool());
         QVERIFY(main.call("openEtikett", QUrl::fromLocalFile(label(QStringLiteral("etikett.etk")))).toBool());
@@ -406,7 +410,7 @@ private slots:
     // While the program waits for its prints to quit nothing new starts.
     void noPrintWhileWaitingToQuit()
     {
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QVERIFY(start(main, {recordLabel(QStringLiteral("thermal"))}));
         main.window()->setProperty("quitAfterPrinting", true);
         QVERIFY(!main.call("openPrint", false, false).toBool());

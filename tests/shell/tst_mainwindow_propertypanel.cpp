@@ -18,6 +18,9 @@ class MainWindowPropertyPanelTest : public QObject
 
     QTemporaryDir folder;
     QString label;
+    // One window for the functions that can share it (made last, dropped
+    // first).
+    testing::SharedWindow m_window;
 
 private slots:
     void initTestCase()
@@ -63,7 +66,7 @@ private slots:
     void singleObjectEditIsOneUndoStep()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         LabelView* view = main.editor();
         view->selectObject(0, false);
@@ -85,7 +88,7 @@ private slots:
     void unacceptableInputKeepsTheFocus()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         LabelView* view = main.editor();
         view->selectObject(0, false);
@@ -108,7 +111,7 @@ private slots:
     void panelShowsTheSelection()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         LabelView* view = main.editor();
         QCOMPARE(main.text(QStringLiteral("selectionName")), QStringLiteral("Ein Objekt auswählen."));
@@ -122,7 +125,7 @@ private slots:
 
     void objectListMarksTheWholeSelection()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         main.call("applyDisplaySettings", QVariantMap{{QStringLiteral("objectList"), true}});
         QQuickItem* list = main.item(QStringLiteral("objectList"));

@@ -46,6 +46,10 @@ class MainWindowStatusTest : public QObject
     QTemporaryDir folder;
     QString label;
 
+    // One window for the functions and rows that can share it (made last,
+    // dropped first).
+    testing::SharedWindow m_window;
+
 private slots:
     void initTestCase()
     {
@@ -84,7 +88,7 @@ private slots:
         QFETCH(QString, viewStatus);
         QFETCH(QString, expected);
         QFETCH(bool, red);
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         main.editor()->setStatus(viewStatus, false);
         if (placing >= 0)
@@ -101,7 +105,7 @@ private slots:
     // red line stays until the label reports a later success.
     void failuresShowEachTime()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         main.window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(main.window()));
@@ -128,7 +132,7 @@ private slots:
     // inside the bar and the window.
     void longFailureWrapsInsideItsField()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         QQuickItem* cursor = main.item(QStringLiteral("cursorText"));
         QVERIFY(cursor);
@@ -157,7 +161,7 @@ private slots:
     // dialog comes, although the pointer stays where the button was.
     void toolTipLeavesForAModalDialog()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         QQuickItem* button = main.item(QStringLiteral("toolNew"));
         QVERIFY(button);
@@ -175,7 +179,7 @@ private slots:
 
     void recordBarHiddenWithoutRecords()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         QVERIFY(!main.item(QStringLiteral("recordBar"))->isVisible());
     }
@@ -190,7 +194,7 @@ private slots:
         const QString path = testing::writeLabel(
             folder.filePath(QStringLiteral("datenbank.etk")),
             testing::sqliteLabel(database, QStringLiteral("SELECT Nr, Name FROM Artikel ORDER BY id")));
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({path}));
         LabelView* view = main.editor();
         QQuickItem* bar = main.item(QStringLiteral("recordBar"));
@@ -224,7 +228,7 @@ private slots:
 
     void statusGroupsOfAnOpenLabel()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         QCOMPARE(main.text(QStringLiteral("sizeText")), QStringLiteral("Seite 100 × 60 mm   Etikett 100 × 60 mm"));
         QVERIFY(!main.item(QStringLiteral("selectionText"))->isVisible());
@@ -240,7 +244,7 @@ private slots:
         EtkDocument document = testing::page(100, 60);
         document.objects.append(testing::box(ObjectKind::Shape, 10, 10, 20, 10));
         const QString shapes = testing::writeLabel(folder.filePath(QStringLiteral("form.etk")), document);
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({}));
         QCOMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Bereit"));
         main.call("setLanguage", QStringLiteral("en"));
@@ -294,7 +298,7 @@ private slots:
     // The object dialog's help topic follows the kind of the object it edits.
     void helpTopicOfObjectDialog()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({QStringLiteral(MARVOLECT_SOURCE_DIR "/examples/sample.etk")}));
         const QStringList topics{QStringLiteral("text"), QStringLiteral("barcode"), QStringLiteral("grafik"),
                                  QStringLiteral("formen"), QStringLiteral("rahmen")};
@@ -318,7 +322,7 @@ private slots:
 
     void helpKeys()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         main.window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(main.window()));

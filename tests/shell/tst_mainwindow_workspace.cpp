@@ -52,6 +52,10 @@ class MainWindowWorkspaceTest : public QObject
         return result;
     }
 
+    // One window for the functions that can share it (made last, dropped
+    // first).
+    testing::SharedWindow m_window;
+
 private slots:
     void initTestCase()
     {
@@ -98,7 +102,7 @@ private slots:
 
     void activationAfterClosing()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start(labels(3)));
         QList<QQuickItem*> documents = main.documents();
         QCOMPARE(documents.size(), 3);
@@ -119,7 +123,7 @@ private slots:
 
     void switchingAndArranging()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start(labels(3)));
         const QList<QQuickItem*> documents = main.documents();
         // Maximised: only the active window shows, filling the workspace.
@@ -143,7 +147,7 @@ private slots:
 
     void minimisedWindowsLineUpAtTheBottom()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start(labels(3)));
         const QList<QQuickItem*> documents = main.documents();
         main.call("arrangeDocuments", QStringLiteral("cascade"));
@@ -167,7 +171,7 @@ private slots:
 
     void titleBarDragStopsAtTheEdgeAndTheGripKeepsTheMinimum()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start(labels(1)));
         main.window()->setProperty("workspaceMaximized", false);
         QQuickItem* document = main.activeDocument();
@@ -188,7 +192,7 @@ private slots:
 
     void fiftyLabelsStayUsable()
     {
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         const QStringList files = labels(50);
         QVERIFY(main.start(files));
         const QList<QQuickItem*> documents = main.documents();

@@ -99,6 +99,10 @@ class NewLabelWizardTest : public QObject
         testing::invoke(main.item(QLatin1String(name)), "setNumericText", {value});
     }
 
+    // One window for the functions and rows that can share it (made last,
+    // dropped first).
+    testing::SharedWindow m_window;
+
 private slots:
     void initTestCase()
     {
@@ -185,7 +189,7 @@ private slots:
         QFETCH(int, columns);
         QFETCH(bool, fits);
         QVERIFY(lpadmin({QStringLiteral("-d"), QStringLiteral("office")}));
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QObject* wizard = openWizard(main);
         QVERIFY(wizard);
         main.click(main.item(QStringLiteral("wizardNext")));
@@ -218,7 +222,7 @@ private slots:
         QFETCH(double, marginRight);
         QFETCH(double, marginBottom);
         QVERIFY(lpadmin({QStringLiteral("-d"), QStringLiteral("office")}));
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QObject* wizard = openWizard(main);
         QVERIFY(wizard);
         main.item(QStringLiteral("wizardLandscape"))->setProperty("checked", landscape);
