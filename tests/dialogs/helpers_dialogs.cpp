@@ -146,11 +146,13 @@ QQuickItem* DialogHarness::control(const QString& name) const
 
 bool DialogHarness::click(const QString& name, Qt::KeyboardModifiers modifiers)
 {
+    // Layouts place their items and views make their rows when the window
+    // polishes: look for the item and click it only after that.
+    if (window() && !QQuickTest::qWaitForPolish(window()))
+        return false;
     QQuickItem* item = control(name);
     if (!item)
         return false;
-    // Layouts place their items when the window polishes; a click before that
-    // would land where the item was.
     if (!QQuickTest::qWaitForPolish(item->window()))
         return false;
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
