@@ -21,6 +21,27 @@ MenuItem {
         return keys !== undefined ? WindowLayout.shortcutText(keys) : ""
     }
 
+    // Qt arms an action's key on every entry of the action whenever the key
+    // is set (at the start, and each time a text field of the window takes
+    // or gives back the keys), on the entries of closed menus too. A closed
+    // menu is in no window, so no modal dialog holds such a key back: Del or
+    // Ctrl+Z under a dialog would act on the label behind it. Set anew, an
+    // entry that is not shown takes no key; it takes it when its menu opens.
+    function dropHiddenKey() {
+        const shown = control.action
+        if (control.visible || !shown || !shown.shortcut)
+            return
+        control.action = null
+        control.action = shown
+    }
+    Connections {
+        target: control.action
+        function onShortcutChanged() {
+            control.dropHiddenKey()
+        }
+    }
+    Component.onCompleted: dropHiddenKey()
+
     // Under a pointer that rests while the menu scrolls, no highlight.
     hoverEnabled: Application.styleHints.useHoverEffects && !(menu && menu.pointerRests === true)
     implicitHeight: Math.max(26, implicitContentHeight + topPadding + bottomPadding)

@@ -260,8 +260,7 @@ private slots:
     // them off it.
     void editingKeysOnTheCanvas()
     {
-        // A window of its own: the keys are checked in a freshly started window.
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, {label("sechs.etk")}));
         LabelView* view = w.editor();
         view->forceActiveFocus();
@@ -295,6 +294,58 @@ private slots:
         QTRY_VERIFY(properties->property("opened").toBool());
         press(w.window(), QKeySequence::Undo);
         QCOMPARE(view->document().objects.size(), 5);
+        QCOMPARE(view->redoCount(), 0);
+    }
+
+    // Under a modal dialog the label's keys stay off the label, in a window
+    // just started and after a text field of the window took the keys and
+    // gave them back (both arm the keys anew, also in the closed menus).
+    void dialogKeepsTheLabelsKeys_data()
+    {
+        QTest::addColumn<bool>("textFieldFirst");
+        QTest::newRow("just started") << false;
+        QTest::newRow("after a text field") << true;
+    }
+
+    void dialogKeepsTheLabelsKeys()
+    {
+        QFETCH(bool, textFieldFirst);
+        // What the window arms at its start needs a window just started.
+        std::unique_ptr<MainWindow> own = textFieldFirst ? nullptr : std::make_unique<MainWindow>();
+        MainWindow& w = own ? *own : m_window.get();
+        QVERIFY(start(w, {label("sechs.etk")}));
+        LabelView* view = w.editor();
+        const EtkObject& second = view->document().objects.at(1);
+        const QPointF centre = view->pageTransform().map(QRectF(second.x, second.y, second.width, second.height).center());
+        QTest::mouseClick(w.window(), Qt::LeftButton, Qt::NoModifier, view->mapToScene(centre).toPoint());
+        QTRY_VERIFY(view->hasActiveFocus());
+        QCOMPARE(view->selectedIndices(), QList<int>{1});
+        QTest::keyClick(w.window(), Qt::Key_Delete);
+        const auto objectTexts = [view] {
+            QStringList result;
+            for (const EtkObject& object : view->document().objects)
+                result << object.text;
+            return result;
+        };
+        const QStringList left = objectTexts();
+        QCOMPARE(left, QStringList({"T0", "T2", "T3", "", "R"}));
+
+        view->setSelection({0});
+        if (textFieldFirst) {
+            w.click(w.item(QStringLiteral("inspectorX")));
+            QTRY_VERIFY(w.property("editingText").toBool());
+        }
+        w.click(w.item(QStringLiteral("inspectorSettings")));
+        QObject* properties = w.object(QStringLiteral("objectPropertiesDialog"));
+        QTRY_VERIFY(properties->property("opened").toBool());
+        QVERIFY(!w.property("editingText").toBool());
+        for (const QKeySequence::StandardKey key : {QKeySequence::Undo, QKeySequence::Cut}) {
+            press(w.window(), key);
+            QCOMPARE(objectTexts(), left);
+        }
+        QTest::keyClick(w.window(), Qt::Key_Delete);
+        QTest::keyClick(w.window(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(objectTexts(), left);
         QCOMPARE(view->redoCount(), 0);
     }
 
