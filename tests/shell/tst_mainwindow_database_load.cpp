@@ -168,7 +168,7 @@ private slots:
         const QString label = articleLabel(QStringLiteral("voll"), database);
         QVERIFY(!label.isEmpty());
         QVERIFY(QFileInfo(database).size() >= 1024 * 1024);
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         LabelView* view = main.editor();
         bool loadingSeen = false;
@@ -267,7 +267,7 @@ private slots:
         const QString label = articleLabel(QStringLiteral("dialog"), database);
         QVERIFY(!label.isEmpty());
         QVERIFY(makeArticlesSlow(database, 1000, 0));
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         main.window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(main.window()));
