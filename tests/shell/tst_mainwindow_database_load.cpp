@@ -199,7 +199,10 @@ private slots:
         QTest::newRow("Abbrechen between ODBC rows") << false << true << true << 2000 << qint64(40000000);
         // The driver cannot be stopped inside its call: the window goes on
         // at once, and the rows of the call are dropped when it returns.
-        QTest::newRow("Abbrechen inside an ODBC call") << false << true << false << 2000 << qint64(20000000);
+        // The call counts for seconds, far longer than the panel takes to
+        // come up; it runs on after the cancel, and the program's end waits
+        // for it.
+        QTest::newRow("Abbrechen inside an ODBC call") << false << true << false << 2000 << qint64(6000000);
     }
     void cancelKeepsEverything()
     {
