@@ -74,7 +74,8 @@ class MainWindowCloseTest : public QObject
     }
 
     // One window for the functions and rows that can share it (made last,
-    // dropped first).
+    // dropped first). A quit or a print still held ends it; the next
+    // function then gets a new one.
     testing::SharedWindow m_window;
 
 private slots:
@@ -97,8 +98,12 @@ private slots:
         for (const char* name : {"runde.etk", "zweite.etk"})
             files << testing::writeLabel(path(QString::fromLatin1(name)), 100, 60,
                                          {QRectF(10, 10, 30, 10), QRectF(10, 30, 40, 10)});
+        // A window made while the objects are counted (the connections of
+        // one made before would go uncounted); the later functions go on
+        // with it.
+        m_window.drop();
         ObjectCount objects;
-        MainWindow main;
+        MainWindow& main = m_window.get();
         start(main);
         const auto rounds = [&](int count) {
             for (int round = 0; round < count; ++round) {
@@ -168,7 +173,7 @@ private slots:
 
     void quitAsksAboutEachUnsavedLabelInOrder()
     {
-        MainWindow main;
+        MainWindow& main = m_window.get();
         start(main);
         QQuickItem* first = unsaved(main, QStringLiteral("erstes.etk"));
         QQuickItem* second = unsaved(main, QStringLiteral("zweites.etk"));
@@ -208,7 +213,7 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(legacyfix::everyKind(10).bytes());
         old.close();
-        MainWindow main;
+        MainWindow& main = m_window.get();
         start(main);
         QVERIFY(main.call("importEtikett", QUrl::fromLocalFile(path(QStringLiteral("alt.etk")))).toBool());
         main.editor()->selectAll();
@@ -241,7 +246,7 @@ private slots:
     void quitDuringPrint()
     {
         QFETCH(QString, answer);
-        MainWindow main;
+        MainWindow& main = m_window.get();
         start(main);
         QObject* task = startLongPrint(main);
         QVERIFY2(task, qPrintable(main.editor()->status()));

@@ -68,6 +68,9 @@ class MainWindowDatabaseTest : public QObject
         QMetaObject::invokeMethod(w.action(action), "trigger");
     }
 
+    // One window for the functions (made last, dropped first).
+    SharedWindow m_window;
+
 private slots:
     void initTestCase()
     {
@@ -94,7 +97,7 @@ private slots:
     // First: the view remembers a password given once for its server.
     void escapeDropsTheTypedPassword()
     {
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, postgresLabel(QStringLiteral("pg.etk"), postgres.port)));
         LabelView* view = w.editor();
         trigger(w, "reloadDatabase");
@@ -111,7 +114,7 @@ private slots:
 
     void loginBeforeTheRecords()
     {
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, postgresLabel(QStringLiteral("pg.etk"), postgres.port)));
         LabelView* view = w.editor();
         QVERIFY(view->databaseNeedsPassword());
@@ -151,7 +154,7 @@ private slots:
     // The login cannot open the connection: it says why and stays open.
     void unreachableServerShowsInTheLogin()
     {
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, postgresLabel(QStringLiteral("weg.etk"), freeLoopbackPort())));
         LabelView* view = w.editor();
         trigger(w, "reloadDatabase");
@@ -181,7 +184,7 @@ private slots:
         document.database.active = true;
         document.database.fileName = database;
         document.database.query = QStringLiteral("SELECT * FROM artikel");
-        MainWindow w;
+        MainWindow& w = m_window.get();
         QVERIFY(start(w, write(QStringLiteral("sqlite.etk"), document)));
         trigger(w, "reloadDatabase");
         QVERIFY(!dialog(w, "databaseLoginDialog")->property("visible").toBool());

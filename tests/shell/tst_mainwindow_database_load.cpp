@@ -168,7 +168,7 @@ private slots:
         const QString label = articleLabel(QStringLiteral("voll"), database);
         QVERIFY(!label.isEmpty());
         QVERIFY(QFileInfo(database).size() >= 1024 * 1024);
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         LabelView* view = main.editor();
         bool loadingSeen = false;
@@ -199,7 +199,10 @@ private slots:
         QTest::newRow("Abbrechen between ODBC rows") << false << true << true << 2000 << qint64(40000000);
         // The driver cannot be stopped inside its call: the window goes on
         // at once, and the rows of the call are dropped when it returns.
-        QTest::newRow("Abbrechen inside an ODBC call") << false << true << false << 2000 << qint64(20000000);
+        // The call counts for seconds, far longer than the panel takes to
+        // come up; it runs on after the cancel, and the program's end waits
+        // for it.
+        QTest::newRow("Abbrechen inside an ODBC call") << false << true << false << 2000 << qint64(6000000);
     }
     void cancelKeepsEverything()
     {
@@ -267,7 +270,7 @@ private slots:
         const QString label = articleLabel(QStringLiteral("dialog"), database);
         QVERIFY(!label.isEmpty());
         QVERIFY(makeArticlesSlow(database, 1000, 0));
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QVERIFY(main.start({label}));
         main.window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(main.window()));

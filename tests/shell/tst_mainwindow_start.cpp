@@ -17,19 +17,13 @@ class MainWindowStartTest : public QObject
 {
     Q_OBJECT
 
+    // One window for the functions and rows that can share it (made last,
+    // dropped first). The functions about how the program's start names its
+    // files come first with windows of their own.
+    testing::SharedWindow m_window;
+
 private slots:
     void initTestCase() { setProgramLanguage(QStringLiteral("de")); }
-
-    void noArgumentsGiveNoStartFiles()
-    {
-        testing::MainWindow main;
-        QVERIFY(main.start({}));
-        QCOMPARE(main.property("startFiles").toList().size(), 0);
-        QVERIFY(main.property("startupReady").toBool());
-        QCOMPARE(main.documents().size(), 0);
-        QVERIFY(main.item(QStringLiteral("workspaceEmpty"))->isVisible());
-        QCOMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Bereit"));
-    }
 
     void goodFilesOpenInOrderAndTheMissingOneIsNamed()
     {
@@ -61,6 +55,29 @@ private slots:
         QCOMPARE(main.property("operationError").toString(), message);
     }
 
+    void namesWithHashBlankAndUmlautOpen()
+    {
+        QTemporaryDir folder;
+        const QString path = testing::writeLabel(folder.filePath(QStringLiteral("Preis #1 100% Größe.etk")));
+        testing::MainWindow main;
+        QVERIFY(main.start({path}));
+        QCOMPARE(main.message(), QString());
+        QCOMPARE(main.documents().size(), 1);
+        QCOMPARE(main.activeDocument()->property("title").toString(), QStringLiteral("Preis #1 100% Größe"));
+        QCOMPARE(main.editor()->sourceUrl().toLocalFile(), path);
+    }
+
+    void noArgumentsGiveNoStartFiles()
+    {
+        testing::MainWindow& main = m_window.get();
+        QVERIFY(main.start({}));
+        QCOMPARE(main.property("startFiles").toList().size(), 0);
+        QVERIFY(main.property("startupReady").toBool());
+        QCOMPARE(main.documents().size(), 0);
+        QVERIFY(main.item(QStringLiteral("workspaceEmpty"))->isVisible());
+        QCOMPARE(main.text(QStringLiteral("statusText")), QStringLiteral("Bereit"));
+    }
+
     void unusableFilesGiveOneMessage()
     {
         QTemporaryDir folder;
@@ -80,7 +97,7 @@ private slots:
         QVERIFY(big.resize(129LL * 1024 * 1024)); // sparse, beyond the reader's limit
         big.close();
 
-        testing::MainWindow main;
+        testing::MainWindow& main = m_window.get();
         QVERIFY(main.start({subfolder, fifo, good, text, huge}));
         QCOMPARE(main.documents().size(), 1);
         const QStringList lines = main.message().split(u'\n');
@@ -89,18 +106,6 @@ private slots:
         QVERIFY(lines.at(1).startsWith(QStringLiteral("„rohr.etk“: ")));
         QVERIFY(lines.at(2).startsWith(QStringLiteral("„text.etk“: ")));
         QVERIFY(lines.at(3).startsWith(QStringLiteral("„riesig.etk“: ")));
-    }
-
-    void namesWithHashBlankAndUmlautOpen()
-    {
-        QTemporaryDir folder;
-        const QString path = testing::writeLabel(folder.filePath(QStringLiteral("Preis #1 100% Größe.etk")));
-        testing::MainWindow main;
-        QVERIFY(main.start({path}));
-        QCOMPARE(main.message(), QString());
-        QCOMPARE(main.documents().size(), 1);
-        QCOMPARE(main.activeDocument()->property("title").toString(), QStringLiteral("Preis #1 100% Größe"));
-        QCOMPARE(main.editor()->sourceUrl().toLocalFile(), path);
     }
 
     void sampleLabelOpens_data()
@@ -116,7 +121,11 @@ private slots:
         QFETCH(QString, status);
         setProgramLanguage(language);
         const auto german = qScopeGuard([] { setProgramLanguage(QStringLiteral("de")); });
-        testing::MainWindow main;
+        // A window started in another language has one of its own.
+        std::unique_ptr<testing::MainWindow> own;
+        if (language != QLatin1String("de"))
+            own = std::make_unique<testing::MainWindow>();
+        testing::MainWindow& main = own ? *own : m_window.get();
         QVERIFY(main.start({QStringLiteral(MARVOLECT_SOURCE_DIR "/examples/sample.etk")}));
         QCOMPARE(main.message(), QString());
         QCOMPARE(main.documents().size(), 1);

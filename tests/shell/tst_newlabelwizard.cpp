@@ -158,7 +158,7 @@ private slots:
     void officePrinterStartsOnA4Sheets()
     {
         QVERIFY(lpadmin({QStringLiteral("-d"), QStringLiteral("office")}));
-        MainWindow main;
+        MainWindow& main = m_window.get();
         QObject* wizard = openWizard(main);
         QVERIFY(wizard);
         QVERIFY(checked(main, "wizardSheet"));
