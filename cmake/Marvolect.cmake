@@ -218,11 +218,51 @@ function(marvolect_test_helpers)
     set(MARVOLECT_TEST_HELPERS ${lib} PARENT_SCOPE)
 endfunction()
 
-# marvolect_subsystem_tests(LIBS ... [EXCLUDE tst_x.cpp ...]): one test per
-# tst_*.cpp in the folder but the excluded ones, each linked with the given
-# libraries and the folder's helpers (marvolect_test_helpers).
+# marvolect_test_bundle(<program> SOURCES ... LIBS ...): the tests of the
+# given files linked into one program and compiled in batches (a unity build:
+# Qt's and the fixtures' headers are read once per batch instead of once per
+# file, which takes a third of the time). Each file is a test of its own for
+# CTest, run as `<program> <file name>` in a process of its own
+# (tests/common/bundle_main.cpp); its file must use MARVOLECT_TEST_MAIN and
+# have no file-local name another file of the folder has too.
+# marvolect_test_target(<test> <var>) names the target that builds a test.
+function(marvolect_test_bundle program)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${program} ${PROJECT_SOURCE_DIR}/tests/common/bundle_main.cpp ${ARG_SOURCES})
+    foreach(source ${ARG_SOURCES})
+        marvolect_moc_source(${program} ${source})
+    endforeach()
+    target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+    target_compile_definitions(${program} PRIVATE MARVOLECT_TEST_BUNDLE)
+    marvolect_uninstrumented(${program})
+    marvolect_use_pch(${program})
+    set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_link_libraries(${program} PRIVATE Qt6::Test ${ARG_LIBS})
+    foreach(source ${ARG_SOURCES})
+        get_filename_component(name ${source} NAME_WE)
+        add_test(NAME ${name} COMMAND ${program} ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${MARVOLECT_TEST_ENVIRONMENT}")
+        marvolect_test_limits(${name})
+        set_property(GLOBAL PROPERTY MARVOLECT_TEST_TARGET_${name} ${program})
+    endforeach()
+endfunction()
+
+function(marvolect_test_target test var)
+    get_property(program GLOBAL PROPERTY MARVOLECT_TEST_TARGET_${test})
+    if(NOT program AND TARGET ${test})
+        set(program ${test})
+    endif()
+    set(${var} ${program} PARENT_SCOPE)
+endfunction()
+
+# marvolect_subsystem_tests(LIBS ... [EXCLUDE tst_x.cpp ...] [SEPARATE tst_y.cpp ...]):
+# a test per tst_*.cpp in the folder but the excluded ones, each linked with
+# the given libraries and the folder's helpers (marvolect_test_helpers). Those
+# using MARVOLECT_TEST_MAIN form the folder's program tests_<folder>
+# (marvolect_test_bundle); a file with a main of its own, or named under
+# SEPARATE (it links something the others must not see), is a program of its own.
 function(marvolect_subsystem_tests)
-    cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE;SEPARATE" ${ARGN})
     foreach(lib ${ARG_LIBS})
         if(lib MATCHES "^marvolect_" AND NOT TARGET ${lib})
             return()  # that subsystem has no code yet
@@ -233,11 +273,23 @@ function(marvolect_subsystem_tests)
         list(REMOVE_ITEM tests ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
     endforeach()
     marvolect_test_helpers(LIBS ${ARG_LIBS})
+    set(bundled "")
     foreach(test ${tests})
         get_filename_component(name ${test} NAME_WE)
+        get_filename_component(file ${test} NAME)
+        file(READ ${test} text)
+        if(text MATCHES "MARVOLECT_[A-Z_]*TEST_MAIN\\(" AND NOT file IN_LIST ARG_SEPARATE)
+            list(APPEND bundled ${test})
+            continue()
+        endif()
         marvolect_test(${name} SOURCES ${test} LIBS ${MARVOLECT_TEST_HELPERS} ${ARG_LIBS})
         target_compile_definitions(${name} PRIVATE MARVOLECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     endforeach()
+    if(bundled)
+        get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+        marvolect_test_bundle(tests_${folder} SOURCES ${bundled} LIBS ${MARVOLECT_TEST_HELPERS} ${ARG_LIBS})
+        target_compile_definitions(tests_${folder} PRIVATE MARVOLECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    endif()
 endfunction()
 
 # marvolect_pdf_runtime(<target>): builds libpdfium.so (src/pdfimport/pdfium)

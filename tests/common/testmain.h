@@ -37,14 +37,35 @@ inline void isolateEnvironment()
     qputenv("MARVOLECT_TEST_ISOLATED", "1");
 }
 
+// A folder's tests are linked into one program (tests/common/bundle_main.cpp
+// picks one by its file's name): compiled together, they share the parsing of
+// Qt's and the fixtures' headers, most of each test file's compile time. Each
+// test still runs in a process of its own.
+using TestEntry = int (*)(int argc, char** argv);
+
+struct BundledTest {
+    const char* file;
+    TestEntry run;
+};
+
+inline QList<BundledTest>& bundledTests()
+{
+    static QList<BundledTest> tests;
+    return tests;
+}
+
+inline bool bundleTest(const char* file, TestEntry run)
+{
+    bundledTests().append({file, run});
+    return true;
+}
+
 } // namespace marvolect::testing
 
 // Like QTEST_MAIN, after isolating the process's folders.
 #define MARVOLECT_TEST_MAIN(TestObject) MARVOLECT_TEST_MAIN_PREPARED(TestObject, (void)0)
 
-// The same, running `prepare` (one statement) before the application object exists.
-#define MARVOLECT_TEST_MAIN_PREPARED(TestObject, prepare)                \
-    int main(int argc, char** argv)                                      \
+#define MARVOLECT_TEST_BODY(TestObject, prepare)                         \
     {                                                                    \
         marvolect::testing::isolateEnvironment();                        \
         prepare;                                                         \
@@ -54,3 +75,16 @@ inline void isolateEnvironment()
         QTEST_SET_MAIN_SOURCE_PATH                                       \
         return QTest::qExec(&tc, argc, argv);                            \
     }
+
+// The same, running `prepare` (one statement) before the application object exists.
+#ifdef MARVOLECT_TEST_BUNDLE
+#define MARVOLECT_TEST_MAIN_PREPARED(TestObject, prepare)                               \
+    static int marvolectRun##TestObject(int argc, char** argv)                         \
+        MARVOLECT_TEST_BODY(TestObject, prepare)                                        \
+    [[maybe_unused]] static const bool marvolectBundled##TestObject =                  \
+        marvolect::testing::bundleTest(__FILE__, marvolectRun##TestObject);
+#else
+#define MARVOLECT_TEST_MAIN_PREPARED(TestObject, prepare) \
+    int main(int argc, char** argv)                       \
+        MARVOLECT_TEST_BODY(TestObject, prepare)
+#endif

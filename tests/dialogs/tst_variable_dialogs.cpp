@@ -27,12 +27,6 @@ EtkDocument copyLabel()
     return document;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
 class VariableDialogsTest : public QObject

@@ -8,8 +8,12 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 namespace marvolect::testing {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 inline EtkObject makeObject(ObjectKind kind, const QRectF& box, int number = 0)
 {

@@ -8,8 +8,10 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QList>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <cstring>
@@ -432,6 +434,24 @@ inline QByteArray randomBytes(QRandomGenerator& rng, qsizetype n)
     for (qsizetype i = 0; i < n; ++i)
         b[i] = char(rng.bounded(256));
     return b;
+}
+
+// The message a label's bytes fail with, or an empty text: decoded in memory,
+// or (legacyOnly) loaded from a file as a label of the older kind only.
+inline QString decodeError(const QByteArray& bytes, bool legacyOnly = false)
+{
+    marvolect::EtkDocument doc;
+    QString error;
+    if (legacyOnly) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("x.etk"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        f.close();
+        return marvolect::loadEtk(path, doc, error, true) ? QString() : error;
+    }
+    return marvolect::decodeEtk(bytes, doc, error) ? QString() : error;
 }
 
 } // namespace etkfix

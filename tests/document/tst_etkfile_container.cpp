@@ -16,22 +16,6 @@ using namespace etkfix;
 
 namespace {
 
-QString decodeError(const QByteArray& bytes, bool legacyOnly = false)
-{
-    EtkDocument doc;
-    QString error;
-    if (legacyOnly) {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("x.etk"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        f.close();
-        return loadEtk(path, doc, error, true) ? QString() : error;
-    }
-    return decodeEtk(bytes, doc, error) ? QString() : error;
-}
-
 QString msg(const char* german)
 {
     return tx(german);

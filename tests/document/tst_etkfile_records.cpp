@@ -18,13 +18,6 @@ using namespace etkfix;
 
 namespace {
 
-QString decodeError(const QByteArray& bytes)
-{
-    EtkDocument doc;
-    QString error;
-    return decodeEtk(bytes, doc, error) ? QString() : error;
-}
-
 // Where the first object record starts in a written file.
 qsizetype firstRecordAt(const QByteArray& file)
 {

@@ -11,11 +11,6 @@
 using namespace marvolect;
 using namespace marvolect::testing;
 
-namespace {
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-} // namespace
-
 class EtkGeometryTest : public QObject
 {
     Q_OBJECT

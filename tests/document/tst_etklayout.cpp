@@ -17,9 +17,6 @@ using namespace marvolect::testing;
 
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-
 // Frame 1 at (10, 20, 33, 11): inner area (11.5, 21.5, 30, 8).
 const QRectF frameBox(10, 20, 33, 11);
 const QRectF innerArea(11.5, 21.5, 30, 8);

@@ -13,8 +13,6 @@ using namespace marvolect::testing;
 
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 EtkRotationRequest step(double angle, bool aroundCenter = false)
 {

@@ -15,12 +15,6 @@ using namespace marvolect::testing;
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
-}
-
 QVariantMap pgProfile(const QString& password = QString())
 {
     QVariantMap profile{{"driver", "PG"},       {"fileName", "etiketten"}, {"server", "db.example"},

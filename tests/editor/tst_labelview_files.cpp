@@ -5,6 +5,7 @@
 #include "../document/etklegacy_fixtures.h"
 #include "document/EtkLayout.h"
 #include "editor_fixtures.h"
+#include "test_files.h"
 #include "testmain.h"
 
 #include "document/EtkFile.h"
@@ -41,12 +42,6 @@ bool writeLabel(const QString& path, const EtkDocument& document)
     if (!saveEtk(path, document, error))
         qWarning("saveEtk: %s", qPrintable(error));
     return error.isEmpty();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QByteArray readBytes(const QString& path)

@@ -17,7 +17,7 @@ using namespace marvolect::testing;
 
 namespace {
 
-QPoint px(double xMm, double yMm)
+QPoint screenPoint(double xMm, double yMm)
 {
     return QPoint(qRound(16 + 5 * xMm), qRound(16 + 5 * yMm));
 }
@@ -80,23 +80,23 @@ private slots:
     void clicksAndToggles()
     {
         Canvas canvas(withObjects({shape(10, 10, 20, 10), shape(50, 10, 20, 10)}));
-        canvas.click(px(15, 15));
+        canvas.click(screenPoint(15, 15));
         QCOMPARE(canvas.view->selectedIndices(), QList<int>({0}));
-        canvas.click(px(55, 15), Qt::ControlModifier);
+        canvas.click(screenPoint(55, 15), Qt::ControlModifier);
         QCOMPARE(canvas.view->selectedIndices(), QList<int>({0, 1}));
-        canvas.click(px(15, 15), Qt::ShiftModifier);
+        canvas.click(screenPoint(15, 15), Qt::ShiftModifier);
         QCOMPARE(canvas.view->selectedIndices(), QList<int>({1}));
-        canvas.click(px(40, 40), Qt::ControlModifier);
+        canvas.click(screenPoint(40, 40), Qt::ControlModifier);
         QCOMPARE(canvas.view->selectedIndices(), QList<int>({1}));
 
         // No drag follows a toggle.
-        canvas.drag(px(15, 15), px(15, 35), Qt::ControlModifier);
+        canvas.drag(screenPoint(15, 15), screenPoint(15, 35), Qt::ControlModifier);
         QCOMPARE(canvas.view->selectedIndices(), QList<int>({1, 0}));
         QCOMPARE(canvas.view->undoCount(), 0);
         QCOMPARE(canvas.object(0).y, 10.0);
 
         // Empty page inside a multiple selection moves all of it.
-        canvas.drag(px(40, 15), px(40, 25));
+        canvas.drag(screenPoint(40, 15), screenPoint(40, 25));
         QCOMPARE(canvas.view->selectedCount(), 2);
         QCOMPARE(canvas.object(0).y, 20.0);
         QCOMPARE(canvas.object(1).y, 20.0);
@@ -104,26 +104,26 @@ private slots:
         QCOMPARE(canvas.view->undoCount(), 1);
 
         // Empty page elsewhere clears at once.
-        QTest::mousePress(&canvas.window, Qt::LeftButton, {}, px(40, 50));
+        QTest::mousePress(&canvas.window, Qt::LeftButton, {}, screenPoint(40, 50));
         QCOMPARE(canvas.view->selectedCount(), 0);
-        QTest::mouseRelease(&canvas.window, Qt::LeftButton, {}, px(40, 50));
+        QTest::mouseRelease(&canvas.window, Qt::LeftButton, {}, screenPoint(40, 50));
     }
 
     void marqueeStartsAtThreePixels()
     {
         Canvas canvas(withObjects({shape(10, 10, 10, 10), shape(25, 10, 10, 10)}));
-        const QPoint start = px(5, 5);
+        const QPoint start = screenPoint(5, 5);
         QTest::mousePress(&canvas.window, Qt::LeftButton, {}, start);
         QTest::mouseMove(&canvas.window, start + QPoint(2, 2));
         QVERIFY(!canvas.view->dragStarted());
         QTest::mouseMove(&canvas.window, start + QPoint(3, 0));
         QVERIFY(canvas.view->dragStarted());
-        QTest::mouseMove(&canvas.window, px(30, 25));
-        QTest::mouseRelease(&canvas.window, Qt::LeftButton, {}, px(30, 25));
+        QTest::mouseMove(&canvas.window, screenPoint(30, 25));
+        QTest::mouseRelease(&canvas.window, Qt::LeftButton, {}, screenPoint(30, 25));
         QCOMPARE(canvas.view->selectedIndices(), QList<int>({0}));
         QVERIFY(!canvas.view->dragStarted());
 
-        canvas.drag(px(5, 5), px(40, 30));
+        canvas.drag(screenPoint(5, 5), screenPoint(40, 30));
         QCOMPARE(canvas.view->selectedIndices(), QList<int>({0, 1}));
         QCOMPARE(canvas.view->undoCount(), 0);
     }
@@ -132,7 +132,7 @@ private slots:
     {
         Canvas canvas(withObjects({shape(10, 10, 20, 10)}));
         const int distance = QGuiApplication::styleHints()->startDragDistance();
-        const QPoint from = px(15, 15);
+        const QPoint from = screenPoint(15, 15);
         QTest::mousePress(&canvas.window, Qt::LeftButton, {}, from);
         QTest::mouseMove(&canvas.window, from + QPoint(distance - 1, 0));
         QVERIFY(!canvas.view->dragStarted());
@@ -146,16 +146,16 @@ private slots:
     {
         EtkObject outside = shape(-5, 30, 10, 10);
         Canvas canvas(withObjects({shape(10, 10, 20, 10), outside}));
-        canvas.drag(px(15, 15), px(15, 15) - QPoint(200, 0));
+        canvas.drag(screenPoint(15, 15), screenPoint(15, 15) - QPoint(200, 0));
         QCOMPARE(canvas.object(0).x, 0.0);
         QCOMPARE(canvas.view->undoAction(), QStringLiteral("Verschieben"));
         QCOMPARE(canvas.view->undoCount(), 1);
 
         // Already beyond the left edge: not further out, but back in.
-        canvas.drag(px(2, 35), px(2, 35) - QPoint(50, 0));
+        canvas.drag(screenPoint(2, 35), screenPoint(2, 35) - QPoint(50, 0));
         QCOMPARE(canvas.object(1).x, -5.0);
         QCOMPARE(canvas.view->undoCount(), 1);
-        canvas.drag(px(2, 35), px(12, 35));
+        canvas.drag(screenPoint(2, 35), screenPoint(12, 35));
         QCOMPARE(canvas.object(1).x, 5.0);
         QCOMPARE(canvas.view->undoCount(), 2);
     }
@@ -169,7 +169,7 @@ private slots:
         canvas.view->setGridMm(5);
         canvas.view->setSnapToGrid(true);
         for (const QPoint& by : {QPoint(37, 21), QPoint(-14, 52), QPoint(3, 3)}) {
-            canvas.drag(px(20, 15), px(20, 15) + by);
+            canvas.drag(screenPoint(20, 15), screenPoint(20, 15) + by);
             const EtkObject& moved = canvas.object(0);
             QVERIFY2(std::fmod(moved.x - 3, 5) == 0 && std::fmod(moved.y - 3, 5) == 0,
                      qPrintable(QStringLiteral("%1, %2").arg(moved.x).arg(moved.y)));
@@ -180,13 +180,13 @@ private slots:
     void resizeAtTheRightMiddle()
     {
         Canvas canvas(withObjects({shape(20, 20, 40, 20)}));
-        canvas.click(px(30, 30));
-        canvas.drag(px(60, 30), px(60, 30) - QPoint(300, 0));
+        canvas.click(screenPoint(30, 30));
+        canvas.drag(screenPoint(60, 30), screenPoint(60, 30) - QPoint(300, 0));
         QCOMPARE(canvas.object(0).x, 20.0);
         QVERIFY(qFuzzyCompare(canvas.object(0).width, 0.1));
         QCOMPARE(canvas.view->undoAction(), QStringLiteral("Größe ändern"));
 
-        canvas.drag(px(20.1, 30), px(20.1, 30) + QPoint(500, 0));
+        canvas.drag(screenPoint(20.1, 30), screenPoint(20.1, 30) + QPoint(500, 0));
         QCOMPARE(canvas.object(0).x + canvas.object(0).width, 100.0);
         QCOMPARE(canvas.object(0).height, 20.0);
         QCOMPARE(canvas.view->undoCount(), 2);
@@ -196,7 +196,7 @@ private slots:
     {
         Canvas canvas(withObjects({shape(10, 10, 10, 10), shape(30, 10, 10, 10)}));
         canvas.view->selectAll();
-        canvas.drag(px(40, 15), px(70, 15));
+        canvas.drag(screenPoint(40, 15), screenPoint(70, 15));
         QCOMPARE(canvas.object(0).x, 10.0);
         QCOMPARE(canvas.object(0).width, 20.0);
         QCOMPARE(canvas.object(1).x, 50.0);
@@ -210,20 +210,20 @@ private slots:
     void smallObjectMovesFromItsBody()
     {
         Canvas canvas(withObjects({shape(20, 20, 14, 2, Qt::green)}));
-        canvas.click(px(27, 21));
+        canvas.click(screenPoint(27, 21));
         QCOMPARE(canvas.view->selectedIndices(), QList<int>({0}));
         const QImage grab = canvas.window.grabWindow();
         saveForLooking(grab, "editor-selection-small.png");
-        for (const QPoint& body : {px(27, 20) + QPoint(0, 2), px(20, 21) + QPoint(2, 0), px(34, 22) - QPoint(2, 2)})
+        for (const QPoint& body : {screenPoint(27, 20) + QPoint(0, 2), screenPoint(20, 21) + QPoint(2, 0), screenPoint(34, 22) - QPoint(2, 2)})
             QCOMPARE(grab.pixelColor(body), QColor(Qt::green));
-        QCOMPARE(grab.pixelColor(px(27, 20) - QPoint(0, 2)), QColor(220, 0, 0));
+        QCOMPARE(grab.pixelColor(screenPoint(27, 20) - QPoint(0, 2)), QColor(220, 0, 0));
 
-        canvas.drag(px(27, 21), px(27, 21) + QPoint(0, 20));
+        canvas.drag(screenPoint(27, 21), screenPoint(27, 21) + QPoint(0, 20));
         QCOMPARE(canvas.object(0).y, 24.0);
         QCOMPARE(canvas.object(0).height, 2.0);
         QCOMPARE(canvas.view->undoAction(), QStringLiteral("Verschieben"));
 
-        canvas.drag(px(27, 24) - QPoint(0, 3), px(27, 24) - QPoint(0, 13));
+        canvas.drag(screenPoint(27, 24) - QPoint(0, 3), screenPoint(27, 24) - QPoint(0, 13));
         QCOMPARE(canvas.object(0).y, 22.0);
         QCOMPARE(canvas.object(0).height, 4.0);
         QCOMPARE(canvas.view->undoAction(), QStringLiteral("Größe ändern"));
@@ -258,7 +258,7 @@ private slots:
         EtkObject locked = shape(10, 10, 20, 10);
         locked.locked = true;
         Canvas canvas(withObjects({locked}));
-        canvas.drag(px(15, 15), px(35, 25));
+        canvas.drag(screenPoint(15, 15), screenPoint(35, 25));
         QCOMPARE(canvas.view->selectedIndices(), QList<int>({0}));
         QVERIFY(canvas.view->status().contains(QStringLiteral("gesperrt")));
         QVERIFY(canvas.view->error());
@@ -270,19 +270,19 @@ private slots:
     void lockingEditingDropsTheDrag()
     {
         Canvas canvas(withObjects({shape(10, 10, 20, 10)}));
-        QTest::mousePress(&canvas.window, Qt::LeftButton, {}, px(15, 15));
-        QTest::mouseMove(&canvas.window, px(25, 25));
+        QTest::mousePress(&canvas.window, Qt::LeftButton, {}, screenPoint(15, 15));
+        QTest::mouseMove(&canvas.window, screenPoint(25, 25));
         QVERIFY(canvas.view->dragStarted());
         QVERIFY(!noOverride());
         canvas.view->setEditingLocked(true);
         QVERIFY(!canvas.view->dragStarted());
         QVERIFY(noOverride());
-        QTest::mouseMove(&canvas.window, px(30, 30));
-        QTest::mouseRelease(&canvas.window, Qt::LeftButton, {}, px(30, 30));
+        QTest::mouseMove(&canvas.window, screenPoint(30, 30));
+        QTest::mouseRelease(&canvas.window, Qt::LeftButton, {}, screenPoint(30, 30));
         QCOMPARE(canvas.view->undoCount(), 0);
         QCOMPARE(canvas.object(0).x, 10.0);
         // Presses are ignored while locked.
-        canvas.click(px(50, 50));
+        canvas.click(screenPoint(50, 50));
         QCOMPARE(canvas.view->selectedCount(), 1);
     }
 
@@ -296,7 +296,7 @@ private slots:
         QTest::mouseMove(&canvas.window, handle0);
         QTRY_COMPARE(canvas.view->cursor().shape(), Qt::SizeVerCursor);
         QCOMPARE(canvas.window.cursor().shape(), Qt::SizeVerCursor);
-        QTest::mouseMove(&canvas.window, px(90, 50));
+        QTest::mouseMove(&canvas.window, screenPoint(90, 50));
         QTRY_COMPARE(canvas.view->cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(canvas.window.cursor().shape(), Qt::ArrowCursor);
 
@@ -309,7 +309,7 @@ private slots:
         QVERIFY(canvas.view->beginViewportPan());
         QVERIFY(!canvas.view->beginViewportPan());
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::SizeAllCursor);
-        canvas.click(px(90, 50)); // ignored while panning
+        canvas.click(screenPoint(90, 50)); // ignored while panning
         QCOMPARE(canvas.view->selectedCount(), 1);
         canvas.view->endViewportPan();
         QVERIFY(noOverride());
@@ -352,14 +352,14 @@ private slots:
 
         // During a move the objects show at their new place; nothing is committed yet.
         canvas.view->selectObject(0, false);
-        QTest::mousePress(&canvas.window, Qt::LeftButton, {}, px(15, 35));
-        QTest::mouseMove(&canvas.window, px(15, 35) + QPoint(60, -100));
+        QTest::mousePress(&canvas.window, Qt::LeftButton, {}, screenPoint(15, 35));
+        QTest::mouseMove(&canvas.window, screenPoint(15, 35) + QPoint(60, -100));
         grab = canvas.window.grabWindow();
         saveForLooking(grab, "editor-selection-moving.png");
-        QCOMPARE(grab.pixelColor(px(15 + 12, 35 - 20)), QColor(Qt::blue));
-        QVERIFY(grab.pixelColor(px(15, 35)) != QColor(Qt::blue));
+        QCOMPARE(grab.pixelColor(screenPoint(15 + 12, 35 - 20)), QColor(Qt::blue));
+        QVERIFY(grab.pixelColor(screenPoint(15, 35)) != QColor(Qt::blue));
         QCOMPARE(canvas.view->undoCount(), 0);
-        QTest::mouseRelease(&canvas.window, Qt::LeftButton, {}, px(15, 35) + QPoint(60, -100));
+        QTest::mouseRelease(&canvas.window, Qt::LeftButton, {}, screenPoint(15, 35) + QPoint(60, -100));
         QCOMPARE(canvas.object(0).x, 22.0);
         QCOMPARE(canvas.object(0).y, 10.0);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Files for the PDF import tests: written into a folder of the test's making.
 
+#include "test_files.h"
 #include "render/LabelRenderer.h"
 #include "render/ZintCompat.h"
 #include "values/LabelVariables.h"
@@ -15,12 +16,6 @@
 #include <QTransform>
 
 namespace marvolect::testing {
-
-inline bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 // A black filled rectangle without an outline, which a PDF draws as one
 // filled rectangle of the same box.

@@ -16,6 +16,8 @@
 
 namespace marvolect::testing {
 
+inline constexpr double kPointsPerMm = 72 / 25.4;
+
 // FlateDecode data: qCompress's zlib stream without its 4-byte length prefix.
 inline QByteArray pdfFlate(const QByteArray& data)
 {

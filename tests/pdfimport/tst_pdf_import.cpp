@@ -28,9 +28,9 @@ using testing::pdfDocument;
 using testing::pdfWithPageCount;
 using testing::writeBytes;
 
-namespace {
+using testing::kPointsPerMm;
 
-constexpr double kPointsPerMm = 72 / 25.4;
+namespace {
 
 // `count` pages of the given box, the first with `content`.
 QByteArray pages(int count, const PdfBox& box = {}, const QByteArray& content = {},

@@ -18,8 +18,6 @@
 
 namespace marvolect::testing {
 
-inline constexpr double kPointsPerMm = 72 / 25.4;
-
 // One symbol to draw: zint's data and settings, and how it stands on the page.
 struct SymbolDrawing
 {

@@ -9,6 +9,7 @@
 #include "print_fixtures.h"
 #include "run_program.h"
 #include "sheet_fixtures.h"
+#include "test_files.h"
 #include "testmain.h"
 
 #include <QElapsedTimer>
@@ -110,12 +111,6 @@ bool waitForEntry(const QString& folder, const QString& prefix, const QString& i
         QThread::msleep(10);
     }
     return true;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // The five-digit numbers printed in a job the server keeps, in page order.

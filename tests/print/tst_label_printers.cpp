@@ -8,6 +8,7 @@
 #include "document/EtkFile.h"
 #include "print_fixtures.h"
 #include "run_program.h"
+#include "test_files.h"
 #include "testmain.h"
 
 #include <QImage>
@@ -25,7 +26,7 @@ constexpr double kDotsPerMm = 300 / 25.4;
 
 using Run = ProgramRun;
 
-Run run(const QStringList& arguments)
+Run runProgramWith(const QStringList& arguments)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -34,12 +35,6 @@ Run run(const QStringList& arguments)
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(MARVOLECT_EXECUTABLE), arguments);
     return finishProgram(process);
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // Rows of dots (1 = black, first dot in the high bit) as a white image
@@ -341,7 +336,7 @@ private slots:
         m_label = path(QStringLiteral("adresse.etk"));
         QVERIFY2(saveEtk(m_label, document, error), qPrintable(error));
 
-        const Run exported = run({m_label, QStringLiteral("--pdf"), path(QStringLiteral("adresse.pdf"))});
+        const Run exported = runProgramWith({m_label, QStringLiteral("--pdf"), path(QStringLiteral("adresse.pdf"))});
         QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
         QVERIFY2(runProgram({QStringLiteral("pdftoppm"), QStringLiteral("-r"), QStringLiteral("300"),
                              QStringLiteral("-gray"), QStringLiteral("-singlefile"), path(QStringLiteral("adresse.pdf")),
@@ -370,7 +365,7 @@ private slots:
         QFETCH(int, copies);
         const QStringList arguments{m_label, QStringLiteral("--printer"), queue, QStringLiteral("--copies"),
                                     QString::number(copies)};
-        const Run queued = run(arguments);
+        const Run queued = runProgramWith(arguments);
         QCOMPARE(queued.err, QString());
         QCOMPARE(queued.exitCode, 0);
         QString error;
@@ -378,7 +373,7 @@ private slots:
         const QByteArray device = m_server.output(queue);
 
         const QString file = path(queue + QString::number(copies) + QStringLiteral(".prn"));
-        const Run filtered = run(arguments + QStringList{QStringLiteral("--printer-output"), file});
+        const Run filtered = runProgramWith(arguments + QStringList{QStringLiteral("--printer-output"), file});
         QCOMPARE(filtered.err, QString());
         QCOMPARE(filtered.exitCode, 0);
         const QByteArray bytes = fileBytes(file);
@@ -423,7 +418,7 @@ private slots:
     {
         QFETCH(QString, queue);
         QFETCH(QStringList, keys);
-        const Run listed = run({QStringLiteral("--printer-features"), queue});
+        const Run listed = runProgramWith({QStringLiteral("--printer-features"), queue});
         QCOMPARE(listed.exitCode, 0);
         for (const QString& key : keys)
             QVERIFY2(listed.out.contains(QStringLiteral("ppd}") + key + QStringLiteral("]: ")), qPrintable(listed.out));

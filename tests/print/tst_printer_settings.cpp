@@ -16,7 +16,7 @@ QSettings store()
                      QStringLiteral("MarvolectVyx-Qt"));
 }
 
-QString group(const QString& name)
+QString printerGroup(const QString& name)
 {
     return QStringLiteral("Druckertreiber/")
         + QString::fromLatin1(name.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
@@ -46,7 +46,7 @@ private slots:
         storePrinterSettings(name, settings);
         QCOMPARE(storedPrinterSettings(name), settings);
         QCOMPARE(storedPrinterSettings(name.toUpper() + u' '), QByteArray());
-        const QString key = group(name);
+        const QString key = printerGroup(name);
         QVERIFY(!key.contains(u'+') && !key.contains(u'=') && !key.mid(15).contains(u'/'));
         QSettings raw = store();
         QCOMPARE(raw.value(key + QStringLiteral("/Drucker")).toString(), name);
@@ -90,14 +90,14 @@ private slots:
         storePrinterUserOffsetMm(name, {1, 2});
         storePrinterPrintWidthMm(name, 90);
         storePrinterPrintWidthMm(name, width);
-        const QVariant value = store().value(group(name) + QStringLiteral("/Druckbreite"));
+        const QVariant value = store().value(printerGroup(name) + QStringLiteral("/Druckbreite"));
         QCOMPARE(value.isValid(), stored.isValid());
         if (stored.isValid())
             QCOMPARE(value.toDouble(), stored.toDouble());
         // Nothing else is touched.
         QCOMPARE(storedPrinterSettings(name), QByteArray("[\"a\",\"1\"]"));
         QCOMPARE(printerUserOffsetMm(name), QPointF(1, 2));
-        QCOMPARE(store().value(group(name) + QStringLiteral("/Drucker")).toString(), name);
+        QCOMPARE(store().value(printerGroup(name) + QStringLiteral("/Drucker")).toString(), name);
     }
 
     void forgettingAWidthWritesNoName()
@@ -124,23 +124,23 @@ private slots:
         storePrinterUserOffsetMm(name, {3, 4});
         storePrinterUserOffsetMm(name, offset);
         QSettings raw = store();
-        const QVariant storedX = raw.value(group(name) + QStringLiteral("/VersatzX"));
-        const QVariant storedY = raw.value(group(name) + QStringLiteral("/VersatzY"));
+        const QVariant storedX = raw.value(printerGroup(name) + QStringLiteral("/VersatzX"));
+        const QVariant storedY = raw.value(printerGroup(name) + QStringLiteral("/VersatzY"));
         QCOMPARE(storedX.isValid(), x.isValid());
         QCOMPARE(storedY.isValid(), y.isValid());
         if (x.isValid()) {
             QCOMPARE(storedX.toDouble(), x.toDouble());
             QCOMPARE(storedY.toDouble(), y.toDouble());
         }
-        QCOMPARE(raw.value(group(name) + QStringLiteral("/Drucker")).toString(), name);
+        QCOMPARE(raw.value(printerGroup(name) + QStringLiteral("/Drucker")).toString(), name);
         QCOMPARE(printerUserOffsetMm(name), QPointF(x.toDouble(), y.toDouble()));
     }
 
     void handEditedOffsetReadsClamped()
     {
         QSettings raw = store();
-        raw.setValue(group(QStringLiteral("p")) + QStringLiteral("/VersatzX"), 75);
-        raw.setValue(group(QStringLiteral("p")) + QStringLiteral("/VersatzY"), QStringLiteral("-51.5"));
+        raw.setValue(printerGroup(QStringLiteral("p")) + QStringLiteral("/VersatzX"), 75);
+        raw.setValue(printerGroup(QStringLiteral("p")) + QStringLiteral("/VersatzY"), QStringLiteral("-51.5"));
         raw.sync();
         QCOMPARE(printerUserOffsetMm(QStringLiteral("p")), QPointF(50, -50));
     }

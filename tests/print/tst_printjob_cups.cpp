@@ -10,6 +10,7 @@
 #include "print/PrinterDriver.h"
 #include "print/PrinterSettings.h"
 #include "print_fixtures.h"
+#include "test_files.h"
 #include "testmain.h"
 #include "values/GlobalVariables.h"
 
@@ -40,12 +41,6 @@ EtkDocument sizedLabel(double width, double height, const QString& printer = {},
 }
 
 using LinkedSizes = QList<QPair<QString, QSizeF>>; // printer, label size
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // The label graphics (~DG commands) of ZPL output, one per label.
 QList<QByteArray> labelGraphics(const QByteArray& zpl)

@@ -7,6 +7,7 @@
 #include "render/LabelRenderer.h"
 #include "sheet_fixtures.h"
 #include "run_program.h"
+#include "test_files.h"
 #include "testmain.h"
 
 #include <QImage>
@@ -25,12 +26,6 @@ EtkDocument sizedLabel(double width, double height)
     document.spacingX = document.spacingY = 0;
     document.objects.append(textObject(QStringLiteral("A")));
     return document;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace

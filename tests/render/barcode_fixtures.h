@@ -74,3 +74,6 @@ inline QStringList readBarcodes(const QImage& gray, ZXing::BarcodeFormats format
 }
 
 } // namespace marvolect::testing
+
+// Symbol kinds as a column of a test table.
+Q_DECLARE_METATYPE(ZXing::BarcodeFormats)

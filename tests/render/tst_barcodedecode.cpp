@@ -12,7 +12,6 @@ using namespace marvolect;
 using namespace marvolect::testing;
 using ZXing::BarcodeFormat;
 
-Q_DECLARE_METATYPE(ZXing::BarcodeFormats)
 
 class BarcodeDecodeTest : public QObject
 {

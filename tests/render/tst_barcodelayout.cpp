@@ -15,7 +15,7 @@ using namespace marvolect::testing;
 
 namespace {
 
-LabelRenderer::Artwork prepared(const EtkObject& object)
+LabelRenderer::Artwork artworkOf(const EtkObject& object)
 {
     LabelRenderer::Artwork artwork;
     QString error;
@@ -69,7 +69,7 @@ private slots:
     {
         // Caption below: a band of size + 2 × 0.15 mm under bars starting at the top.
         EtkObject object = barcodeObject(21, QStringLiteral("12345"), 40, 20, 2);
-        LabelRenderer::Artwork a = prepared(object);
+        LabelRenderer::Artwork a = artworkOf(object);
         QCOMPARE(a.captionSizeMm, 2.5);
         QCOMPARE(a.captions.size(), 1);
         QCOMPARE(a.captions[0].text, QStringLiteral("12345"));
@@ -86,21 +86,21 @@ private slots:
 
         // Caption above: bars from the band down to the bottom.
         object.barcodeDisplay = 1;
-        a = prepared(object);
+        a = artworkOf(object);
         QVERIFY(qAbs(a.modules().boundingRect().top() - 2.8) < 1e-6);
         QVERIFY(qAbs(a.modules().boundingRect().bottom() - 20) < 1e-6);
         QVERIFY(qAbs(a.captions[0].y - 0.15) < 1e-9);
 
         // A line wider than the box shrinks the size until it fits.
         object = barcodeObject(21, QStringLiteral("A rather long Code 128 caption"), 20, 20, 2);
-        a = prepared(object);
+        a = artworkOf(object);
         QVERIFY(a.captionSizeMm < 2.5);
         QVERIFY(lineWidthMm(object, a.captionSizeMm, object.text) <= 19.7 + 0.1);
         QVERIFY(qAbs(a.modules().boundingRect().bottom() - (20 - a.captionSizeMm - 0.3)) < 1e-6);
 
         // No caption: the bars take the whole height.
         object.barcodeDisplay = 0;
-        a = prepared(object);
+        a = artworkOf(object);
         QCOMPARE(a.captionSizeMm, 0.0);
         QVERIFY(a.captions.isEmpty());
         QVERIFY(qAbs(a.modules().boundingRect().height() - 20) < 1e-6);
@@ -108,7 +108,7 @@ private slots:
         // Width mode 1: the caption spans the bars' own extent.
         object = barcodeObject(21, QStringLiteral("12345"), 40, 20, 2);
         object.barcodeTextWidthMode = 1;
-        a = prepared(object);
+        a = artworkOf(object);
         QCOMPARE(a.captionSizeMm, 2.5); // min(0.4 × 20, 2.5)
         QVERIFY(qAbs(a.captions[0].x - a.modules().boundingRect().center().x()) < 1e-9);
         QVERIFY(qAbs(a.captions[0].width - a.modules().boundingRect().width()) < 1e-9);
@@ -120,7 +120,7 @@ private slots:
         // An EAN-13 asked for text above still gets zint's digits below.
         const double W = 40, H = 20;
         EtkObject object = barcodeObject(1, QStringLiteral("400638133393"), W, H, 1);
-        LabelRenderer::Artwork a = prepared(object);
+        LabelRenderer::Artwork a = artworkOf(object);
         const double M = a.moduleMm; // linear: the module at full width
         const double size = qMin(0.4 * H, 2.5);
         QCOMPARE(a.captionSizeMm, size);
@@ -146,7 +146,7 @@ private slots:
 
         // The add-on digits sit above the add-on bars in cells of 9 modules.
         object = barcodeObject(10, QStringLiteral("400638133393+12345"), 55, H, 2);
-        a = prepared(object);
+        a = artworkOf(object);
         QCOMPARE(a.captions.size(), 4);
         const LabelRenderer::Caption& addOn = a.captions[3];
         QCOMPARE(addOn.text, QStringLiteral("12345"));
@@ -164,7 +164,7 @@ private slots:
 
         // No digits at all without a caption; the bars take the whole height.
         object.barcodeDisplay = 0;
-        a = prepared(object);
+        a = artworkOf(object);
         QVERIFY(a.captions.isEmpty());
         QVERIFY(qAbs(a.modules().boundingRect().height() - H) < 1e-6);
     }
@@ -173,7 +173,7 @@ private slots:
     {
         // Square modules, centred in the box.
         EtkObject qr = barcodeObject(26, QStringLiteral("QR"), 30, 20);
-        LabelRenderer::Artwork a = prepared(qr);
+        LabelRenderer::Artwork a = artworkOf(qr);
         QVERIFY(qAbs(a.symbolArea.width() - 20) < 1e-9);
         QVERIFY(qAbs(a.symbolArea.height() - 20) < 1e-9);
         QVERIFY(qAbs(a.symbolArea.center().x() - 15) < 1e-9);
@@ -183,18 +183,18 @@ private slots:
 
         // Micro PDF417 fills the whole box in mode 0 and keeps square modules in mode 1.
         EtkObject micro = barcodeObject(29, QStringLiteral("Micro PDF"), 30, 20);
-        a = prepared(micro);
+        a = artworkOf(micro);
         QCOMPARE(a.symbolArea, QRectF(0, 0, 30, 20));
         QVERIFY(qAbs(a.modules().boundingRect().width() - 30) < 1e-6);
         QVERIFY(qAbs(a.modules().boundingRect().height() - 20) < 1e-6);
         micro.barcodeRenderingMode = 1;
-        a = prepared(micro);
+        a = artworkOf(micro);
         QVERIFY(a.symbolArea.width() < 30 || a.symbolArea.height() < 20);
         QVERIFY(qAbs(a.symbolArea.width() / a.symbolArea.height() - 38.0 / 28) < 1e-9); // 38 × 14 rows of 2
 
         // MaxiCode: hexagons and a bullseye of rings with open centres.
         EtkObject maxi = barcodeObject(42, QStringLiteral("MaxiCode"), 30, 30);
-        a = prepared(maxi);
+        a = artworkOf(maxi);
         const QRectF area = a.symbolArea;
         QVERIFY(qAbs(area.center().x() - 15) < 1e-9);
         const QPointF bullseye = area.topLeft() + QPointF(area.width() * 0.5, area.height() * 0.5);
@@ -211,7 +211,7 @@ private slots:
 
         // CR LF and lone CR split the caption of a two-dimensional type.
         EtkObject dm = barcodeObject(25, QStringLiteral("A\r\nB\rC"), 20, 20, 2);
-        a = prepared(dm);
+        a = artworkOf(dm);
         QCOMPARE(a.captions.size(), 3);
         QCOMPARE(a.captions[0].text, QStringLiteral("A"));
         QCOMPARE(a.captions[1].text, QStringLiteral("B"));
@@ -227,7 +227,7 @@ private slots:
         // A line wider than the box is wrapped at character positions.
         const QString text = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
         EtkObject qr = barcodeObject(26, text, 20, 20, 2);
-        LabelRenderer::Artwork a = prepared(qr);
+        LabelRenderer::Artwork a = artworkOf(qr);
         QVERIFY(a.captions.size() > 1);
         QString joined;
         for (const LabelRenderer::Caption& c : a.captions) {
@@ -240,7 +240,7 @@ private slots:
 
         // Too many lines for half the box: the size drops by quarters.
         qr.text = text.repeated(4);
-        a = prepared(qr);
+        a = artworkOf(qr);
         double size = 2.5;
         while (size > a.captionSizeMm + 1e-12)
             size *= 0.75;
@@ -254,7 +254,7 @@ private slots:
 
         // A box too narrow for any character ends at 0.05 mm with the lines as split.
         EtkObject tiny = barcodeObject(25, QStringLiteral("AB\nC"), 0.04, 20, 2);
-        a = prepared(tiny);
+        a = artworkOf(tiny);
         QCOMPARE(a.captionSizeMm, 0.05);
         QCOMPARE(a.captions.size(), 2);
     }
@@ -314,7 +314,7 @@ private slots:
     {
         // Two-dimensional symbols get a white ground even on a coloured label.
         EtkObject qr = barcodeObject(26, QStringLiteral("ground"), 20, 20);
-        LabelRenderer::Artwork a = prepared(qr);
+        LabelRenderer::Artwork a = artworkOf(qr);
         QImage image = paintBox(qr, a, 10, Qt::red);
         const QPoint inside((a.symbolArea.center() * 10).toPoint());
         int white = 0, red = 0;
@@ -327,12 +327,12 @@ private slots:
         QCOMPARE(red, 0);
         // Linear barcodes get none.
         EtkObject code = barcodeObject(21, QStringLiteral("12"), 30, 10);
-        image = paintBox(code, prepared(code), 10, Qt::red);
+        image = paintBox(code, artworkOf(code), 10, Qt::red);
         QCOMPARE(image.pixel(image.width() / 2, 1) == qRgb(255, 0, 0) || image.pixel(image.width() / 2 + 1, 1) == qRgb(255, 0, 0), true);
 
         // Bars in the object's colour.
         code.foreground = QColor(0, 0, 200);
-        image = paintBox(code, prepared(code), 10);
+        image = paintBox(code, artworkOf(code), 10);
         bool blue = false;
         for (int x = 0; x < image.width() && !blue; ++x)
             blue = image.pixel(x, 50) == qRgb(0, 0, 200);
@@ -363,7 +363,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, rectangles);
         const EtkObject object = barcodeObject(type, text, 30, 20, 2);
-        const LabelRenderer::Artwork artwork = prepared(object);
+        const LabelRenderer::Artwork artwork = artworkOf(object);
         QVERIFY(!artwork.modules().isEmpty());
         QCOMPARE(!artwork.barRects.isEmpty(), rectangles);
         LabelRenderer::Artwork path = artwork;
@@ -411,7 +411,7 @@ private slots:
         const double px = 20;
         // Mode 0 keeps the natural width, centred; mode 1 stretches to the whole width.
         EtkObject object = barcodeObject(21, QStringLiteral("12"), 40, 20, 2);
-        LabelRenderer::Artwork a = prepared(object);
+        LabelRenderer::Artwork a = artworkOf(object);
         QImage image = paintBox(object, a, px);
         const int top = int(a.captions[0].y * px) + 1;
         const int bottom = int(20 * px);
@@ -421,7 +421,7 @@ private slots:
         QVERIFY(qAbs((ink.first + ink.second) / 2.0 / px - 20) < 0.3);
 
         object.barcodeTextWidthMode = 1;
-        a = prepared(object);
+        a = artworkOf(object);
         image = paintBox(object, a, px);
         ink = inkColumns(image, int(a.captions[0].y * px) + 1, bottom);
         // The ink is the advance stretched to the width, less the side bearings.
@@ -462,7 +462,7 @@ private slots:
         for (int mode : {0, 1}) {
             EtkObject object = barcodeObject(2, QStringLiteral("1234567"), 40, 20, 2);
             object.barcodeTextWidthMode = mode;
-            const LabelRenderer::Artwork a = prepared(object);
+            const LabelRenderer::Artwork a = artworkOf(object);
             const double px = 40;
             const QImage image = paintBox(object, a, px);
             const LabelRenderer::Caption& group = a.captions[0];

@@ -11,7 +11,6 @@ using namespace marvolect;
 using namespace marvolect::testing;
 using ZXing::BarcodeFormat;
 
-Q_DECLARE_METATYPE(ZXing::BarcodeFormats)
 
 class ExportBarcodeTest : public QObject
 {

@@ -22,7 +22,7 @@ using namespace marvolect::testing;
 
 namespace {
 
-constexpr double S = 10;
+constexpr double kPixelsPerMm = 10;
 
 // Four 5 px columns: red, green, blue, yellow.
 QImage columns()
@@ -49,7 +49,7 @@ QImage painted(const EtkObject& object, bool ground = false)
     if (ground)
         document.objects.append(rectangle(0, 0, 100, 60, Qt::cyan));
     auto renderer = prepared(document);
-    return rendered(renderer->sizeMm(), S, [&](QPainter& p) {
+    return rendered(renderer->sizeMm(), kPixelsPerMm, [&](QPainter& p) {
         renderer->paintLabel(p, {}, LabelRenderer::AllObjects);
     });
 }
@@ -485,23 +485,23 @@ private slots:
         // Stretch: the whole box, red at its left, yellow at its right.
         object.imageScaling = 0;
         QImage image = painted(object);
-        QCOMPARE(at(image, S, 11, 11), QColor(Qt::red));
-        QCOMPARE(at(image, S, 29, 29), QColor(Qt::yellow));
+        QCOMPARE(at(image, kPixelsPerMm, 11, 11), QColor(Qt::red));
+        QCOMPARE(at(image, kPixelsPerMm, 29, 29), QColor(Qt::yellow));
 
         // Fit: 20 x 10 mm centred, the bands above and below stay empty.
         object.imageScaling = 1;
         image = painted(object);
-        QCOMPARE(at(image, S, 11, 20), QColor(Qt::red));
-        QCOMPARE(at(image, S, 20, 12), QColor(Qt::white));
-        QCOMPARE(at(image, S, 20, 28), QColor(Qt::white));
+        QCOMPARE(at(image, kPixelsPerMm, 11, 20), QColor(Qt::red));
+        QCOMPARE(at(image, kPixelsPerMm, 20, 12), QColor(Qt::white));
+        QCOMPARE(at(image, kPixelsPerMm, 20, 28), QColor(Qt::white));
 
         // Crop: 40 x 20 mm centred and cut at the box: green and blue show.
         object.imageScaling = 2;
         image = painted(object);
-        QCOMPARE(at(image, S, 11, 20), QColor(Qt::green));
-        QVERIFY(near(at(image, S, 28, 20), QColor(Qt::blue)));
-        QCOMPARE(at(image, S, 9, 20), QColor(Qt::white));
-        QCOMPARE(at(image, S, 31, 20), QColor(Qt::white));
+        QCOMPARE(at(image, kPixelsPerMm, 11, 20), QColor(Qt::green));
+        QVERIFY(near(at(image, kPixelsPerMm, 28, 20), QColor(Qt::blue)));
+        QCOMPARE(at(image, kPixelsPerMm, 9, 20), QColor(Qt::white));
+        QCOMPARE(at(image, kPixelsPerMm, 31, 20), QColor(Qt::white));
     }
 
     void mirroring_data()
@@ -527,8 +527,8 @@ private slots:
         EtkObject object = graphic(encoded(picture, "PNG"), 20, 10);
         object.imageOptions = options | 4;
         const QImage image = painted(object);
-        QCOMPARE(at(image, S, 11, 11), topLeft);
-        QCOMPARE(at(image, S, 29, 19), bottomRight);
+        QCOMPARE(at(image, kPixelsPerMm, 11, 11), topLeft);
+        QCOMPARE(at(image, kPixelsPerMm, 29, 19), bottomRight);
     }
 
     void whiteIsTransparentUnlessWhiteBackground()
@@ -543,15 +543,15 @@ private slots:
 
         // Multiplied onto what lies below: white shows the ground.
         QImage image = painted(object, true);
-        QCOMPARE(at(image, S, 15, 20), QColor(Qt::cyan));
-        QVERIFY(near(at(image, S, 25, 20), QColor(0, 128, 128)));
+        QCOMPARE(at(image, kPixelsPerMm, 15, 20), QColor(Qt::cyan));
+        QVERIFY(near(at(image, kPixelsPerMm, 25, 20), QColor(0, 128, 128)));
 
         // White background: white behind the picture only, not in the bands.
         object.imageOptions = 4;
         image = painted(object, true);
-        QCOMPARE(at(image, S, 15, 20), QColor(Qt::white));
-        QCOMPARE(at(image, S, 25, 20), QColor(128, 128, 128));
-        QCOMPARE(at(image, S, 20, 12), QColor(Qt::cyan));
+        QCOMPARE(at(image, kPixelsPerMm, 15, 20), QColor(Qt::white));
+        QCOMPARE(at(image, kPixelsPerMm, 25, 20), QColor(128, 128, 128));
+        QCOMPARE(at(image, kPixelsPerMm, 20, 12), QColor(Qt::cyan));
     }
 
     void withoutBlendModesPureWhiteIsLeftOut()

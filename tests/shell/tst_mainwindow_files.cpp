@@ -2,6 +2,7 @@
 // format, opening and importing, PDF pages, saving in place and through the
 // save dialog's own window, and the exports, on real files.
 
+#include "test_files.h"
 #include "../document/etklegacy_fixtures.h"
 #include "../pdfimport/helpers_pdfimport.h"
 #include "../pdfimport/engine/pdf_bombs.h"
@@ -19,15 +20,10 @@
 #include <sys/stat.h>
 
 using namespace marvolect;
+using marvolect::testing::writeBytes;
 using testing::MainWindow;
 
 namespace {
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 double objectX(const QString& path)
 {

@@ -2,6 +2,8 @@
 // Small helpers for the CSV and SQLite label database tests: writing files,
 // hashing them, and reading a SQLite file through a connection of its own.
 
+#include "test_files.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSqlDatabase>
@@ -14,12 +16,6 @@
 #include <QVariant>
 
 namespace marvolect::testing {
-
-inline bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 inline QByteArray fileHash(const QString& path)
 {

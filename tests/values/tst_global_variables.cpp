@@ -3,6 +3,7 @@
 
 #include "lock_holder.h"
 #include "run_program.h"
+#include "test_files.h"
 #include "testmain.h"
 #include "values/GlobalVariables_p.h"
 
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 using namespace marvolect;
+using marvolect::testing::fileBytes;
 using marvolect::testing::LockHolder;
 
 namespace {
@@ -31,12 +33,6 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // The environment of another login of the user: its own runtime folder and
