@@ -10,12 +10,14 @@
 #include "language/Translation.h"
 
 #include <QByteArrayView>
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <openssl/err.h>
+#include <openssl/evp.h>
+
 #include <array>
+#include <limits>
 #include <optional>
 
 namespace marvolect {
@@ -97,6 +99,26 @@ std::optional<int> iterationCount(const QString& text)
     return int(count);
 }
 
+// PBKDF2-HMAC-SHA-256 of the password's UTF-8; empty when libcrypto fails.
+// QPasswordDigestor computes the same key but sets up a whole HMAC for every
+// iteration: a second per check where libcrypto takes a small fraction.
+QByteArray deriveKey(const QString& password, QByteArrayView salt, int iterations, qsizetype keyBytes)
+{
+    const QByteArray utf8 = password.toUtf8();
+    constexpr qsizetype kIntMax = std::numeric_limits<int>::max();
+    if (iterations < 1 || keyBytes < 1 || keyBytes > kIntMax || utf8.size() > kIntMax || salt.size() > kIntMax)
+        return {};
+    QByteArray key(keyBytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char*>(salt.data()),
+                          int(salt.size()), iterations, EVP_sha256(), int(keyBytes),
+                          reinterpret_cast<unsigned char*>(key.data())) != 1) {
+        // The error queue is the thread's own; leave nothing for its next user.
+        ERR_clear_error();
+        return {};
+    }
+    return key;
+}
+
 QString upperHex(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.toHex()).toUpper();
@@ -142,8 +164,8 @@ bool passwordMatches(const QString& entry, const QString& password)
     const std::optional<QByteArray> key = strictHex(fields[3]);
     if (!iterations || !salt || !key || key->isEmpty() || key->size() > kMaxKeyBytes)
         return false;
-    const QByteArray derived = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
-                                                                  *salt, *iterations, quint64(key->size()));
+    // A failed derivation is empty and so never equals the non-empty key.
+    const QByteArray derived = deriveKey(password, *salt, *iterations, key->size());
     return constantTimeEqual(derived, *key);
 }
 
@@ -159,8 +181,7 @@ QString newPasswordEntry(const QString& password)
     std::array<quint32, kSaltBytes / sizeof(quint32)> words;
     QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
     const QByteArray salt(reinterpret_cast<const char*>(words.data()), kSaltBytes);
-    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
-                                                              kWrittenIterations, kKeyBytes);
+    const QByteArray key = deriveKey(password, salt, kWrittenIterations, kKeyBytes);
     if (key.size() != kKeyBytes)
         return {};
     return QStringLiteral("%1$%2$%3$%4").arg(kScheme, QString::number(kWrittenIterations), upperHex(salt), upperHex(key));

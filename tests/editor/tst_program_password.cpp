@@ -19,6 +19,12 @@ namespace {
 const QString kRfcEntry = QStringLiteral(
     "pbkdf2-sha256$80000$4E61436C$4DDCD8F60B98BE21830CEE5EF22701F9641A4418D04C0414AEFF08876B34AB56"
     "A1D425A1225833549ADB841B51C9B3176A272BDEBBA1D078478F62B397F33C8D");
+// The published PBKDF2-HMAC-SHA-256 vectors with 4096 iterations: a key that
+// is no whole number of digests, and a password and salt with zero bytes.
+const QString kLongVectorEntry = QStringLiteral(
+    "pbkdf2-sha256$4096$73616c7453414c5473616c7453414c5473616c7453414c5473616c7453414c5473616c74$"
+    "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9");
+const QString kZeroByteVectorEntry = QStringLiteral("pbkdf2-sha256$4096$7361006c74$89b69d0516f829893c696226650a8687");
 
 QString scrambled(const QString& password)
 {
@@ -62,6 +68,8 @@ private slots:
         QTest::newRow("RFC 7914") << kRfcEntry << "Password" << true;
         QTest::newRow("RFC 7914, other case") << kRfcEntry << "password" << false;
         QTest::newRow("RFC 7914, lower-case digits") << kRfcEntry.toLower() << "Password" << true;
+        QTest::newRow("40-byte vector") << kLongVectorEntry << "passwordPASSWORDpassword" << true;
+        QTest::newRow("zero-byte vector") << kZeroByteVectorEntry << QString::fromUtf8("pass\0word", 9) << true;
         QTest::newRow("wrong password") << cheap << "geheim!" << false;
         QTest::newRow("empty password") << cheap << "" << false;
         QTest::newRow("scheme in capitals") << QString(cheap).replace(0, 13, QStringLiteral("PBKDF2-SHA256"))
