@@ -15,7 +15,9 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -171,15 +173,68 @@ mode_t variableFileMode(const QString& path)
     return mode;
 }
 
-// How to mend a file (a variable or its lock file) that another user made
-// with less access than its folder grants.
-QString accessMend(const QString& path)
+// `path` for use inside single quotes in a shell command.
+QString shellQuotable(QString path)
 {
-    QString quoted = path;
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return path.replace(u'\'', QStringLiteral("'\\''"));
+}
+
+// Whose bits of `st` decide for this process: chmod's "u", "g" or "o".
+QString accessClass(const struct stat& st)
+{
+    if (::geteuid() == st.st_uid)
+        return QStringLiteral("u");
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(size_t(qMax(count, 0)));
+    if (::getegid() == st.st_gid
+        || (count > 0 && ::getgroups(count, groups.data()) == count
+            && std::find(groups.begin(), groups.end(), st.st_gid) != groups.end()))
+        return QStringLiteral("g");
+    return QStringLiteral("o");
+}
+
+// Whether the permission bits deny this user `mode` on `path` (or on a
+// folder on its way).
+bool refused(const QString& path, int mode)
+{
+    return ::access(QFile::encodeName(path).constData(), mode) != 0 && errno == EACCES;
+}
+
+// How to mend the folders when they refuse `path` to this user: the first
+// folder on its way he may not enter or, with `write` (a new file is made
+// beside it), its folder he may not write. Empty when they let him through:
+// then it is the file. A chmod on the file would mend nothing here.
+QString folderMend(const QString& path, bool write)
+{
+    QString folder = QFileInfo(path).absolutePath();
+    const bool enter = refused(folder, X_OK);
+    if (!enter && !(write && refused(folder, W_OK)))
+        return {};
+    for (QString up = QFileInfo(folder).absolutePath(); enter && up != folder && refused(up, X_OK);
+         up = QFileInfo(folder).absolutePath())
+        folder = up;
+    struct stat st{};
+    const QString who = ::stat(QFile::encodeName(folder).constData(), &st) == 0 ? accessClass(st) : QStringLiteral("o");
+    if (enter)
+        return tx("Ein Ordner auf dem Weg zur Datei ist für diesen Benutzer gesperrt; sein Besitzer oder ein "
+                  "Administrator kann ihn öffnen: chmod %1+x '%2'")
+            .arg(who, shellQuotable(folder));
+    return tx("Der Ordner der Datei ist für diesen Benutzer schreibgeschützt; sein Besitzer oder ein Administrator "
+              "kann ihn freigeben: chmod %1+w '%2'")
+        .arg(who, shellQuotable(folder));
+}
+
+// How to mend a file (a variable or its lock file) this user may not open:
+// its folders first, else the file another user made with less access than
+// its folder grants.
+QString accessMend(const QString& path, bool write)
+{
+    const QString folder = folderMend(path, write);
+    if (!folder.isEmpty())
+        return folder;
     return tx("Die Datei ist für diesen Benutzer gesperrt; ihr Besitzer oder ein Administrator kann ihr die "
               "Rechte ihres Ordners geben: chmod %1 '%2'")
-        .arg(QString::number(variableFileMode(path), 8), quoted);
+        .arg(QString::number(variableFileMode(path), 8), shellQuotable(path));
 }
 
 bool loadVariableFile(const QString& path, QString& value, QString& error)
@@ -200,7 +255,7 @@ bool loadVariableFile(const QString& path, QString& value, QString& error)
         else
             error = tx("Variablendatei konnte nicht gelesen werden. %1 %2").arg(path, qt_error_string(openErrno));
         if (openErrno == EACCES)
-            error += u' ' + accessMend(path);
+            error += u' ' + accessMend(path, false);
         return false;
     default:
         error = tx("Variablendatei ist zu groß oder nicht lesbar. %1").arg(path);
@@ -282,10 +337,13 @@ UniqueFd openLockFile(const QString& lockFile, mode_t mode, QString& reason)
     if (!fd.valid()) {
         const int failed = errno;
         reason = failed == ELOOP ? tx("Die Sperrdatei ist ein symbolischer Link.") : qt_error_string(failed);
-        // Only a lock file that is there can be mended; a folder we may
-        // not write is no matter of the file.
-        if (failed == EACCES && QFileInfo::exists(lockFile))
-            reason += u' ' + accessMend(lockFile);
+        // A missing lock file is the matter of its folder only.
+        if (failed == EACCES) {
+            const QString mend =
+                QFileInfo::exists(lockFile) ? accessMend(lockFile, false) : folderMend(lockFile, true);
+            if (!mend.isEmpty())
+                reason += u' ' + mend;
+        }
         return {};
     }
     struct stat st{};
@@ -599,8 +657,11 @@ bool GlobalVariableLock::stage(const QString& value, QString& error)
     if (!file->open(QIODevice::WriteOnly) || (made && ::fchmod(file->handle(), variableFileMode(d->path)) != 0)
         || file->write(bytes) != bytes.size() || !file->flush()) {
         error = tx("Variablendatei konnte nicht gespeichert werden. %1 %2").arg(d->path, file->errorString());
-        if (!made && ::access(QFile::encodeName(d->path).constData(), R_OK | W_OK) != 0 && errno == EACCES)
-            error += u' ' + accessMend(d->path);
+        // The new file beside it needs a folder we may write.
+        const QString mend =
+            !made && refused(d->path, R_OK | W_OK) ? accessMend(d->path, true) : folderMend(d->path, true);
+        if (!mend.isEmpty())
+            error += u' ' + mend;
         return false;
     }
     d->staged = std::move(file);

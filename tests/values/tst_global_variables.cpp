@@ -132,6 +132,35 @@ QStringList writeIntoReadOnlyFolderUnprivileged(const QString& folder, QString& 
     return texts;
 }
 
+// The test program's call that reads a variable and writes "value VALUE"
+// or the read's error.
+constexpr char kReadCall[] = "--read-variable";
+
+int readMain(int argc, char** argv)
+{
+    if (argc != 4 || qstrcmp(argv[1], kReadCall) != 0)
+        return -1;
+    QCoreApplication app(argc, argv);
+    QString value;
+    QString error;
+    const QString answer = readGlobalVariable(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), value,
+                                              error)
+        ? QStringLiteral("value ") + value
+        : error;
+    std::fputs(answer.toUtf8().constData(), stdout);
+    return 0;
+}
+
+// What `uid` (as its own group) gets reading the variable `name` of `folder`.
+QString readAs(uid_t uid, const QString& folder, const QString& name)
+{
+    QProcess child;
+    marvolect::testing::runAsUser(child, uid, uid);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kReadCall), folder, name});
+    const marvolect::testing::ProgramRun run = marvolect::testing::finishProgram(child, 60000);
+    return run.exitCode == 0 ? run.out : QStringLiteral("<child failed: %1>").arg(run.err);
+}
+
 } // namespace
 
 class GlobalVariablesTest : public QObject
@@ -389,7 +418,9 @@ private slots:
         QCOMPARE(results.at(1), QStringLiteral("7"));
         QCOMPARE(results.at(2), QStringLiteral("false"));
         QCOMPARE(results.at(3), "Variablendatei konnte nicht gesperrt werden. " + folder() + "/fixed.VAR Sperrdatei "
-                                    + globalVariableLockFile(folder() + "/fixed.VAR") + ": Permission denied");
+                                    + globalVariableLockFile(folder() + "/fixed.VAR") + ": Permission denied Der Ordner "
+                                    "der Datei ist für diesen Benutzer schreibgeschützt; sein Besitzer oder ein "
+                                    "Administrator kann ihn freigeben: chmod u+w '" + folder() + "'");
         QCOMPARE(results.at(4), QStringLiteral("false"));
         QVERIFY2(results.at(5).startsWith("Variablendatei konnte nicht gespeichert werden. " + folder() + "/ro.VAR "),
                  qPrintable(results.at(5)));
@@ -569,13 +600,63 @@ private slots:
         QCOMPARE(kept.finish(), 0);
         QCOMPARE(fileBytes(old), QByteArray("7"));
 
-        // A folder the user may not write.
+        // A folder the user may not write takes no new lock file, and no
+        // variable: the file replacing it is new. The folder is to blame.
         QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0755) == 0);
+        const QString folderMend = " Der Ordner der Datei ist für diesen Benutzer schreibgeschützt; sein Besitzer "
+                                   "oder ein Administrator kann ihn freigeben: chmod o+w '" + shared + "'";
         const QString readOnly = shared + "/Neu.VAR";
         LockHolder noFolder;
         QVERIFY(!noFolder.start(readOnly, environment, 65533, 022));
         QCOMPARE(noFolder.answer(), "Variablendatei konnte nicht gesperrt werden. " + readOnly + " Sperrdatei "
-                                        + globalVariableLockFile(readOnly) + ": Permission denied");
+                                        + globalVariableLockFile(readOnly) + ": Permission denied" + folderMend);
+        const std::pair<QString, QString> saves[] = {{path, "Permission denied"},
+                                                     {old, "Existing file " + old + " is not writable"}};
+        for (const auto& [kept, reason] : saves) {
+            LockHolder existing;
+            QVERIFY2(existing.start(kept, environment, 65533, 022), qPrintable(existing.answer()));
+            QCOMPARE(existing.write("9"), "Variablendatei konnte nicht gespeichert werden. " + kept + ' ' + reason
+                                              + folderMend);
+            QCOMPARE(existing.finish(), 0);
+        }
+    }
+
+    // A folder the user may not enter refuses its files to him, whatever
+    // their own access: the folder is named with how to open it to him, not
+    // the file.
+    void aFolderTheUserMayNotEnter_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("mend");
+        QTest::newRow("another user's") << 0 << "o+x";
+        QTest::newRow("his group's") << 65534 << "g+x";
+    }
+    void aFolderTheUserMayNotEnter()
+    {
+        QFETCH(int, group);
+        QFETCH(QString, mend);
+        QVERIFY(::chmod(QFile::encodeName(folder()).constData(), 0755) == 0);
+        const QString closed = folder() + "/Max's";
+        const QString inner = closed + "/alle";
+        QVERIFY(QDir().mkpath(inner));
+        QVERIFY(::chmod(QFile::encodeName(inner).constData(), 0777) == 0);
+        writeBytes(closed + "/Serie.VAR", "5");
+        writeBytes(inner + "/Serie.VAR", "6");
+        for (const QString& path : {closed + "/Serie.VAR", inner + "/Serie.VAR"})
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+        QVERIFY(::chown(QFile::encodeName(closed).constData(), 0, gid_t(group)) == 0);
+        QVERIFY(::chmod(QFile::encodeName(closed).constData(), 0700) == 0);
+        const QString hint = " Ein Ordner auf dem Weg zur Datei ist für diesen Benutzer gesperrt; sein Besitzer oder "
+                             "ein Administrator kann ihn öffnen: chmod " + mend + " '" + folder() + "/Max'\\''s'";
+
+        QCOMPARE(readAs(65534, closed, "Serie"),
+                 "Variablendatei konnte nicht gelesen werden. " + closed + "/Serie.VAR Permission denied" + hint);
+        for (const QString& path : {closed + "/Serie.VAR", inner + "/Serie.VAR"}) {
+            LockHolder holder;
+            QVERIFY(!holder.start(path, QProcessEnvironment::systemEnvironment(), 65534));
+            QCOMPARE(holder.answer(), "Variablendatei konnte nicht gesperrt werden. " + path + " Sperrdatei "
+                                          + globalVariableLockFile(path) + ": Permission denied" + hint);
+        }
     }
 
     // A new variable file takes the access its folder grants, whatever the
@@ -735,11 +816,13 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    // The children of the tests: one takes a lock and holds it, one works
-    // as another user.
+    // The children of the tests: one takes a lock and holds it, the others
+    // work as another user.
     if (const int held = marvolect::testing::holdLockMain(argc, argv); held >= 0)
         return held;
     if (const int done = readOnlyFolderMain(argc, argv); done >= 0)
+        return done;
+    if (const int done = readMain(argc, argv); done >= 0)
         return done;
     marvolect::testing::isolateEnvironment();
     QApplication app(argc, argv);
