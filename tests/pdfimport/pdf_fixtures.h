@@ -19,7 +19,7 @@ namespace marvolect::testing {
 // FlateDecode data: qCompress's zlib stream without its 4-byte length prefix.
 inline QByteArray pdfFlate(const QByteArray& data)
 {
-    return qCompress(data, 9).mid(4);
+    return qCompress(data, 1).mid(4);
 }
 
 inline QByteArray pdfReal(double value)
