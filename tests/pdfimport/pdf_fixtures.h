@@ -21,7 +21,7 @@ inline constexpr double kPointsPerMm = 72 / 25.4;
 // FlateDecode data: qCompress's zlib stream without its 4-byte length prefix.
 inline QByteArray pdfFlate(const QByteArray& data)
 {
-    return qCompress(data, 9).mid(4);
+    return qCompress(data, 1).mid(4);
 }
 
 inline QByteArray pdfReal(double value)

@@ -13,6 +13,9 @@
 #include <XRef.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 namespace marvolect::pdfium {
@@ -39,15 +42,27 @@ long long times(long long a, long long b)
     return a > kCostCap / b ? kCostCap : std::min(a * b, kCostCap);
 }
 
+// Each byte's class in PDF's lexical rules, looked up once per byte: a
+// content stream of tens of megabytes is scanned before it may run.
+enum CharClass : unsigned char { Regular, White, Delimiter };
+
+constexpr std::array<CharClass, 256> kCharClasses = [] {
+    std::array<CharClass, 256> classes{};
+    for (const unsigned char c : std::string_view("\0\t\n\f\r ", 6))
+        classes[c] = White;
+    for (const unsigned char c : std::string_view("()<>[]{}/%"))
+        classes[c] = Delimiter;
+    return classes;
+}();
+
 bool isWhite(unsigned char c)
 {
-    return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+    return kCharClasses[c] == White;
 }
 
 bool isDelimiter(unsigned char c)
 {
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
-           c == '/' || c == '%';
+    return kCharClasses[c] == Delimiter;
 }
 
 // Byte by byte, so a token may span the decoder's chunks.
@@ -58,8 +73,42 @@ public:
 
     void feed(const unsigned char* data, int count)
     {
-        for (int i = 0; i < count; ++i)
-            step(data[i]);
+        // White space, words and names are taken here a run at a time, as
+        // step() would take them byte by byte; every other byte goes through
+        // step().
+        const CharClass* classes = kCharClasses.data();
+        int i = 0;
+        while (i < count) {
+            if (m_state == State::Between) {
+                while (i < count && classes[data[i]] == White)
+                    ++i;
+                if (i == count)
+                    return;
+                if (classes[data[i]] == Regular) {
+                    m_state = State::Word;
+                    m_wordLength = 0;
+                }
+            }
+            if (m_state == State::Word || m_state == State::Name) {
+                const int start = i;
+                while (i < count && classes[data[i]] == Regular)
+                    ++i;
+                append(data + start, i - start);
+                if (i == count)
+                    return;
+                if (classes[data[i]] == White) { // ends the token and is skipped
+                    if (m_state == State::Word && isNumberStart(m_word[0])) {
+                        operand(); // as endToken() counts it
+                        m_state = State::Between;
+                    } else {
+                        endToken();
+                    }
+                    ++i;
+                    continue;
+                }
+            }
+            step(data[i++]);
+        }
     }
 
     void finish()
@@ -118,9 +167,8 @@ private:
             return;
         case State::Name:
         case State::Word:
-            if (!isWhite(c) && !isDelimiter(c)) {
-                if (m_word.size() < kMaxNameLength)
-                    m_word += char(c);
+            if (kCharClasses[c] == Regular) {
+                append(&c, 1);
                 return;
             }
             endToken();
@@ -144,22 +192,37 @@ private:
             return;
         case '/':
             m_state = State::Name;
-            m_word.clear();
+            m_wordLength = 0;
             return;
         case ')': case '>': case '[': case ']': case '{': case '}':
             return;
         default:
             m_state = State::Word;
-            m_word.assign(1, char(c));
+            m_word[0] = char(c);
+            m_wordLength = 1;
         }
     }
 
     void operand() { ++m_scan.tokens; }
 
+    // Keeps the first kMaxNameLength bytes of a word or name.
+    void append(const unsigned char* data, int count)
+    {
+        const std::size_t room = kMaxNameLength - m_wordLength;
+        const std::size_t kept = std::size_t(count) < room ? std::size_t(count) : room;
+        std::memcpy(m_word + m_wordLength, data, kept);
+        m_wordLength += kept;
+    }
+
+    std::string_view currentWord() const { return std::string_view(m_word, m_wordLength); }
+    bool is(std::string_view keyword) const { return currentWord() == keyword; }
+
+    static bool isNumberStart(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+
     void endToken()
     {
         if (m_state == State::Name) {
-            m_name = decodedName(m_word);
+            m_name = decodedName(currentWord());
             operand();
         } else if (m_state == State::Word) {
             word();
@@ -168,7 +231,7 @@ private:
             m_state = State::Between;
     }
 
-    static std::string decodedName(const std::string& raw)
+    static std::string decodedName(std::string_view raw)
     {
         std::string name;
         for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -184,20 +247,22 @@ private:
 
     void word()
     {
-        const char first = m_word.front();
-        if ((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.' || m_word == "true" ||
-            m_word == "false" || m_word == "null") {
+        // The first byte rules out most comparisons: a stream is mostly
+        // numbers and operators looked for by nothing here.
+        const char first = m_word[0];
+        if (isNumberStart(first) ||
+            (first == 't' && is("true")) || (first == 'f' && is("false")) || (first == 'n' && is("null"))) {
             operand();
             return;
         }
         ++m_scan.tokens;
-        if (m_word == "Do") {
+        if (first == 'D' && is("Do")) {
             count(m_painted, m_name, 1);
-        } else if (m_word == "Tf") {
+        } else if (first == 'T' && is("Tf")) {
             m_font = m_name;
-        } else if (m_word == "Tj" || m_word == "TJ" || m_word == "'" || m_word == "\"") {
+        } else if ((first == 'T' && (is("Tj") || is("TJ"))) || ((first == '\'' || first == '"') && m_wordLength == 1)) {
             count(m_shown, m_font, m_stringBytes);
-        } else if (m_word == "ID") {
+        } else if (first == 'I' && is("ID")) {
             m_state = State::InlineData;
             m_inlineStart = true;
             m_match = 0;
@@ -251,7 +316,8 @@ private:
 
     StreamScan& m_scan;
     State m_state = State::Between;
-    std::string m_word;
+    char m_word[kMaxNameLength] = {};
+    std::size_t m_wordLength = 0;
     int m_depth = 0;
     bool m_escape = false;
     long long m_hexDigits = 0;

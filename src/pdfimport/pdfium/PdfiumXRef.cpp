@@ -243,19 +243,20 @@ public:
     {
         if (m_pos >= m_size)
             return false;
-        int i = 0;
-        for (; i < 255 && m_pos < m_size; ++i) {
-            const char c = m_data[m_pos++];
-            if (c == '\n')
-                break;
-            if (c == '\r') {
-                if (m_pos < m_size && m_data[m_pos] == '\n')
-                    ++m_pos;
-                break;
-            }
-            buffer[i] = c;
-        }
-        buffer[i] = '\0';
+        // memchr and memcpy, not a loop over bytes: a 128 MB file of one
+        // long line is read here before Poppler reads it again.
+        const char* start = m_data + m_pos;
+        const std::size_t window = std::min<std::size_t>(255, m_size - m_pos);
+        std::size_t length = window;
+        if (const void* lf = std::memchr(start, '\n', window))
+            length = std::size_t(static_cast<const char*>(lf) - start);
+        if (const void* cr = std::memchr(start, '\r', length))
+            length = std::size_t(static_cast<const char*>(cr) - start);
+        std::memcpy(buffer, start, length);
+        buffer[length] = '\0';
+        m_pos += length;
+        if (length < window && m_data[m_pos++] == '\r' && m_pos < m_size && m_data[m_pos] == '\n')
+            ++m_pos;
         return true;
     }
 
@@ -288,8 +289,24 @@ char* afterNumber(char* p, char* buffer, LineReader& lines)
 long long declaredTableSize(const char* data, std::size_t size)
 {
     const long long limit = objectNumberLimit(size);
+    // Only a '/' or an 'x' can start what is looked for; memchr finds the
+    // next of each far faster than a loop over every byte of a large file.
+    const auto next = [data, size](char c, std::size_t from) {
+        const void* found = std::memchr(data + from, c, size - from);
+        return found != nullptr ? std::size_t(static_cast<const char*>(found) - data) : size;
+    };
+    std::size_t slash = next('/', 0);
+    std::size_t ex = next('x', 0);
     long long largest = 0;
-    for (std::size_t pos = 0; pos < size && largest <= limit; ++pos) {
+    std::size_t pos = 0;
+    while (largest <= limit) {
+        if (slash < pos)
+            slash = next('/', pos);
+        if (ex < pos)
+            ex = next('x', pos);
+        pos = std::min(slash, ex);
+        if (pos >= size)
+            break;
         if (data[pos] == '/') {
             const std::size_t start = pos;
             ++pos;
@@ -301,10 +318,11 @@ long long declaredTableSize(const char* data, std::size_t size)
             }
             else if (name == "Index")
                 largest = std::max(largest, indexAfter(data, size, pos, limit));
-            --pos;
-        } else if (data[pos] == 'x' && size - pos >= 4 && std::memcmp(data + pos, "xref", 4) == 0 &&
-                   (size - pos == 4 || isSpecial(static_cast<unsigned char>(data[pos + 4])))) {
-            largest = std::max(largest, tableAt(data, size, pos, limit));
+        } else {
+            if (size - pos >= 4 && std::memcmp(data + pos, "xref", 4) == 0 &&
+                (size - pos == 4 || isSpecial(static_cast<unsigned char>(data[pos + 4]))))
+                largest = std::max(largest, tableAt(data, size, pos, limit));
+            ++pos;
         }
     }
     return largest;
