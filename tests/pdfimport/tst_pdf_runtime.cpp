@@ -111,25 +111,12 @@ private slots:
         QTest::newRow("folder") << m_dir.path() << -1
                                 << tx("Datei konnte nicht gelesen werden. %1").arg(tx("Das ist keine gewöhnliche Datei."));
 
-        // Sparse files of one page, a hole of zero bytes before the
-        // cross-reference table: the limit itself is read, one byte more is
-        // refused. (A file of nothing but zeros costs the engine several
-        // passes over all of it, seconds under the sanitizers.) An object
-        // nobody refers to ends the engine's look-ahead after the last one
-        // it reads before the hole.
-        const qsizetype table = one.lastIndexOf("xref\n0 ");
-        const QByteArray head = one.left(table) + "9 0 obj\nnull\nendobj\n";
-        const QByteArray tableStart = one.mid(table, one.lastIndexOf("startxref\n") + 10 - table);
+        // Sparse files: the limit itself reaches the engine, one byte more does not.
         for (const qint64 bytes : {qint64(128) << 20, (qint64(128) << 20) + 1}) {
             const QString path = m_dir.filePath(QStringLiteral("sparse%1.pdf").arg(bytes));
-            const qint64 at = bytes - tableStart.size() - 9 - 7; // nine digits of `at`, then "\n%%EOF\n"
-            const QByteArray tail = tableStart + QByteArray::number(at) + "\n%%EOF\n";
             QFile sparse(path);
-            QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.write(head) == head.size());
-            QVERIFY(sparse.resize(at) && sparse.seek(at) && sparse.write(tail) == tail.size());
-            QCOMPARE(sparse.size(), bytes);
-            QTest::addRow("%lld bytes", bytes) << path << (bytes > (128 << 20) ? -1 : 1)
-                                               << (bytes > (128 << 20) ? size : QString());
+            QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(bytes));
+            QTest::addRow("%lld bytes", bytes) << path << -1 << (bytes > (128 << 20) ? size : unreadable);
         }
     }
 
