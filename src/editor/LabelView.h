@@ -563,10 +563,11 @@ private:
     void warmPrinterCaches() const;
     // Pictures of a label just opened (LabelViewFiles.cpp): decoded on a
     // worker while the label shows without them, then shown; decoded here
-    // and now before the shown label is written, copied or previewed.
+    // and now before the shown label is written, copied or previewed
+    // (settlePictures: false when one cannot be decoded, which the status says).
     void decodePicturesLater();
     void picturesDecoded(const QList<QImage>& pictures);
-    void settlePictures();
+    bool settlePictures();
     void showPictures();
     void readViewOptions();
     // Stores a changed flag and notifies; false when it was unchanged.

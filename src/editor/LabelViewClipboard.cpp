@@ -124,7 +124,8 @@ bool LabelView::copySelected()
 {
     if (!m_renderer || m_currentState.selectedIndices.isEmpty())
         return false;
-    settlePictures();
+    if (!settlePictures())
+        return false;
     const EtkDocument& document = m_currentState.document;
     const EtkDocument resolved = resolvedForEditor(document);
     QString error;

@@ -60,7 +60,8 @@ bool LabelView::exportPdf(const QUrl& destination)
         setStatus(tx("Bitte einen lokalen Dateinamen mit der Endung .pdf wählen."), true);
         return false;
     }
-    settlePictures();
+    if (!settlePictures())
+        return false;
     QString error;
     if (!m_renderer->writePdf(path, error)) {
         setStatus(error, true);
@@ -83,7 +84,8 @@ bool LabelView::exportGraphic(const QUrl& destination, bool selectionOnly)
         setStatus(tx("Bitte eine lokale Grafikdatei auswählen."), true);
         return false;
     }
-    settlePictures();
+    if (!settlePictures())
+        return false;
     QString error;
     if (!m_renderer->writeGraphic(destination.toLocalFile(), m_currentState.selectedIndices, selectionOnly, error)) {
         setStatus(error, true);

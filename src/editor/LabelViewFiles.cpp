@@ -179,26 +179,40 @@ void LabelView::picturesDecoded(const QList<QImage>& pictures)
         return;
     }
     showPictures();
-    // Still pending only when the label changed meanwhile: its new pictures
-    // follow.
+    // Still pending when the label changed meanwhile (its new pictures
+    // follow) or a picture cannot be decoded (the status says which).
     if (m_renderer && !m_renderer->picturesPending())
         m_picturesLater = false;
 }
 
-void LabelView::settlePictures()
+bool LabelView::settlePictures()
 {
     m_picturesLater = false;
     if (m_renderer && m_renderer->picturesPending())
         showPictures();
+    // Still pending only when a picture cannot be decoded (the status says which).
+    return !m_renderer || !m_renderer->picturesPending();
 }
 
 void LabelView::showPictures()
 {
     QString error;
     std::unique_ptr<LabelRenderer> renderer = preparePreview(m_currentState.document, error);
-    if (!renderer)
+    if (!renderer) {
+        // A picture that cannot be decoded: as when the label is opened.
+        setStatus(error, true);
         return;
-    // The same state with its pictures: the status and the shown record stay.
+    }
+    // The same state with its pictures: the status and the shown record stay,
+    // with what the pictures add (a metafile that cannot be shown).
+    QStringList added;
+    for (const QString& warning : renderer->warnings()) {
+        if (!m_renderer || !m_renderer->warnings().contains(warning))
+            added.append(warning);
+    }
+    if (!m_status.isEmpty())
+        added.prepend(m_status);
+    setStatus(added.join(QLatin1Char('\n')), m_error);
     m_renderer = std::move(renderer);
     const int shown = m_databaseRecord;
     if (shown > 0 && shown <= m_databaseRecords.size()) {

@@ -42,7 +42,8 @@ QUrl LabelView::printPreviewImage()
 {
     if (!m_renderer)
         return {};
-    settlePictures();
+    if (!settlePictures())
+        return {};
     const QUrl url = asPreviewUrl(m_renderer->previewImage(kPreviewPixels));
     if (url.isEmpty())
         setStatus(tx("Die Druckvorschau konnte nicht erzeugt werden."), true);

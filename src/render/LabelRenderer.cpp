@@ -94,18 +94,21 @@ qsizetype pictureBeyondBudget(const QList<EtkObject>& objects, bool printing, do
     return -1;
 }
 
-// The objects whose pictures a preparation decodes, one for each picture,
-// before the first beyond the budget (-1: none is).
-QList<const EtkObject*> picturesToDecode(const QList<EtkObject>& objects, bool printing, qsizetype overBudget)
+// The objects whose pictures a preparation decodes before the first beyond
+// the budget (-1: none is): one for each picture, or with `everySize` each
+// object, since a picture several objects share is decoded once for each
+// size it is drawn at.
+QList<const EtkObject*> picturesToDecode(const QList<EtkObject>& objects, bool printing, qsizetype overBudget,
+                                         bool everySize = false)
 {
     QList<const EtkObject*> pictures;
     QList<const char*> distinct;
     for (qsizetype i = 0; i < objects.size() && (overBudget < 0 || i < overBudget); ++i) {
         const EtkObject& object = objects.at(i);
-        if (decodesPicture(object, printing) && !distinct.contains(object.imageData.constData())) {
-            distinct.append(object.imageData.constData());
-            pictures.append(&object);
-        }
+        if (!decodesPicture(object, printing) || (!everySize && distinct.contains(object.imageData.constData())))
+            continue;
+        distinct.append(object.imageData.constData());
+        pictures.append(&object);
     }
     return pictures;
 }
@@ -118,7 +121,10 @@ QList<QImage> LabelRenderer::decodePictures(const EtkDocument& document, Prepara
     const double pixelsPerMm = printing ? kPrintPixelsPerMm : kWindowPixelsPerMm;
     qint64 budget = 0;
     const qsizetype overBudget = pictureBeyondBudget(document.objects, printing, pixelsPerMm, budget);
-    return decodeLabelPictures(picturesToDecode(document.objects, printing, overBudget), pixelsPerMm);
+    // A preparation that decodes none looks each object's picture up at the
+    // size it draws it: they must all be there (the store decodes a picture
+    // asked for twice at one size once).
+    return decodeLabelPictures(picturesToDecode(document.objects, printing, overBudget, true), pixelsPerMm);
 }
 
 LabelRenderer::LabelRenderer(EtkDocument document)

@@ -180,6 +180,99 @@ private slots:
         QVERIFY(near(exported.pixelColor(23, 20), blue));
     }
 
+    // The pictures of a label of photos settle after one worker's round, each
+    // decoded once: also a picture drawn at a second size; damaged pictures
+    // show as when the label is opened (a warning, or an error that stops
+    // what would go out without the picture).
+    void photosSettleOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("decodes");
+        QTest::newRow("copy at another size") << "copy" << 2;
+        QTest::newRow("damaged metafiles") << "metafiles" << 99;
+        QTest::newRow("damaged photo") << "png" << 2;
+    }
+
+    void photosSettleOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, decodes);
+        QTemporaryDir dir;
+        const QColor green(0, 160, 0);
+        QImage photo(2048, 2048, QImage::Format_RGB32); // 4 megapixels: shown once decoded
+        photo.fill(green);
+        photo.setPixel(0, 0, qRgb(0, 0, kind.size())); // a photo of its own: none decoded before
+        EtkObject picture = box(ObjectKind::Graphic, 10, 10, 20, 20);
+        picture.imageData = encoded(photo, "PNG");
+        EtkDocument document = page();
+        document.objects = {picture};
+        if (kind == QLatin1String("metafiles")) {
+            // An EMF whose header record has no size: the label keeps it, the
+            // window shows none.
+            for (int i = 1; i < 99; ++i) { // as many graphics as a label holds
+                QByteArray emf(88, '\0');
+                qToLittleEndian<quint32>(1, emf.data());
+                qToLittleEndian<qint32>(99, emf.data() + 16);
+                qToLittleEndian<qint32>(99, emf.data() + 20);
+                qToLittleEndian<quint32>(0x464D4520u, emf.data() + 40);
+                qToLittleEndian<qint32>(i, emf.data() + 60);
+                EtkObject metafile = box(ObjectKind::Graphic, 60, 40, 5, 5);
+                metafile.imageData = emf;
+                document.objects.append(metafile);
+            }
+        } else if (kind == QLatin1String("png")) {
+            QImage noise(64, 64, QImage::Format_RGB32);
+            for (int y = 0; y < noise.height(); ++y) {
+                for (int x = 0; x < noise.width(); ++x)
+                    noise.setPixel(x, y, qRgb(x * 4, y * 4, (x * y) % 256));
+            }
+            EtkObject damaged = box(ObjectKind::Graphic, 60, 40, 5, 5);
+            const QByteArray whole = encoded(noise, "PNG");
+            damaged.imageData = whole.left(whole.size() / 2); // the header tells its size
+            document.objects.append(damaged);
+        }
+        const QString path = dir.filePath(QStringLiteral("fotos.etk"));
+        QVERIFY(writeLabel(path, document));
+
+        LabelView view;
+        view.setSize(QSizeF(532, 332));
+        const qint64 before = labelPicturesDecoded();
+        QVERIFY2(view.openDocument(QUrl::fromLocalFile(path)), qPrintable(view.status()));
+        const QPoint photoCentre = view.pageTransform().map(QPointF(20, 20)).toPoint();
+        const QPoint copyCentre = view.pageTransform().map(QPointF(45, 15)).toPoint();
+        QVERIFY(!near(painted(view).pixelColor(photoCentre), green));
+        if (kind == QLatin1String("copy")) {
+            // Copied and made smaller while the worker decodes: the copy shares
+            // the picture's bytes and is drawn at another size.
+            QVERIFY(commitEdit(view, [](EtkDocument& d) {
+                EtkObject copy = d.objects.first();
+                copy.x = 40;
+                copy.width = copy.storedWidth = 10;
+                copy.height = copy.storedHeight = 10;
+                d.objects.append(copy);
+            }));
+        }
+
+        if (kind == QLatin1String("png")) {
+            QTRY_VERIFY(view.error());
+            const QString message = QStringLiteral("Die eingebettete Grafik „G2“ konnte nicht geladen werden.");
+            QCOMPARE(view.status(), message);
+            // Nothing goes out without it.
+            QVERIFY(!view.exportPdf(QUrl::fromLocalFile(dir.filePath(QStringLiteral("fotos.pdf")))));
+            QCOMPARE(view.status(), message);
+            QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("fotos.pdf"))));
+        } else {
+            QTRY_VERIFY(near(painted(view).pixelColor(photoCentre), green));
+            if (kind == QLatin1String("copy"))
+                QTRY_VERIFY(near(painted(view).pixelColor(copyCentre), green));
+            else
+                QVERIFY2(view.status().contains(QStringLiteral("Windows-Metadatei")), qPrintable(view.status()));
+        }
+        // Settled: what needs the pictures at once decodes none again.
+        QCOMPARE(view.printPreviewImage().isEmpty(), kind == QLatin1String("png"));
+        QCOMPARE(labelPicturesDecoded() - before, decodes);
+    }
+
     void openFailuresKeepTheLabel_data()
     {
         QTest::addColumn<QString>("kind");
