@@ -540,6 +540,19 @@ bool formatLabelNumber(const EtkObject& object, QString& text, QString& error)
     return true;
 }
 
+QString plainDecimalText(const QString& number)
+{
+    Decimal value;
+    if (!readNumberText(number, value))
+        return {};
+    QString text = withoutLeadingZeros(value.integer);
+    if (!value.fraction.isEmpty())
+        text += u'.' + value.fraction;
+    if (value.negative)
+        text.prepend(u'-');
+    return text;
+}
+
 bool formatLabelNumber(const EtkObject& object, const LabelNumber& number, QString& text, QString& error)
 {
     if (object.kind != ObjectKind::Text || object.numberFormat == 0 || text.isEmpty())

@@ -36,6 +36,11 @@ struct LabelNumber
     bool whole = false;
 };
 
+// A number's decimal text ("-1.5e-7", "1e+300", "2.50") in plain form, its
+// digits and scale kept ("-0.00000015", "1" and 300 zeros, "2.50"); empty
+// for a text that is no such number or lies beyond the range of a double.
+QString plainDecimalText(const QString& number);
+
 // The number format applied to a number rather than to a text: `text` holds
 // the value as shown unformatted and is replaced. The number keeps its sign
 // and is rounded, not cut; formats 1 to 5 write the language's decimal

@@ -20,6 +20,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 
 namespace marvolect {
 
@@ -118,10 +121,17 @@ QString databaseTimeText(const QVariant& value, bool withOffset)
 
 // A value as a row holds it. Server drivers hand exact numbers over as text
 // (the high-precision policy keeps their scale): in a number column they
-// become numbers again. Dates and times become the text the database shows.
+// become numbers again. Floating-point numbers become the plain form of
+// their shortest digits, dates and times the text the database shows.
 QVariant rowValue(QVariant value, int columnType, bool numbersAsText, bool withOffset)
 {
     switch (value.typeId()) {
+    case QMetaType::Double:
+        return value.isNull() ? value
+                              : QVariant::fromValue(DatabaseDecimal{plainFloatText(value.toDouble(), !numbersAsText)});
+    case QMetaType::Float:
+        return value.isNull() ? value
+                              : QVariant::fromValue(DatabaseDecimal{plainFloatText(value.toFloat(), !numbersAsText)});
     case QMetaType::QDate:
     case QMetaType::QTime:
     case QMetaType::QDateTime:
@@ -197,6 +207,28 @@ private:
 };
 
 } // namespace
+
+QString plainFloatText(double value, bool sqlite)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value)) {
+        const QString word = sqlite ? QStringLiteral("Inf") : QStringLiteral("Infinity");
+        return value < 0 ? u'-' + word : word;
+    }
+    return plainDecimalText(QString::number(value, 'e', QLocale::FloatingPointShortest));
+}
+
+QString plainFloatText(float value, bool sqlite)
+{
+    if (!std::isfinite(value))
+        return plainFloatText(double(value), sqlite);
+    // The shortest digits of the single-precision number, not of the
+    // double it widens to ("0.1", not "0.10000000149011612").
+    std::array<char, 64> digits{};
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::scientific);
+    return plainDecimalText(QString::fromLatin1(digits.data(), written.ptr - digits.data()));
+}
 
 // ---- SQLite references ---------------------------------------------------
 
