@@ -549,25 +549,32 @@ bool databaseNumber(const QVariant& value, LabelNumber& number)
     return true;
 }
 
-} // namespace
-
-QString boundSqliteText(const EtkObject& object, const DatabaseRow& row)
+// The text of a bound object; `fromNumber` tells whether it was made of a
+// number.
+QString boundText(const EtkObject& object, const DatabaseRow& row, bool& fromNumber)
 {
-    if (!boundFromDatabase(object))
-        return object.text;
     QVariant value;
     if (!object.databaseField.trimmed().isEmpty())
         sqliteField(row, object.databaseField, value);
     QString text = value.isNull() ? QString() : value.toString();
+    LabelNumber number;
+    fromNumber = databaseNumber(value, number);
     if (object.kind == ObjectKind::Text && object.numberFormat != 0 && !text.isEmpty()) {
         QString error;
-        LabelNumber number;
-        const bool formatted = databaseNumber(value, number) ? formatLabelNumber(object, number, text, error)
-                                                             : formatLabelNumber(object, text, error);
+        const bool formatted = fromNumber ? formatLabelNumber(object, number, text, error)
+                                          : formatLabelNumber(object, text, error);
         if (!formatted)
             text = QStringLiteral("Fehler");
     }
     return text;
+}
+
+} // namespace
+
+QString boundSqliteText(const EtkObject& object, const DatabaseRow& row)
+{
+    bool fromNumber = false;
+    return boundFromDatabase(object) ? boundText(object, row, fromNumber) : object.text;
 }
 
 QStringList missingBoundFieldNotes(const EtkDocument& document, const QStringList& columns)
@@ -593,8 +600,11 @@ bool bindSqliteRow(EtkDocument& document, const DatabaseRow& row, QString& error
     auto bindList = [&](QList<EtkObject>& objects) {
         for (qsizetype i = 0; i < objects.size(); ++i) {
             // Read before written: a list without bound objects stays shared.
-            if (boundFromDatabase(objects.at(i)))
-                objects[i].text = boundSqliteText(objects.at(i), row);
+            if (boundFromDatabase(objects.at(i))) {
+                bool fromNumber = false;
+                objects[i].text = boundText(objects.at(i), row, fromNumber);
+                objects[i].boundNumber = fromNumber;
+            }
         }
     };
     bindList(document.objects);
