@@ -85,6 +85,8 @@ public:
 
     QString name;
     QSqlDatabase database;
+    // PostgreSQL: the decimals the session writes money with.
+    int moneyDecimals = 2;
 };
 
 // Passwords typed for server connections, kept in memory for this run only.
