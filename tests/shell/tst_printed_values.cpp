@@ -363,6 +363,26 @@ class PrintedValuesTest : public QObject
 
     QString path(const QString& name) const { return m_folder.filePath(name); }
 
+    // Prints every record of the label into a PDF named after `name`; the
+    // text lines of its pages, or false with what went wrong.
+    bool printRecords(const EtkDocument& document, const QString& name, const QByteArray& locale,
+                      const QStringList& environment, QList<QStringList>& pages, QString& error) const
+    {
+        const QString label = path(name + QStringLiteral(".etk"));
+        const QString pdf = path(name + QStringLiteral(".pdf"));
+        if (!saveEtk(label, document, error))
+            return false;
+        const ProgramRun result = runVyx({label, QStringLiteral("--print-pdf"), pdf, QStringLiteral("--records"),
+                                          QStringLiteral("--record-count"), QStringLiteral("0")},
+                                         locale, environment);
+        if (result.exitCode != 0 || !result.err.isEmpty()) {
+            error = QStringLiteral("exit code %1: %2").arg(result.exitCode).arg(result.err);
+            return false;
+        }
+        pages = pageLines(pdf);
+        return true;
+    }
+
     // Points the label at the database; the environment the program and
     // the client need for it.
     QStringList connect(EtkDocument& document, const QString& database) const
@@ -504,16 +524,10 @@ private slots:
         }
         QCOMPARE(client.size(), recordCount(columns));
 
-        const QString label = path(database + QStringLiteral("-typen.etk"));
-        const QString pdf = path(database + QStringLiteral("-typen.pdf"));
+        QList<QStringList> pages;
         QString error;
-        QVERIFY2(saveEtk(label, document, error), qPrintable(error));
-        const ProgramRun result = runVyx({label, QStringLiteral("--print-pdf"), pdf, QStringLiteral("--records"),
-                                          QStringLiteral("--record-count"), QStringLiteral("0")},
-                                         "de_DE.UTF-8", environment);
-        QCOMPARE(result.err, QString());
-        QCOMPARE(result.exitCode, 0);
-        const QList<QStringList> pages = pageLines(pdf);
+        QVERIFY2(printRecords(document, database + QStringLiteral("-typen"), "de_DE.UTF-8", environment, pages, error),
+                 qPrintable(error));
         QCOMPARE(pages.size(), client.size());
         for (qsizetype record = 0; record < pages.size(); ++record) {
             // Empty values print nothing, so only the others have a line.
@@ -575,38 +589,14 @@ private slots:
         }
         document.database.active = true;
         document.database.query = QStringLiteral("SELECT * FROM werte ORDER BY nr");
-        QStringList environment;
-        if (database == u"SQLite") {
-            document.database.driver = QStringLiteral("SQLite");
-            document.database.fileName = path(QStringLiteral("werte.db"));
-        } else if (database == u"PostgreSQL") {
-            document.database.driver = QStringLiteral("PG");
-            document.database.server = QStringLiteral("127.0.0.1");
-            document.database.port = m_postgres.port;
-            document.database.fileName = QStringLiteral("postgres");
-            document.database.user = m_postgres.user;
-            environment.append(QStringLiteral("PGPASSWORD=") + m_postgres.password);
-        } else {
-            document.database.driver = QStringLiteral("QMYSQL");
-            document.database.server = QStringLiteral("127.0.0.1");
-            document.database.port = m_mariadb.port;
-            document.database.fileName = m_mariadb.database;
-            document.database.user = QStringLiteral("offen");
-        }
-        const QString label = path(database + QStringLiteral(".etk"));
-        const QString pdf = path(database + u'-' + QString::fromLatin1(locale.left(2)) + QStringLiteral(".pdf"));
+        const QStringList environment = connect(document, database);
+        QList<QStringList> pages;
         QString error;
-        QVERIFY2(saveEtk(label, document, error), qPrintable(error));
-        const ProgramRun result =
-            runVyx({label, QStringLiteral("--print-pdf"), pdf, QStringLiteral("--records"),
-                        QStringLiteral("--record-count"), QStringLiteral("0")},
-                       locale, environment);
-        QCOMPARE(result.err, QString());
-        QCOMPARE(result.exitCode, 0);
-
+        QVERIFY2(printRecords(document, database + u'-' + QString::fromLatin1(locale.left(2)), locale, environment,
+                              pages, error),
+                 qPrintable(error));
         const bool german = locale.startsWith("de");
         const auto texts = germanTexts(database != u"SQLite");
-        const QList<QStringList> pages = pageLines(pdf);
         QCOMPARE(pages.size(), kRows.size());
         for (qsizetype record = 0; record < pages.size(); ++record) {
             QStringList expected;
@@ -701,16 +691,10 @@ private slots:
             document.database.query = QStringLiteral("SELECT * FROM geld");
         }
         document.database.active = true;
-        const QString label = path(QStringLiteral("masken.etk"));
-        const QString pdf = path(QStringLiteral("masken.pdf"));
+        QList<QStringList> pages;
         QString error;
-        QVERIFY2(saveEtk(label, document, error), qPrintable(error));
-        const ProgramRun result = runVyx({label, QStringLiteral("--print-pdf"), pdf, QStringLiteral("--records"),
-                                          QStringLiteral("--record-count"), QStringLiteral("0")},
-                                         locale, environment);
-        QCOMPARE(result.err, QString());
-        QCOMPARE(result.exitCode, 0);
-        const QList<QStringList> pages = pageLines(pdf);
+        QVERIFY2(printRecords(document, QStringLiteral("masken"), locale, environment, pages, error),
+                 qPrintable(error));
         QCOMPARE(pages.size(), 1);
         QCOMPARE(pages.first(), expected);
     }
