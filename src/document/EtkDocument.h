@@ -221,6 +221,9 @@ struct EtkObject
     qint32 inputOrder = 0;
     QJsonObject extraKeys;
     bool conditionHidden = false; // run time only, never stored
+    // Run time only: record binding wrote a number into `text` (its digits
+    // group no thousands).
+    bool boundNumber = false;
 
     bool operator==(const EtkObject&) const = default;
 };

@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QTranslator>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,7 @@ public:
 };
 
 QString current = QStringLiteral("de");
+std::atomic<bool> currentEnglish = false; // `current`, for other threads
 std::unique_ptr<DictionaryTranslator> installed;
 // Qt's own texts in the program language, from the translations installed
 // with Qt: qtbase has the file and colour dialogs' buttons and the key
@@ -114,6 +116,11 @@ QString programLanguage()
     return current;
 }
 
+bool englishProgramLanguage()
+{
+    return currentEnglish.load(std::memory_order_relaxed);
+}
+
 void setProgramLanguage(const QString& code)
 {
     languageSettings().setValue(QLatin1String(kLanguageKey), normalized(code));
@@ -128,6 +135,7 @@ void applyProgramLanguage(const QString& code)
         installed.reset();
     }
     current = lang;
+    currentEnglish.store(lang == QLatin1String("en"), std::memory_order_relaxed);
     applyQtLanguage(lang);
     if (lang == QLatin1String("de"))
         return;

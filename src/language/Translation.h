@@ -13,6 +13,9 @@ QString tx(const char* text, const char* disambiguation);
 
 QStringList programLanguages();
 QString programLanguage();
+// Whether the language applied last is English (German before any): asked
+// from any thread, the print thread reads numbers in it.
+bool englishProgramLanguage();
 void setProgramLanguage(const QString& code);
 void applyProgramLanguage(const QString& code);
 

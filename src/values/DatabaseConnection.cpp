@@ -6,6 +6,7 @@
 
 #include "language/SettingsStore.h"
 #include "language/Translation.h"
+#include "values/ServerCells_p.h"
 #include "values/SqliteLibrary_p.h"
 
 #include <QRegularExpression>
@@ -320,6 +321,11 @@ bool DatabaseConnection::open(const EtkDatabaseSettings& settings, const QString
         error = databaseLoginError(database.lastError().text(), password);
         return false;
     }
+
+    // Asked before the read-only transaction begins: a server without the
+    // type would end that transaction with the failure.
+    if (plugin == QLatin1String("QPSQL"))
+        moneyDecimals = postgresMoneyDecimals(database);
 
     QString readOnly;
     if (plugin == QLatin1String("QMYSQL"))

@@ -142,11 +142,13 @@ bool groupsThousands(const QString& text, qsizetype pos, qsizetype groupDigits, 
     return groupDigits >= 1 && groupDigits <= 3 && digits != u"0";
 }
 
-// The number in a field value: digits and a decimal comma; anything before
-// the first digit (signs too) is skipped. A '.' is a thousands separator
-// where it can be one ("1.234,5") and else the decimal point ("2.5"), so
-// that a value written with a decimal point keeps its size.
-bool readFieldNumber(const QString& text, Decimal& value)
+// The number in a field value written with `separators`: digits and a
+// decimal separator; anything before the first digit (signs too) is
+// skipped. A thousands separator, and a '.' or ',' that is not the decimal
+// separator, groups thousands where it can ("1.234,5" in German, "1,234.5"
+// in English) and is else the decimal separator ("2.5" in German, "2,5" in
+// English), so that a value written the other way keeps its size.
+bool readFieldNumber(const QString& text, Decimal& value, const NumberSeparators& separators)
 {
     QString digits;
     QString fraction;
@@ -156,6 +158,7 @@ bool readFieldNumber(const QString& text, Decimal& value)
     qsizetype groupDigits = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
+        const bool point = c == u'.' || c == u',';
         if (isDigit(c)) {
             (decimal ? fraction : digits) += c;
             ++groupDigits;
@@ -164,12 +167,13 @@ bool readFieldNumber(const QString& text, Decimal& value)
             continue;
         } else if (decimal) {
             break;
-        } else if (c == u',') {
+        } else if (c == separators.decimal) {
             decimal = true;
-        } else if (c == u'.' && groupsThousands(text, i, groupDigits, grouped, digits)) {
+        } else if ((point || c == separators.group) && !separators.group.isNull()
+                   && groupsThousands(text, i, groupDigits, grouped, digits)) {
             grouped = true;
             groupDigits = 0;
-        } else if (c == u'.') {
+        } else if (point) {
             decimal = true;
         } else {
             break;
@@ -517,7 +521,32 @@ QString labelDateText(const EtkObject& object, const QDateTime& moment)
                              : labelDateValue(object.dateMode, object.dateOffset, moment);
 }
 
+NumberSeparators programNumberSeparators()
+{
+    return englishProgramLanguage() ? NumberSeparators{u'.', u','} : NumberSeparators{u',', u'.'};
+}
+
+NumberSeparators formattedNumberSeparators(const EtkObject& object, const NumberSeparators& input)
+{
+    if (object.kind != ObjectKind::Text)
+        return input;
+    if (object.numberFormat >= 2 && object.numberFormat <= 5)
+        return kUngroupedNumber;
+    if (object.numberFormat == 6) {
+        const QLocale locale;
+        const QString decimal = locale.decimalPoint();
+        const QString group = locale.groupSeparator();
+        return {decimal.isEmpty() ? u'.' : decimal.front(), group.isEmpty() ? QChar() : group.front()};
+    }
+    return input;
+}
+
 bool formatLabelNumber(const EtkObject& object, QString& text, QString& error)
+{
+    return formatLabelNumber(object, text, error, programNumberSeparators());
+}
+
+bool formatLabelNumber(const EtkObject& object, QString& text, QString& error, const NumberSeparators& separators)
 {
     if (object.kind != ObjectKind::Text || object.numberFormat == 0 || text.isEmpty())
         return true;
@@ -532,12 +561,26 @@ bool formatLabelNumber(const EtkObject& object, QString& text, QString& error)
     }
     Decimal value;
     QString result;
-    if (object.numberFormat != 6 || !readFieldNumber(text, value) || !applyNumberMask(object.numberMask, value, result)) {
+    if (object.numberFormat != 6 || !readFieldNumber(text, value, separators)
+        || !applyNumberMask(object.numberMask, value, result)) {
         error = numberFormatError(object);
         return false;
     }
     text = result;
     return true;
+}
+
+QString plainDecimalText(const QString& number)
+{
+    Decimal value;
+    if (!readNumberText(number, value))
+        return {};
+    QString text = withoutLeadingZeros(value.integer);
+    if (!value.fraction.isEmpty())
+        text += u'.' + value.fraction;
+    if (value.negative)
+        text.prepend(u'-');
+    return text;
 }
 
 bool formatLabelNumber(const EtkObject& object, const LabelNumber& number, QString& text, QString& error)

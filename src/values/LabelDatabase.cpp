@@ -8,6 +8,7 @@
 
 #include "language/Translation.h"
 #include "values/LabelCounters.h"
+#include "values/ServerCells_p.h"
 #include "values/SqliteLibrary_p.h"
 
 #include <QDir>
@@ -20,6 +21,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 
 namespace marvolect {
 
@@ -75,8 +79,9 @@ bool isNumberType(int type)
 
 // The text a database time value shows as: "2024-02-29", "13:45:00",
 // "2024-02-29 13:45:00"; fractions of a second only when present, and the
-// offset ("+01", "+05:30") only `withOffset` or when the value has its own.
-QString databaseTimeText(const QVariant& value, bool withOffset)
+// offset ("+01", "+05:30") when the value has one. For the drivers whose
+// server's own text is not at hand.
+QString databaseTimeText(const QVariant& value)
 {
     const auto timeText = [](QTime time) {
         QString text = time.toString(QStringLiteral("HH:mm:ss"));
@@ -101,7 +106,7 @@ QString databaseTimeText(const QVariant& value, bool withOffset)
         // Drivers mark a value without zone as UTC; one with an offset
         // comes with that offset, written as PostgreSQL writes it ("+01",
         // "+05:30").
-        if (withOffset || moment.timeSpec() == Qt::OffsetFromUTC || moment.timeSpec() == Qt::TimeZone) {
+        if (moment.timeSpec() == Qt::OffsetFromUTC || moment.timeSpec() == Qt::TimeZone) {
             const int offset = moment.offsetFromUtc();
             const int minutes = std::abs(offset) / 60;
             text += QLatin1Char(offset < 0 ? '-' : '+');
@@ -116,18 +121,43 @@ QString databaseTimeText(const QVariant& value, bool withOffset)
     }
 }
 
-// A value as a row holds it. Server drivers hand exact numbers over as text
-// (the high-precision policy keeps their scale): in a number column they
-// become numbers again. Dates and times become the text the database shows.
-QVariant rowValue(QVariant value, int columnType, bool numbersAsText, bool withOffset)
+// A cell as a row holds it. Dates and times are the text the server writes
+// for them, or the driver's value in that form. Server drivers hand exact
+// numbers over as text (the high-precision policy keeps their scale): in a
+// number column they become numbers again. Floating-point numbers become
+// the plain form of their shortest digits, money a decimal number.
+QVariant rowValue(const QSqlQuery& query, const ServerCells& cells, int column, int columnType, bool sqlite,
+                  int moneyDecimals)
 {
+    const CellKind kind = cells.kind(column);
+    if (kind == CellKind::ServerText) {
+        if (const std::optional<QString> text = cells.text(query, column))
+            return text->isNull() ? QVariant() : QVariant(*text);
+    }
+    const QVariant value = query.value(column);
+    if (value.isNull())
+        return value;
+    if (kind == CellKind::Money)
+        return QVariant::fromValue(DatabaseDecimal{moneyNumber(value.toString(), moneyDecimals)});
     switch (value.typeId()) {
+    case QMetaType::Double:
+        return QVariant::fromValue(DatabaseDecimal{plainFloatText(value.toDouble(), sqlite)});
+    case QMetaType::Float:
+        return QVariant::fromValue(DatabaseDecimal{plainFloatText(value.toFloat(), sqlite)});
     case QMetaType::QDate:
     case QMetaType::QTime:
     case QMetaType::QDateTime:
-        return value.isNull() ? value : QVariant(databaseTimeText(value, withOffset));
+        return databaseTimeText(value);
     case QMetaType::QString:
-        if (!numbersAsText || !isNumberType(columnType) || value.isNull())
+        if (kind == CellKind::FloatingPoint) {
+            // The driver's text of the number; NaN and the infinities as
+            // it names them.
+            bool ok = false;
+            const double number = QLocale::c().toDouble(value.toString(), &ok);
+            return QVariant::fromValue(
+                DatabaseDecimal{ok && std::isfinite(number) ? plainFloatText(number, sqlite) : value.toString()});
+        }
+        if (sqlite || !isNumberType(columnType))
             return value;
         if (isWholeNumberType(columnType)) {
             bool ok = false;
@@ -197,6 +227,30 @@ private:
 };
 
 } // namespace
+
+QString plainFloatText(double value, bool sqlite)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value)) {
+        const QString word = sqlite ? QStringLiteral("Inf") : QStringLiteral("Infinity");
+        return value < 0 ? u'-' + word : word;
+    }
+    if (value == 0) // Qt drops the sign of a negative zero
+        return std::signbit(value) ? QStringLiteral("-0") : QStringLiteral("0");
+    return plainDecimalText(QString::number(value, 'e', QLocale::FloatingPointShortest));
+}
+
+QString plainFloatText(float value, bool sqlite)
+{
+    if (!std::isfinite(value))
+        return plainFloatText(double(value), sqlite);
+    // The shortest digits of the single-precision number, not of the
+    // double it widens to ("0.1", not "0.10000000149011612").
+    std::array<char, 64> digits{};
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::scientific);
+    return plainDecimalText(QString::fromLatin1(digits.data(), written.ptr - digits.data()));
+}
 
 // ---- SQLite references ---------------------------------------------------
 
@@ -382,12 +436,12 @@ bool readRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
             return false;
         }
         // SQLite hands numbers over as numbers and keeps text as text.
-        const bool numbersAsText = !isSqliteDatabaseDriver(settings.driver);
+        const bool sqlite = isSqliteDatabaseDriver(settings.driver);
         const QSqlRecord record = query.record();
         QList<int> columnTypes;
         for (int i = 0; i < record.count(); ++i)
             columnTypes.append(record.field(i).metaType().id());
-        const QList<bool> offsets = resultColumnsWithOffset(query);
+        ServerCells cells(query);
         QSet<QString> folded;
         for (const QString& column : resultColumnNames(query)) {
             const QString key = column.toCaseFolded();
@@ -401,7 +455,7 @@ bool readRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
         }
         qint64 bytes = 0;
         qint64 skipped = 0;
-        while (query.next()) {
+        while (cells.next(query)) {
             if (cancelled())
                 return false;
             // Rows stepped over count: a result is refused as a whole,
@@ -416,7 +470,8 @@ bool readRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
             }
             DatabaseRow row;
             for (int i = 0; i < names.size(); ++i) {
-                const QVariant value = rowValue(query.value(i), columnTypes.value(i), numbersAsText, offsets.value(i));
+                const QVariant value =
+                    rowValue(query, cells, i, columnTypes.value(i), sqlite, connection.moneyDecimals);
                 bytes += cellOverhead + valueBytes(value);
                 row.insert(names.at(i), value);
             }
@@ -517,25 +572,32 @@ bool databaseNumber(const QVariant& value, LabelNumber& number)
     return true;
 }
 
-} // namespace
-
-QString boundSqliteText(const EtkObject& object, const DatabaseRow& row)
+// The text of a bound object; `fromNumber` tells whether it was made of a
+// number.
+QString boundText(const EtkObject& object, const DatabaseRow& row, bool& fromNumber)
 {
-    if (!boundFromDatabase(object))
-        return object.text;
     QVariant value;
     if (!object.databaseField.trimmed().isEmpty())
         sqliteField(row, object.databaseField, value);
     QString text = value.isNull() ? QString() : value.toString();
+    LabelNumber number;
+    fromNumber = databaseNumber(value, number);
     if (object.kind == ObjectKind::Text && object.numberFormat != 0 && !text.isEmpty()) {
         QString error;
-        LabelNumber number;
-        const bool formatted = databaseNumber(value, number) ? formatLabelNumber(object, number, text, error)
-                                                             : formatLabelNumber(object, text, error);
+        const bool formatted = fromNumber ? formatLabelNumber(object, number, text, error)
+                                          : formatLabelNumber(object, text, error);
         if (!formatted)
             text = QStringLiteral("Fehler");
     }
     return text;
+}
+
+} // namespace
+
+QString boundSqliteText(const EtkObject& object, const DatabaseRow& row)
+{
+    bool fromNumber = false;
+    return boundFromDatabase(object) ? boundText(object, row, fromNumber) : object.text;
 }
 
 QStringList missingBoundFieldNotes(const EtkDocument& document, const QStringList& columns)
@@ -561,8 +623,11 @@ bool bindSqliteRow(EtkDocument& document, const DatabaseRow& row, QString& error
     auto bindList = [&](QList<EtkObject>& objects) {
         for (qsizetype i = 0; i < objects.size(); ++i) {
             // Read before written: a list without bound objects stays shared.
-            if (boundFromDatabase(objects.at(i)))
-                objects[i].text = boundSqliteText(objects.at(i), row);
+            if (boundFromDatabase(objects.at(i))) {
+                bool fromNumber = false;
+                objects[i].text = boundText(objects.at(i), row, fromNumber);
+                objects[i].boundNumber = fromNumber;
+            }
         }
     };
     bindList(document.objects);

@@ -20,14 +20,16 @@ class QSqlQuery;
 namespace marvolect {
 
 // One row of a label query, by column name; an SQL NULL is a null QVariant.
-// Numbers are numbers (exact decimals as DatabaseDecimal), dates and times
-// the text the database shows for them, everything else as the driver
-// gives it.
+// Numbers are numbers (decimals and floating-point numbers as
+// DatabaseDecimal), dates and times the text the database shows for them,
+// everything else as the driver gives it.
 using DatabaseRow = QMap<QString, QVariant>;
 
-// An exact decimal of a server database (numeric, decimal, and every number
-// its driver hands over as text): the digits as the database writes them,
-// its scale kept ("1.00"). It converts to QString and double.
+// A decimal number as text: an exact decimal of a server database (numeric,
+// decimal, and every number its driver hands over as text) with the digits
+// and scale the database writes ("1.00"), or a floating-point number in the
+// plain form of its shortest digits ("100000", "0.00001"). It converts to
+// QString and double.
 struct DatabaseDecimal
 {
     QString text;
@@ -83,6 +85,8 @@ public:
 
     QString name;
     QSqlDatabase database;
+    // PostgreSQL: the decimals the session writes money with.
+    int moneyDecimals = 2;
 };
 
 // Passwords typed for server connections, kept in memory for this run only.

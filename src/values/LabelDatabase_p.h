@@ -25,6 +25,13 @@ inline constexpr int maxStatementSeconds = 120;
 // A text of this size already fills a read's budget as UTF-16.
 inline constexpr int maxSqliteValueBytes = 128 * 1024 * 1024;
 
+// A floating-point number as rows hold it: the plain decimal of the shortest
+// digits that read back as the same number ("100000", "0.00001", "12"),
+// never an exponent. Infinite values and NaN as the database's client names
+// them: "Inf" in SQLite, "Infinity" on the servers.
+QString plainFloatText(double value, bool sqlite);
+QString plainFloatText(float value, bool sqlite);
+
 // The message for a query whose last step failed: one value larger than
 // maxSqliteValueBytes, else `sentence` with the driver's text.
 QString queryFailure(const QSqlQuery& query, const QString& sentence);

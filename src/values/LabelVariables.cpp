@@ -36,6 +36,7 @@ struct Field
     int state = Unchecked;
     QString error;
     bool cycle = false;
+    NumberSeparators separators; // those the value is written with
 };
 
 bool isTextOrBarcode(const EtkObject& object)
@@ -149,6 +150,11 @@ private:
                 Field field;
                 field.object = &object;
                 field.value = object.text;
+                // A database field's text is what its number format made
+                // of the value.
+                field.separators = object.dataMode == 3 && isTextOrBarcode(object)
+                    ? formattedNumberSeparators(object, object.boundNumber ? kUngroupedNumber : m_program)
+                    : m_program;
                 m_lookup.insert(&object, static_cast<int>(m_fields.size()));
                 m_fields.push_back(std::move(field));
             }
@@ -345,11 +351,14 @@ private:
             QString value;
             QString error;
             if (object.dataMode == 6) {
-                value = m_fields[sourceIndex(object.copyFields[11])].value;
-                if (value.size() > kLinkedValueLimit)
+                const Field& source = m_fields[sourceIndex(object.copyFields[11])];
+                value = source.value;
+                if (value.size() > kLinkedValueLimit) {
                     error = tx("Der Inhalt der Feldverknüpfung „%1“ ist zu lang.").arg(fieldName(object));
-                else
-                    formatLabelNumber(object, value, error);
+                } else {
+                    formatLabelNumber(object, value, error, source.separators);
+                    field.separators = formattedNumberSeparators(object, source.separators);
+                }
             } else if (object.dataMode == 7) {
                 const auto found = lookupGlobal(object.name, error);
                 if (found)
@@ -480,6 +489,7 @@ private:
     std::vector<Field> m_fields;
     QHash<const EtkObject*, int> m_lookup;
     int m_objectCount = 0;
+    const NumberSeparators m_program = programNumberSeparators();
     QStringList m_problems;
     QHash<QString, QString> m_cache;
     QHash<QString, QByteArray> m_fileImages;

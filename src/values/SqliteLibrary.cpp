@@ -11,11 +11,7 @@
 
 namespace marvolect {
 
-namespace {
-
-// A symbol as the driver's plugin resolves it (its own, or one of the
-// libraries it loaded), or null.
-void* pluginSymbol(const QSqlDriver* driver, const char* name)
+void* driverPluginSymbol(const QSqlDriver* driver, const char* name)
 {
     Dl_info info{};
     if (!::dladdr(static_cast<const void*>(driver->metaObject()), &info) || !info.dli_fname)
@@ -28,25 +24,15 @@ void* pluginSymbol(const QSqlDriver* driver, const char* name)
     return symbol;
 }
 
+namespace {
+
 // Whether the driver's plugin resolves SQLite to the library linked here.
 // Asked once: the plugin stays loaded for the rest of the process.
 bool sharesOurLibrary(const QSqlDriver* driver)
 {
-    static const bool shared = pluginSymbol(driver, "sqlite3_libversion_number")
+    static const bool shared = driverPluginSymbol(driver, "sqlite3_libversion_number")
         == reinterpret_cast<void*>(&sqlite3_libversion_number);
     return shared;
-}
-
-// PostgreSQL's type of "timestamp with time zone" (pg_type.oid).
-constexpr unsigned kTimestampWithZone = 1184;
-
-using ColumnType = unsigned (*)(const void* result, int column);
-
-// libpq's PQftype as the driver's plugin resolves it, or null; asked once.
-ColumnType postgresColumnType(const QSqlDriver* driver)
-{
-    static const auto function = reinterpret_cast<ColumnType>(pluginSymbol(driver, "PQftype"));
-    return function;
 }
 
 } // namespace
@@ -65,25 +51,6 @@ sqlite3* sqliteConnection(const QSqlDriver* driver)
         return nullptr;
     sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
     return connection && sharesOurLibrary(driver) ? connection : nullptr;
-}
-
-QList<bool> resultColumnsWithOffset(const QSqlQuery& query)
-{
-    QList<bool> offsets(query.record().count(), false);
-    const QSqlDriver* driver = query.driver();
-    const QSqlResult* result = query.result();
-    if (!driver || !result || driver->dbmsType() != QSqlDriver::PostgreSQL)
-        return offsets;
-    const QVariant handle = result->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_result*") != 0)
-        return offsets;
-    const void* pgResult = *static_cast<const void* const*>(handle.constData());
-    const ColumnType columnType = postgresColumnType(driver);
-    if (!pgResult || !columnType)
-        return offsets;
-    for (int i = 0; i < offsets.size(); ++i)
-        offsets[i] = columnType(pgResult, i) == kTimestampWithZone;
-    return offsets;
 }
 
 QStringList resultColumnNames(const QSqlQuery& query)

@@ -4,8 +4,7 @@
 // statements) or costs too much (the bulk insert). The driver's handle is
 // used only when its plugin runs on the very shared library this module is
 // linked with; a Qt build with a copy of SQLite of its own gets no handle,
-// and the callers go through Qt. PostgreSQL's client library, loaded by its
-// driver's plugin, is asked the one thing Qt does not tell: a column's type.
+// and the callers go through Qt.
 
 #include <sqlite3.h>
 
@@ -26,10 +25,8 @@ sqlite3* sqliteConnection(const QSqlDriver* driver);
 // keep them. Other drivers' names come as Qt reports them.
 QStringList resultColumnNames(const QSqlQuery& query);
 
-// For each column of an executed query, whether it holds a moment with its
-// offset (PostgreSQL's timestamptz). Qt's PostgreSQL driver reads these as
-// UTC like the moments without one; the column type comes from libpq, which
-// the driver's plugin has loaded. All false for other drivers.
-QList<bool> resultColumnsWithOffset(const QSqlQuery& query);
+// A symbol as the driver's plugin resolves it (its own, or one of the
+// libraries it loaded, such as a server's client library), or null.
+void* driverPluginSymbol(const QSqlDriver* driver, const char* name);
 
 } // namespace marvolect

@@ -91,7 +91,9 @@ bool readSqliteTableCells(const QString& sqlitePath, const QString& table, int m
             QStringList row;
             for (int i = first; i < count; ++i) {
                 const QVariant value = query.value(i);
-                row.append(value.isNull() ? QString() : value.toString());
+                row.append(value.isNull()                          ? QString()
+                           : value.typeId() == QMetaType::Double ? plainFloatText(value.toDouble(), true)
+                                                                 : value.toString());
                 bytes += 64 + row.last().size() * 2;
             }
             if (bytes > maxCellBytes) {

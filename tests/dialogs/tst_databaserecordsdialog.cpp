@@ -119,6 +119,37 @@ private slots:
         QCOMPARE(currentRecord(), 7);
     }
 
+    // The records read as the print shows them, floating-point numbers in
+    // the plain form of their shortest digits, and so does the label once a
+    // record is chosen.
+    void valuesAsPrinted()
+    {
+        const QString database = m_dir.filePath(QStringLiteral("gleitkomma.db"));
+        QVERIFY(sqliteWith(database, {QStringLiteral("CREATE TABLE werte (id INTEGER PRIMARY KEY, Name REAL)"),
+                                      QStringLiteral("INSERT INTO werte (Name) VALUES (100000.0), (0.00001), (12.0)")}));
+        QVERIFY(h().openLabel(sqliteLabel(database, QStringLiteral("SELECT Name FROM werte ORDER BY id"))));
+        m_dialog = h().create(QStringLiteral("DatabaseRecordsDialog"));
+        QVERIFY(m_dialog && DialogHarness::call(m_dialog, "load").toBool() && h().open(m_dialog));
+        const QStringList printed = {QStringLiteral("100000"), QStringLiteral("0.00001"), QStringLiteral("12")};
+        for (int row = 0; row < printed.size(); ++row) {
+            QStringList cells;
+            QList<QQuickItem*> pending{h().control(QStringLiteral("row_%1").arg(row))};
+            while (!pending.isEmpty()) {
+                QQuickItem* item = pending.takeFirst();
+                if (item->inherits("QQuickText"))
+                    cells.append(item->property("text").toString());
+                pending.append(item->childItems());
+            }
+            QCOMPARE(cells, QStringList{printed.at(row)});
+        }
+        QVERIFY(h().click("Letzter Datensatz"));
+        QVERIFY(h().click("okButton"));
+        QVERIFY(QTest::qWaitFor([&] { return !m_dialog->property("visible").toBool(); }));
+        QCOMPARE(h().view()->databaseRecord(), 3);
+        h().view()->setSelection({0});
+        QCOMPARE(h().view()->selection().value(QStringLiteral("resolvedText")).toString(), printed.last());
+    }
+
     void loadIsFalseWithoutRows()
     {
         QVERIFY(h().openLabel(label(QStringLiteral("SELECT * FROM Artikel WHERE 0"))));

@@ -222,11 +222,14 @@ private slots:
     // list and bound texts all show these values.
     void valuesAsTheServerShowsThem()
     {
-        const QString common = QStringLiteral("betrag=-3.75|genau=2024-02-29 13:45:00.25|kommazahl=2.5|nr=-7|"
-                                              "stempel=2024-02-29 13:45:00|tag=2024-02-29|zeit=13:45:00|");
+        const QString common = QStringLiteral("kommazahl=2.5|nr=-7|stempel=2024-02-29 13:45:00|tag=2024-02-29|"
+                                              "zeit=13:45:00|");
+        // A fraction of a second as each server writes it.
         const QList<std::pair<EtkDatabaseSettings, QString>> servers = {
-            {postgresSettings(), common + QStringLiteral("zone=2024-02-29 12:45:00+00")},
-            {mariadbSettings(), common + QStringLiteral("zone=2024-02-29 13:45:00")},
+            {postgresSettings(), QStringLiteral("betrag=-3.75|genau=2024-02-29 13:45:00.25|") + common
+                                     + QStringLiteral("zone=2024-02-29 12:45:00+00")},
+            {mariadbSettings(), QStringLiteral("betrag=-3.75|genau=2024-02-29 13:45:00.250|") + common
+                                    + QStringLiteral("zone=2024-02-29 13:45:00")},
         };
         for (auto [settings, expected] : servers) {
             settings.query = QStringLiteral("SELECT * FROM werte");

@@ -5,11 +5,13 @@
 #include "language/Translation.h"
 #include "testmain.h"
 #include "values/LabelDatabase.h"
+#include "values/LabelVariables.h"
 #include "values/SqliteLabelDatabase.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -533,6 +535,91 @@ private slots:
                                 labelPath, rows, error, nullptr, 0, [&] { return timer.elapsed() > 300; }));
         QCOMPARE(error, tx("Die Datensatzabfrage wurde abgebrochen."));
         QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
+    }
+
+    // A floating-point number reads as the plain decimal of its shortest
+    // digits, never in exponent form: in the row (the query preview and the
+    // record list show that), in a bound text and barcode, through a mask,
+    // in a field link to the bound text and in the table editor's cells.
+    void floatingPointNumbersInPlainForm_data()
+    {
+        QTest::addColumn<QString>("stored"); // an SQL expression of a REAL
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("masked"); // "#,##0.#####" in German
+        QTest::addColumn<QString>("linked"); // the same mask on a field link to the plain text
+        const auto row = [](const char* name, const QString& stored, const QString& plain, const QString& masked) {
+            QTest::newRow(name) << stored << plain << masked << masked;
+        };
+        row("100000", "100000.0", "100000", "100.000");
+        row("1e6", "1e6", "1000000", "1.000.000");
+        row("1e7", "1e7", "10000000", "10.000.000");
+        row("0.00001", "0.00001", "0.00001", "0,00001");
+        row("12.0", "12.0", "12", "12");
+        row("2.5", "2.5", "2.5", "2,5");
+        row("shortest digits", "0.1 + 0.2", "0.30000000000000004", "0,3");
+        row("negative, small", "-1.5e-7", "-0.00000015", "0");
+        QString largest = QStringLiteral("17976931348623157") + QString(292, u'0');
+        QString grouped = largest;
+        for (qsizetype at = grouped.size() - 3; at > 0; at -= 3)
+            grouped.insert(at, u'.');
+        row("largest", "1.7976931348623157e308", largest, grouped);
+        row("smallest", "5e-324", "0." + QString(323, u'0') + u'5', "0");
+        // A mask cannot take an infinite number; a field link reads no
+        // digits in its text, which is zero.
+        QTest::newRow("infinite") << "9e999" << "Inf" << "Fehler" << "0";
+        QTest::newRow("negative infinite") << "-9e999" << "-Inf" << "Fehler" << "0";
+    }
+
+    void floatingPointNumbersInPlainForm()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, plain);
+        QFETCH(QString, masked);
+        QFETCH(QString, linked);
+        const QString path = folder.filePath(QStringLiteral("gleitkomma.db"));
+        QFile::remove(path);
+        QString error;
+        QVERIFY2(makeSqliteFile(path,
+                                {QStringLiteral("CREATE TABLE werte (wert REAL)"),
+                                 QStringLiteral("INSERT INTO werte VALUES (%1)").arg(stored)},
+                                error),
+                 qPrintable(error));
+        EtkDatabaseSettings read = settings(QStringLiteral("SELECT wert FROM werte"));
+        read.fileName = path;
+        QList<DatabaseRow> rows;
+        QVERIFY2(readSqliteRows(read, labelPath, rows, error), qPrintable(error));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(QStringLiteral("wert")).toString(), plain);
+
+        EtkObject bound;
+        bound.kind = ObjectKind::Text;
+        bound.number = 1;
+        bound.dataMode = 3;
+        bound.databaseField = QStringLiteral("wert");
+        EtkObject barcode = bound;
+        barcode.kind = ObjectKind::Barcode;
+        barcode.barcodeType = 9;
+        EtkObject mask = bound;
+        mask.number = 2;
+        mask.numberFormat = 6;
+        mask.numberMask = QStringLiteral("#,##0.#####");
+        EtkObject link = mask;
+        link.number = 3;
+        link.dataMode = 6;
+        link.copyFields[11] = EtkCopyField{'T', 1, 0, 0};
+        EtkDocument document;
+        document.objects = {bound, barcode, mask, link};
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QVERIFY(bindSqliteRow(document, rows.first(), error));
+        QVERIFY(resolveLabelVariables(document, error, {}));
+        QCOMPARE(document.objects.at(0).text, plain);
+        QCOMPARE(document.objects.at(1).text, plain);
+        QCOMPARE(document.objects.at(2).text, masked);
+        QCOMPARE(document.objects.at(3).text, linked);
+
+        SqliteTableCells cells;
+        QVERIFY2(readSqliteTableCells(path, QStringLiteral("werte"), 10, cells, error), qPrintable(error));
+        QCOMPARE(cells.rows, QList<QStringList>{QStringList{plain}});
     }
 
     void cancelPolledPerRow()

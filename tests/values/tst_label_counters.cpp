@@ -1,5 +1,6 @@
 // Serial counters, fixed and free date formats and number formats.
 
+#include "language/Translation.h"
 #include "testmain.h"
 #include "values/LabelCounters.h"
 
@@ -380,6 +381,58 @@ private slots:
         QString value = QStringLiteral("x");
         QString error;
         QVERIFY(formatLabelNumber(numberObject(6, mask), LabelNumber{number, false}, value, error));
+        QCOMPARE(value, expected);
+    }
+
+    // A text value is read with the separators of the program language and
+    // written with those of the locale: German reads "1.000" as a thousand
+    // and "2.5" as two and a half, English reads "1,234.50" as it is meant
+    // and "1.250" as one and a quarter.
+    void numbersInTheProgramLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char* language, const char* mask, const char* text, const char* expected) {
+            QTest::addRow("%s: %s with %s", language, text, mask)
+                << QString::fromLatin1(language) << QString::fromUtf8(mask) << QString::fromUtf8(text)
+                << QString::fromUtf8(expected);
+        };
+        row("de", "0.00", "2,5", "2,50");
+        row("de", "#,##0.00", "1.000", "1.000,00");
+        row("de", "0.00", "2.5", "2,50");
+        row("de", "#,##0.00 €", "1.234,5", "1.234,50 €");
+        row("de", "0.000 kg", "1.250", "1250,000 kg");
+        row("de", "#,##0.00", "1.234.567,5", "1.234.567,50");
+        row("en", "#,##0.00", "1,234.50", "1,234.50");
+        row("en", "#,##0.00", "1,000,000.25", "1,000,000.25");
+        row("en", "0.000 kg", "1.250", "1.250 kg");
+        row("en", "0.00 'EUR'", "1,234.50", "1234.50 EUR");
+        row("en", "0.00", "2.5", "2.50");
+        row("en", "0.00", "2,5", "2.50");
+        row("en", "#,##0", "1,000", "1,000");
+        row("en", "0.00", "0.45", "0.45");
+        row("en", "0.00", "1,5,9", "1.50");
+        row("en", "0.00", "1.5.9", "1.50");
+    }
+
+    void numbersInTheProgramLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, mask);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const bool german = language == u"de";
+        applyProgramLanguage(language);
+        QLocale::setDefault(german ? QLocale(QLocale::German, QLocale::Germany)
+                                   : QLocale(QLocale::English, QLocale::UnitedStates));
+        QString value = text;
+        QString error;
+        const bool ok = formatLabelNumber(numberObject(6, mask), value, error);
+        applyProgramLanguage(QStringLiteral("de"));
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QVERIFY2(ok, qPrintable(error));
         QCOMPARE(value, expected);
     }
 

@@ -1,12 +1,14 @@
 // Variable resolution: copy links, cycles, field links, inputs, global
 // variables, dates, GS1 check digits, conditions and variable images.
 
+#include "language/Translation.h"
 #include "testmain.h"
 #include "values/GlobalVariables.h"
 #include "values/LabelVariables.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -198,6 +200,86 @@ private slots:
         QCOMPARE(texts(out.objects),
                  QStringList({"ABC", "BCA", "stored", "BC", "BC", "1,23", "00123", "Fehler"}));
         QCOMPARE(out.warnings, QStringList({QString(u"Die Zahlenformatierung von „Maske“ ist ungültig.")}));
+    }
+
+    // A field link reads its source's text with the separators that wrote
+    // it: a mask writes the locale's, a fixed number of decimals and a
+    // number from a database group no thousands, any other text is read in
+    // the program language. A link to a link that leaves its text alone
+    // reads it as its own source was read.
+    void fieldLinksReadTheirSourcesSeparators_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("source"); // the source's text, or a database value after "db:"
+        QTest::addColumn<int>("sourceFormat");
+        QTest::addColumn<QString>("sourceMask");
+        QTest::addColumn<QString>("linkMask");
+        QTest::addColumn<QString>("expected"); // the source's text, then the link's
+        QTest::newRow("English text") << "en" << "en_US" << "1,234.50" << 0 << "" << "0.00 'EUR'"
+                                      << "1,234.50|1234.50 EUR";
+        QTest::newRow("German text") << "de" << "de_DE" << "1.234,50" << 0 << "" << "0.00" << "1.234,50|1234,50";
+        QTest::newRow("German mask, English language") << "en" << "de_DE" << "1,234.5" << 6 << "#,##0.00" << "0.00"
+                                                       << "1.234,50|1234,50";
+        QTest::newRow("English mask, German language") << "de" << "en_US" << "1.234,5" << 6 << "#,##0.00" << "0.00"
+                                                       << "1,234.50|1234.50";
+        QTest::newRow("database number, German") << "de" << "de_DE" << "db:1.234" << 0 << "" << "0.000"
+                                                 << "1.234|1,234";
+        QTest::newRow("database text, German") << "de" << "de_DE" << "db:'1.234'" << 0 << "" << "0.000"
+                                               << "1.234|1234,000";
+        QTest::newRow("database number, English") << "en" << "en_US" << "db:1234.5" << 0 << "" << "#,##0.00"
+                                                  << "1234.5|1,234.50";
+        QTest::newRow("three decimals, English") << "en" << "en_US" << "001234" << 4 << "" << "0.000"
+                                                 << "1,234|1.234";
+        QTest::newRow("three decimals, German") << "de" << "de_DE" << "001234" << 4 << "" << "0.000"
+                                                << "1,234|1,234";
+    }
+
+    void fieldLinksReadTheirSourcesSeparators()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, locale);
+        QFETCH(QString, source);
+        QFETCH(int, sourceFormat);
+        QFETCH(QString, sourceMask);
+        QFETCH(QString, linkMask);
+        QFETCH(QString, expected);
+        applyProgramLanguage(language);
+        QLocale::setDefault(QLocale(locale));
+        // The source: a database field, a fixed text, or a link formatting
+        // a fixed text (T3), since number formats apply to those only.
+        EtkObject from = text(1, source);
+        from.numberFormat = sourceFormat;
+        from.numberMask = sourceMask;
+        EtkObject raw = text(3, source);
+        DatabaseRow record;
+        if (source.startsWith(u"db:")) {
+            from.dataMode = 3;
+            from.databaseField = QStringLiteral("wert");
+            const QString value = source.mid(3);
+            record.insert(from.databaseField, value.startsWith(u'\'')
+                                                  ? QVariant(value.mid(1, value.size() - 2))
+                                                  : QVariant::fromValue(DatabaseDecimal{value}));
+        } else if (sourceFormat != 0) {
+            from.dataMode = 6;
+            link(from, 11, 'T', 3);
+        }
+        // Through a field link that leaves the text alone, then the mask.
+        EtkObject plain = text(4, "x", 6);
+        link(plain, 11, 'T', 1);
+        EtkObject masked = text(2, "x", 6);
+        link(masked, 11, 'T', 4);
+        masked.numberFormat = 6;
+        masked.numberMask = linkMask;
+        EtkDocument document;
+        document.objects = {from, plain, masked, raw};
+        QString error;
+        bindSqliteRow(document, record, error);
+        const EtkDocument out = resolved(document);
+        applyProgramLanguage(QStringLiteral("de"));
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(out.objects.at(0).text + u'|' + out.objects.at(2).text, expected);
+        QCOMPARE(out.objects.at(1).text, out.objects.at(0).text);
     }
 
     void overlongValues()
