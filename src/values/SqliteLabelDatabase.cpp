@@ -4,7 +4,6 @@
 #include "values/LabelDatabase_p.h"
 #include "values/SqliteLibrary_p.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -128,17 +127,6 @@ std::atomic<bool> directInsertEnabled{true};
 sqlite3* directSqlite(const QSqlDatabase& database)
 {
     return directInsertEnabled.load(std::memory_order_relaxed) ? sqliteConnection(database) : nullptr;
-}
-
-// The error text as Qt's SQLite driver forms it, or the user's words.
-QString sqliteErrorText(sqlite3* handle, const char* driverText)
-{
-    const QString words = sqliteFailureWords(sqlite3_extended_errcode(handle), handle);
-    if (!words.isEmpty())
-        return words;
-    return QSqlError(QCoreApplication::translate("QSQLiteResult", driverText),
-                     QString::fromUtf8(sqlite3_errmsg(handle)))
-        .text();
 }
 
 bool insertDirect(sqlite3* handle, const QString& sql, const CsvTable& csv,
