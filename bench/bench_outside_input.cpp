@@ -8,11 +8,14 @@
 // labels each take their picture from a column naming one of 20 PNGs of
 // 4000 x 4000 (each decoded once per job: the decodes are counted); and of
 // printing a text of one character, of 10 M characters (fitted into its box
-// and free) and of 100 M from a cell, and of 10 M stored in the label (a
-// label shows the beginning of a long text only). Prints one line per case.
-// The peak is the process's since the case began where
+// and free) and of 100 M from a cell (refused unread: a cell holds at most
+// 12 MiB), and of 10 M stored in the label (a label shows the beginning of
+// a long text only); of 12.5 M characters from a cell, about the most one
+// holds, as a text and as a BLOB; and of a label whose table holds 100 M
+// characters in a column it does not show (never read). Prints one line per
+// case. The peak is the process's since the case began where
 // the kernel can reset it; `bench_outside_input N…` runs the cases named
-// (0 to 12, in the order above) alone, so their peak is their own in any
+// (0 to 15, in the order above) alone, so their peak is their own in any
 // case. `bench_outside_input write FOLDER [N…]` writes the cases (or those
 // named) as files instead, for measuring the program itself: the picture
 // labels with their pictures and table and, for each cell and text, its
@@ -338,11 +341,16 @@ int main(int argc, char** argv)
         qint64 characters;
         bool fitted;
         bool stored;
+        bool shown = true; // else the label shows the row's id beside it
+        bool blob = false;
     } texts[] = {{"text: 1 character from a cell", "text-1", 1, true, false},
                  {"text: 10 M characters from a cell, fitted", "text-10m", 10000000, true, false},
                  {"text: 10 M characters from a cell, free", "text-10m-free", 10000000, false, false},
                  {"text: 100 M characters from a cell, fitted", "text-100m", 100000000, true, false},
-                 {"text: 10 M characters in the label, fitted", "text-10m-label", 10000000, true, true}};
+                 {"text: 10 M characters in the label, fitted", "text-10m-label", 10000000, true, true},
+                 {"text: 12.5 M characters from a cell, fitted", "text-12m", 12500000, true, false},
+                 {"text: 100 M characters in a column not shown", "text-100m-unshown", 100000000, true, false, false},
+                 {"text: 12.5 M characters from a BLOB, fitted", "blob-12m", 12500000, true, false, true, true}};
     for (const auto& text : texts) {
         if (skipped(++number))
             continue;
@@ -354,12 +362,15 @@ int main(int argc, char** argv)
                                                    : QStringLiteral("replace(hex(zeroblob(%1)), '0000000000', "
                                                                     "'abcdefghi ')")
                                                          .arg(text.characters / 2);
-        if (!makeDatabase(path, QStringLiteral("INSERT INTO t VALUES (1, %1)").arg(value))) {
+        if (!makeDatabase(path, QStringLiteral("INSERT INTO t VALUES (1, %1)")
+                                    .arg(text.blob ? QStringLiteral("CAST(%1 AS BLOB)").arg(value) : value))) {
             std::printf("%-44s cannot make the database\n", text.name);
             continue;
         }
         EtkDocument document = queryLabel(path);
         EtkObject& field = document.objects.first();
+        if (!text.shown)
+            field.databaseField = QStringLiteral("id");
         if (text.fitted) {
             field.fontFamily = QStringLiteral("Liberation Sans");
             field.textFitMode = 0;

@@ -109,9 +109,10 @@ constexpr int kRowCancelPollMs = 50;
 class RowReader
 {
 public:
-    RowReader(const EtkDatabaseSettings& settings, const QString& labelPath, qint64 maxRows, qint64 skipRows)
+    RowReader(const EtkDatabaseSettings& settings, const QString& labelPath, qint64 maxRows, qint64 skipRows,
+              const QStringList& fields)
     {
-        m_thread = std::thread([this, settings, labelPath, maxRows, skipRows] {
+        m_thread = std::thread([this, settings, labelPath, maxRows, skipRows, fields] {
             QString error;
             const auto stop = [this] { return m_stop.load(std::memory_order_relaxed); };
             const auto take = [this](QList<DatabaseRow>&& rows) {
@@ -120,7 +121,8 @@ public:
                 m_changed.wakeAll();
                 return !m_stop.load(std::memory_order_relaxed);
             };
-            const bool read = readSqliteRowChunks(settings, labelPath, error, maxRows, stop, skipRows, kRowChunk, take);
+            const bool read =
+                readSqliteRowChunks(settings, labelPath, error, maxRows, stop, skipRows, kRowChunk, take, &fields);
             QMutexLocker locker(&m_mutex);
             m_error = read ? QString() : error;
             m_done = true;
@@ -280,6 +282,13 @@ bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int
     // Nor are the rows before the first one kept: a long table printed in
     // several jobs reads each job's rows only.
     const qint64 skipped = sorted ? 0 : first - 1;
+    // Nor the columns the label does not take: a table's large cells cost
+    // nothing where the label does not show them.
+    QStringList fields = labelRecordFields(*part->document);
+    if (part->settings.databasePrintMode == 2)
+        fields.append(part->settings.quantityField);
+    if (sorted)
+        fields.append(options.sortField);
     bool fieldsChecked = false;
     const auto place = [&](const DatabaseRow& row, qint64 number) {
         if (!fieldsChecked) {
@@ -301,7 +310,7 @@ bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int
                     cellsPlaced, unused);
     if (!sorted && countFits && printThreadCount() > 1 && count > kMinStreamedRows) {
         // Unsorted rows are placed as they come, while later ones are read.
-        RowReader reader(part->document->database, labelPath, count, skipped);
+        RowReader reader(part->document->database, labelPath, count, skipped, fields);
         const auto poll = [&] { return stopped = cancelled(control, error); };
         qint64 number = first;
         QList<DatabaseRow> rows;
@@ -322,7 +331,7 @@ bool LabelPrintJob::Preparation::placeQueryRecords(const QString& labelPath, int
     }
     QList<DatabaseRow> rows;
     if (!readSqliteRows(part->document->database, labelPath, rows, error, nullptr, sorted ? 0 : count, cancel,
-                        skipped)) {
+                        skipped, &fields)) {
         if (stopped)
             error = tx("Der Druckauftrag wurde abgebrochen.");
         return false;

@@ -9,6 +9,7 @@
 #include "values/ServerCells_p.h"
 #include "values/SqliteLibrary_p.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDriver>
@@ -62,15 +63,19 @@ QString chooseOdbcDriver(const DatabaseDriver* driver, const QStringList& instal
 
 } // namespace
 
+QString valueTooLargeMessage()
+{
+    return tx("Die Abfrage liefert einen Wert von mehr als %1 MiB. Bitte die Auswahl eingrenzen.")
+        .arg(maxSqliteReadValueBytes / (1024 * 1024));
+}
+
 QString queryFailure(const QSqlQuery& query, const QString& sentence)
 {
     const QSqlError error = query.lastError();
     bool number = false;
     if (query.driver() && query.driver()->dbmsType() == QSqlDriver::SQLite
-        && error.nativeErrorCode().toInt(&number) == SQLITE_TOOBIG && number) {
-        return tx("Die Abfrage liefert einen Wert von mehr als %1 MiB. Bitte die Auswahl eingrenzen.")
-            .arg(maxSqliteValueBytes / (1024 * 1024));
-    }
+        && error.nativeErrorCode().toInt(&number) == SQLITE_TOOBIG && number)
+        return valueTooLargeMessage();
     return sentence.arg(databaseErrorText(error, query.driver()));
 }
 
@@ -92,6 +97,16 @@ QString sqliteFailureWords(int code, sqlite3* handle)
     default:
         return {};
     }
+}
+
+QString sqliteErrorText(sqlite3* handle, const char* driverText)
+{
+    const QString words = sqliteFailureWords(sqlite3_extended_errcode(handle), handle);
+    if (!words.isEmpty())
+        return words;
+    return QSqlError(QCoreApplication::translate("QSQLiteResult", driverText),
+                     QString::fromUtf8(sqlite3_errmsg(handle)))
+        .text();
 }
 
 QString databaseErrorText(const QSqlError& error, const QSqlDriver* driver)
@@ -183,7 +198,7 @@ bool DatabaseConnection::open(const EtkDatabaseSettings& settings, const QString
             return false;
         }
         if (sqlite3* handle = sqliteConnection(database))
-            sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, maxSqliteValueBytes);
+            sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, manage ? maxSqliteValueBytes : maxSqliteReadValueBytes);
         QSqlQuery query(database);
         if (!readOnly && settings.sqliteWal && !query.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
             error = tx("SQLite-WAL konnte nicht aktiviert werden. %1")

@@ -10,6 +10,7 @@
 #include "values/LabelCounters.h"
 #include "values/ServerCells_p.h"
 #include "values/SqliteLibrary_p.h"
+#include "values/SqliteQueryRows_p.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -121,20 +122,14 @@ QString databaseTimeText(const QVariant& value)
     }
 }
 
-// A cell as a row holds it. Dates and times are the text the server writes
-// for them, or the driver's value in that form. Server drivers hand exact
+// A cell as a row holds it, made of the driver's value. Dates and times
+// are the text the server writes for them, or the driver's value in that
+// form. Server drivers hand exact
 // numbers over as text (the high-precision policy keeps their scale): in a
 // number column they become numbers again. Floating-point numbers become
 // the plain form of their shortest digits, money a decimal number.
-QVariant rowValue(const QSqlQuery& query, const ServerCells& cells, int column, int columnType, bool sqlite,
-                  int moneyDecimals)
+QVariant cellValue(const QVariant& value, CellKind kind, int columnType, bool sqlite, int moneyDecimals)
 {
-    const CellKind kind = cells.kind(column);
-    if (kind == CellKind::ServerText) {
-        if (const std::optional<QString> text = cells.text(query, column))
-            return text->isNull() ? QVariant() : QVariant(*text);
-    }
-    const QVariant value = query.value(column);
     if (value.isNull())
         return value;
     if (kind == CellKind::Money)
@@ -169,6 +164,17 @@ QVariant rowValue(const QSqlQuery& query, const ServerCells& cells, int column, 
     default:
         return value;
     }
+}
+
+QVariant rowValue(const QSqlQuery& query, const ServerCells& cells, int column, int columnType, bool sqlite,
+                  int moneyDecimals)
+{
+    const CellKind kind = cells.kind(column);
+    if (kind == CellKind::ServerText) {
+        if (const std::optional<QString> text = cells.text(query, column))
+            return text->isNull() ? QVariant() : QVariant(*text);
+    }
+    return cellValue(query.value(column), kind, columnType, sqlite, moneyDecimals);
 }
 
 QString cancelledMessage()
@@ -390,9 +396,161 @@ bool readSqliteTableNames(const EtkDatabaseSettings& settings, const QString& la
 
 namespace {
 
+// The rows of an executed query as Qt's driver reads them: every column,
+// the size of a value known once it is read.
+class DriverRows
+{
+public:
+    DriverRows(QSqlQuery& query, bool sqlite, int moneyDecimals)
+        : m_query(query)
+        , m_cells(query)
+        , m_sqlite(sqlite)
+        , m_moneyDecimals(moneyDecimals)
+    {
+        const QSqlRecord record = query.record();
+        for (int i = 0; i < record.count(); ++i) {
+            m_types.append(record.field(i).metaType().id());
+            m_read.append(i);
+        }
+    }
+    bool next() { return m_cells.next(m_query); }
+    const QList<int>& columns() const { return m_read; }
+    static qint64 valueBytes(int) { return -1; }
+    QVariant value(int k) const
+    {
+        return rowValue(m_query, m_cells, k, m_types.value(k), m_sqlite, m_moneyDecimals);
+    }
+
+private:
+    QSqlQuery& m_query;
+    ServerCells m_cells;
+    bool m_sqlite;
+    int m_moneyDecimals;
+    QList<int> m_types;
+    QList<int> m_read;
+};
+
+// The rows of a SQLite query stepped through the library. Running the
+// query fetches its first row, as Qt's driver does.
+class LibraryRows
+{
+public:
+    explicit LibraryRows(SqliteQueryRows& rows)
+        : m_rows(rows)
+    {
+    }
+    int run()
+    {
+        m_state = m_rows.step();
+        m_fetched = true;
+        return m_state;
+    }
+    // A statement is never stepped past its end: SQLite would run it again.
+    bool next()
+    {
+        if (!std::exchange(m_fetched, false) && m_state == SQLITE_ROW)
+            m_state = m_rows.step();
+        return m_state == SQLITE_ROW;
+    }
+    int state() const { return m_state; }
+    const QList<int>& columns() const { return m_rows.columns(); }
+    qint64 valueBytes(int k) const { return m_rows.valueBytes(k); }
+    // SQLite's values are numbers or texts as they stand: no column type
+    // changes them.
+    QVariant value(int k) const { return cellValue(m_rows.value(k), CellKind::Driver, QMetaType::UnknownType, true, 0); }
+
+private:
+    SqliteQueryRows& m_rows;
+    int m_state = SQLITE_DONE;
+    bool m_fetched = false;
+};
+
+// What a read keeps of the rows it is handed, within its limits.
+struct RowCollection
+{
+    const QStringList& names; // every column of the result
+    qint64 maxRows;
+    qint64 skipRows;
+    qsizetype chunk;
+    const std::function<bool(QList<DatabaseRow>&&)>& take;
+    QList<DatabaseRow> collected;
+    qint64 taken = 0; // rows read, those handed over included
+    qint64 skipped = 0;
+    qint64 bytes = 0;
+    bool stopped = false; // the taker wants no more
+};
+
+// Whether no two column names differ only in case.
+bool distinctColumns(const QStringList& names, QString& error)
+{
+    QSet<QString> folded;
+    for (const QString& column : names) {
+        const QString key = column.toCaseFolded();
+        if (folded.contains(key)) {
+            error = tx("Die Abfrage liefert die Spalte „%1“ mehrfach. Bitte verschiedene Spaltenaliasnamen verwenden.")
+                        .arg(column);
+            return false;
+        }
+        folded.insert(key);
+    }
+    return true;
+}
+
+// Collects the rows `rows` delivers; false with `error` when the columns,
+// the limits or `cancelled` end the read. A cell is counted against the
+// budget before it is read wherever its size is known before.
+template<typename Rows>
+bool collectRows(Rows& rows, RowCollection& read, const std::function<bool()>& cancelled, QString& error)
+{
+    if (!distinctColumns(read.names, error))
+        return false;
+    while (rows.next()) {
+        if (cancelled())
+            return false;
+        // Rows stepped over count: a result is refused as a whole,
+        // whichever of its rows a caller takes.
+        if (read.skipped + read.taken >= maxDatabaseRows) {
+            error = tooManyDatabaseRowsMessage();
+            return false;
+        }
+        if (read.skipped < read.skipRows) {
+            ++read.skipped;
+            continue;
+        }
+        DatabaseRow row;
+        const QList<int>& columns = rows.columns();
+        for (int k = 0; k < columns.size(); ++k) {
+            qint64 size = rows.valueBytes(k);
+            const bool sizeKnown = size >= 0;
+            QVariant value = sizeKnown ? QVariant() : rows.value(k);
+            if (!sizeKnown)
+                size = valueBytes(value);
+            read.bytes += cellOverhead + size;
+            if (read.bytes > maxReadBytes) {
+                error = tx("Die Abfrage liefert mehr als %1 MiB Daten. Bitte die Auswahl eingrenzen.")
+                            .arg(maxReadBytes / (1024 * 1024));
+                return false;
+            }
+            if (sizeKnown)
+                value = rows.value(k);
+            row.insert(read.names.at(columns.at(k)), std::move(value));
+        }
+        read.collected.append(std::move(row));
+        ++read.taken;
+        if (read.chunk > 0 && read.collected.size() >= read.chunk
+            && !read.take(std::exchange(read.collected, {}))) {
+            read.stopped = true;
+            return true;
+        }
+        if (read.maxRows >= 1 && read.taken >= read.maxRows)
+            break;
+    }
+    return true;
+}
+
 bool readRows(const EtkDatabaseSettings& settings, const QString& labelFilePath, QString& error,
               QStringList* columns, qint64 maxRows, const std::function<bool()>& cancel, qint64 skipRows,
-              qsizetype chunk, const std::function<bool(QList<DatabaseRow>&&)>& take)
+              qsizetype chunk, const std::function<bool(QList<DatabaseRow>&&)>& take, const QStringList* fields)
 {
     auto cancelled = [&] {
         if (cancel && cancel()) {
@@ -412,9 +570,10 @@ bool readRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
     DatabaseConnection connection;
     if (!connection.open(settings, labelFilePath, error))
         return false;
-    QList<DatabaseRow> collected;
-    qint64 taken = 0; // rows read, those handed over included
+    const QString notExecuted = tx("Die Datenbankabfrage konnte nicht ausgeführt werden. %1");
+    const QString notRead = tx("Die Datensätze konnten nicht gelesen werden. %1");
     QStringList names;
+    RowCollection read{names, maxRows, skipRows, chunk, take, {}};
     {
         QSqlQuery query(connection.database);
         query.setForwardOnly(true);
@@ -428,73 +587,63 @@ bool readRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
                 error = tx("Die Datenbankabfrage hat zu lange gedauert und wurde abgebrochen.");
             return watch.cancelled || watch.timedOut;
         };
-        const bool executed = query.exec(settings.query);
-        if (interrupted() || cancelled())
-            return false;
-        if (!executed || !query.isSelect()) {
-            error = queryFailure(query, tx("Die Datenbankabfrage konnte nicht ausgeführt werden. %1"));
-            return false;
-        }
-        // SQLite hands numbers over as numbers and keeps text as text.
-        const bool sqlite = isSqliteDatabaseDriver(settings.driver);
-        const QSqlRecord record = query.record();
-        QList<int> columnTypes;
-        for (int i = 0; i < record.count(); ++i)
-            columnTypes.append(record.field(i).metaType().id());
-        ServerCells cells(query);
-        QSet<QString> folded;
-        for (const QString& column : resultColumnNames(query)) {
-            const QString key = column.toCaseFolded();
-            if (folded.contains(key)) {
-                error = tx("Die Abfrage liefert die Spalte „%1“ mehrfach. Bitte verschiedene Spaltenaliasnamen verwenden.")
-                            .arg(column);
+        // A SQLite file is read through its library where Qt's driver runs
+        // on ours: a cell then costs its size once, not five times, and
+        // columns no one wants are not read.
+        if (sqlite3* handle = sqliteConnection(connection.database)) {
+            SqliteQueryRows statement(handle);
+            LibraryRows rows(statement);
+            QString failure;
+            const bool prepared = statement.prepare(settings.query, failure);
+            if (prepared && fields)
+                statement.narrow(*fields);
+            const int first = prepared ? rows.run() : SQLITE_OK;
+            if (interrupted() || cancelled())
+                return false;
+            if (!prepared || (first != SQLITE_ROW && first != SQLITE_DONE) || statement.names().isEmpty()) {
+                if (prepared && (first & 0xff) == SQLITE_TOOBIG)
+                    error = valueTooLargeMessage();
+                else
+                    error = notExecuted.arg(prepared && first != SQLITE_DONE ? statement.failure("Unable to fetch row")
+                                                                             : failure);
                 return false;
             }
-            folded.insert(key);
-            names.append(column);
-        }
-        qint64 bytes = 0;
-        qint64 skipped = 0;
-        while (cells.next(query)) {
-            if (cancelled())
+            names = statement.names();
+            if (!collectRows(rows, read, cancelled, error))
                 return false;
-            // Rows stepped over count: a result is refused as a whole,
-            // whichever of its rows a caller takes.
-            if (skipped + taken >= maxDatabaseRows) {
-                error = tooManyDatabaseRowsMessage();
-                return false;
-            }
-            if (skipped < skipRows) {
-                ++skipped;
-                continue;
-            }
-            DatabaseRow row;
-            for (int i = 0; i < names.size(); ++i) {
-                const QVariant value =
-                    rowValue(query, cells, i, columnTypes.value(i), sqlite, connection.moneyDecimals);
-                bytes += cellOverhead + valueBytes(value);
-                row.insert(names.at(i), value);
-            }
-            if (bytes > maxReadBytes) {
-                error = tx("Die Abfrage liefert mehr als %1 MiB Daten. Bitte die Auswahl eingrenzen.")
-                            .arg(maxReadBytes / (1024 * 1024));
-                return false;
-            }
-            collected.append(std::move(row));
-            ++taken;
-            if (chunk > 0 && collected.size() >= chunk && !take(std::exchange(collected, {})))
+            if (read.stopped)
                 return true;
-            if (maxRows >= 1 && taken >= maxRows)
-                break;
-        }
-        if (interrupted() || cancelled())
-            return false;
-        if (query.lastError().isValid()) {
-            error = queryFailure(query, tx("Die Datensätze konnten nicht gelesen werden. %1"));
-            return false;
+            if (interrupted() || cancelled())
+                return false;
+            if (rows.state() != SQLITE_ROW && rows.state() != SQLITE_DONE) {
+                error = (rows.state() & 0xff) == SQLITE_TOOBIG ? valueTooLargeMessage()
+                                                                 : notRead.arg(statement.failure("Unable to fetch row"));
+                return false;
+            }
+        } else {
+            const bool executed = query.exec(settings.query);
+            if (interrupted() || cancelled())
+                return false;
+            if (!executed || !query.isSelect()) {
+                error = queryFailure(query, notExecuted);
+                return false;
+            }
+            names = resultColumnNames(query);
+            // SQLite hands numbers over as numbers and keeps text as text.
+            DriverRows rows(query, isSqliteDatabaseDriver(settings.driver), connection.moneyDecimals);
+            if (!collectRows(rows, read, cancelled, error))
+                return false;
+            if (read.stopped)
+                return true;
+            if (interrupted() || cancelled())
+                return false;
+            if (query.lastError().isValid()) {
+                error = queryFailure(query, notRead);
+                return false;
+            }
         }
     }
-    if (!collected.isEmpty() && !take(std::move(collected)))
+    if (!read.collected.isEmpty() && !take(std::move(read.collected)))
         return true;
     if (columns)
         *columns = names;
@@ -506,14 +655,14 @@ bool readRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
 
 bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
                     QList<DatabaseRow>& rows, QString& error, QStringList* columns, qint64 maxRows,
-                    const std::function<bool()>& cancel, qint64 skipRows)
+                    const std::function<bool()>& cancel, qint64 skipRows, const QStringList* fields)
 {
     QList<DatabaseRow> collected;
     const auto keep = [&](QList<DatabaseRow>&& all) {
         collected = std::move(all);
         return true;
     };
-    if (!readRows(settings, labelFilePath, error, columns, maxRows, cancel, skipRows, 0, keep))
+    if (!readRows(settings, labelFilePath, error, columns, maxRows, cancel, skipRows, 0, keep, fields))
         return false;
     rows = std::move(collected);
     return true;
@@ -521,10 +670,10 @@ bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFil
 
 bool readSqliteRowChunks(const EtkDatabaseSettings& settings, const QString& labelFilePath, QString& error,
                          qint64 maxRows, const std::function<bool()>& cancel, qint64 skipRows, qsizetype chunk,
-                         const std::function<bool(QList<DatabaseRow>&&)>& take)
+                         const std::function<bool(QList<DatabaseRow>&&)>& take, const QStringList* fields)
 {
     return readRows(settings, labelFilePath, error, nullptr, maxRows, cancel, skipRows, std::max<qsizetype>(chunk, 1),
-                    take);
+                    take, fields);
 }
 
 QString tooManyDatabaseRowsMessage()
@@ -598,6 +747,26 @@ QString boundSqliteText(const EtkObject& object, const DatabaseRow& row)
 {
     bool fromNumber = false;
     return boundFromDatabase(object) ? boundText(object, row, fromNumber) : object.text;
+}
+
+QStringList labelRecordFields(const EtkDocument& document)
+{
+    QStringList fields;
+    const auto add = [&fields](const QString& field) {
+        if (!field.trimmed().isEmpty() && !fields.contains(field))
+            fields.append(field);
+    };
+    for (const QList<EtkObject>* list : {&document.objects, &document.outsideObjects}) {
+        for (const EtkObject& object : *list) {
+            if (boundFromDatabase(object))
+                add(object.databaseField);
+            if (object.condition && object.condition->source.letter == 0)
+                add(object.condition->source.field);
+            if (object.imageSource && object.imageSource->source.letter == 0)
+                add(object.imageSource->source.field);
+        }
+    }
+    return fields;
 }
 
 QStringList missingBoundFieldNotes(const EtkDocument& document, const QStringList& columns)

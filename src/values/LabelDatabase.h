@@ -112,23 +112,29 @@ bool checkLabelQuery(const QString& query, const QString& driver, QString& error
 bool readSqliteTableNames(const EtkDatabaseSettings& settings, const QString& labelFilePath,
                           QStringList& names, QString& error, QStringList* views = nullptr);
 // At most `maxRows` rows (0 = all) after the first `skipRows`, which are
-// stepped over without being read.
+// stepped over without being read. With `fields`, a row holds only the
+// columns named there (in any letter case, as sqliteField finds them), and
+// a SQLite file is asked for no other; `columns` still names them all.
 bool readSqliteRows(const EtkDatabaseSettings& settings, const QString& labelFilePath,
                     QList<DatabaseRow>& rows, QString& error, QStringList* columns = nullptr,
-                    qint64 maxRows = 0, const std::function<bool()>& cancel = {}, qint64 skipRows = 0);
+                    qint64 maxRows = 0, const std::function<bool()>& cancel = {}, qint64 skipRows = 0,
+                    const QStringList* fields = nullptr);
 // The same rows with the same limits, handed to `take` as they are read,
 // `chunk` rows at a time (the last hand-over may hold fewer); rows already
 // taken stay taken when a later row fails. `take` returning false stops
 // reading without an error.
 bool readSqliteRowChunks(const EtkDatabaseSettings& settings, const QString& labelFilePath, QString& error,
                          qint64 maxRows, const std::function<bool()>& cancel, qint64 skipRows, qsizetype chunk,
-                         const std::function<bool(QList<DatabaseRow>&&)>& take);
+                         const std::function<bool(QList<DatabaseRow>&&)>& take, const QStringList* fields = nullptr);
 
 bool sqliteField(const DatabaseRow& row, const QString& name, QVariant& value);
 bool bindSqliteRow(EtkDocument& document, const DatabaseRow& row, QString& error);
 // The text bindSqliteRow gives `object`: the row's field for a text or
 // barcode filled from the database, the object's own text otherwise.
 QString boundSqliteText(const EtkObject& object, const DatabaseRow& row);
+// The columns a label takes from its record: the fields its texts and
+// barcodes show and those its conditions and variable images look at.
+QStringList labelRecordFields(const EtkDocument& document);
 // One note for every field a text or barcode of `document` is bound to that
 // none of `columns` names (in any letter case, as sqliteField finds it):
 // such an object prints empty.

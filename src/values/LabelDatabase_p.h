@@ -21,9 +21,12 @@ const DatabaseDriver* sqliteDatabaseKind();
 inline constexpr int maxStatementSeconds = 120;
 
 // SQLite makes no string or BLOB larger than this on the program's
-// connections, so that a huge cell is refused before it is read, not after.
-// A text of this size already fills a read's budget as UTF-16.
+// connections that change a file (a script may insert pictures), ...
 inline constexpr int maxSqliteValueBytes = 128 * 1024 * 1024;
+// ... and none larger than this on those that read: a cell is refused
+// before its bytes are read, and one that is read, with SQLite's bytes, the
+// value and the texts a label makes of it, stays well under 100 MB.
+inline constexpr int maxSqliteReadValueBytes = 12 * 1024 * 1024;
 
 // A floating-point number as rows hold it: the plain decimal of the shortest
 // digits that read back as the same number ("100000", "0.00001", "12"),
@@ -32,8 +35,11 @@ inline constexpr int maxSqliteValueBytes = 128 * 1024 * 1024;
 QString plainFloatText(double value, bool sqlite);
 QString plainFloatText(float value, bool sqlite);
 
-// The message for a query whose last step failed: one value larger than
-// maxSqliteValueBytes, else `sentence` with the driver's text.
+// The refusal of a value beyond maxSqliteReadValueBytes, in the size SQLite
+// stores (length(CAST(value AS BLOB))).
+QString valueTooLargeMessage();
+// The message for a query whose last step failed: one value too large,
+// else `sentence` with the driver's text.
 QString queryFailure(const QSqlQuery& query, const QString& sentence);
 
 // SQLite's own words for a damaged file, a file that is no database and a
@@ -42,5 +48,9 @@ QString queryFailure(const QSqlQuery& query, const QString& sentence);
 QString sqliteFailureWords(int code, sqlite3* handle);
 // The driver's error text, or for those SQLite failures the user's words.
 QString databaseErrorText(const QSqlError& error, const QSqlDriver* driver);
+// The same for the connection's last failure, with Qt's SQLite driver's
+// sentence (`driverText`, such as "Unable to fetch row") where Qt would
+// name one.
+QString sqliteErrorText(sqlite3* handle, const char* driverText);
 
 } // namespace marvolect

@@ -4,7 +4,6 @@
 #include "values/LabelDatabase_p.h"
 #include "values/SqliteLibrary_p.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -130,17 +129,6 @@ sqlite3* directSqlite(const QSqlDatabase& database)
     return directInsertEnabled.load(std::memory_order_relaxed) ? sqliteConnection(database) : nullptr;
 }
 
-// The error text as Qt's SQLite driver forms it, or the user's words.
-QString sqliteErrorText(sqlite3* handle, const char* driverText)
-{
-    const QString words = sqliteFailureWords(sqlite3_extended_errcode(handle), handle);
-    if (!words.isEmpty())
-        return words;
-    return QSqlError(QCoreApplication::translate("QSQLiteResult", driverText),
-                     QString::fromUtf8(sqlite3_errmsg(handle)))
-        .text();
-}
-
 bool insertDirect(sqlite3* handle, const QString& sql, const CsvTable& csv,
                   const QList<qsizetype>& positions, QString& error)
 {
@@ -206,13 +194,22 @@ int refuseTransactionControl(void* seen, int action, const char* operation, cons
     return SQLITE_DENY;
 }
 
-// Whether nothing but blanks and comments follows.
-bool onlyCommentsFollow(sqlite3* handle, const char* next, const char* end)
+// Scripts are handed to SQLite as NUL-terminated text without a length:
+// given one that ends before the NUL, SQLite copies the rest of the script
+// for every statement it prepares, which makes a long script's run grow
+// with the square of its length. runSqliteMaintenance refuses a NUL inside.
+int prepareNext(sqlite3* handle, const char* next, sqlite3_stmt** statement, const char** tail)
 {
-    while (next < end) {
+    return sqlite3_prepare_v2(handle, next, -1, statement, tail);
+}
+
+// Whether nothing but blanks and comments follows.
+bool onlyCommentsFollow(sqlite3* handle, const char* next)
+{
+    while (*next) {
         const char* tail = nullptr;
         sqlite3_stmt* statement = nullptr;
-        const int prepared = sqlite3_prepare_v2(handle, next, int(end - next), &statement, &tail);
+        const int prepared = prepareNext(handle, next, &statement, &tail);
         sqlite3_finalize(statement);
         if (prepared != SQLITE_OK || statement || !tail || tail <= next)
             return false;
@@ -231,12 +228,11 @@ void applyLeadingForeignKeyPragmas(sqlite3* handle, const QString& sql)
                                                 QRegularExpression::CaseInsensitiveOption);
     const QByteArray utf8 = sql.toUtf8();
     const char* next = utf8.constData();
-    const char* const end = next + utf8.size();
-    while (next < end) {
+    while (*next) {
         const char* tail = nullptr;
         sqlite3_stmt* statement = nullptr;
         const auto finalize = qScopeGuard([&] { sqlite3_finalize(statement); });
-        if (sqlite3_prepare_v2(handle, next, int(end - next), &statement, &tail) != SQLITE_OK || !tail || tail <= next)
+        if (prepareNext(handle, next, &statement, &tail) != SQLITE_OK || !tail || tail <= next)
             return;
         if (statement) {
             if (!foreignKeys.match(statementExcerpt(QString::fromUtf8(next, tail - next))).hasMatch())
@@ -283,9 +279,9 @@ bool runSqliteScript(sqlite3* handle, const QString& sql, int& count, QString& e
         sqlite3_stmt* statement = nullptr;
         const auto finalize = qScopeGuard([&] { sqlite3_finalize(statement); });
         refused.clear();
-        const int prepared = sqlite3_prepare_v2(handle, start, int(end - start), &statement, &tail);
+        const int prepared = prepareNext(handle, start, &statement, &tail);
         if (prepared == SQLITE_OK && !statement) {
-            next = tail ? tail : end; // only blanks and comments
+            next = tail && tail > start && tail <= end ? tail : end; // only blanks and comments
             continue;
         }
         ++number;
@@ -300,7 +296,7 @@ bool runSqliteScript(sqlite3* handle, const QString& sql, int& count, QString& e
                 next = tail;
                 continue;
             }
-            if (refused == "COMMIT" && opening > 0 && onlyCommentsFollow(handle, tail, end)) {
+            if (refused == "COMMIT" && opening > 0 && onlyCommentsFollow(handle, tail)) {
                 opening = 0;
                 next = end;
                 continue;
@@ -309,8 +305,9 @@ bool runSqliteScript(sqlite3* handle, const QString& sql, int& count, QString& e
         } else if (prepared != SQLITE_OK) {
             failure = sqliteErrorText(handle, "Unable to execute statement");
         } else {
-            const QString text = statementExcerpt(QString::fromUtf8(start, tail - start));
-            if (!text.startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive))
+            if (onlyPragmas
+                && !statementExcerpt(QString::fromUtf8(start, tail - start))
+                        .startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive))
                 onlyPragmas = false;
             int stepped;
             while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -623,8 +620,13 @@ bool dropSqliteTable(const QString& sqlitePath, const QString& table, QString& e
 
 bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString& error, int* statements)
 {
-    if (sql.trimmed().isEmpty()) {
+    if (QStringView(sql).trimmed().isEmpty()) { // a view: a long script is not copied
         error = tx("Bitte eine SQL-Anweisung eingeben.");
+        return false;
+    }
+    // SQLite ends a statement's text at a NUL and would never get past it.
+    if (sql.contains(QChar(u'\0'))) {
+        error = tx("Die SQL-Anweisung enthält ein ungültiges Nullzeichen.");
         return false;
     }
     int count = 0;

@@ -6,6 +6,7 @@
 #include "print/LabelPrint.h"
 #include "print_fixtures.h"
 #include "testmain.h"
+#include "values/SqliteLibrary_p.h"
 
 using namespace marvolect;
 using namespace marvolect::testing;
@@ -179,6 +180,67 @@ private slots:
         QCOMPARE(job.pageCount(), 4);
     }
 
+    // A print reads only the columns its label takes (the fields it shows,
+    // a condition's field, the quantity and the sort field): a picture of
+    // 20 MB in another column, beyond what a read takes, costs nothing,
+    // whether the rows are read at once, sorted or while the first labels
+    // are placed. SQLite's own high-water mark of memory tells what it read.
+    void unusedColumnsAreNotRead_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("sortField");
+        QTest::addColumn<QStringList>("names"); // of the first three records
+        QTest::newRow("read at once") << 3 << QString() << QStringList{"N1", "N2", "N3"};
+        QTest::newRow("sorted") << 3 << QStringLiteral("rang") << QStringList{"N2200", "N2199", "N2198"};
+        QTest::newRow("read while placing") << 2200 << QString() << QStringList{"N1", "N2", "N3"};
+    }
+
+    void unusedColumnsAreNotRead()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, sortField);
+        QFETCH(QStringList, names);
+        const QString file = m_dir.filePath(QStringLiteral("bilder.db"));
+        if (!QFile::exists(file)) {
+            QByteArray csv = "Name;Menge;Zeigen;Rang\n";
+            for (int i = 1; i <= 2200; ++i)
+                csv += 'N' + QByteArray::number(i) + ";1;" + (i % 2 ? "ja" : "") + ';' + QByteArray::number(2200 - i)
+                    + '\n';
+            sqliteTable(m_dir, QStringLiteral("bilder"), csv,
+                        {QStringLiteral("Name"), QStringLiteral("Menge"), QStringLiteral("Zeigen"),
+                         QStringLiteral("Rang")});
+            QVERIFY(sqliteExec(file, {QStringLiteral("ALTER TABLE Artikel ADD COLUMN Bild BLOB"),
+                                      QStringLiteral("UPDATE Artikel SET Bild = zeroblob(20000000) WHERE id = 1")}));
+        }
+        EtkDatabaseSettings database;
+        database.active = true;
+        database.fileName = file;
+        database.query = QStringLiteral("SELECT * FROM Artikel ORDER BY id");
+        EtkDocument document = recordLabel(database, 2, QStringLiteral("menge"));
+        EtkObject shown = textObject(QStringLiteral("X"));
+        shown.condition = EtkCondition{EtkValueReference{0, 0, QStringLiteral("zeigen")}, QStringLiteral("notEmpty"), {}};
+        document.objects.append(shown);
+        LabelPrintOptions options = recordOptions();
+        options.recordCount = count;
+        options.sortField = sortField;
+        sqlite3_int64 current = 0;
+        sqlite3_int64 highest = 0;
+        QCOMPARE(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 1), SQLITE_OK);
+        const sqlite3_int64 before = current;
+        LabelPrintJob job;
+        QString error;
+        QVERIFY2(job.prepare(document, QString(), options, error), qPrintable(error));
+        QCOMPARE(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 0), SQLITE_OK);
+        QVERIFY2(highest - before < 4000000, qPrintable(QStringLiteral("SQLite used %1 bytes").arg(highest - before)));
+        QCOMPARE(job.pageCount(), count);
+        QCOMPARE(cellTexts(job, 0).mid(0, 3), names);
+        QList<bool> hidden;
+        for (int n = 0; n < 3; ++n)
+            hidden << job.pages().at(n).cells.first().renderer->preparedDocument().objects.at(1).conditionHidden;
+        const bool firstEven = names.first().mid(1).toInt() % 2 == 0;
+        QCOMPARE(hidden, (QList<bool>{firstEven, !firstEven, firstEven}));
+    }
+
     void recordErrorsNameTheRecord()
     {
         EtkDatabaseSettings database = m_four;
@@ -284,6 +346,8 @@ private slots:
                                         "THEN abs(-9223372036854775807 - 1) END AS Fehler FROM Artikel");
         EtkDocument document = gridLabel();
         document.objects.append(fieldObject(QStringLiteral("Nr")));
+        // Shown, so that it is computed: a print asks for no other column.
+        document.objects.append(fieldObject(QStringLiteral("Fehler")));
         document.database = database;
         LabelPrintOptions options = recordOptions();
         options.firstRecord = 4001;

@@ -7,6 +7,7 @@
 #include "values/LabelDatabase.h"
 #include "values/LabelVariables.h"
 #include "values/SqliteLabelDatabase.h"
+#include "values/SqliteLibrary_p.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -120,7 +122,7 @@ private slots:
                                 error),
                  qPrintable(error));
         const QString tooLarge =
-            tx("Die Abfrage liefert einen Wert von mehr als %1 MiB. Bitte die Auswahl eingrenzen.").arg(128);
+            tx("Die Abfrage liefert einen Wert von mehr als %1 MiB. Bitte die Auswahl eingrenzen.").arg(12);
         EtkDatabaseSettings s;
         s.fileName = path;
         const qint64 before = peakKilobytes();
@@ -141,6 +143,154 @@ private slots:
         QList<DatabaseRow> rows;
         QVERIFY2(readSqliteRows(s, {}, rows, error), qPrintable(error));
         QCOMPARE(rows.value(0).value(QStringLiteral("n")).toLongLong(), 150000000);
+    }
+
+    // A cell costs its size once, and only where it is wanted: a shown text
+    // is read from SQLite's bytes without SQLite making a UTF-16 copy of
+    // it, a cell beyond the value limit is refused before its bytes are
+    // read, and columns no one asks for are not read at all (SQLite folds
+    // the query into one that selects only the wanted columns; a query it
+    // cannot take apart is read whole, its other columns left unconverted).
+    // SQLite's own high-water mark of memory tells what it read.
+    void largeCellsReadOnceWhereUsed_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("fields"); // empty: every column
+        QTest::addColumn<int>("columnCount");
+        QTest::addColumn<QStringList>("keys");   // of the first row; empty: refused
+        QTest::addColumn<QStringList>("values"); // of the first key, row by row
+        QTest::addColumn<qint64>("sqliteBytes"); // SQLite's memory stays below this
+        constexpr qint64 MB = 1000000;
+        const QStringList all;
+        QTest::newRow("a shown cell read once")
+            << "SELECT id, mittel FROM zellen" << all << 2 << QStringList{"id", "mittel"} << QStringList{"1", "2", "3"}
+            << 13 * MB;
+        QTest::newRow("a cell beyond the limit refused unread")
+            << "SELECT id, gross FROM zellen" << all << 2 << QStringList{} << QStringList{} << 4 * MB;
+        // Through the index on klein SQLite would be asked for klein alone:
+        // all columns are named, the others by typeof().
+        QTest::newRow("other columns not read")
+            << "SELECT * FROM zellen" << QStringList{"KLEIN"} << 4 << QStringList{"klein"} << QStringList{} << 4 * MB;
+        QTest::newRow("no column wanted, a semicolon after the query")
+            << "WITH z AS (SELECT * FROM zellen) SELECT * FROM z ORDER BY id DESC;  " << QStringList{"fehlt"} << 4
+            << QStringList{} << QStringList{} << 4 * MB;
+        QTest::newRow("ORDER BY kept")
+            << "SELECT gross, id FROM zellen ORDER BY id DESC -- neueste zuerst" << QStringList{"Id"} << 2
+            << QStringList{"id"} << QStringList{"3", "2", "1"} << 4 * MB;
+        // Asked for its one column, the table would be read through the
+        // index on it, in the index's order.
+        QTest::newRow("order of a query without ORDER BY kept")
+            << "SELECT * FROM folge" << QStringList{"name"} << 3 << QStringList{"name"} << QStringList{"c", "a", "b"}
+            << 4 * MB;
+        QTest::newRow("not taken apart, read whole")
+            << "SELECT id, mittel, klein FROM zellen /* offen" << QStringList{"klein"} << 3 << QStringList{"klein"}
+            << QStringList{} << 13 * MB;
+    }
+
+    void largeCellsReadOnceWhereUsed()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, fields);
+        QFETCH(int, columnCount);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, values);
+        QFETCH(qint64, sqliteBytes);
+        const QString path = folder.filePath(QStringLiteral("zellen.db"));
+        QString error;
+        if (!QFile::exists(path)) {
+            // hex() of n zero bytes is 2n zeros.
+            QVERIFY2(makeSqliteFile(path,
+                                    {QStringLiteral("CREATE TABLE zellen (id INTEGER PRIMARY KEY, klein TEXT, "
+                                                    "mittel TEXT, gross TEXT)"),
+                                     QStringLiteral("INSERT INTO zellen VALUES (1, 'k', hex(zeroblob(4000000)), "
+                                                    "hex(zeroblob(20000000))), (2, 'l', 'm', 'g'), (3, NULL, '', '')"),
+                                     QStringLiteral("CREATE INDEX zellen_klein ON zellen (klein)"),
+                                     QStringLiteral("CREATE TABLE folge (id INTEGER PRIMARY KEY, name TEXT, rest TEXT)"),
+                                     QStringLiteral("CREATE INDEX folge_name ON folge (name)"),
+                                     QStringLiteral("INSERT INTO folge VALUES (1, 'c', 'x'), (2, 'a', 'y'), (3, 'b', 'z')")},
+                                    error),
+                     qPrintable(error));
+        }
+        EtkDatabaseSettings s;
+        s.fileName = path;
+        s.query = query;
+        QList<DatabaseRow> rows;
+        QStringList columns;
+        sqlite3_int64 current = 0;
+        sqlite3_int64 highest = 0;
+        QCOMPARE(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 1), SQLITE_OK);
+        const sqlite3_int64 before = current;
+        const bool ok = readSqliteRows(s, {}, rows, error, &columns, 0, {}, 0, fields.isEmpty() ? nullptr : &fields);
+        QCOMPARE(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 0), SQLITE_OK);
+        QVERIFY2(highest > before && highest - before < sqliteBytes,
+                 qPrintable(QStringLiteral("SQLite used %1 bytes").arg(highest - before)));
+        if (keys.isEmpty() && fields.isEmpty()) {
+            QVERIFY(!ok);
+            QCOMPARE(error,
+                     tx("Die Abfrage liefert einen Wert von mehr als %1 MiB. Bitte die Auswahl eingrenzen.").arg(12));
+            return;
+        }
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(columns.size(), columnCount);
+        QCOMPARE(rows.first().keys(), keys);
+        if (!values.isEmpty()) {
+            QStringList read;
+            for (const DatabaseRow& row : std::as_const(rows))
+                read << row.value(keys.first()).toString();
+            QCOMPARE(read, values);
+        }
+        if (keys.contains(QStringLiteral("mittel"))) {
+            const QString text = rows.first().value(QStringLiteral("mittel")).toString();
+            QCOMPARE(text.size(), 8000000);
+            QCOMPARE(text.count(u'0'), 8000000);
+        }
+        if (keys.contains(QStringLiteral("klein")))
+            QCOMPARE(rows.first().value(QStringLiteral("klein")).toString(), QStringLiteral("k"));
+    }
+
+    // Read through SQLite's library, every kind of value comes as Qt's
+    // driver gives it: the same type, nullness and value, texts that are
+    // no valid UTF-8 included; a real as the decimal a row holds it as.
+    void valuesAsQtsDriverGivesThem()
+    {
+        const QString path = folder.filePath(QStringLiteral("werte.db"));
+        QString error;
+        const QString values = QStringLiteral(
+            "42, -9223372036854775808, 1.5, 1e300, 'Größe 10 µm', '', NULL, x'00ff10', x'', "
+            "CAST(x'efbbbf41' AS TEXT), CAST(x'47f6df65b0' AS TEXT), CAST(x'41c080eda080f4908080' AS TEXT), "
+            "CAST(x'efbfbe41efbfbf' AS TEXT), 'a' || char(0) || 'b'");
+        QVERIFY2(makeSqliteFile(path, {QStringLiteral("CREATE TABLE w AS SELECT ") + values}, error), qPrintable(error));
+        const QString query = QStringLiteral("SELECT * FROM w");
+        QList<QVariant> expected;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("qt"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery read(db);
+            QVERIFY(read.exec(query) && read.next());
+            for (int i = 0; i < read.record().count(); ++i)
+                expected.append(read.value(i));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("qt"));
+        EtkDatabaseSettings s;
+        s.fileName = path;
+        s.query = query;
+        QList<DatabaseRow> rows;
+        QStringList columns;
+        QVERIFY2(readSqliteRows(s, {}, rows, error, &columns), qPrintable(error));
+        QCOMPARE(columns.size(), expected.size());
+        for (int i = 0; i < columns.size(); ++i) {
+            const QVariant value = rows.first().value(columns.at(i));
+            QCOMPARE(value.isNull(), expected.at(i).isNull());
+            if (expected.at(i).typeId() == QMetaType::Double) {
+                QCOMPARE(value.metaType(), QMetaType::fromType<DatabaseDecimal>());
+                QCOMPARE(value.toDouble(), expected.at(i).toDouble());
+                continue;
+            }
+            QCOMPARE(value.typeId(), expected.at(i).typeId());
+            QCOMPARE(value, expected.at(i));
+        }
     }
 
     // A damaged file names what failed, then says in the user's words that
@@ -335,13 +485,13 @@ private slots:
                                         << prefix("Die Datenbankabfrage konnte nicht ausgeführt werden. %1");
         QTest::newRow("not a SELECT") << "EXPLAIN SELECT 1" << qint64(0) << 0
                                       << tx("Die Datenbankabfrage muss mit SELECT oder WITH beginnen.");
-        QTest::newRow("too much data") << "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6) "
-                                          "SELECT zeroblob(50000000) AS b FROM n"
+        QTest::newRow("too much data") << "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 22) "
+                                          "SELECT zeroblob(12500000) AS b FROM n"
                                        << qint64(0) << 0
                                        << tx("Die Abfrage liefert mehr als %1 MiB Daten. Bitte die Auswahl eingrenzen.").arg(256);
         // Made by the query itself: refused while SQLite builds it.
         const QString tooLarge =
-            tx("Die Abfrage liefert einen Wert von mehr als %1 MiB. Bitte die Auswahl eingrenzen.").arg(128);
+            tx("Die Abfrage liefert einen Wert von mehr als %1 MiB. Bitte die Auswahl eingrenzen.").arg(12);
         QTest::newRow("huge computed text") << "SELECT hex(zeroblob(70000000)) AS t" << qint64(0) << 0
                                             << tooLarge;
         QTest::newRow("huge blob in a later row")

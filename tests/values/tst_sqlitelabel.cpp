@@ -570,6 +570,45 @@ private slots:
         QCOMPARE(fileHash(db), before);
     }
 
+    // A long script is handed to SQLite once: each statement is prepared in
+    // place, never from a copy of the rest of the script, so the work grows
+    // with the script's length and not with its square. The largest block
+    // SQLite allocates while running it stays far below the script's size.
+    // A NUL ends the script for SQLite; what follows it is refused, not
+    // dropped or looped over.
+    void longScriptPreparedInPlace()
+    {
+        const QString db = path(QStringLiteral("skript.db"));
+        QString error;
+        QVERIFY(createSqliteDatabase(db, error));
+        const QString filler(1000, u'x');
+        QString script = QStringLiteral("PRAGMA foreign_keys=OFF;\nBEGIN TRANSACTION;\nCREATE TABLE t (n INTEGER, s TEXT);\n");
+        constexpr int rows = 2000;
+        for (int i = 1; i <= rows; ++i)
+            script += QStringLiteral("INSERT INTO t VALUES(%1,'%2');\n").arg(i).arg(filler);
+        script += QStringLiteral("COMMIT;\n");
+        const qint64 scriptBytes = script.toUtf8().size();
+        QVERIFY(scriptBytes > 2000000);
+
+        sqlite3_int64 current = 0;
+        sqlite3_int64 largest = 0;
+        QCOMPARE(sqlite3_status64(SQLITE_STATUS_MALLOC_SIZE, &current, &largest, 1), SQLITE_OK);
+        int count = 0;
+        QVERIFY2(runSqliteMaintenance(db, script, error, &count), qPrintable(error));
+        QCOMPARE(sqlite3_status64(SQLITE_STATUS_MALLOC_SIZE, &current, &largest, 0), SQLITE_OK);
+        QCOMPARE(count, rows + 2);
+        QCOMPARE(sqliteRows(db, "SELECT count(*), sum(n), sum(length(s)) FROM t"),
+                 (Rows{{"2000", "2001000", "2000000"}}));
+        QVERIFY2(largest > 0 && largest < scriptBytes / 4,
+                 qPrintable(QStringLiteral("largest SQLite allocation %1 bytes").arg(largest)));
+
+        const QByteArray before = fileHash(db);
+        QVERIFY(!runSqliteMaintenance(db, QStringLiteral("DELETE FROM t;") + QChar(0) + QStringLiteral("DROP TABLE t;"),
+                                      error));
+        QCOMPARE(error, QStringLiteral("Die SQL-Anweisung enthält ein ungültiges Nullzeichen."));
+        QCOMPARE(fileHash(db), before);
+    }
+
     void maintenanceScripts()
     {
         QFETCH(QString, script);
