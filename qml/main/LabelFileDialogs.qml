@@ -23,10 +23,6 @@ Item {
     readonly property var labelFilters: [qsTr("Marvolect-Etiketten (*.etk *.ETK)"), qsTr("Alle Dateien (*)")]
     // The folder the open dialog last took a label from; empty until then.
     property url openFolder
-    // Shown while a save dialog runs; the window's commands wait for it.
-    readonly property QtObject saveChooser: QtObject {
-        property bool visible: false
-    }
 
     // Where a chooser starts when its kind of file has no folder yet.
     function labelFolder() {
@@ -56,11 +52,8 @@ Item {
         const editor = editorOf(document)
         if (!editor)
             return ""
-        saveChooser.visible = true
-        const file = editor.chooseSaveFile(title, files.chooseOutput("." + suffix, document), filters, suffix,
-                                           note === undefined ? "" : note)
-        saveChooser.visible = false
-        return file
+        return editor.chooseSaveFile(title, files.chooseOutput("." + suffix, document), filters, suffix,
+                                     note === undefined ? "" : note)
     }
 
     function showSave(document) {
@@ -104,7 +97,7 @@ Item {
     }
 
     Component.onCompleted: {
-        const entries = [openDialog, importDialog, pdfDialog, saveChooser, graphicDialog].map(
+        const entries = [openDialog, importDialog, pdfDialog, graphicDialog].map(
             (dialog) => ({ dialog: dialog, topic: "" }))
         main.modalDialogs = main.modalDialogs.concat(entries)
     }

@@ -90,6 +90,31 @@ void rememberUsedFolder(const QString& purpose, const QUrl& fileOrFolder)
     }
 }
 
+OpenChoosers* OpenChoosers::instance()
+{
+    // The application's child: it goes with the application, after every window.
+    static QPointer<OpenChoosers> choosers;
+    if (!choosers) {
+        choosers = new OpenChoosers;
+        choosers->setParent(QCoreApplication::instance());
+    }
+    return choosers;
+}
+
+ChooserShown::ChooserShown()
+{
+    OpenChoosers* choosers = OpenChoosers::instance();
+    if (++choosers->m_count == 1)
+        emit choosers->shownChanged();
+}
+
+ChooserShown::~ChooserShown()
+{
+    OpenChoosers* choosers = OpenChoosers::instance();
+    if (--choosers->m_count == 0)
+        emit choosers->shownChanged();
+}
+
 FileChooser::FileChooser(QObject* parent)
     : QObject(parent)
 {
@@ -157,6 +182,7 @@ void FileChooser::open()
     if (QWindow* window = QGuiApplication::focusWindow(); window && dialog->windowHandle())
         dialog->windowHandle()->setTransientParent(window);
     connect(dialog, &QDialog::finished, this, &FileChooser::finish);
+    m_shown = std::make_unique<ChooserShown>();
     dialog->open();
     emit visibleChanged();
 }
@@ -174,6 +200,7 @@ void FileChooser::finish(int result)
         return;
     dialog->deleteLater();
     m_dialog.clear();
+    m_shown.reset();
     emit visibleChanged();
     const QList<QUrl> chosen
         = result == QDialog::Accepted ? fileDialogResult(*dialog, m_nameFilters, m_fileMode == SaveFile) : QList<QUrl>();

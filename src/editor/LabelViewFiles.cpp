@@ -368,6 +368,7 @@ QUrl LabelView::chooseSaveFile(const QString& title, const QUrl& suggested, cons
         label->setWordWrap(true);
         grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
     }
+    const ChooserShown shown;
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return fileDialogResult(dialog, filters, true).value(0);

@@ -3,14 +3,19 @@
 // free rotation and grid spacing.
 
 #include "document/EtkFile.h"
+#include "editor/ObjectClipboard.h"
 #include "helpers_mainwindow.h"
 #include "helpers_quick.h"
 #include "language/Translation.h"
 
+#include <QApplication>
+#include <QAbstractItemView>
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyleHints>
@@ -347,6 +352,139 @@ private slots:
         QTest::keyClick(w.window(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(objectTexts(), left);
         QCOMPARE(view->redoCount(), 0);
+    }
+
+    // A file, folder, font or colour chooser is a window of its own over the
+    // main window: the editing keys pressed in it, or in the main window
+    // given the focus meanwhile, leave the label as it is, and once it is
+    // closed each key acts once.
+    void choosersKeepTheLabelsKeys_data()
+    {
+        QTest::addColumn<QString>("chooser");
+        QTest::newRow("open") << "open";
+        QTest::newRow("graphic") << "graphic";
+        QTest::newRow("save") << "save";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("font") << "font";
+        QTest::newRow("colour") << "colour";
+    }
+
+    void choosersKeepTheLabelsKeys()
+    {
+        QFETCH(QString, chooser);
+        MainWindow& w = m_window.get();
+        QVERIFY(start(w, {label("sechs.etk")}));
+        LabelView* view = w.editor();
+        view->forceActiveFocus();
+        view->setSelection({1});
+        press(w.window(), QKeySequence::Copy);
+        QVERIFY(view->canPaste());
+        const auto objectTexts = [view] {
+            QStringList result;
+            for (const EtkObject& object : view->document().objects)
+                result << object.text;
+            return result;
+        };
+        const QStringList before = objectTexts();
+        // A copy of the label's objects, told from any other by its token.
+        const auto copyToken = [] {
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            return data ? data->data(QLatin1String(kClipboardTokenFormat)) : QByteArray();
+        };
+        const QByteArray copied = copyToken();
+        QVERIFY(!copied.isEmpty());
+
+        const auto editingKeys = [](QWindow* window) {
+            QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+            // On from the name field (or the first field) to the next control.
+            QTest::keyClick(window, Qt::Key_Tab);
+            QTest::keyClick(window, Qt::Key_Delete);
+            for (const QKeySequence::StandardKey key :
+                 {QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Copy, QKeySequence::Undo}) {
+                const QKeyCombination combination = QKeySequence::keyBindings(key).constFirst()[0];
+                QTest::keyClick(window, combination.key(), combination.keyboardModifiers());
+            }
+            QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        };
+        // The chooser is looked at once it has the focus (from inside its own
+        // event loop when it runs one), then closed.
+        bool seen = false;
+        bool blocked = false;
+        bool given = false;
+        QByteArray copiedInChooser;
+        qsizetype copiesFromWindow = -1;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!shown || QGuiApplication::focusWindow() != shown->windowHandle())
+                return;
+            poll.stop();
+            seen = true;
+            blocked = w.property("documentCommandsBlocked").toBool();
+            // A file chosen in the list would be the dialog's own Delete's to ask about.
+            for (QAbstractItemView* list : shown->findChildren<QAbstractItemView*>()) {
+                if (list->selectionModel())
+                    list->selectionModel()->clearSelection();
+            }
+            editingKeys(shown->windowHandle());
+            // A list of the chooser may copy its own entry, never the label's objects.
+            copiedInChooser = copyToken();
+            // The main window given the focus, as a window manager may.
+            w.window()->requestActivate();
+            given = QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == w.window(); });
+            QSignalSpy clipboard(QGuiApplication::clipboard(), &QClipboard::dataChanged);
+            editingKeys(w.window());
+            copiesFromWindow = clipboard.count();
+            shown->reject();
+        });
+        poll.start();
+
+        QObject* dialog = nullptr;
+        if (chooser == "open") {
+            QTest::keyClick(w.window(), Qt::Key_O, Qt::ControlModifier);
+        } else if (chooser == "graphic") {
+            QTest::keyClick(w.window(), Qt::Key_G, Qt::ControlModifier);
+        } else if (chooser == "save") {
+            QTest::keyClick(w.window(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        } else if (chooser == "folder") {
+            QMetaObject::invokeMethod(w.action("globalVariables"), "trigger");
+            dialog = w.object(QStringLiteral("globalVariablesDialog"));
+            QTRY_VERIFY(dialog->property("opened").toBool());
+            w.click(w.item(QStringLiteral("globalVariableBrowse")));
+        } else {
+            QVERIFY(w.call("showObjectProperties", false).toBool());
+            dialog = w.object(QStringLiteral("objectPropertiesDialog"));
+            QTRY_VERIFY(dialog->property("opened").toBool());
+            w.click(w.item(chooser == "font" ? QStringLiteral("objectDialogFont")
+                                              : QStringLiteral("objectDialogColour_foreground")));
+        }
+        QTRY_VERIFY(seen);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(blocked);
+        QVERIFY(given);
+        QCOMPARE(objectTexts(), before);
+        QCOMPARE(view->selectedIndices(), QList<int>{1});
+        QCOMPARE(view->undoCount(), 0);
+        QVERIFY(copiedInChooser.isEmpty() || copiedInChooser == copied);
+        QCOMPARE(copiesFromWindow, 0);
+        if (dialog) {
+            QMetaObject::invokeMethod(dialog, "close");
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+        }
+        QTRY_VERIFY(!w.property("documentCommandsBlocked").toBool());
+
+        // Back in the window each key acts once: one object less, and back.
+        w.window()->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), w.window());
+        view->forceActiveFocus();
+        QTest::keyClick(w.window(), Qt::Key_Delete);
+        QCOMPARE(view->document().objects.size(), 5);
+        press(w.window(), QKeySequence::Undo);
+        QCOMPARE(objectTexts(), before);
+        QCOMPARE(view->redoCount(), 1);
     }
 
     // The canvas menu at an object and a tool bar button run the same actions.
