@@ -3,7 +3,7 @@
 // PDF file and add graphic start in the folder last used for their kind of
 // file, else in the active label's folder; save, PDF export and graphic
 // export go through the editor's save dialog, which proposes the label's
-// name. Each hands the chosen file to the file flow (`files`) or the window
+// name in the folder last used for its kind of file, else in the label's. Each hands the chosen file to the file flow (`files`) or the window
 // (`main`).
 import QtQuick
 import MarvolectVyx
@@ -47,21 +47,27 @@ Item {
     }
 
     // The file a label window's label goes to, or an empty URL when the
-    // user cancels: the window's name with `suffix` proposed in its folder.
-    function chooseSaveFile(document, title, filters, suffix, note) {
+    // user cancels: the window's name with `suffix` proposed in the folder
+    // last used for its kind of file (`purpose`), else in the label's.
+    function chooseSaveFile(document, title, filters, suffix, purpose, note) {
         const editor = editorOf(document)
         if (!editor)
             return ""
         return editor.chooseSaveFile(title, files.chooseOutput("." + suffix, document), filters, suffix,
-                                     note === undefined ? "" : note)
+                                     note === undefined ? "" : note, purpose)
     }
 
+    // A label with a file of its own is proposed as that file.
     function showSave(document) {
-        return chooseSaveFile(document, qsTr("Etikett speichern"), [qsTr("Marvolect-Etiketten (*.etk)")], "etk")
+        const editor = editorOf(document)
+        const purpose = editor && editor.sourceUrl.toString().length > 0 ? "" : "labels"
+        return chooseSaveFile(document, qsTr("Etikett speichern"), [qsTr("Marvolect-Etiketten (*.etk)")], "etk",
+                              purpose)
     }
 
     function showPdfExport(document) {
-        const file = chooseSaveFile(document, qsTr("Etikett als PDF exportieren"), [qsTr("PDF-Dateien (*.pdf)")], "pdf")
+        const file = chooseSaveFile(document, qsTr("Etikett als PDF exportieren"), [qsTr("PDF-Dateien (*.pdf)")], "pdf",
+                                    "pdfExport")
         const editor = editorOf(document)
         if (String(file).length > 0 && editor && document.inspector.commitEdits() && !editor.exportPdf(file))
             main.reportError(editor.status)
@@ -72,7 +78,7 @@ Item {
         const first = filters.length > 0 ? /\*\.(\w+)/.exec(filters[0]) : null
         const file = chooseSaveFile(document, selectionOnly ? qsTr("Auswahl als Grafik exportieren")
                                                             : qsTr("Etikett als Grafik exportieren"),
-                                    filters, first ? first[1] : "png",
+                                    filters, first ? first[1] : "png", "graphicExport",
                                     selectionOnly ? qsTr("Exportiert wird nur die Auswahl. Ohne Auswahl wird das ganze Etikett exportiert.")
                                                   : qsTr("Exportiert wird das ganze Etikett. Sind Objekte ausgewählt, wird nur die Auswahl exportiert."))
         const editor = editorOf(document)

@@ -13,6 +13,29 @@
 
 namespace marvolect {
 
+namespace {
+
+QString& takenStartFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// Taken with the application object, before anything could change it.
+void takeStartFolder()
+{
+    takenStartFolder() = QDir::currentPath();
+}
+Q_COREAPP_STARTUP_FUNCTION(takeStartFolder)
+
+} // namespace
+
+QString programStartFolder()
+{
+    const QString folder = takenStartFolder().isEmpty() ? QDir::currentPath() : takenStartFolder();
+    return QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
 void prepareFileDialog(QFileDialog& dialog, const QString& title, const QStringList& filters, bool save,
                        const QString& suffix)
 {
@@ -143,7 +166,7 @@ QString FileChooser::startFolder() const
         if (info.absoluteDir().exists())
             return info.absolutePath();
     }
-    return QDir::homePath();
+    return programStartFolder();
 }
 
 void FileChooser::open()

@@ -32,6 +32,11 @@ QList<QUrl> fileDialogResult(const QFileDialog& dialog, const QStringList& filte
 QUrl lastUsedFolder(const QString& purpose);
 void rememberUsedFolder(const QString& purpose, const QUrl& fileOrFolder);
 
+// The folder the program was started in, where a chooser starts when neither
+// its kind of file nor the label has a folder yet; the home folder once it
+// is gone.
+QString programStartFolder();
+
 // Whether one of the program's widget choosers (file, folder, font or
 // colour) is open. Such a chooser is a window of its own: neither a modal
 // QML dialog nor the window's modality hold the main window's keys back
@@ -96,7 +101,7 @@ public:
     bool visible() const;
 
     // The folder the chooser opens in: the last one of its purpose, else
-    // `currentFolder`, else the home folder (never the working folder).
+    // `currentFolder`, else the folder the program was started in.
     QString startFolder() const;
 
     // Shows the chooser and returns at once; `accepted` or `rejected`

@@ -99,6 +99,22 @@ private slots:
         QCOMPARE(h.control(QStringLiteral("databaseField"))->property("text").toString(), QDir::toNativeSeparators(other));
     }
 
+    // Without a folder of its kind or of the label (a new label), a chooser
+    // starts in the folder the program was started in.
+    void chooserOfANewLabelStartsWhereTheProgramStarted()
+    {
+        DialogHarness h;
+        QVERIFY(h.ready());
+        QVERIFY(h.view()->newDocument());
+        QVERIFY(loadAndOpen(h, QStringLiteral("DatabaseCreateDialog")));
+        QVERIFY(h.click(QStringLiteral("newDatabase")));
+        QFileDialog* chooser = waitForChooser();
+        QVERIFY(chooser);
+        QCOMPARE(QDir(chooser->directory()).canonicalPath(), QDir::current().canonicalPath());
+        QTest::keyClick(chooser, Qt::Key_Escape);
+        QTRY_VERIFY(!shownFileDialog());
+    }
+
     void folderChooserTakesTheFolderOneIsIn()
     {
         DialogHarness h;
