@@ -8,8 +8,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace marvolect {
 
@@ -27,6 +33,50 @@ void takeStartFolder()
     takenStartFolder() = QDir::currentPath();
 }
 Q_COREAPP_STARTUP_FUNCTION(takeStartFolder)
+
+// Qt's detail list sizes its columns for English samples ("128.88 GB",
+// "mp3Folder", "10/29/81 02:02PM"): German sizes, types and dates were cut,
+// and a dialog opened from another took that one's width. Each column takes
+// the room its entries need (a name up to a good 40 characters), in every
+// folder shown, and the dialog grows (within the screen) to show them side
+// by side.
+void fitFileColumns(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!list || !model)
+        return;
+    const QFontMetrics metrics = list->fontMetrics();
+    // A size of its own to start with, whatever opened it.
+    const QRect screen = (dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    dialog.resize(std::min(std::max(dialog.sizeHint().width(), 125 * metrics.averageCharWidth()), screen.width()),
+                  std::min(std::max(dialog.sizeHint().height(), 30 * metrics.height()), screen.height()));
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, list, [&dialog, list] {
+        const QAbstractItemView* entries = list; // its size hints are public there
+        QHeaderView* header = list->header();
+        const int longestName = 40 * list->fontMetrics().averageCharWidth();
+        int needed = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            int width = std::max(header->sectionSizeHint(column), entries->sizeHintForColumn(column));
+            if (column == 0)
+                width = std::max(header->sectionSize(0), std::min(width, longestName));
+            header->resizeSection(column, width);
+            needed += width;
+        }
+        const int missing = needed - list->viewport()->width();
+        if (missing <= 0 || !dialog.isVisible())
+            return;
+        const QRect available = dialog.screen()->availableGeometry();
+        QRect frame = dialog.geometry();
+        frame.setWidth(std::min(frame.width() + missing, available.width()));
+        frame.moveLeft(std::max(available.left(), frame.left() - missing / 2));
+        if (frame.right() > available.right())
+            frame.moveRight(available.right());
+        dialog.setGeometry(frame);
+    });
+}
 
 } // namespace
 
@@ -68,6 +118,7 @@ void prepareFileDialog(QFileDialog& dialog, const QString& title, const QStringL
     dialog.setLabelText(QFileDialog::FileName, tx("Dateiname:"));
     dialog.setLabelText(QFileDialog::FileType, tx("Dateityp:"));
     dialog.setLabelText(QFileDialog::LookIn, tx("Suchen in:"));
+    fitFileColumns(dialog);
     // The menu that asked for the dialog would stay on screen under it,
     // greyed, until the dialog ends: it closes first.
     dismissOpenMenus();
