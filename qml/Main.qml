@@ -176,9 +176,12 @@ ApplicationWindow {
         program = values
     }
 
+    // A message shown until now stays in the old language: it goes.
     function setLanguage(code) {
         emptyView.setLanguage(code)
         language = emptyView.language()
+        operationError = ""
+        emptyView.retranslate()
         for (const document of documents)
             document.editor.retranslate()
     }

@@ -265,7 +265,8 @@ public:
     Q_INVOKABLE QString language() const;
     Q_INVOKABLE void setLanguage(const QString& language);
     // Reads the texts this view makes (name, details, undo entry) again, in
-    // the program language after a switch.
+    // the program language after a switch; the status message, made in the
+    // language before, is cleared.
     Q_INVOKABLE void retranslate();
     Q_INVOKABLE bool highContrast() const;
     Q_INVOKABLE QString openProgramHelp(const QString& topic = QString()) const;

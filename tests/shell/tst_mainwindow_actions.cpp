@@ -640,10 +640,31 @@ private slots:
         w.closeMenus();
     }
 
+    // The switch retranslates the whole window; a message in the status bar
+    // (the label's, the window's) does not stay in the old language.
+    void languageMenuRetranslates_data()
+    {
+        QTest::addColumn<bool>("windowMessage");
+        QTest::newRow("label's message") << false;
+        QTest::newRow("window's message") << true;
+    }
+
     void languageMenuRetranslates()
     {
+        QFETCH(bool, windowMessage);
         MainWindow& w = m_window.get();
-        QVERIFY(start(w, {}));
+        // A font that is not installed: the label says so when it opens.
+        EtkDocument document = sixObjects();
+        document.objects[0].fontFamily = QStringLiteral("Nirgends Installiert");
+        QVERIFY(start(w, {label("schrift.etk", document)}));
+        QVERIFY(w.text(QStringLiteral("statusText")).startsWith(QStringLiteral("Nicht installierte Schriften")));
+        if (windowMessage) {
+            w.call("reportError", QStringLiteral("Dieses Etikett ist bereits in einem anderen Fenster geöffnet."));
+            QTRY_VERIFY(w.dialogVisible(QStringLiteral("messageDialog")));
+            w.closeMessage();
+            QTRY_VERIFY(!w.dialogVisible(QStringLiteral("messageDialog")));
+            QCOMPARE(w.text(QStringLiteral("statusText")), QStringLiteral("Dieses Etikett ist bereits in einem anderen Fenster geöffnet."));
+        }
         QObject* languages = w.openSubmenu(w.openMenu(QStringLiteral("viewMenu")), QStringLiteral("languageMenu"));
         QVERIFY(languages);
         const QList<QQuickItem*> entries = w.menuEntries(languages);
@@ -651,6 +672,7 @@ private slots:
         QVERIFY(entries.at(0)->property("checked").toBool());
         w.click(entries.at(1));
         QCOMPARE(w.property("language").toString(), QStringLiteral("en"));
+        QCOMPARE(w.text(QStringLiteral("statusText")), QStringLiteral("Ready"));
         QObject* file = w.openMenu(QStringLiteral("fileMenu"));
         QVERIFY(file);
         QCOMPARE(file->property("title").toString(), QStringLiteral("&File"));
