@@ -36,10 +36,10 @@ Q_COREAPP_STARTUP_FUNCTION(takeStartFolder)
 
 // Qt's detail list sizes its columns for English samples ("128.88 GB",
 // "mp3Folder", "10/29/81 02:02PM"): German sizes, types and dates were cut,
-// and a dialog opened from another took that one's width. Each column takes
-// the room its entries need (a name up to a good 40 characters), in every
-// folder shown, and the dialog grows (within the screen) to show them side
-// by side.
+// and a dialog opened from another took that one's width. The size, type
+// and date columns take the room their entries need, in every folder shown,
+// the name the rest of the row; the dialog grows (within the screen) until
+// names of a good 40 characters fit beside them.
 void fitFileColumns(QFileDialog& dialog)
 {
     auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
@@ -51,17 +51,15 @@ void fitFileColumns(QFileDialog& dialog)
     const QRect screen = (dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen())->availableGeometry();
     dialog.resize(std::min(std::max(dialog.sizeHint().width(), 125 * metrics.averageCharWidth()), screen.width()),
                   std::min(std::max(dialog.sizeHint().height(), 30 * metrics.height()), screen.height()));
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     QObject::connect(model, &QFileSystemModel::directoryLoaded, list, [&dialog, list] {
         const QAbstractItemView* entries = list; // its size hints are public there
         QHeaderView* header = list->header();
-        const int longestName = 40 * list->fontMetrics().averageCharWidth();
-        int needed = 0;
-        for (int column = 0; column < header->count(); ++column) {
+        int needed = std::min(entries->sizeHintForColumn(0), 40 * list->fontMetrics().averageCharWidth());
+        for (int column = 1; column < header->count(); ++column) {
             if (header->isSectionHidden(column))
                 continue;
-            int width = std::max(header->sectionSizeHint(column), entries->sizeHintForColumn(column));
-            if (column == 0)
-                width = std::max(header->sectionSize(0), std::min(width, longestName));
+            const int width = std::max(header->sectionSizeHint(column), entries->sizeHintForColumn(column));
             header->resizeSection(column, width);
             needed += width;
         }
