@@ -57,6 +57,15 @@ void press(QQuickWindow* window, QKeySequence::StandardKey key)
     QTest::keyClick(window, combination.key(), combination.keyboardModifiers());
 }
 
+// The label's objects by their texts, in drawing order.
+QStringList objectTexts(const LabelView* view)
+{
+    QStringList result;
+    for (const EtkObject& object : view->document().objects)
+        result << object.text;
+    return result;
+}
+
 QStringList texts(const QList<QQuickItem*>& items)
 {
     QStringList result;
@@ -326,13 +335,7 @@ private slots:
         QTRY_VERIFY(view->hasActiveFocus());
         QCOMPARE(view->selectedIndices(), QList<int>{1});
         QTest::keyClick(w.window(), Qt::Key_Delete);
-        const auto objectTexts = [view] {
-            QStringList result;
-            for (const EtkObject& object : view->document().objects)
-                result << object.text;
-            return result;
-        };
-        const QStringList left = objectTexts();
+        const QStringList left = objectTexts(view);
         QCOMPARE(left, QStringList({"T0", "T2", "T3", "", "R"}));
 
         view->setSelection({0});
@@ -346,11 +349,11 @@ private slots:
         QVERIFY(!w.property("editingText").toBool());
         for (const QKeySequence::StandardKey key : {QKeySequence::Undo, QKeySequence::Cut}) {
             press(w.window(), key);
-            QCOMPARE(objectTexts(), left);
+            QCOMPARE(objectTexts(view), left);
         }
         QTest::keyClick(w.window(), Qt::Key_Delete);
         QTest::keyClick(w.window(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(objectTexts(), left);
+        QCOMPARE(objectTexts(view), left);
         QCOMPARE(view->redoCount(), 0);
     }
 
@@ -379,13 +382,7 @@ private slots:
         view->setSelection({1});
         press(w.window(), QKeySequence::Copy);
         QVERIFY(view->canPaste());
-        const auto objectTexts = [view] {
-            QStringList result;
-            for (const EtkObject& object : view->document().objects)
-                result << object.text;
-            return result;
-        };
-        const QStringList before = objectTexts();
+        const QStringList before = objectTexts(view);
         // A copy of the label's objects, told from any other by its token.
         const auto copyToken = [] {
             const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -465,7 +462,7 @@ private slots:
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(blocked);
         QVERIFY(given);
-        QCOMPARE(objectTexts(), before);
+        QCOMPARE(objectTexts(view), before);
         QCOMPARE(view->selectedIndices(), QList<int>{1});
         QCOMPARE(view->undoCount(), 0);
         QVERIFY(copiedInChooser.isEmpty() || copiedInChooser == copied);
@@ -483,7 +480,7 @@ private slots:
         QTest::keyClick(w.window(), Qt::Key_Delete);
         QCOMPARE(view->document().objects.size(), 5);
         press(w.window(), QKeySequence::Undo);
-        QCOMPARE(objectTexts(), before);
+        QCOMPARE(objectTexts(view), before);
         QCOMPARE(view->redoCount(), 1);
     }
 
