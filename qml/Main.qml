@@ -83,7 +83,7 @@ ApplicationWindow {
     readonly property alias hasActivePrintTasks: printFlow.hasActivePrintTasks
     readonly property var view: activeDocument ? activeDocument.editor : emptyView
     readonly property var propertiesPanel: activeDocument ? activeDocument.inspector : null
-    readonly property bool documentCommandsBlocked: !startupReady || fileFlow.busy
+    readonly property bool documentCommandsBlocked: !startupReady || fileFlow.busy || OpenChoosers.shown
         || messageDialog.visible || modalDialogs.some((entry) => entry.dialog.visible)
     readonly property bool editingText: activeFocusItem instanceof TextInput || activeFocusItem instanceof TextEdit
     readonly property var zoomLevels: [
@@ -176,9 +176,12 @@ ApplicationWindow {
         program = values
     }
 
+    // A message shown until now stays in the old language: it goes.
     function setLanguage(code) {
         emptyView.setLanguage(code)
         language = emptyView.language()
+        operationError = ""
+        emptyView.retranslate()
         for (const document of documents)
             document.editor.retranslate()
     }
@@ -471,6 +474,24 @@ ApplicationWindow {
     MessageDialog {
         id: messageDialog
         objectName: "messageDialog"
+    }
+
+    // A file, folder, font or colour chooser is a window of its own, over
+    // which this window still counts as active: its shortcuts would act on
+    // the label behind it, and on a window given the focus meanwhile too.
+    // An invisible modal popup over everything holds them back, as a QML
+    // dialog does, for as long as a chooser is open.
+    Popup {
+        objectName: "chooserKeyBlock"
+        visible: OpenChoosers.shown
+        modal: true
+        dim: false
+        z: 1000
+        closePolicy: Popup.NoAutoClose
+        width: 0
+        height: 0
+        padding: 0
+        background: null
     }
 
     // The right-click menu of every text field of the window and its dialogs.

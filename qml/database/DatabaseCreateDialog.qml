@@ -57,9 +57,7 @@ Dialog {
     onOpened: databaseField.forceActiveFocus()
 
     function refreshTables(preferred) {
-        tables = hasDatabase ? editor.sqliteTables(databaseUrl.toString())
-                                   .filter(name => name.toLowerCase() !== "csv_deftable")
-                             : []
+        tables = hasDatabase ? editor.sqliteTables(databaseUrl.toString()) : []
         views = hasDatabase ? editor.sqliteViews(databaseUrl) : []
         tableBox.currentIndex = preferred ? tables.indexOf(preferred) : -1
     }

@@ -3,7 +3,7 @@
 // PDF file and add graphic start in the folder last used for their kind of
 // file, else in the active label's folder; save, PDF export and graphic
 // export go through the editor's save dialog, which proposes the label's
-// name. Each hands the chosen file to the file flow (`files`) or the window
+// name in the folder last used for its kind of file, else in the label's. Each hands the chosen file to the file flow (`files`) or the window
 // (`main`).
 import QtQuick
 import MarvolectVyx
@@ -23,10 +23,6 @@ Item {
     readonly property var labelFilters: [qsTr("Marvolect-Etiketten (*.etk *.ETK)"), qsTr("Alle Dateien (*)")]
     // The folder the open dialog last took a label from; empty until then.
     property url openFolder
-    // Shown while a save dialog runs; the window's commands wait for it.
-    readonly property QtObject saveChooser: QtObject {
-        property bool visible: false
-    }
 
     // Where a chooser starts when its kind of file has no folder yet.
     function labelFolder() {
@@ -51,24 +47,27 @@ Item {
     }
 
     // The file a label window's label goes to, or an empty URL when the
-    // user cancels: the window's name with `suffix` proposed in its folder.
-    function chooseSaveFile(document, title, filters, suffix, note) {
+    // user cancels: the window's name with `suffix` proposed in the folder
+    // last used for its kind of file (`purpose`), else in the label's.
+    function chooseSaveFile(document, title, filters, suffix, purpose, note) {
         const editor = editorOf(document)
         if (!editor)
             return ""
-        saveChooser.visible = true
-        const file = editor.chooseSaveFile(title, files.chooseOutput("." + suffix, document), filters, suffix,
-                                           note === undefined ? "" : note)
-        saveChooser.visible = false
-        return file
+        return editor.chooseSaveFile(title, files.chooseOutput("." + suffix, document), filters, suffix,
+                                     note === undefined ? "" : note, purpose)
     }
 
+    // A label with a file of its own is proposed as that file.
     function showSave(document) {
-        return chooseSaveFile(document, qsTr("Etikett speichern"), [qsTr("Marvolect-Etiketten (*.etk)")], "etk")
+        const editor = editorOf(document)
+        const purpose = editor && editor.sourceUrl.toString().length > 0 ? "" : "labels"
+        return chooseSaveFile(document, qsTr("Etikett speichern"), [qsTr("Marvolect-Etiketten (*.etk)")], "etk",
+                              purpose)
     }
 
     function showPdfExport(document) {
-        const file = chooseSaveFile(document, qsTr("Etikett als PDF exportieren"), [qsTr("PDF-Dateien (*.pdf)")], "pdf")
+        const file = chooseSaveFile(document, qsTr("Etikett als PDF exportieren"), [qsTr("PDF-Dateien (*.pdf)")], "pdf",
+                                    "pdfExport")
         const editor = editorOf(document)
         if (String(file).length > 0 && editor && document.inspector.commitEdits() && !editor.exportPdf(file))
             main.reportError(editor.status)
@@ -79,7 +78,7 @@ Item {
         const first = filters.length > 0 ? /\*\.(\w+)/.exec(filters[0]) : null
         const file = chooseSaveFile(document, selectionOnly ? qsTr("Auswahl als Grafik exportieren")
                                                             : qsTr("Etikett als Grafik exportieren"),
-                                    filters, first ? first[1] : "png",
+                                    filters, first ? first[1] : "png", "graphicExport",
                                     selectionOnly ? qsTr("Exportiert wird nur die Auswahl. Ohne Auswahl wird das ganze Etikett exportiert.")
                                                   : qsTr("Exportiert wird das ganze Etikett. Sind Objekte ausgewählt, wird nur die Auswahl exportiert."))
         const editor = editorOf(document)
@@ -104,7 +103,7 @@ Item {
     }
 
     Component.onCompleted: {
-        const entries = [openDialog, importDialog, pdfDialog, saveChooser, graphicDialog].map(
+        const entries = [openDialog, importDialog, pdfDialog, graphicDialog].map(
             (dialog) => ({ dialog: dialog, topic: "" }))
         main.modalDialogs = main.modalDialogs.concat(entries)
     }

@@ -403,6 +403,8 @@ Dialog {
 
     FileChooser {
         id: startupFileDialog
+        purpose: "labels"
+        currentFolder: dialog.startupUrl
         title: qsTr("Etikett für den Programmstart auswählen")
         fileMode: FileChooser.OpenFile
         nameFilters: [qsTr("Marvolect-Etiketten (*.etk)")]

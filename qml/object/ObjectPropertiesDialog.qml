@@ -222,15 +222,7 @@ Dialog {
     }
 
     function browseGraphics() {
-        const folder = editor.lastFolder("graphics")
-        if (folder.toString().length > 0)
-            fileDialog.currentFolder = folder
         fileDialog.open()
-    }
-
-    function graphicsChosen(url) {
-        editor.rememberFolder("graphics", url)
-        useGraphicsFile(url)
     }
 
     function openGs1Editor() {
@@ -488,11 +480,13 @@ Dialog {
 
     FileChooser {
         id: fileDialog
+        purpose: "graphics"
+        currentFolder: dialog.editor.sourceUrl
         title: qsTr("Bilddatei auswählen")
         fileMode: FileChooser.OpenFile
         nameFilters: [qsTr("Grafikdateien (*.png *.jpg *.jpeg *.bmp *.gif *.webp *.tif *.tiff *.emf *.wmf *.ico)"),
             qsTr("Alle Dateien (*)")]
-        onAccepted: dialog.graphicsChosen(selectedFile)
+        onAccepted: dialog.useGraphicsFile(selectedFile)
     }
 
     ObjectGs1Editor {

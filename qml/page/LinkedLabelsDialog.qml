@@ -236,6 +236,7 @@ Dialog {
         id: fileDialogComponent
         FileChooser {
             title: qsTr("Verknüpftes Etikett auswählen")
+            purpose: "labels"
             fileMode: FileChooser.OpenFiles
             currentFolder: dialog.editor.sourceUrl
             nameFilters: [qsTr("Marvolect-Etiketten (*.etk)")]

@@ -307,7 +307,7 @@ Dialog {
         const base = String(editor.documentName).replace(/\.etk$/i, "")
         const file = editor.chooseSaveFile(qsTr("Druckauftrag als PDF speichern"),
                                            editor.suggestedOutputFile(base + "-Druck.pdf"),
-                                           [qsTr("PDF-Dateien (*.pdf)")], "pdf")
+                                           [qsTr("PDF-Dateien (*.pdf)")], "pdf", "", "printPdf")
         if (String(file).length > 0)
             finishStart(editor.startPrintPdf(file, map))
     }

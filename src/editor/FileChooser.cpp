@@ -8,10 +8,81 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace marvolect {
+
+namespace {
+
+QString& takenStartFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// Taken with the application object, before anything could change it.
+void takeStartFolder()
+{
+    takenStartFolder() = QDir::currentPath();
+}
+Q_COREAPP_STARTUP_FUNCTION(takeStartFolder)
+
+// Qt's detail list sizes its columns for English samples ("128.88 GB",
+// "mp3Folder", "10/29/81 02:02PM"): German sizes, types and dates were cut,
+// and a dialog opened from another took that one's width. The size, type
+// and date columns take the room their entries need, in every folder shown,
+// the name the rest of the row; the dialog grows (within the screen) until
+// names of a good 40 characters fit beside them.
+void fitFileColumns(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!list || !model)
+        return;
+    const QFontMetrics metrics = list->fontMetrics();
+    // A size of its own to start with, whatever opened it.
+    const QRect screen = (dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    dialog.resize(std::min(std::max(dialog.sizeHint().width(), 125 * metrics.averageCharWidth()), screen.width()),
+                  std::min(std::max(dialog.sizeHint().height(), 30 * metrics.height()), screen.height()));
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, list, [&dialog, list] {
+        const QAbstractItemView* entries = list; // its size hints are public there
+        QHeaderView* header = list->header();
+        int needed = std::min(entries->sizeHintForColumn(0), 40 * list->fontMetrics().averageCharWidth());
+        for (int column = 1; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const int width = std::max(header->sectionSizeHint(column), entries->sizeHintForColumn(column));
+            header->resizeSection(column, width);
+            needed += width;
+        }
+        const int missing = needed - list->viewport()->width();
+        if (missing <= 0 || !dialog.isVisible())
+            return;
+        const QRect available = dialog.screen()->availableGeometry();
+        QRect frame = dialog.geometry();
+        frame.setWidth(std::min(frame.width() + missing, available.width()));
+        frame.moveLeft(std::max(available.left(), frame.left() - missing / 2));
+        if (frame.right() > available.right())
+            frame.moveRight(available.right());
+        dialog.setGeometry(frame);
+    });
+}
+
+} // namespace
+
+QString programStartFolder()
+{
+    const QString folder = takenStartFolder().isEmpty() ? QDir::currentPath() : takenStartFolder();
+    return QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
 
 void prepareFileDialog(QFileDialog& dialog, const QString& title, const QStringList& filters, bool save,
                        const QString& suffix)
@@ -45,6 +116,7 @@ void prepareFileDialog(QFileDialog& dialog, const QString& title, const QStringL
     dialog.setLabelText(QFileDialog::FileName, tx("Dateiname:"));
     dialog.setLabelText(QFileDialog::FileType, tx("Dateityp:"));
     dialog.setLabelText(QFileDialog::LookIn, tx("Suchen in:"));
+    fitFileColumns(dialog);
     // The menu that asked for the dialog would stay on screen under it,
     // greyed, until the dialog ends: it closes first.
     dismissOpenMenus();
@@ -90,6 +162,31 @@ void rememberUsedFolder(const QString& purpose, const QUrl& fileOrFolder)
     }
 }
 
+OpenChoosers* OpenChoosers::instance()
+{
+    // The application's child: it goes with the application, after every window.
+    static QPointer<OpenChoosers> choosers;
+    if (!choosers) {
+        choosers = new OpenChoosers;
+        choosers->setParent(QCoreApplication::instance());
+    }
+    return choosers;
+}
+
+ChooserShown::ChooserShown()
+{
+    OpenChoosers* choosers = OpenChoosers::instance();
+    if (++choosers->m_count == 1)
+        emit choosers->shownChanged();
+}
+
+ChooserShown::~ChooserShown()
+{
+    OpenChoosers* choosers = OpenChoosers::instance();
+    if (--choosers->m_count == 0)
+        emit choosers->shownChanged();
+}
+
 FileChooser::FileChooser(QObject* parent)
     : QObject(parent)
 {
@@ -118,7 +215,7 @@ QString FileChooser::startFolder() const
         if (info.absoluteDir().exists())
             return info.absolutePath();
     }
-    return QDir::homePath();
+    return programStartFolder();
 }
 
 void FileChooser::open()
@@ -157,6 +254,7 @@ void FileChooser::open()
     if (QWindow* window = QGuiApplication::focusWindow(); window && dialog->windowHandle())
         dialog->windowHandle()->setTransientParent(window);
     connect(dialog, &QDialog::finished, this, &FileChooser::finish);
+    m_shown = std::make_unique<ChooserShown>();
     dialog->open();
     emit visibleChanged();
 }
@@ -174,6 +272,7 @@ void FileChooser::finish(int result)
         return;
     dialog->deleteLater();
     m_dialog.clear();
+    m_shown.reset();
     emit visibleChanged();
     const QList<QUrl> chosen
         = result == QDialog::Accepted ? fileDialogResult(*dialog, m_nameFilters, m_fileMode == SaveFile) : QList<QUrl>();

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
+
 class QFileDialog;
 
 namespace marvolect {
@@ -29,6 +31,43 @@ QList<QUrl> fileDialogResult(const QFileDialog& dialog, const QStringList& filte
 // the folder of a chosen file.
 QUrl lastUsedFolder(const QString& purpose);
 void rememberUsedFolder(const QString& purpose, const QUrl& fileOrFolder);
+
+// The folder the program was started in, where a chooser starts when neither
+// its kind of file nor the label has a folder yet; the home folder once it
+// is gone.
+QString programStartFolder();
+
+// Whether one of the program's widget choosers (file, folder, font or
+// colour) is open. Such a chooser is a window of its own: neither a modal
+// QML dialog nor the window's modality hold the main window's keys back
+// while it is open, so the main window blocks its commands itself.
+class OpenChoosers : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+
+public:
+    static OpenChoosers* instance();
+    bool shown() const { return m_count > 0; }
+
+signals:
+    void shownChanged();
+
+private:
+    friend class ChooserShown;
+    OpenChoosers() = default;
+    int m_count = 0;
+};
+
+// Counts a chooser as open for as long as it lives.
+class ChooserShown
+{
+public:
+    ChooserShown();
+    ~ChooserShown();
+    ChooserShown(const ChooserShown&) = delete;
+    ChooserShown& operator=(const ChooserShown&) = delete;
+};
 
 class FileChooser : public QObject
 {
@@ -62,7 +101,7 @@ public:
     bool visible() const;
 
     // The folder the chooser opens in: the last one of its purpose, else
-    // `currentFolder`, else the home folder (never the working folder).
+    // `currentFolder`, else the folder the program was started in.
     QString startFolder() const;
 
     // Shows the chooser and returns at once; `accepted` or `rejected`
@@ -89,6 +128,7 @@ private:
     QString m_proposedName;
     QList<QUrl> m_selected;
     QPointer<QFileDialog> m_dialog;
+    std::unique_ptr<ChooserShown> m_shown;
 };
 
 } // namespace marvolect

@@ -265,7 +265,8 @@ public:
     Q_INVOKABLE QString language() const;
     Q_INVOKABLE void setLanguage(const QString& language);
     // Reads the texts this view makes (name, details, undo entry) again, in
-    // the program language after a switch.
+    // the program language after a switch; the status message, made in the
+    // language before, is cleared.
     Q_INVOKABLE void retranslate();
     Q_INVOKABLE bool highContrast() const;
     Q_INVOKABLE QString openProgramHelp(const QString& topic = QString()) const;
@@ -311,9 +312,13 @@ public:
     Q_INVOKABLE bool startupFileExists(const QUrl& source) const;
     Q_INVOKABLE QString localFileReference(const QUrl& url, bool allowRelative = true) const;
     Q_INVOKABLE QUrl suggestedOutputFile(const QString& name) const;
-    // `note`, when given, is shown in the dialog under its fields.
+    // `note`, when given, is shown in the dialog under its fields. With a
+    // `purpose` (the kind of file, as FileChooser's) the dialog starts in the
+    // folder last used for it, the suggested name kept, and remembers the
+    // chosen one.
     Q_INVOKABLE QUrl chooseSaveFile(const QString& title, const QUrl& suggested, const QStringList& filters,
-                                    const QString& suffix, const QString& note = QString()) const;
+                                    const QString& suffix, const QString& note = QString(),
+                                    const QString& purpose = QString()) const;
     // Qt's widget dialogs opened on the current value; undefined when cancelled
     // (LabelViewChoosers.cpp).
     Q_INVOKABLE QVariant chooseFont(const QFont& current, const QString& title) const;

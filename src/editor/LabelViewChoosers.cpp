@@ -3,6 +3,8 @@
 
 #include "editor/LabelView.h"
 
+#include "editor/FileChooser.h"
+
 #include <QColorDialog>
 #include <QFontDialog>
 
@@ -17,6 +19,7 @@ bool accepted(Dialog& dialog, const QString& title)
     dialog.setOption(Dialog::DontUseNativeDialog);
     dialog.setWindowTitle(title);
     dialog.setWindowModality(Qt::ApplicationModal);
+    const ChooserShown shown;
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QGuiApplication>
 #include <QQuickWindow>
-#include <QStandardPaths>
 
 namespace marvolect {
 
@@ -343,10 +342,8 @@ QUrl LabelView::suggestedOutputFile(const QString& name) const
         folder = m_pdfImportFolder;
     else if (const QUrl last = lastFolder(QStringLiteral("labels")); last.isLocalFile())
         folder = last.toLocalFile(); // where the user last opened or saved a label
-    else
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!QFileInfo(folder).isDir())
-        folder = QDir::homePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = programStartFolder();
 
     QString safe = name;
     for (const QChar c : QStringLiteral("/\\:<>\"|?*"))
@@ -355,22 +352,29 @@ QUrl LabelView::suggestedOutputFile(const QString& name) const
 }
 
 QUrl LabelView::chooseSaveFile(const QString& title, const QUrl& suggested, const QStringList& filters,
-                               const QString& suffix, const QString& note) const
+                               const QString& suffix, const QString& note, const QString& purpose) const
 {
     QFileDialog dialog;
     prepareFileDialog(dialog, title, filters, true, suffix);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (suggested.isLocalFile())
-        dialog.selectFile(suggested.toLocalFile());
+    if (suggested.isLocalFile()) {
+        QFileInfo file(suggested.toLocalFile());
+        if (const QUrl last = purpose.isEmpty() ? QUrl() : lastUsedFolder(purpose); last.isLocalFile())
+            file.setFile(QDir(last.toLocalFile()), file.fileName());
+        dialog.selectFile(file.absoluteFilePath());
+    }
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()); grid && !note.isEmpty()) {
         auto* label = new QLabel(note, &dialog);
         label->setObjectName(QStringLiteral("saveDialogNote"));
         label->setWordWrap(true);
         grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
     }
+    const ChooserShown shown;
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return fileDialogResult(dialog, filters, true).value(0);
+    const QUrl chosen = fileDialogResult(dialog, filters, true).value(0);
+    rememberUsedFolder(purpose, chosen);
+    return chosen;
 }
 
 } // namespace marvolect

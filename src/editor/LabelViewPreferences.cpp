@@ -226,6 +226,8 @@ void LabelView::setLanguage(const QString& language)
 
 void LabelView::retranslate()
 {
+    // Messages are written in the language of their moment.
+    setStatus(QString(), false);
     emit documentChanged();
     emit historyChanged();
 }

@@ -130,6 +130,10 @@ QStringList LabelView::sqliteTables(const QString& fileName, const QVariantMap& 
         setStatus(error, true);
         return {};
     }
+    // The user picks data here: a click on the CSV bookkeeping table would
+    // bind the label to it.
+    if (isSqliteDatabaseDriver(settings.driver))
+        names.removeIf(isCsvBookkeepingTable);
     rememberDatabasePassword(settings);
     setStatus(names.isEmpty() ? tx("Die Datenbank enthält keine sichtbaren Tabellen.") : QString(), false);
     return names;

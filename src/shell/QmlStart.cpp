@@ -76,6 +76,12 @@ void prepareQmlEngine(QQmlEngine& engine)
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         qmlRegisterType<LabelView>("MarvolectVyx", 1, 0, "LabelView");
         qmlRegisterType<FileChooser>("MarvolectVyx", 1, 0, "FileChooser");
+        // One object for the program's every window (and engine).
+        qmlRegisterSingletonType<OpenChoosers>("MarvolectVyx", 1, 0, "OpenChoosers", [](QQmlEngine*, QJSEngine*) {
+            QObject* choosers = OpenChoosers::instance();
+            QJSEngine::setObjectOwnership(choosers, QJSEngine::CppOwnership);
+            return choosers;
+        });
         qmlRegisterSingletonType<WindowLayout>("MarvolectVyx", 1, 0, "WindowLayout", &WindowLayout::create);
         qmlRegisterType<SqlHighlighter>("MarvolectVyx", 1, 0, "SqlHighlighter");
         qmlRegisterType<TextMenuFilter>("MarvolectVyx", 1, 0, "TextMenuFilter");

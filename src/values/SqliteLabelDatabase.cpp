@@ -433,10 +433,14 @@ bool refillCsvTables(const QSqlDatabase& database, qint64& total, QString& error
 
 } // namespace
 
+bool isCsvBookkeepingTable(const QString& name)
+{
+    return name.compare(QLatin1String("CSV_DefTable"), Qt::CaseInsensitive) == 0;
+}
+
 bool validImportTable(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(QChar(u'\0'))
-           && name.compare(QLatin1String("CSV_DefTable"), Qt::CaseInsensitive) != 0
+    return !name.isEmpty() && !name.contains(QChar(u'\0')) && !isCsvBookkeepingTable(name)
            && !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
 }
 

@@ -13,6 +13,9 @@
 namespace marvolect {
 
 bool createSqliteDatabase(const QString& path, QString& error);
+// The table in which the program notes which CSV file feeds which table
+// (any letter case): no data of a label.
+bool isCsvBookkeepingTable(const QString& name);
 bool importSqliteCsv(const QString& sqlitePath, const QString& csvPath, const QString& table,
                      const QStringList& columns, qint64& rows, QString& error);
 // Refills every CSV-fed table of the label's SQLite file from its CSV file.

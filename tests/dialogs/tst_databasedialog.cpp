@@ -233,7 +233,7 @@ private slots:
         QVERIFY(h().type("SQLite-Datei", database));
         QVERIFY(h().click("testConnection"));
         QCOMPARE(text("message"), QStringLiteral("Verbindung erfolgreich."));
-        QCOMPARE(property("tables").toStringList(), (QStringList{"Artikel", "CSV_DefTable"}));
+        QCOMPARE(property("tables").toStringList(), QStringList{"Artikel"});
 
         QVERIFY(h().click("sqlTab"));
         QVERIFY(h().textHasRoom("table_Artikel"));

@@ -12,7 +12,9 @@
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTreeView>
 #include <QTest>
 
 using namespace marvolect;
@@ -97,6 +99,61 @@ private slots:
         QTest::keyClick(chooser, Qt::Key_Escape);
         QTRY_VERIFY(!shownFileDialog());
         QCOMPARE(h.control(QStringLiteral("databaseField"))->property("text").toString(), QDir::toNativeSeparators(other));
+    }
+
+    // Without a folder of its kind or of the label (a new label), a chooser
+    // starts in the folder the program was started in.
+    void chooserOfANewLabelStartsWhereTheProgramStarted()
+    {
+        DialogHarness h;
+        QVERIFY(h.ready());
+        QVERIFY(h.view()->newDocument());
+        QVERIFY(loadAndOpen(h, QStringLiteral("DatabaseCreateDialog")));
+        QVERIFY(h.click(QStringLiteral("newDatabase")));
+        QFileDialog* chooser = waitForChooser();
+        QVERIFY(chooser);
+        QCOMPARE(QDir(chooser->directory()).canonicalPath(), QDir::current().canonicalPath());
+        QTest::keyClick(chooser, Qt::Key_Escape);
+        QTRY_VERIFY(!shownFileDialog());
+    }
+
+    // A chooser has a size of its own, whatever opened it: the name, size,
+    // type and date of each entry show whole, side by side.
+    void columnsShowWhole()
+    {
+        DialogHarness h;
+        QVERIFY(h.ready());
+        QVERIFY(h.openLabel(page(100, 60)));
+        QVERIFY(QDir(h.folder()).mkdir(QStringLiteral("Verzeichnis der Lieferungen")));
+        QFile csv(h.path(QStringLiteral("Lieferungen Dezember 2026.csv")));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write(QByteArray(403, 'x'));
+        csv.close();
+        QVERIFY(loadAndOpen(h, QStringLiteral("DatabaseCreateDialog")));
+        QVERIFY(h.click(QStringLiteral("openCsv")));
+        QFileDialog* chooser = waitForChooser();
+        QVERIFY(chooser);
+        auto* list = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(list);
+        QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 2);
+        const auto cut = [list] {
+            // What each column's entries need (the base class makes it public).
+            const QAbstractItemView* entries = list;
+            QStringList columns;
+            for (int column = 0; column < 4; ++column) {
+                if (list->header()->sectionSize(column) < entries->sizeHintForColumn(column))
+                    columns << QStringLiteral("%1: %2 < %3").arg(column).arg(list->header()->sectionSize(column))
+                                   .arg(entries->sizeHintForColumn(column));
+            }
+            if (list->header()->length() > list->viewport()->width())
+                columns << QStringLiteral("%1 wide in %2").arg(list->header()->length()).arg(list->viewport()->width());
+            return columns.join(QStringLiteral(", "));
+        };
+        QTRY_COMPARE(cut(), QString());
+        if (const QString folder = qEnvironmentVariable("MARVOLECT_DIALOG_SHOTS"); !folder.isEmpty())
+            chooser->grab().save(folder + QStringLiteral("/file-chooser.png"));
+        QTest::keyClick(chooser, Qt::Key_Escape);
+        QTRY_VERIFY(!shownFileDialog());
     }
 
     void folderChooserTakesTheFolderOneIsIn()

@@ -752,6 +752,21 @@ private slots:
         QVERIFY(!harness.view()->printing());
     }
 
+    // A print PDF is proposed in the folder the last one went to, not beside the label.
+    void printPdfStartsInTheLastPrintPdfFolder()
+    {
+        DialogHarness harness;
+        QObject* dialog = openDialog(harness, sheet(false));
+        QVERIFY(dialog);
+        QVERIFY(QDir(harness.folder()).mkdir(QStringLiteral("druck")));
+        harness.view()->rememberFolder(QStringLiteral("printPdf"), QUrl::fromLocalFile(harness.path(QStringLiteral("druck"))));
+        SaveDialogAnswer answer(QString(), true);
+        QVERIFY(harness.click("printPdf"));
+        QVERIFY(answer.seen);
+        QCOMPARE(answer.proposed, harness.path(QStringLiteral("druck/Etikett-Druck.pdf")));
+        QVERIFY(!harness.view()->printing());
+    }
+
     void valuesFileWithoutMatch()
     {
         DialogHarness harness;

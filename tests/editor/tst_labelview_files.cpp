@@ -603,17 +603,11 @@ private slots:
     {
         QTemporaryDir dir;
         QDir root(dir.path());
-        const QByteArray oldHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(root.path()));
-        const auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
-
         LabelView view;
-        // Without a label: the documents folder, or home while it is missing.
-        QCOMPARE(view.suggestedOutputFile(QStringLiteral("x.pdf")), QUrl::fromLocalFile(root.filePath(QStringLiteral("x.pdf"))));
-        QVERIFY(root.mkdir(QStringLiteral("Documents")));
+        // Without a label: the folder the program was started in.
         QCOMPARE(view.suggestedOutputFile(QStringLiteral("x.pdf")),
-                 QUrl::fromLocalFile(root.filePath(QStringLiteral("Documents/x.pdf"))));
-        // The folder of the last opened or saved label wins over the documents folder.
+                 QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("x.pdf"))));
+        // The folder of the last opened or saved label wins over it.
         QVERIFY(root.mkdir(QStringLiteral("zuletzt")));
         view.rememberFolder(QStringLiteral("labels"), QUrl::fromLocalFile(root.filePath(QStringLiteral("zuletzt/alt.etk"))));
         QCOMPARE(view.suggestedOutputFile(QStringLiteral("x.pdf")),
@@ -698,6 +692,21 @@ private slots:
             QCOMPARE(view.chooseSaveFile(QStringLiteral("Speichern"), suggested, c.filters, c.suffix),
                      QUrl::fromLocalFile(dir.filePath(c.saved)));
         }
+
+        // With a kind of file the dialog starts in the folder last used for
+        // it, the suggested name kept, and remembers the one chosen.
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("neu")));
+        answer(true, QStringLiteral("neu/erster"));
+        QCOMPARE(view.chooseSaveFile(QStringLiteral("Speichern"), suggested, filters, QStringLiteral("etk"), QString(),
+                                     QStringLiteral("printPdf")),
+                 QUrl::fromLocalFile(dir.filePath(QStringLiteral("neu/erster.etk"))));
+        QCOMPARE(view.lastFolder(QStringLiteral("printPdf")), QUrl::fromLocalFile(dir.filePath(QStringLiteral("neu"))));
+        answer(false);
+        view.chooseSaveFile(QStringLiteral("Speichern"), suggested, filters, QStringLiteral("etk"), QString(),
+                            QStringLiteral("printPdf"));
+        QVERIFY2(seen.endsWith(dir.filePath(QStringLiteral("neu")) + QStringLiteral("|%1|vorschlag.etk")
+                                                                         .arg(int(Qt::ApplicationModal))),
+                 qPrintable(seen));
     }
 };
 

@@ -100,15 +100,21 @@ private slots:
         auto view = viewWith(document);
         const QUrl database = databaseWith({QStringLiteral("CREATE TABLE b (x)"), QStringLiteral("CREATE VIEW A AS SELECT 1")});
         view->setStatus(QStringLiteral("vorher"), true);
-        QCOMPARE(view->sqliteTables(database.toLocalFile()), (QStringList{"A", "b", "CSV_DefTable"}));
+        // The CSV bookkeeping table holds no data to print: it is left out.
+        QCOMPARE(view->sqliteTables(database.toLocalFile()), (QStringList{"A", "b"}));
         QCOMPARE(view->status(), QString());
         QVERIFY(!view->error());
 
         const QUrl empty = file(QStringLiteral("leer.db"));
         QVERIFY(sqliteExec(empty.toLocalFile(), {QStringLiteral("PRAGMA user_version = 1")}));
-        QVERIFY(view->sqliteTables(empty.toString()).isEmpty());
-        QCOMPARE(view->status(), QStringLiteral("Die Datenbank enthält keine sichtbaren Tabellen."));
-        QVERIFY(!view->error());
+        const QUrl bookkeepingOnly = file(QStringLiteral("nur-verwaltung.db"));
+        QVERIFY(sqliteExec(bookkeepingOnly.toLocalFile(), {QStringLiteral("CREATE TABLE csv_deftable (URL TEXT, Tabelle TEXT)")}));
+        for (const QUrl& none : {empty, bookkeepingOnly}) {
+            view->setStatus(QStringLiteral("vorher"), true);
+            QVERIFY(view->sqliteTables(none.toString()).isEmpty());
+            QCOMPARE(view->status(), QStringLiteral("Die Datenbank enthält keine sichtbaren Tabellen."));
+            QVERIFY(!view->error());
+        }
 
         QVERIFY(view->sqliteTables(m_dir.filePath(QStringLiteral("fehlt.db"))).isEmpty());
         QVERIFY(view->error());

@@ -3,14 +3,19 @@
 // free rotation and grid spacing.
 
 #include "document/EtkFile.h"
+#include "editor/ObjectClipboard.h"
 #include "helpers_mainwindow.h"
 #include "helpers_quick.h"
 #include "language/Translation.h"
 
+#include <QApplication>
+#include <QAbstractItemView>
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyleHints>
@@ -50,6 +55,15 @@ void press(QQuickWindow* window, QKeySequence::StandardKey key)
 {
     const QKeyCombination combination = QKeySequence::keyBindings(key).constFirst()[0];
     QTest::keyClick(window, combination.key(), combination.keyboardModifiers());
+}
+
+// The label's objects by their texts, in drawing order.
+QStringList objectTexts(const LabelView* view)
+{
+    QStringList result;
+    for (const EtkObject& object : view->document().objects)
+        result << object.text;
+    return result;
 }
 
 QStringList texts(const QList<QQuickItem*>& items)
@@ -321,13 +335,7 @@ private slots:
         QTRY_VERIFY(view->hasActiveFocus());
         QCOMPARE(view->selectedIndices(), QList<int>{1});
         QTest::keyClick(w.window(), Qt::Key_Delete);
-        const auto objectTexts = [view] {
-            QStringList result;
-            for (const EtkObject& object : view->document().objects)
-                result << object.text;
-            return result;
-        };
-        const QStringList left = objectTexts();
+        const QStringList left = objectTexts(view);
         QCOMPARE(left, QStringList({"T0", "T2", "T3", "", "R"}));
 
         view->setSelection({0});
@@ -341,12 +349,139 @@ private slots:
         QVERIFY(!w.property("editingText").toBool());
         for (const QKeySequence::StandardKey key : {QKeySequence::Undo, QKeySequence::Cut}) {
             press(w.window(), key);
-            QCOMPARE(objectTexts(), left);
+            QCOMPARE(objectTexts(view), left);
         }
         QTest::keyClick(w.window(), Qt::Key_Delete);
         QTest::keyClick(w.window(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(objectTexts(), left);
+        QCOMPARE(objectTexts(view), left);
         QCOMPARE(view->redoCount(), 0);
+    }
+
+    // A file, folder, font or colour chooser is a window of its own over the
+    // main window: the editing keys pressed in it, or in the main window
+    // given the focus meanwhile, leave the label as it is, and once it is
+    // closed each key acts once.
+    void choosersKeepTheLabelsKeys_data()
+    {
+        QTest::addColumn<QString>("chooser");
+        QTest::newRow("open") << "open";
+        QTest::newRow("graphic") << "graphic";
+        QTest::newRow("save") << "save";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("font") << "font";
+        QTest::newRow("colour") << "colour";
+    }
+
+    void choosersKeepTheLabelsKeys()
+    {
+        QFETCH(QString, chooser);
+        MainWindow& w = m_window.get();
+        QVERIFY(start(w, {label("sechs.etk")}));
+        LabelView* view = w.editor();
+        view->forceActiveFocus();
+        view->setSelection({1});
+        press(w.window(), QKeySequence::Copy);
+        QVERIFY(view->canPaste());
+        const QStringList before = objectTexts(view);
+        // A copy of the label's objects, told from any other by its token.
+        const auto copyToken = [] {
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            return data ? data->data(QLatin1String(kClipboardTokenFormat)) : QByteArray();
+        };
+        const QByteArray copied = copyToken();
+        QVERIFY(!copied.isEmpty());
+
+        const auto editingKeys = [](QWindow* window) {
+            QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+            // On from the name field (or the first field) to the next control.
+            QTest::keyClick(window, Qt::Key_Tab);
+            QTest::keyClick(window, Qt::Key_Delete);
+            for (const QKeySequence::StandardKey key :
+                 {QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Copy, QKeySequence::Undo}) {
+                const QKeyCombination combination = QKeySequence::keyBindings(key).constFirst()[0];
+                QTest::keyClick(window, combination.key(), combination.keyboardModifiers());
+            }
+            QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        };
+        // The chooser is looked at once it has the focus (from inside its own
+        // event loop when it runs one), then closed.
+        bool seen = false;
+        bool blocked = false;
+        bool given = false;
+        QByteArray copiedInChooser;
+        qsizetype copiesFromWindow = -1;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!shown || QGuiApplication::focusWindow() != shown->windowHandle())
+                return;
+            poll.stop();
+            seen = true;
+            blocked = w.property("documentCommandsBlocked").toBool();
+            // A file chosen in the list would be the dialog's own Delete's to ask about.
+            for (QAbstractItemView* list : shown->findChildren<QAbstractItemView*>()) {
+                if (list->selectionModel())
+                    list->selectionModel()->clearSelection();
+            }
+            editingKeys(shown->windowHandle());
+            // A list of the chooser may copy its own entry, never the label's objects.
+            copiedInChooser = copyToken();
+            // The main window given the focus, as a window manager may.
+            w.window()->requestActivate();
+            given = QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == w.window(); });
+            QSignalSpy clipboard(QGuiApplication::clipboard(), &QClipboard::dataChanged);
+            editingKeys(w.window());
+            copiesFromWindow = clipboard.count();
+            shown->reject();
+        });
+        poll.start();
+
+        QObject* dialog = nullptr;
+        if (chooser == "open") {
+            QTest::keyClick(w.window(), Qt::Key_O, Qt::ControlModifier);
+        } else if (chooser == "graphic") {
+            QTest::keyClick(w.window(), Qt::Key_G, Qt::ControlModifier);
+        } else if (chooser == "save") {
+            QTest::keyClick(w.window(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        } else if (chooser == "folder") {
+            QMetaObject::invokeMethod(w.action("globalVariables"), "trigger");
+            dialog = w.object(QStringLiteral("globalVariablesDialog"));
+            QTRY_VERIFY(dialog->property("opened").toBool());
+            w.click(w.item(QStringLiteral("globalVariableBrowse")));
+        } else {
+            QVERIFY(w.call("showObjectProperties", false).toBool());
+            dialog = w.object(QStringLiteral("objectPropertiesDialog"));
+            QTRY_VERIFY(dialog->property("opened").toBool());
+            w.click(w.item(chooser == "font" ? QStringLiteral("objectDialogFont")
+                                              : QStringLiteral("objectDialogColour_foreground")));
+        }
+        QTRY_VERIFY(seen);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(blocked);
+        QVERIFY(given);
+        QCOMPARE(objectTexts(view), before);
+        QCOMPARE(view->selectedIndices(), QList<int>{1});
+        QCOMPARE(view->undoCount(), 0);
+        QVERIFY(copiedInChooser.isEmpty() || copiedInChooser == copied);
+        QCOMPARE(copiesFromWindow, 0);
+        if (dialog) {
+            QMetaObject::invokeMethod(dialog, "close");
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+        }
+        QTRY_VERIFY(!w.property("documentCommandsBlocked").toBool());
+
+        // Back in the window each key acts once: one object less, and back.
+        w.window()->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), w.window());
+        view->forceActiveFocus();
+        QTest::keyClick(w.window(), Qt::Key_Delete);
+        QCOMPARE(view->document().objects.size(), 5);
+        press(w.window(), QKeySequence::Undo);
+        QCOMPARE(objectTexts(view), before);
+        QCOMPARE(view->redoCount(), 1);
     }
 
     // The canvas menu at an object and a tool bar button run the same actions.
@@ -502,10 +637,31 @@ private slots:
         w.closeMenus();
     }
 
+    // The switch retranslates the whole window; a message in the status bar
+    // (the label's, the window's) does not stay in the old language.
+    void languageMenuRetranslates_data()
+    {
+        QTest::addColumn<bool>("windowMessage");
+        QTest::newRow("label's message") << false;
+        QTest::newRow("window's message") << true;
+    }
+
     void languageMenuRetranslates()
     {
+        QFETCH(bool, windowMessage);
         MainWindow& w = m_window.get();
-        QVERIFY(start(w, {}));
+        // A font that is not installed: the label says so when it opens.
+        EtkDocument document = sixObjects();
+        document.objects[0].fontFamily = QStringLiteral("Nirgends Installiert");
+        QVERIFY(start(w, {label("schrift.etk", document)}));
+        QVERIFY(w.text(QStringLiteral("statusText")).startsWith(QStringLiteral("Nicht installierte Schriften")));
+        if (windowMessage) {
+            w.call("reportError", QStringLiteral("Dieses Etikett ist bereits in einem anderen Fenster geöffnet."));
+            QTRY_VERIFY(w.dialogVisible(QStringLiteral("messageDialog")));
+            w.closeMessage();
+            QTRY_VERIFY(!w.dialogVisible(QStringLiteral("messageDialog")));
+            QCOMPARE(w.text(QStringLiteral("statusText")), QStringLiteral("Dieses Etikett ist bereits in einem anderen Fenster geöffnet."));
+        }
         QObject* languages = w.openSubmenu(w.openMenu(QStringLiteral("viewMenu")), QStringLiteral("languageMenu"));
         QVERIFY(languages);
         const QList<QQuickItem*> entries = w.menuEntries(languages);
@@ -513,6 +669,7 @@ private slots:
         QVERIFY(entries.at(0)->property("checked").toBool());
         w.click(entries.at(1));
         QCOMPARE(w.property("language").toString(), QStringLiteral("en"));
+        QCOMPARE(w.text(QStringLiteral("statusText")), QStringLiteral("Ready"));
         QObject* file = w.openMenu(QStringLiteral("fileMenu"));
         QVERIFY(file);
         QCOMPARE(file->property("title").toString(), QStringLiteral("&File"));

@@ -315,15 +315,22 @@ private slots:
         QCOMPARE(main.editor()->lastFolder(QStringLiteral("labels")), QUrl::fromLocalFile(folder.path()));
     }
 
-    // A new label is proposed under its name in the folder of the last label.
+    // A new label is proposed under its name in the folder of the last
+    // label, before any in the folder the program was started in.
     void newLabelSavedUnderABareName()
     {
         // A window of its own: it remembers the folder of the last label.
         MainWindow main;
         start(main);
+        QVERIFY(main.call("makeDocument", QString(), false).toBool());
+        {
+            testing::SaveDialogAnswer cancelled(QString(), true);
+            QVERIFY(main.call("saveEtikett", QVariant::fromValue(main.activeDocument())).toBool());
+            QVERIFY(cancelled.seen);
+            QCOMPARE(cancelled.proposed, QDir::current().absoluteFilePath(tx("NONAME ") + QStringLiteral("1.etk")));
+        }
         qobject_cast<LabelView*>(main.object(QStringLiteral("emptyView")))
             ->rememberFolder(QStringLiteral("labels"), url(QStringLiteral("zuletzt.etk")));
-        QVERIFY(main.call("makeDocument", QString(), false).toBool());
         testing::SaveDialogAnswer answer(QStringLiteral("etiketten"));
         QVERIFY(main.call("saveEtikett", QVariant::fromValue(main.activeDocument())).toBool());
         QCOMPARE(answer.proposed, path(tx("NONAME ") + QStringLiteral("1.etk")));
@@ -361,9 +368,20 @@ private slots:
             QCOMPARE(answer.proposed, path(QStringLiteral("export.pdf")));
         }
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path(QStringLiteral("export.pdf"))), 30000);
+        // PDF exports start in the folder the last one went to.
+        LabelView* programView = qobject_cast<LabelView*>(main.object(QStringLiteral("emptyView")));
+        QCOMPARE(programView->lastFolder(QStringLiteral("pdfExport")), QUrl::fromLocalFile(folder.path()));
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("ausgabe")));
+        programView->rememberFolder(QStringLiteral("pdfExport"), url(QStringLiteral("ausgabe")));
+        {
+            testing::SaveDialogAnswer answer(QString(), true);
+            QVERIFY(main.call("showPdfExportDialog").toBool());
+            QCOMPARE(answer.proposed, path(QStringLiteral("ausgabe/export.pdf")));
+        }
 
         // With an object selected only the selection becomes the graphic;
-        // a bare name takes the extension of the graphic type.
+        // a bare name takes the extension of the graphic type. Graphics are
+        // a kind of their own: proposed beside the label.
         main.editor()->selectAll();
         {
             testing::SaveDialogAnswer answer(QStringLiteral("bild"));

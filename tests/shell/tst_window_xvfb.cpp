@@ -296,6 +296,32 @@ private slots:
         QVERIFY(clickAt(*centre));
         QTRY_VERIFY(view->selectedCount() > 0);
 
+        // The open dialog keeps the label's keys, typed in it or in the
+        // window given the focus meanwhile; closed, each key acts once.
+        QVERIFY(keys({QStringLiteral("ctrl+o")}));
+        QFileDialog* chooser = nullptr;
+        QTRY_VERIFY((chooser = testing::shownFileDialog()) != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(chooser->windowHandle()));
+        const QStringList editing = {QStringLiteral("ctrl+shift+d"), QStringLiteral("ctrl+shift+a"),
+                                     QStringLiteral("Tab"), QStringLiteral("Delete"), QStringLiteral("ctrl+x"),
+                                     QStringLiteral("ctrl+v"), QStringLiteral("ctrl+c"), QStringLiteral("ctrl+z")};
+        for (QWindow* window : {chooser->windowHandle(), static_cast<QWindow*>(w.window())}) {
+            QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId())}));
+            QVERIFY(keys(editing));
+        }
+        QVERIFY(focusWindow(chooser->windowHandle()));
+        QVERIFY(keys({QStringLiteral("Escape")}));
+        QTRY_VERIFY(!testing::shownFileDialog());
+        QCOMPARE(view->document().objects.size(), original.objects.size());
+        QCOMPARE(view->undoCount(), 0);
+        QVERIFY(focusWindow(w.window()));
+        QVERIFY(keys({QStringLiteral("Delete")}));
+        QTRY_COMPARE(view->undoCount(), 1);
+        QCOMPARE(view->document().objects.size(), original.objects.size() - 1);
+        QVERIFY(keys({QStringLiteral("ctrl+z")}));
+        QTRY_COMPARE(view->document().objects.size(), original.objects.size());
+        QCOMPARE(view->redoCount(), 1);
+
         QVERIFY(keys({QStringLiteral("ctrl+shift+a")}));
         QTRY_COMPARE(qsizetype(view->selectedCount()), original.objects.size());
         QVERIFY(keys(QStringList(10, QStringLiteral("Right"))));
