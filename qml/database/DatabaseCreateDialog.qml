@@ -161,12 +161,15 @@ Dialog {
             preview(statement.text)
     }
 
+    // A long script runs under the main window's busy panel; a cancelled
+    // one changed nothing and is no error.
     function executeChange() {
         const ok = editor.executeDatabaseMaintenance(databaseUrl, statement.text)
         const text = editor.status
+        const failed = editor.error
         if (ok)
             refreshTables()
-        show(text, !ok)
+        show(text, failed)
     }
 
     function dropTable() {
@@ -680,7 +683,12 @@ Dialog {
             wrapMode: Text.Wrap
             text: qsTr("Die SQL-Anweisung in der ausgewählten SQLite-Datei ausführen?")
         }
-        onAccepted: dialog.executeChange()
+        // The dialog closes only after this handler; a long script's busy
+        // panel should not stand over the answered question.
+        onAccepted: {
+            close()
+            dialog.executeChange()
+        }
     }
 
     FileChooser {

@@ -1,7 +1,9 @@
-// Shown while the active label's database rows are read on a worker: a busy
-// sign and "Abbrechen", which ends the read (Escape does the same); the
-// label and the records shown before stay as they were. Every other input
-// is held back meanwhile, so the panel never takes the focus.
+// Shown while the active label's database rows are read, or a long SQL
+// script of the SQLite workbench runs, on a worker: a busy sign, the view's
+// status as the work began, and "Abbrechen", which ends the work (Escape
+// does the same); the label, the records shown before and the SQLite file
+// stay as they were. Every other input is held back meanwhile, so the panel
+// never takes the focus.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -19,7 +21,15 @@ Dialog {
     padding: 18
     anchors.centerIn: parent
 
-    onLoadingChanged: if (!loading) close()
+    // What the work is, as the view said when it began.
+    property string work: ""
+
+    onLoadingChanged: {
+        if (loading)
+            work = view.status
+        else
+            close()
+    }
     onRejected: view.cancelDatabaseLoad()
 
     // A read that is over at once shows no panel.
@@ -42,14 +52,14 @@ Dialog {
         Label {
             objectName: "databaseLoadText"
             Layout.fillWidth: true
-            text: qsTr("Die Datenbanksätze werden gelesen …")
+            text: dialog.work
             wrapMode: Text.Wrap
         }
     }
 
     footer: DialogButtonBox {
         Button {
-            // The one control that takes the pointer while the rows are read.
+            // The one control that takes the pointer while the work runs.
             objectName: "busyAbort"
             text: qsTr("Abbrechen")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole

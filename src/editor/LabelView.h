@@ -188,9 +188,11 @@ public:
     Q_INVOKABLE QStringList missingDatabaseFields() const;
     // Back to the document's own values; `clear` drops the loaded records.
     void resetDatabasePreview(bool clear);
-    // Whether the rows are being read on a worker while the window waits.
+    // Whether the rows are being read, or a long SQL script runs, on a
+    // worker while the window waits.
     bool databaseLoading() const { return m_databaseLoading; }
-    // Ends that read early: what was loaded and shown before stays.
+    // Ends that work early: what was loaded and shown before stays, and a
+    // script changes nothing.
     Q_INVOKABLE void cancelDatabaseLoad();
 
     // ---- SQLite files, CSV import and SQL files (LabelViewSqlite.cpp) ----

@@ -6,6 +6,7 @@
 
 #include "editor/LabelView.h"
 
+#include "editor/BusyWork.h"
 #include "editor/DatabaseOptions.h"
 #include "language/Translation.h"
 #include "values/DatabaseTextFile.h"
@@ -13,6 +14,10 @@
 #include "values/SqliteLabelDatabase.h"
 
 #include <QSaveFile>
+#include <QSemaphore>
+
+#include <atomic>
+#include <memory>
 
 namespace marvolect {
 
@@ -29,6 +34,51 @@ QString localSqliteMessage()
 QString localSqlMessage()
 {
     return tx("Bitte eine lokale SQL-Datei auswählen.");
+}
+
+// A script of kBusyWorkBytes characters or more (a database dump runs for
+// seconds) runs on a worker under the busy panel; `starting` runs first
+// then. A cancel stops SQLite within its statement and rolls the script
+// back; the wait goes on until that is done, so that the file holds what
+// the result says: a script whose commit had begun stays run. `cancelled`
+// tells a cancel that left the file as it was.
+bool runScriptWhileBusy(const QString& path, const QString& sql, QString& error, int& statements,
+                        const std::function<void()>& starting, bool& cancelled)
+{
+    cancelled = false;
+    const qint64 bytes = sql.size();
+    if (bytes >= kBusyWorkBytes)
+        starting();
+    // The worker owns what it works on: a cancel ends the first wait at once.
+    struct Run
+    {
+        QString path;
+        QString sql;
+        QString error;
+        int statements = 0;
+        bool ran = false;
+        std::atomic_bool stop = false;
+        QSemaphore ended;
+    };
+    const auto run = std::make_shared<Run>();
+    run->path = path;
+    run->sql = sql;
+    const bool whole = runWhileBusy(
+        bytes,
+        [run] {
+            const std::function<bool()> stop = [&stop = run->stop] { return stop.load(); };
+            run->ran = runSqliteMaintenance(run->path, run->sql, run->error, &run->statements, stop);
+            run->ended.release();
+        },
+        [run] { run->stop = true; });
+    if (!whole) {
+        if (!run->ended.tryAcquire())
+            runWhileBusy(kBusyWorkBytes, [run] { run->ended.acquire(); });
+        cancelled = !run->ran;
+    }
+    error = run->error;
+    statements = run->statements;
+    return run->ran;
 }
 
 } // namespace
@@ -105,8 +155,19 @@ bool LabelView::executeDatabaseMaintenance(const QUrl& database, const QString& 
     // The user's own maintenance SQL: running it as it stands is the job.
     QString error;
     int statements = 0;
-    if (!runSqliteMaintenance(database.toLocalFile(), statement, error, &statements)) {
-        setStatus(error, true);
+    bool cancelled = false;
+    const bool ran = runScriptWhileBusy(
+        database.toLocalFile(), statement, error, statements,
+        [this] {
+            setStatus(tx("Das SQL-Skript wird ausgeführt …"), false);
+            m_databaseLoading = true;
+            emit databaseLoadingChanged();
+        },
+        cancelled);
+    if (std::exchange(m_databaseLoading, false))
+        emit databaseLoadingChanged();
+    if (!ran) {
+        setStatus(error, !cancelled);
         return false;
     }
     setStatus(statements > 1 ? tx("%1 SQL-Anweisungen ausgeführt.").arg(statements) : tx("SQL-Anweisung ausgeführt."),

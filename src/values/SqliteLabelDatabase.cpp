@@ -244,16 +244,67 @@ void applyLeadingForeignKeyPragmas(sqlite3* handle, const QString& sql)
     }
 }
 
+// A cancellable script's `cancel` is asked after this many steps of
+// SQLite's machine within one statement: often enough that a cancel stops
+// a long statement at once, rarely enough to cost nothing.
+constexpr int kCancelPollSteps = 10000;
+
+QString scriptCancelledMessage()
+{
+    return tx("Das Skript wurde abgebrochen und hat nichts geändert.");
+}
+
+// The cancel of a running script, asked between its statements and, as
+// SQLite's progress handler, inside each one; installed for the lifetime of
+// the object.
+class ScriptCancel
+{
+public:
+    ScriptCancel(sqlite3* handle, const std::function<bool()>& cancel)
+        : handle(cancel ? handle : nullptr)
+        , cancel(cancel)
+    {
+        if (this->handle)
+            sqlite3_progress_handler(handle, kCancelPollSteps, &ScriptCancel::poll, this);
+    }
+    ~ScriptCancel()
+    {
+        if (handle)
+            sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    }
+    ScriptCancel(const ScriptCancel&) = delete;
+    ScriptCancel& operator=(const ScriptCancel&) = delete;
+
+    // Once asked for, the cancel stays.
+    bool requested()
+    {
+        if (!cancelled && cancel && cancel())
+            cancelled = true;
+        return cancelled;
+    }
+
+private:
+    static int poll(void* data) { return static_cast<ScriptCancel*>(data)->requested() ? 1 : 0; }
+
+    sqlite3* handle;
+    const std::function<bool()>& cancel;
+    bool cancelled = false;
+};
+
 // Runs every statement of `sql` in turn, each prepared from the tail SQLite
 // left after the one before, so that a statement sees what earlier ones
-// made. `count` is the number of statements run.
+// made. `count` is the number of statements run. When `cancel` says so the
+// script ends unfinished, also after its last statement, and its caller
+// rolls it back.
 //
 // A script that opens with BEGIN (after PRAGMA lines only) and ends with
 // COMMIT, as sqlite3's .dump writes it, names the transaction it runs in
 // anyway: that pair marks its bounds and is not run. Every other
 // transaction statement is refused.
-bool runSqliteScript(sqlite3* handle, const QString& sql, int& count, QString& error)
+bool runSqliteScript(sqlite3* handle, const QString& sql, int& count, QString& error,
+                     const std::function<bool()>& cancel)
 {
+    ScriptCancel stop(handle, cancel);
     const QByteArray utf8 = sql.toUtf8();
     const char* next = utf8.constData();
     const char* const end = next + utf8.size();
@@ -274,6 +325,10 @@ bool runSqliteScript(sqlite3* handle, const QString& sql, int& count, QString& e
     int opening = 0; // the number of the BEGIN taken as the script's start
     QString openingText;
     while (next < end) {
+        if (stop.requested()) {
+            error = scriptCancelledMessage();
+            return false;
+        }
         const char* start = next;
         const char* tail = nullptr;
         sqlite3_stmt* statement = nullptr;
@@ -319,6 +374,10 @@ bool runSqliteScript(sqlite3* handle, const QString& sql, int& count, QString& e
             }
             failure = sqliteErrorText(handle, "Unable to fetch row");
         }
+        if (stop.requested()) { // SQLite reports it as an interrupted statement
+            error = scriptCancelledMessage();
+            return false;
+        }
         // A lone statement keeps the plain message; in a script the user
         // learns which statement failed, and so he does of any statement
         // the disk had no room for.
@@ -337,6 +396,11 @@ bool runSqliteScript(sqlite3* handle, const QString& sql, int& count, QString& e
     }
     if (count == 0) {
         error = tx("Bitte eine SQL-Anweisung eingeben.");
+        return false;
+    }
+    // The last chance before the commit: a cancel after it would be too late.
+    if (stop.requested()) {
+        error = scriptCancelledMessage();
         return false;
     }
     return true;
@@ -622,7 +686,8 @@ bool dropSqliteTable(const QString& sqlitePath, const QString& table, QString& e
     });
 }
 
-bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString& error, int* statements)
+bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString& error, int* statements,
+                          const std::function<bool()>& cancel)
 {
     if (QStringView(sql).trimmed().isEmpty()) { // a view: a long script is not copied
         error = tx("Bitte eine SQL-Anweisung eingeben.");
@@ -640,10 +705,16 @@ bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString
     };
     const bool ok = changeInTransaction(sqlitePath, error, before, [&](const QSqlDatabase& database, QSqlQuery& query) {
         if (sqlite3* handle = sqliteConnection(database))
-            return runSqliteScript(handle, sql, count, error);
+            return runSqliteScript(handle, sql, count, error, cancel);
         // Without the driver's library, Qt runs one statement at a time.
         count = 1;
-        return executeSql(query, sql, error);
+        if (!executeSql(query, sql, error))
+            return false;
+        if (cancel && cancel()) {
+            error = scriptCancelledMessage();
+            return false;
+        }
+        return true;
     });
     if (ok && statements)
         *statements = count;

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace marvolect {
 
 bool createSqliteDatabase(const QString& path, QString& error);
@@ -25,8 +27,11 @@ bool dropSqliteTable(const QString& sqlitePath, const QString& table, QString& e
 // Runs a script of one or more statements, split by SQLite itself, in one
 // transaction; a failing statement is named by its number and nothing of
 // the script stays. `statements` receives the number of statements run.
+// `cancel` is asked on the script's thread between statements and within
+// long ones; once it says yes the script ends unfinished, changes nothing,
+// and `error` says so.
 bool runSqliteMaintenance(const QString& sqlitePath, const QString& sql, QString& error,
-                          int* statements = nullptr);
+                          int* statements = nullptr, const std::function<bool()>& cancel = {});
 
 // The cells of one table for the database editor, in row-id order, at most
 // `maxRows` rows (NULL as empty text), with each row's id. A table without a

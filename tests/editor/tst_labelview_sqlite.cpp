@@ -1,9 +1,11 @@
 // The SQLite workbench of the view: creating files, importing CSV files,
-// the table list, refilling CSV-fed tables, SQL files, and cell edits that
-// reach the row shown, whatever indexes, keys and names the table has.
+// the table list, refilling CSV-fed tables, SQL files, scripts long enough
+// for a worker, and cell edits that reach the row shown, whatever indexes,
+// keys and names the table has.
 
 #include "database_fixtures.h"
 
+#include "editor/BusyWork.h"
 #include "language/Translation.h"
 
 using namespace marvolect;
@@ -331,6 +333,36 @@ private slots:
                  QStringLiteral("„s“ ist eine Sicht und keine Tabelle; Sichten werden hier nicht gelöscht."));
         QVERIFY(view->executeDatabaseMaintenance(database, QStringLiteral("DELETE FROM t;")));
         QCOMPARE(view->status(), QStringLiteral("SQL-Anweisung ausgeführt."));
+    }
+
+    // A script of a megabyte runs on a worker under the busy panel and
+    // reports as a short one does: its count, or its failing statement with
+    // the file unchanged.
+    void longScriptsOnAWorker()
+    {
+        auto view = viewWith(page());
+        const QUrl database = databaseWith({QStringLiteral("CREATE TABLE t (n INTEGER, v TEXT)")});
+        const QString value(1000, u'v');
+        QString script;
+        for (int i = 1; i <= 1100; ++i)
+            script += QStringLiteral("INSERT INTO t VALUES (%1, '%2');\n").arg(i).arg(value);
+        QVERIFY(script.size() >= kBusyWorkBytes);
+        bool busySeen = false;
+        connect(view.get(), &LabelView::databaseLoadingChanged, [&] { busySeen |= view->databaseLoading(); });
+        QVERIFY(view->executeDatabaseMaintenance(database, script));
+        QVERIFY(busySeen);
+        QVERIFY(!view->databaseLoading());
+        QCOMPARE(view->status(), QStringLiteral("1100 SQL-Anweisungen ausgeführt."));
+        QCOMPARE(sqliteRows(database.toLocalFile(), QStringLiteral("SELECT count(*), sum(n) FROM t")),
+                 (QList<QStringList>{{"1100", "605550"}}));
+
+        const QByteArray before = fileHash(database.toLocalFile());
+        QVERIFY(!view->executeDatabaseMaintenance(database, script + QStringLiteral("UPDATE fehlt SET n = 1;")));
+        QVERIFY(view->error());
+        QVERIFY2(view->status().startsWith(QStringLiteral("Anweisung 1101 („UPDATE fehlt SET n = 1;“) ist "
+                                                          "fehlgeschlagen; das Skript hat nichts geändert.")),
+                 qPrintable(view->status()));
+        QCOMPARE(fileHash(database.toLocalFile()), before);
     }
 
     void deletedRowChangesNothing()

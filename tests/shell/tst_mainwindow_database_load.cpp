@@ -3,10 +3,13 @@
 // cancel control, Escape and "Abbrechen" ending the read early with the
 // label, its undo history and the records shown before left as they were,
 // every other input held back meanwhile, and a read that is not cancelled
-// taking all rows.
+// taking all rows. A long script of the SQLite workbench runs under the
+// same panel and its cancel leaves the file as it was.
 
 #include "../editor/database_fixtures.h"
+#include "../values/csv_fixtures.h"
 #include "../values/database_server_fixtures.h"
+#include "editor/BusyWork.h"
 #include "helpers_mainwindow.h"
 #include "helpers_quick.h"
 #include "language/Translation.h"
@@ -97,10 +100,11 @@ public:
             panelInWindow = QRectF(0, 0, main.window()->width(), main.window()->height()).contains(button)
                             && box && box->height() > 0;
             statusWhileReading = main.text(QStringLiteral("statusText"));
+            panelText = main.text(QStringLiteral("databaseLoadText"));
             act(abort);
             // What the window shows the next time its loop runs: a cancel
             // does not wait for a read that cannot stop at once.
-            QTimer::singleShot(0, [this, &main] {
+            QTimer::singleShot(0, &poll, [this, &main] {
                 statusAfterCancel = main.text(QStringLiteral("statusText"));
                 panelAfterCancel = main.object(QStringLiteral("databaseLoadProgress"))->property("opened").toBool();
             });
@@ -112,6 +116,7 @@ public:
     bool panelInWindow = false;
     bool menuWhileReading = true;
     QString statusWhileReading;
+    QString panelText;
     QString statusAfterCancel;
     bool panelAfterCancel = true;
 
@@ -245,6 +250,7 @@ private slots:
         QVERIFY(answer.panelInWindow);
         QVERIFY(!answer.menuWhileReading);
         QCOMPARE(answer.statusWhileReading, QStringLiteral("Die Datenbanksätze werden gelesen …"));
+        QCOMPARE(answer.panelText, answer.statusWhileReading);
         QTRY_COMPARE(answer.statusAfterCancel, QStringLiteral("Das Lesen der Datenbanksätze wurde abgebrochen."));
         QVERIFY(!answer.panelAfterCancel);
         QCOMPARE(view->status(), QStringLiteral("Das Lesen der Datenbanksätze wurde abgebrochen."));
@@ -291,6 +297,73 @@ private slots:
         QVERIFY(view->document() == document);
         QCOMPARE(view->undoCount(), 0);
         QTRY_VERIFY(!main.object(QStringLiteral("databaseLoadProgress"))->property("visible").toBool());
+    }
+
+    // "SQL-Änderung ausführen…" in the SQLite workbench with a script of over
+    // a megabyte, the size of a dump: the busy panel names the work,
+    // and its cancel stops the script in its last statement, which counts
+    // for minutes. The file keeps what it held; the workbench stays open
+    // and says so, not as an error.
+    void cancelScriptInTheWorkbench_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Abbrechen") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void cancelScriptInTheWorkbench()
+    {
+        QFETCH(bool, escape);
+        const QString database = folder.filePath(QStringLiteral("werkbank_%1.db").arg(escape));
+        QVERIFY(sqliteWith(database, {QStringLiteral("CREATE TABLE artikel (Nr INTEGER, Name TEXT)"),
+                                      QStringLiteral("INSERT INTO artikel VALUES (1, 'Apfel')")}));
+        const QByteArray before = fileHash(database);
+        const QString name(1000, u'x');
+        QString script;
+        for (int i = 2; i < 1100; ++i)
+            script += QStringLiteral("INSERT INTO artikel VALUES (%1, '%2');\n").arg(i).arg(name);
+        script += QStringLiteral("SELECT count(*) FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                                 "SELECT x + 1 FROM n WHERE x < 10000000000) SELECT x FROM n);\n");
+        QVERIFY(script.size() >= kBusyWorkBytes);
+
+        MainWindow& main = m_window.get();
+        QVERIFY(main.start({}));
+        main.window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(main.window()));
+        QMetaObject::invokeMethod(main.action("createDatabase"), "trigger");
+        QObject* dialog = main.object(QStringLiteral("databaseCreateDialog"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QMetaObject::invokeMethod(dialog, "useDatabase", Q_ARG(QVariant, QUrl::fromLocalFile(database)));
+        main.item(QStringLiteral("statement"))->setProperty("text", script);
+        main.click(main.item(QStringLiteral("executeChange")));
+        QObject* confirmation = main.object(QStringLiteral("changeConfirmation"));
+        QTRY_VERIFY(confirmation->property("opened").toBool());
+
+        bool questionShown = true;
+        PanelAnswer answer(main, QStringLiteral("database-script-") + QString::fromLatin1(QTest::currentDataTag()),
+                           [&](QQuickItem* abort) {
+            questionShown = confirmation->property("visible").toBool();
+            if (escape)
+                QTest::keyClick(main.window(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(main.window(), Qt::LeftButton, Qt::NoModifier,
+                                  abort->mapToScene(abort->boundingRect().center()).toPoint());
+        });
+        QMetaObject::invokeMethod(confirmation, "accept");
+        QVERIFY(answer.acted);
+        QVERIFY(!questionShown);
+        QVERIFY(answer.panelInWindow);
+        QCOMPARE(answer.statusWhileReading, QStringLiteral("Das SQL-Skript wird ausgeführt …"));
+        QCOMPARE(answer.panelText, answer.statusWhileReading);
+        QVERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("message").toString(),
+                 QStringLiteral("Das Skript wurde abgebrochen und hat nichts geändert."));
+        QVERIFY(!dialog->property("messageIsError").toBool());
+        QCOMPARE(fileHash(database), before);
+        QCOMPARE(sqliteRows(database, QStringLiteral("SELECT Nr, Name FROM artikel")),
+                 (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Apfel")}}));
+        QVERIFY(!qvariant_cast<LabelView*>(main.property("view"))->databaseLoading());
+        QTRY_VERIFY(!main.object(QStringLiteral("databaseLoadProgress"))->property("visible").toBool());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 };
 

@@ -609,6 +609,54 @@ private slots:
         QCOMPARE(fileHash(db), before);
     }
 
+    // A cancel, asked before each statement, every few thousand steps
+    // inside one and once more before the commit, rolls the whole script
+    // back, wherever it comes. `yesAt` is the call of the cancel that first
+    // says yes (0: never): past the calls between the three statements it
+    // can only come from inside the long one, or from the last chance
+    // before the commit.
+    void cancelledScriptChangesNothing_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("yesAt");
+        QTest::addColumn<bool>("ran");
+        const QString shortScript = QStringLiteral(
+            "CREATE TABLE log (a TEXT); INSERT INTO log VALUES ('1'); UPDATE Artikel SET Preis = '9';");
+        // Counting ten million rows asks the cancel a thousand times and more.
+        const QString longLast = QStringLiteral(
+            "CREATE TABLE log (a TEXT); INSERT INTO log VALUES ('1');\n"
+            "SELECT count(*) FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
+            "WHERE x < 10000000) SELECT x FROM n);");
+        QTest::newRow("before the first statement") << shortScript << 1 << false;
+        QTest::newRow("between statements") << shortScript << 3 << false;
+        QTest::newRow("after the last statement") << shortScript << 4 << false;
+        QTest::newRow("inside a statement") << longLast << 10 << false;
+        QTest::newRow("never") << shortScript << 0 << true;
+    }
+    void cancelledScriptChangesNothing()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, yesAt);
+        QFETCH(bool, ran);
+        const QString db = seededDatabase();
+        const QByteArray before = fileHash(db);
+        int asked = 0;
+        const std::function<bool()> cancel = [&] { return ++asked == yesAt; };
+        QString error;
+        int count = -1;
+        QCOMPARE(runSqliteMaintenance(db, script, error, &count, cancel), ran);
+        if (ran) {
+            QVERIFY(error.isEmpty());
+            QCOMPARE(count, 3);
+            QCOMPARE(sqliteRows(db, "SELECT a FROM log"), Rows{{"1"}});
+        } else {
+            QCOMPARE(asked, yesAt);
+            QCOMPARE(error, QStringLiteral("Das Skript wurde abgebrochen und hat nichts geändert."));
+            QCOMPARE(count, -1);
+            QCOMPARE(fileHash(db), before);
+        }
+    }
+
     void maintenanceScripts()
     {
         QFETCH(QString, script);
