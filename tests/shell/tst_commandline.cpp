@@ -373,9 +373,9 @@ private slots:
 
     // An export whose picture comes from an input finds a relative name
     // beside the label, not in the folder the program was started in; a
-    // picture that cannot be used (missing, damaged) gives way to the
-    // label's own with the warning naming the path tried, and the program
-    // ends with 2.
+    // picture that cannot be used (missing, damaged, not a picture, a
+    // folder, a device) gives way to the label's own with the warning naming
+    // the path tried, and the program ends with 2.
     void inputPictures_data()
     {
         QTest::addColumn<QString>("input");
@@ -384,6 +384,9 @@ private slots:
         QTest::newRow("beside the label") << "rot.png" << QString() << kBadgeRed;
         QTest::newRow("damaged") << "kaputt.png" << "kaputt.png" << kBadgeEmbedded;
         QTest::newRow("missing") << "fotos/fehlt.png" << "fotos/fehlt.png" << kBadgeEmbedded;
+        QTest::newRow("not a picture") << "text.png" << "text.png" << kBadgeEmbedded;
+        QTest::newRow("a folder") << "fotos" << "fotos" << kBadgeEmbedded;
+        QTest::newRow("a device") << "/dev/zero" << "/dev/zero" << kBadgeEmbedded;
     }
     void inputPictures()
     {
@@ -394,6 +397,7 @@ private slots:
         BadgeLabel badge;
         QString error;
         QVERIFY2(writeBadgeLabel(folder, QStringLiteral("ausweis"), badge, error), qPrintable(error));
+        QVERIFY(writeBadgeBytes(folder + QStringLiteral("/text.png"), "kein Bild"));
         EtkDocument document;
         QVERIFY2(loadEtk(badge.label, document, error), qPrintable(error));
         document.database = EtkDatabaseSettings();
@@ -406,7 +410,8 @@ private slots:
         QVERIFY(QDir::currentPath() != folder);
         const QString png = path("eingabebild.png");
         const Run result = run({label, QStringLiteral("--preview"), png, QStringLiteral("--input"), "T:1=" + input});
-        QCOMPARE(result.err, tried.isEmpty() ? QString() : badgePictureWarning(folder + u'/' + tried) + u'\n');
+        const QString triedPath = QDir::isRelativePath(tried) ? folder + u'/' + tried : tried;
+        QCOMPARE(result.err, tried.isEmpty() ? QString() : badgePictureWarning(triedPath) + u'\n');
         QCOMPARE(result.exitCode, tried.isEmpty() ? 0 : 2);
         const QImage preview(png);
         QVERIFY(!preview.isNull());
