@@ -14,6 +14,9 @@ Dialog {
     // The view whose prepared job is shown; null for the plain label preview.
     property QtObject preparedEditor: null
     property int pageCount: 0
+    // What the print of the shown job would report (pictures that show the
+    // embedded one); empty for the plain label preview.
+    property var notes: []
     property int pageNumber: 1
     property real zoom: 1
     readonly property bool showsPages: preparedEditor !== null && pageCount > 0
@@ -24,6 +27,7 @@ Dialog {
     function showLabel(url) {
         preparedEditor = null
         pageCount = 0
+        notes = []
         imageUrl = url
         open()
     }
@@ -31,6 +35,7 @@ Dialog {
     function showJob(editor, pages) {
         preparedEditor = editor
         pageCount = pages
+        notes = editor.printPreviewNotes()
         showPage(1)
         open()
     }
@@ -61,6 +66,7 @@ Dialog {
             preparedEditor.clearPrintPreview()
         preparedEditor = null
         pageCount = 0
+        notes = []
         imageUrl = ""
         wholePage()
     }
@@ -79,6 +85,20 @@ Dialog {
             width: parent.width
             text: qsTr("Variable Felder und Zähler zeigen ihre aktuellen Werte.")
             wrapMode: Text.Wrap
+        }
+        Label {
+            objectName: "printPreviewNotes"
+            visible: dialog.notes.length > 0
+            width: parent.width
+            text: dialog.notes.join("\n")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            // A long list keeps the pages in view; the whole list is in the tip.
+            maximumLineCount: 6
+            elide: Text.ElideRight
+            ToolTip.text: text
+            ToolTip.visible: truncated && notesHover.hovered
+            HoverHandler { id: notesHover }
         }
         // The pages of a sheet that holds one label each say why.
         OneLabelPerSheetHint {

@@ -1,7 +1,8 @@
 // The progress of one print task: its title, message and progress with a
 // cancel button while it runs, a close button afterwards. A print that ended
-// without failure closes itself after six seconds; the host removes the
-// panel and dismisses the task.
+// without failure closes itself after six seconds, unless labels printed the
+// embedded picture in place of their own; the host removes the panel and
+// dismisses the task.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -71,7 +72,7 @@ Frame {
     Timer {
         objectName: "printProgressDismissal"
         interval: 6000
-        running: !panel.task.running && !panel.task.failed
+        running: !panel.task.running && !panel.task.failed && !panel.task.standInPictures
         onTriggered: panel.dismissed()
     }
 }

@@ -133,10 +133,17 @@ public:
     Q_INVOKABLE bool newDocument();
     Q_INVOKABLE bool undo();
     Q_INVOKABLE bool redo();
-    // A renderer showing the document as the editor does; null with `error`.
-    std::unique_ptr<LabelRenderer> preparePreview(const EtkDocument& document, QString& error) const;
-    // The document with its variables resolved as the editor shows them, dates at the moment of drawing.
-    EtkDocument resolvedForEditor(const EtkDocument& document) const;
+    // A renderer showing the document as the editor does (with `record`'s
+    // pictures when given); null with `error`.
+    std::unique_ptr<LabelRenderer> preparePreview(const EtkDocument& document, QString& error,
+                                                  const DatabaseRow* record = nullptr,
+                                                  QStringList* pictureWarnings = nullptr) const;
+    // The document with its variables resolved as the editor shows them,
+    // dates at the moment of drawing; pictures that come from `record` or
+    // from fields are taken only when the window can draw them, the others
+    // named in `pictureWarnings`.
+    EtkDocument resolvedForEditor(const EtkDocument& document, const DatabaseRow* record = nullptr,
+                                  QStringList* pictureWarnings = nullptr) const;
 
     const EtkDocument& document() const { return m_currentState.document; }
     const QList<int>& selectedIndices() const { return m_currentState.selectedIndices; }
@@ -530,6 +537,8 @@ public:
     Q_INVOKABLE int preparePrintPreview(const QVariantMap& options);
     // PNG data URLs; empty for no image.
     Q_INVOKABLE QUrl printPreviewPage(int page) const;
+    // What the prepared job would report when printed; empty without one.
+    Q_INVOKABLE QStringList printPreviewNotes() const;
     Q_INVOKABLE void clearPrintPreview();
     Q_INVOKABLE QUrl printPreviewImage();
 
@@ -573,6 +582,12 @@ private:
     // and now before the shown label is written, copied or previewed
     // (settlePictures: false when one cannot be decoded, which the status says).
     void decodePicturesLater();
+    // Whether a label's pictures, or one picture, take long enough to decode
+    // that they are shown once a worker has decoded them.
+    static bool picturesFollow(const EtkDocument& document);
+    static bool pictureFollows(const EtkObject& object);
+    // Whether a preview with `record` leaves its photos to the worker.
+    bool recordPhotosFollow(const DatabaseRow* record) const { return record && !m_settlingPictures; }
     void picturesDecoded(const QList<QImage>& pictures);
     bool settlePictures();
     void showPictures();
@@ -597,14 +612,19 @@ private:
     qint64 m_savedRevision = 0;
     bool m_picturesLater = false;       // previews leave undecoded pictures pending
     bool m_picturesDecoding = false;    // a worker decodes the shown pictures
+    bool m_settlingPictures = false;    // every picture is decoded now, a record's too
     QThreadPool m_pictureDecoder;       // waits for that worker when the view goes
 
     // Database records (LabelViewRecords.cpp)
-    // A renderer of the document with one loaded record bound; null with `error`.
+    // A renderer of the document with one loaded record bound and its
+    // pictures taken; null with `error`. The warnings of the record's
+    // pictures that cannot be used go to `pictureWarnings`.
     std::unique_ptr<LabelRenderer> prepareRecordPreview(EtkDocument document, const QVariantMap& row,
-                                                        QString& error) const;
+                                                        QString& error, QStringList* pictureWarnings) const;
     // Installs a record preview as the shown record `number`.
-    void showRecordPreview(std::unique_ptr<LabelRenderer> renderer, int number);
+    void showRecordPreview(std::unique_ptr<LabelRenderer> renderer, int number, QStringList pictureWarnings);
+    // The status with the shown record's picture warnings added.
+    void notePictureWarnings();
     // Adds the missing-field notes to the status of a successful load.
     void noteMissingDatabaseFields();
     // All rows of `settings`' query, a long read cancellable; false with
@@ -614,6 +634,7 @@ private:
     QList<QVariantMap> m_databaseRecords;
     QStringList m_databaseColumns;
     int m_databaseRecord = 0;
+    QStringList m_recordPictureWarnings; // pictures of the shown record that show the embedded one
     mutable QString m_recordSortField;
     mutable bool m_recordSortDescending = false;
 

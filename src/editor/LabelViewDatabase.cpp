@@ -77,8 +77,9 @@ bool LabelView::configureDatabase(const QString& fileName, const QString& query,
     // The first record's preview is made before anything changes, so a
     // failure leaves the label as it was.
     std::unique_ptr<LabelRenderer> preview;
+    QStringList pictureWarnings;
     if (!rows.isEmpty()) {
-        preview = prepareRecordPreview(document, rows.first(), error);
+        preview = prepareRecordPreview(document, rows.first(), error, &pictureWarnings);
         if (!preview) {
             setStatus(error, true);
             return false;
@@ -92,12 +93,13 @@ bool LabelView::configureDatabase(const QString& fileName, const QString& query,
     m_databaseRecords = std::move(rows);
     m_databaseColumns = std::move(columns);
     if (preview)
-        showRecordPreview(std::move(preview), 1);
+        showRecordPreview(std::move(preview), 1, std::move(pictureWarnings));
     emit databaseChanged();
     setStatus(active ? tx("%1 Datenbanksätze geladen.").arg(m_databaseRecords.size())
                      : tx("Datenbankverbindung deaktiviert."),
               false);
     noteMissingDatabaseFields();
+    notePictureWarnings();
     return true;
 }
 

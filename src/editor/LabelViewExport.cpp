@@ -68,6 +68,7 @@ bool LabelView::exportPdf(const QUrl& destination)
         return false;
     }
     setStatus(tx("PDF gespeichert. %1").arg(decodedFileName(destination)), false);
+    notePictureWarnings();
     return true;
 }
 
@@ -92,6 +93,7 @@ bool LabelView::exportGraphic(const QUrl& destination, bool selectionOnly)
         return false;
     }
     setStatus(tx("Grafik gespeichert. %1").arg(decodedFileName(destination)), false);
+    notePictureWarnings();
     return true;
 }
 

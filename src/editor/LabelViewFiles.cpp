@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGridLayout>
@@ -71,15 +72,10 @@ private:
 // decode are shown once decoded, after the label itself.
 constexpr qint64 kPicturesLaterPixels = qint64(4) * 1024 * 1024;
 
-// The pixels of a label's raster pictures as their files give them.
-qint64 picturePixels(const EtkDocument& document)
+// The pixels of a raster picture as its file gives them.
+qint64 picturePixels(const EtkObject& object)
 {
-    qint64 pixels = 0;
-    for (const EtkObject& object : document.objects) {
-        if (object.kind == ObjectKind::Graphic)
-            pixels += labelPictureCost(object, 0).filePixels;
-    }
-    return pixels;
+    return object.kind == ObjectKind::Graphic ? labelPictureCost(object, 0).filePixels : 0;
 }
 
 // What a label's pictures weigh, which is most of what writing it takes.
@@ -92,6 +88,19 @@ qint64 pictureBytes(const EtkDocument& document)
 }
 
 } // namespace
+
+bool LabelView::picturesFollow(const EtkDocument& document)
+{
+    qint64 pixels = 0;
+    for (const EtkObject& object : document.objects)
+        pixels += picturePixels(object);
+    return pixels >= kPicturesLaterPixels;
+}
+
+bool LabelView::pictureFollows(const EtkObject& object)
+{
+    return picturePixels(object) >= kPicturesLaterPixels;
+}
 
 bool LabelView::openDocument(const QUrl& source)
 {
@@ -129,7 +138,7 @@ bool LabelView::loadDocument(const QUrl& source, bool legacyImport)
         setStatus(error, true);
         return false;
     }
-    m_picturesLater = picturePixels(document) >= kPicturesLaterPixels;
+    m_picturesLater = picturesFollow(document);
     if (!setDocument(std::move(document), QUrl::fromLocalFile(path)))
         return false;
 
@@ -187,8 +196,11 @@ void LabelView::picturesDecoded(const QList<QImage>& pictures)
 bool LabelView::settlePictures()
 {
     m_picturesLater = false;
-    if (m_renderer && m_renderer->picturesPending())
+    if (m_renderer && m_renderer->picturesPending()) {
+        // A record's photos too are decoded now.
+        const QScopedValueRollback settling(m_settlingPictures, true);
         showPictures();
+    }
     // Still pending only when a picture cannot be decoded (the status says which).
     return !m_renderer || !m_renderer->picturesPending();
 }
@@ -215,9 +227,13 @@ void LabelView::showPictures()
     m_renderer = std::move(renderer);
     const int shown = m_databaseRecord;
     if (shown > 0 && shown <= m_databaseRecords.size()) {
-        if (std::unique_ptr<LabelRenderer> record =
-                prepareRecordPreview(m_currentState.document, m_databaseRecords.at(shown - 1), error))
-            showRecordPreview(std::move(record), shown);
+        // A record picture found damaged now gives way to the embedded one.
+        QStringList pictureWarnings;
+        if (std::unique_ptr<LabelRenderer> record = prepareRecordPreview(
+                m_currentState.document, m_databaseRecords.at(shown - 1), error, &pictureWarnings)) {
+            showRecordPreview(std::move(record), shown, std::move(pictureWarnings));
+            notePictureWarnings();
+        }
     }
     decodePicturesLater();
     emit documentChanged();

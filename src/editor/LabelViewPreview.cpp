@@ -23,7 +23,15 @@ int LabelView::preparePrintPreview(const QVariantMap& options)
     if (!preparePrint(*job, options))
         return 0;
     m_printPreviewJob = std::move(job);
+    // What the print would report (pictures that show the embedded one).
+    if (!m_printPreviewJob->notes().isEmpty())
+        setStatus(m_printPreviewJob->notes().join(QLatin1Char('\n')), false);
     return m_printPreviewJob->pageCount();
+}
+
+QStringList LabelView::printPreviewNotes() const
+{
+    return m_printPreviewJob ? m_printPreviewJob->notes() : QStringList();
 }
 
 QUrl LabelView::printPreviewPage(int page) const

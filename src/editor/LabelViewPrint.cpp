@@ -133,13 +133,17 @@ bool LabelView::collectPrintOptions(EtkDocument& document, LabelPrintOptions& op
         }
     }
 
-    // The record shown in the editor is what the user sees on the label.
+    // The record shown in the editor is what the user sees on the label,
+    // its pictures included (its print conditions are not applied, as
+    // without a record).
     if (!options.useDatabase && m_databaseRecord > 0 && m_databaseRecord <= m_databaseRecords.size()) {
         QString error;
         if (!bindSqliteRow(document, m_databaseRecords.at(m_databaseRecord - 1), error)) {
             setStatus(error, true);
             return false;
         }
+        options.variables.record = m_databaseRecords.at(m_databaseRecord - 1);
+        options.variables.recordConditions = false;
     }
     return true;
 }
@@ -269,7 +273,9 @@ bool LabelView::exportPrintPdf(const QUrl& destination, const QVariantMap& optio
         setStatus(error, true);
         return false;
     }
-    setStatus(tx("Druck-PDF mit %1 Seite(n) gespeichert.").arg(job.pageCount()), false);
+    setStatus((QStringList{tx("Druck-PDF mit %1 Seite(n) gespeichert.").arg(job.pageCount())} + job.notes())
+                  .join(QLatin1Char('\n')),
+              false);
     return true;
 }
 

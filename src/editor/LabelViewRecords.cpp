@@ -31,17 +31,19 @@ QString cellText(const QVariantMap& row, const QString& field)
 } // namespace
 
 std::unique_ptr<LabelRenderer> LabelView::prepareRecordPreview(EtkDocument document, const QVariantMap& row,
-                                                               QString& error) const
+                                                               QString& error, QStringList* pictureWarnings) const
 {
     QString ignored;
     bindSqliteRow(document, row, ignored); // never fails: an unformattable value reads "Fehler"
     updateEtkLayout(document);
-    return preparePreview(document, error);
+    // The record's own pictures, as its label prints them.
+    return preparePreview(document, error, &row, pictureWarnings);
 }
 
-void LabelView::showRecordPreview(std::unique_ptr<LabelRenderer> renderer, int number)
+void LabelView::showRecordPreview(std::unique_ptr<LabelRenderer> renderer, int number, QStringList pictureWarnings)
 {
     m_renderer = std::move(renderer);
+    m_recordPictureWarnings = std::move(pictureWarnings);
     decodePicturesLater();
     m_databaseRecord = number;
     emit databaseChanged();
@@ -49,9 +51,20 @@ void LabelView::showRecordPreview(std::unique_ptr<LabelRenderer> renderer, int n
     update();
 }
 
+void LabelView::notePictureWarnings()
+{
+    QStringList lines = m_status.isEmpty() ? QStringList() : m_status.split(QLatin1Char('\n'));
+    for (const QString& warning : std::as_const(m_recordPictureWarnings)) {
+        if (!lines.contains(warning))
+            lines.append(warning);
+    }
+    setStatus(lines.join(QLatin1Char('\n')), m_error);
+}
+
 void LabelView::resetDatabasePreview(bool clear)
 {
     m_databaseRecord = 0;
+    m_recordPictureWarnings.clear();
     if (clear) {
         m_databaseRecords.clear();
         m_databaseColumns.clear();
@@ -171,14 +184,16 @@ bool LabelView::showDatabaseRecord(int number)
     if (!m_renderer || number < 1 || number > m_databaseRecords.size())
         return false;
     QString error;
+    QStringList pictureWarnings;
     std::unique_ptr<LabelRenderer> renderer =
-        prepareRecordPreview(m_currentState.document, m_databaseRecords.at(number - 1), error);
+        prepareRecordPreview(m_currentState.document, m_databaseRecords.at(number - 1), error, &pictureWarnings);
     if (!renderer) {
         setStatus(error, true);
         return false;
     }
-    showRecordPreview(std::move(renderer), number);
+    showRecordPreview(std::move(renderer), number, std::move(pictureWarnings));
     setStatus(tx("Datensatz %1 von %2.").arg(number).arg(m_databaseRecords.size()), false);
+    notePictureWarnings();
     return true;
 }
 

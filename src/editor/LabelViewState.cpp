@@ -9,6 +9,7 @@
 #include "language/Translation.h"
 #include "values/LabelVariables.h"
 
+#include <QFileInfo>
 #include <QSizeF>
 
 #include <algorithm>
@@ -68,7 +69,8 @@ ActionName actionName(const EtkDocument& before, const EtkDocument& after)
 
 } // namespace
 
-EtkDocument LabelView::resolvedForEditor(const EtkDocument& document) const
+EtkDocument LabelView::resolvedForEditor(const EtkDocument& document, const DatabaseRow* record,
+                                         QStringList* pictureWarnings) const
 {
     EtkDocument resolved = document;
     LabelVariableOptions options;
@@ -76,15 +78,38 @@ EtkDocument LabelView::resolvedForEditor(const EtkDocument& document) const
     options.dateTime = QDateTime::currentDateTime();
     if (m_variableDirectory.isLocalFile())
         options.variableDirectory = m_variableDirectory.toLocalFile();
+    // A shown record lends its pictures; its print conditions are not
+    // applied in the window.
+    if (record) {
+        options.record = *record;
+        options.recordConditions = false;
+    }
+    // Pictures are found and judged as the print finds and judges them.
+    // Those the preview leaves to the worker (all of a label of photos not
+    // decoded yet, a record's photo) are judged once decoded: a damaged one
+    // then gives way.
+    const QString path = labelFilePath();
+    if (!path.isEmpty())
+        options.labelFolder = QFileInfo(path).absolutePath();
+    const bool decodeNow = !m_picturesLater;
+    const bool photosFollow = recordPhotosFollow(record);
+    options.pictureDrawable = [decodeNow, photosFollow](const EtkObject& object) {
+        return LabelRenderer::pictureDrawable(object, LabelRenderer::Editor,
+                                              decodeNow && !(photosFollow && pictureFollows(object)));
+    };
     QString error;
-    resolveLabelVariables(resolved, error, options);
+    resolveLabelVariables(resolved, error, options, pictureWarnings);
     return resolved;
 }
 
-std::unique_ptr<LabelRenderer> LabelView::preparePreview(const EtkDocument& document, QString& error) const
+std::unique_ptr<LabelRenderer> LabelView::preparePreview(const EtkDocument& document, QString& error,
+                                                         const DatabaseRow* record, QStringList* pictureWarnings) const
 {
-    auto renderer = std::make_unique<LabelRenderer>(resolvedForEditor(document));
-    renderer->setPicturesLater(m_picturesLater);
+    EtkDocument resolved = resolvedForEditor(document, record, pictureWarnings);
+    // A record's photos follow the label as the label's own do.
+    const bool later = m_picturesLater || (recordPhotosFollow(record) && picturesFollow(resolved));
+    auto renderer = std::make_unique<LabelRenderer>(std::move(resolved));
+    renderer->setPicturesLater(later);
     if (renderer->prepare(error, LabelRenderer::Editor))
         return renderer;
 
@@ -205,12 +230,15 @@ void LabelView::showCurrentState(std::unique_ptr<LabelRenderer> renderer, bool c
     // stays in view, so an edit or a print from here shows its values.
     if (!clearDatabase && shown > 0 && shown <= m_databaseRecords.size()) {
         QString error;
+        QStringList pictureWarnings;
         std::unique_ptr<LabelRenderer> record =
-            prepareRecordPreview(m_currentState.document, m_databaseRecords.at(shown - 1), error);
-        if (record)
-            showRecordPreview(std::move(record), shown);
-        else
+            prepareRecordPreview(m_currentState.document, m_databaseRecords.at(shown - 1), error, &pictureWarnings);
+        if (record) {
+            showRecordPreview(std::move(record), shown, std::move(pictureWarnings));
+            notePictureWarnings();
+        } else {
             setStatus(error, true);
+        }
     }
     decodePicturesLater();
     update();

@@ -191,7 +191,12 @@ public:
     const QString& title() const { return m_title; }
     int rotation() const { return m_rotation; }
     qint64 firstPartPageCount() const { return m_firstPartPageCount; }
+    // What the user should know of the prepared job (linked labels left
+    // out, fields the records lack, pictures that could not be used).
     const QStringList& notes() const { return m_notes; }
+    // Pictures that could not be used (each record's once; the embedded
+    // picture prints in their place).
+    qint64 standInPictures() const { return m_standInPictures; }
     const QHash<QString, QByteArray>& printerSettings() const { return m_printerSettings; }
 
     QPageLayout firstPageLayout() const;
@@ -256,6 +261,7 @@ private:
     int m_rotation = 0;
     qint64 m_firstPartPageCount = 0;
     QStringList m_notes;
+    qint64 m_standInPictures = 0;
     QHash<QString, QByteArray> m_printerSettings;
 };
 

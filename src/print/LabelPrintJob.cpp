@@ -60,6 +60,7 @@ bool LabelPrintJob::prepare(const EtkDocument& document, const QString& document
     m_globalChanges.clear();
     m_title.clear();
     m_notes.clear();
+    m_standInPictures = 0;
     m_firstPartPageCount = 0;
     skippedLinkedLabels().clear();
     error.clear();
@@ -85,6 +86,7 @@ bool LabelPrintJob::prepare(const EtkDocument& document, const QString& document
     }
     if (!state.preparePending())
         return false;
+    state.summarisePictures();
     if (state.job.m_pages.isEmpty()) {
         error = tx("Der Druckauftrag enthält keine Etiketten mit positiver Menge.");
         return false;

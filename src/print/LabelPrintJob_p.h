@@ -5,6 +5,7 @@
 #include "print/LabelPrint.h"
 
 #include <QPageLayout>
+#include <QSet>
 #include <QPointF>
 
 #include <deque>
@@ -134,6 +135,7 @@ struct LabelPrintJob::Preparation
         bool sheetMode = false;
         qint64 page = 0;     // within the part, for objects counting pages
         qint64 instance = 0; // instances placed before this one
+        QStringList pictureWarnings; // pictures of this label that could not be used
     };
     struct Batch;
     QList<Pending> pending;
@@ -145,6 +147,14 @@ struct LabelPrintJob::Preparation
     bool passPending();
     // Builds every pending instance; false with the first failure.
     bool preparePending();
+    // Pictures that could not be used, as notes of the job: each record's
+    // (or label's) once, the first few by name, then how many.
+    QSet<QString> pictureNotes;
+    QSet<qint64> standInRecords;
+    void notePictures(const QList<Pending>& built);
+    void summarisePictures();
+    // Waits for a batch and notes its pictures; false with its first failure.
+    bool settled(Batch& batch);
     // After a failure: a pending instance that fails came first.
     bool failAfterPending()
     {

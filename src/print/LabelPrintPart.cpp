@@ -5,6 +5,7 @@
 #include "print/LabelPrintJob_p.h"
 
 #include "language/Translation.h"
+#include "render/LabelRenderer.h"
 #include "values/LabelValueRules.h"
 
 #include <QFileInfo>
@@ -108,10 +109,18 @@ bool LabelPrintJob::prepareLabelFile(Preparation& state, const EtkDocument& docu
     part.counter = std::any_of(document.objects.cbegin(), document.objects.cend(), advancesCounter);
 
     part.variables = options.variables;
+    if (!part.top)
+        part.variables.record.clear(); // the top label's shown record
     part.variables.dateTime = state.moment;
     part.variables.keepCounterText = true;
     if (!part.variables.imageFiles)
         part.variables.imageFiles = state.imageFiles;
+    // Each label file finds its pictures beside itself, and takes only
+    // those the print can draw (a damaged one prints the embedded picture).
+    part.variables.labelFolder = path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
+    part.variables.pictureDrawable = [](const EtkObject& object) {
+        return LabelRenderer::pictureDrawable(object, LabelRenderer::Check);
+    };
     const auto linkedInputs = options.linkedInputValues.constFind(key);
     if (!part.top)
         part.variables.inputValues = linkedInputs != options.linkedInputValues.cend() ? *linkedInputs

@@ -68,6 +68,10 @@ QString recordContext(qint64 number)
     return tx("Datensatz %1. ").arg(number);
 }
 
+// Pictures that could not be used are named one by one up to this many:
+// a whole table of missing photos would bury the print's other notes.
+constexpr qsizetype kPictureNotesListed = 10;
+
 bool buildPendingInstance(LabelPrintJob::Preparation::Pending& instance, QString& error)
 {
     EtkDocument copy = instance.renderer->document();
@@ -98,7 +102,7 @@ bool buildPendingInstance(LabelPrintJob::Preparation::Pending& instance, QString
         const EtkObject& object = copy.objects.at(it.key());
         variables.globalValues.insert(object.name, object.text);
     }
-    if (!resolveLabelVariables(copy, error, variables))
+    if (!resolveLabelVariables(copy, error, variables, &instance.pictureWarnings))
         return false;
     instance.renderer->setDocument(std::move(copy));
     // Checked here (a barcode that cannot be encoded fails the job with its
@@ -182,7 +186,41 @@ bool LabelPrintJob::Preparation::settleBatch()
     m_batches.pop_front();
     // This thread builds what is left of the batch rather than wait for it.
     batch->work();
-    return batch->settle(error);
+    return settled(*batch);
+}
+
+bool LabelPrintJob::Preparation::settled(Batch& batch)
+{
+    if (!batch.settle(error))
+        return false;
+    notePictures(batch.instances);
+    return true;
+}
+
+void LabelPrintJob::Preparation::notePictures(const QList<Pending>& built)
+{
+    for (const Pending& instance : built) {
+        for (const QString& warning : instance.pictureWarnings) {
+            const QString note = (instance.bindsRecord ? recordContext(instance.recordNumber) : QString()) + warning;
+            if (pictureNotes.contains(note))
+                continue;
+            pictureNotes.insert(note);
+            if (instance.bindsRecord)
+                standInRecords.insert(instance.recordNumber);
+            if (pictureNotes.size() <= kPictureNotesListed)
+                job.m_notes.append(note);
+        }
+    }
+}
+
+void LabelPrintJob::Preparation::summarisePictures()
+{
+    job.m_standInPictures = pictureNotes.size();
+    if (pictureNotes.size() > kPictureNotesListed)
+        job.m_notes.append(tx("… und %1 weitere Bilder, die nicht geladen werden konnten.")
+                               .arg(pictureNotes.size() - kPictureNotesListed));
+    if (!standInRecords.isEmpty())
+        job.m_notes.append(tx("Datensätze mit dem eingebetteten statt dem eigenen Bild: %1.").arg(standInRecords.size()));
 }
 
 bool LabelPrintJob::Preparation::passPending()
@@ -196,7 +234,7 @@ bool LabelPrintJob::Preparation::passPending()
     QThreadPool* pool = threads < 2 ? nullptr : printThreadPool();
     if (!pool) {
         batch->work();
-        return batch->settle(error);
+        return settled(*batch);
     }
     // The other cores build this batch while this thread places the next.
     batch->start(*pool, int(std::min<qsizetype>(threads - 1, batch->instances.size())));
@@ -219,7 +257,7 @@ bool LabelPrintJob::Preparation::preparePending()
     if (pool)
         batch.start(*pool, helpers);
     batch.work();
-    return batch.settle(error);
+    return settled(batch);
 }
 
 std::shared_ptr<const LabelRenderer> LabelPrintJob::Preparation::buildInstance(const EtkDocument& document)
@@ -230,7 +268,12 @@ std::shared_ptr<const LabelRenderer> LabelPrintJob::Preparation::buildInstance(c
     instance.bindsRecord = placingRecord;
     instance.recordNumber = recordNumber;
     instance.variables = part->variables;
-    instance.variables.record = part->record;
+    // Without records the caller's record stays (the record shown in the
+    // window lends its pictures).
+    if (placingRecord) {
+        instance.variables.record = part->record;
+        instance.variables.recordConditions = true;
+    }
     instance.startValues = part->startValues;
     instance.counterKeys = part->counterKeys;
     instance.counter = part->counter;

@@ -176,6 +176,7 @@ void LabelPrintTask::run(LabelPrintRequest request)
     if (!job.prepare(request.document, request.documentPath, request.options, error, control))
         return fail();
     notes = job.notes();
+    m_standInPictures = job.standInPictures() > 0;
 
     // The values the output advanced, for `handed` pages (-1: all of them).
     const auto collectUpdates = [&](int handed) {

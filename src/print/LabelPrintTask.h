@@ -33,6 +33,9 @@ class LabelPrintTask : public QObject
     Q_PROPERTY(bool cancelling READ cancelling NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(bool succeeded READ succeeded NOTIFY changed)
+    // Some labels printed the embedded picture in place of their own (the
+    // message names them): the notice stays until the user closes it.
+    Q_PROPERTY(bool standInPictures READ standInPictures NOTIFY changed)
 
 public:
     // An object value to write back after the print.
@@ -66,6 +69,7 @@ public:
     bool cancelling() const { return m_running && m_stopRequested.load(); }
     bool failed() const { return !m_running && m_failed; }
     bool succeeded() const { return !m_running && m_succeeded; }
+    bool standInPictures() const { return !m_running && m_standInPictures; }
 
 signals:
     void changed();
@@ -89,6 +93,7 @@ private:
     QList<Update> m_updates;
     bool m_failed = false;
     bool m_succeeded = false;
+    bool m_standInPictures = false;
     // GUI thread.
     bool m_running = true;
     int m_shownCompleted = 0;

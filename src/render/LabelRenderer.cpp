@@ -127,6 +127,19 @@ QList<QImage> LabelRenderer::decodePictures(const EtkDocument& document, Prepara
     return decodeLabelPictures(picturesToDecode(document.objects, printing, overBudget, true), pixelsPerMm);
 }
 
+bool LabelRenderer::pictureDrawable(const EtkObject& object, Preparation mode, bool decodeNow)
+{
+    const bool printing = mode == Print || mode == Check;
+    if (!decodesPicture(object, printing))
+        return true;
+    const double pixelsPerMm = printing ? kPrintPixelsPerMm : kWindowPixelsPerMm;
+    if (!decodeNow) {
+        const std::optional<QImage> known = decodedLabelPicture(object, pixelsPerMm);
+        return !known || !known->isNull();
+    }
+    return !decodeLabelPicture(object, pixelsPerMm).isNull();
+}
+
 LabelRenderer::LabelRenderer(EtkDocument document)
     : m_document(std::move(document))
 {

@@ -90,6 +90,11 @@ public:
     // The pictures a preparation of `document` in `mode` decodes, decoded at
     // once on the free cores: a preparation while they are held finds them.
     static QList<QImage> decodePictures(const EtkDocument& document, Preparation mode);
+    // Whether a preparation in `mode` draws the object's picture (decoding
+    // it into the shared store); one it leaves out (a print leaves out
+    // hidden objects) counts as drawn. With `decodeNow` false only a picture
+    // decoded by now is judged, and one still to decode counts as drawn.
+    static bool pictureDrawable(const EtkObject& object, Preparation mode, bool decodeNow = true);
     // Takes another resolved document in place of the constructor's; it
     // paints nothing until prepared.
     void setDocument(EtkDocument document)

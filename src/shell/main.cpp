@@ -37,6 +37,12 @@ namespace {
 // Where the batch modes write their error lines; null until one starts.
 FILE* batchErrors = nullptr;
 
+// The exit code of a batch export or print that went out complete, but with
+// the embedded picture where a record's or field's own could not be used: a
+// script must not take a badge with another person's photo for a success,
+// nor print the job again as if it had failed (1).
+constexpr int kExitStandInPictures = 2;
+
 // A message as one console line. Line breaks inside it, as in a text named
 // by it, are shown as spaces; a tab (servers quote the statement they
 // refuse) stays a tab; every other control character (a label's text or
@@ -178,8 +184,13 @@ int runExport(const QString& labelPath, const QByteArray& labelRaw, const QStrin
         return 1;
     }
     marvolect::LabelVariableOptions options;
+    options.labelFolder = QFileInfo(labelPath).absolutePath();
+    options.pictureDrawable = [](const marvolect::EtkObject& object) {
+        return marvolect::LabelRenderer::pictureDrawable(object, marvolect::LabelRenderer::Print);
+    };
+    QStringList standIns;
     if (!configureVariables(document, inputs, variableFolder, options, error)
-        || !marvolect::resolveLabelVariables(document, error, options)) {
+        || !marvolect::resolveLabelVariables(document, error, options, &standIns)) {
         writeError(error);
         return 1;
     }
@@ -209,7 +220,7 @@ int runExport(const QString& labelPath, const QByteArray& labelRaw, const QStrin
          << tx(" Objekte");
     line.flush();
     writeLine(stdout, summary);
-    return 0;
+    return standIns.isEmpty() ? 0 : kExitStandInPictures;
 }
 
 // Batch print: one label to a named printer (optionally into a driver
@@ -272,7 +283,7 @@ int runPrint(const QString& labelPath, const QByteArray& labelRaw, const QString
     for (const QString& note : job.notes() + notes)
         writeError(note);
     writeLine(stdout, QString::number(pages) + tx(" Seite(n) ausgegeben."));
-    return 0;
+    return job.standInPictures() > 0 ? kExitStandInPictures : 0;
 }
 
 // Every adjustable feature of the printer with the stored driver settings,

@@ -8,8 +8,11 @@
 #include "values/LabelValueRules_p.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QSet>
 #include <QStringList>
 
 #include <cerrno>
@@ -70,6 +73,34 @@ QByteArray readImageFile(const QString& path)
     return bytes;
 }
 
+// The size of a raster picture as its header gives it; invalid for a
+// metafile or when the header does not tell.
+QSize rasterHeaderSize(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || isMetafile(QByteArrayView(bytes)))
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    return QImageReader(&buffer).size();
+}
+
+// The file a picture path names. A relative one means the file beside the
+// label, as a database file named by the label does; the current folder is
+// asked only when the label's folder has no such file. Where neither has
+// it, the path beside the label is the one tried.
+QString picturePath(const QString& value, const QString& labelFolder)
+{
+    if (!QDir::isRelativePath(value))
+        return value;
+    const QString current = QDir::current().absoluteFilePath(value);
+    if (labelFolder.isEmpty())
+        return current;
+    const QString beside = QDir(labelFolder).absoluteFilePath(value);
+    return QFileInfo::exists(beside) || !QFileInfo::exists(current) ? beside : current;
+}
+
 } // namespace
 
 QByteArray VariableImageFiles::read(const QString& path)
@@ -102,14 +133,7 @@ QByteArray VariableImageFiles::read(const QString& path)
 
 bool pictureBeyondCaps(const QByteArray& bytes)
 {
-    if (bytes.isEmpty() || isMetafile(QByteArrayView(bytes)))
-        return false;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return false;
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
+    const QSize size = rasterHeaderSize(bytes);
     return size.isValid()
         && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide
             || qint64(size.width()) * size.height() > kMaxPicturePixels);
@@ -120,8 +144,8 @@ namespace {
 class Resolver
 {
 public:
-    Resolver(EtkDocument& document, const LabelVariableOptions& options)
-        : m_document(document), m_const(document), m_options(options)
+    Resolver(EtkDocument& document, const LabelVariableOptions& options, QStringList* pictureWarnings)
+        : m_document(document), m_const(document), m_options(options), m_pictureWarnings(pictureWarnings)
     {
     }
 
@@ -412,9 +436,11 @@ private:
     }
 
     // The value a condition or a variable image refers to, if any.
-    std::optional<QString> referencedValue(const EtkValueReference& reference) const
+    std::optional<QString> referencedValue(const EtkValueReference& reference, bool condition = false) const
     {
         if (reference.letter == 0) {
+            if (condition && !m_options.recordConditions)
+                return std::nullopt;
             for (auto it = m_options.record.cbegin(); it != m_options.record.cend(); ++it) {
                 if (it.key().compare(reference.field, Qt::CaseInsensitive) == 0)
                     return it.value().isNull() ? QString() : it.value().toString();
@@ -430,8 +456,11 @@ private:
     // Each image once per call: graphics naming the same file or the same
     // Base64 text share one copy of its bytes (up to 64 MiB each). Files
     // beyond the total are not taken, like files beyond the single limit.
-    QByteArray loadImage(const QString& value, bool base64)
+    // `shown` is what a warning names: the value, or for a file the path
+    // tried.
+    QByteArray loadImage(const QString& value, bool base64, QString& shown)
     {
+        shown = base64 ? value : picturePath(value, m_options.labelFolder);
         QHash<QString, QByteArray>& known = base64 ? m_base64Images : m_fileImages;
         const auto found = known.constFind(value);
         if (found != known.cend())
@@ -444,11 +473,32 @@ private:
                 bytes.clear();
             return *known.insert(value, bytes);
         }
-        QByteArray bytes = m_options.imageFiles ? m_options.imageFiles->read(value) : readImageFile(value);
+        QByteArray bytes = m_options.imageFiles ? m_options.imageFiles->read(shown) : readImageFile(shown);
         if (m_fileImageBytes + bytes.size() > kVariableImageTotalLimit || pictureBeyondCaps(bytes))
             bytes.clear();
         m_fileImageBytes += bytes.size();
         return *known.insert(value, bytes);
+    }
+
+    // Whether the caller's renderer draws `image` in `object`. Decoding is
+    // bounded as the renderer bounds it: past that, the renderer itself
+    // refuses or leaves out the label's pictures.
+    bool drawable(const EtkObject& object, const QByteArray& image, bool hidden)
+    {
+        if (!m_options.pictureDrawable)
+            return true;
+        if (!m_checked.contains(image.constData())) {
+            const QSize size = rasterHeaderSize(image);
+            const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+            if (m_checkedPixels + pixels > kVariableImageCheckedPixels)
+                return true;
+            m_checkedPixels += pixels;
+            m_checked.insert(image.constData());
+        }
+        EtkObject probe = object;
+        probe.imageData = image;
+        probe.conditionHidden = hidden;
+        return m_options.pictureDrawable(probe);
     }
 
     void conditionsAndImages()
@@ -458,7 +508,7 @@ private:
                 const EtkObject& object = std::as_const(*list)[i];
                 bool hidden = false;
                 if (object.condition) {
-                    if (const auto value = referencedValue(object.condition->source))
+                    if (const auto value = referencedValue(object.condition->source, true))
                         hidden = !labelConditionMet(*object.condition, *value);
                 }
                 QByteArray image;
@@ -466,13 +516,12 @@ private:
                 if (object.kind == ObjectKind::Graphic && object.imageSource) {
                     const auto value = referencedValue(object.imageSource->source);
                     if (value && !value->trimmed().isEmpty()) {
-                        image = loadImage(value->trimmed(), object.imageSource->base64);
-                        if (!image.isEmpty())
+                        QString shown;
+                        image = loadImage(value->trimmed(), object.imageSource->base64, shown);
+                        if (!image.isEmpty() && drawable(object, image, hidden))
                             replaceImage = true;
                         else
-                            addEtkWarning(m_document,
-                                          tx("Das Bild „%1“ für „%2“ konnte nicht geladen werden; das eingebettete Bild wird gedruckt.")
-                                              .arg(value->left(200), fieldName(object)));
+                            warnPicture(object.imageSource->base64 ? *value : shown, object);
                     }
                 }
                 EtkObject& target = (*list)[i];
@@ -481,6 +530,16 @@ private:
                     target.imageData = std::move(image);
             }
         }
+    }
+
+    void warnPicture(const QString& shown, const EtkObject& object)
+    {
+        const QString warning =
+            tx("Das Bild „%1“ für „%2“ konnte nicht geladen werden; das eingebettete Bild wird gedruckt.")
+                .arg(shown.left(200), fieldName(object));
+        addEtkWarning(m_document, warning);
+        if (m_pictureWarnings && !m_pictureWarnings->contains(warning))
+            m_pictureWarnings->append(warning);
     }
 
     EtkDocument& m_document;
@@ -495,13 +554,17 @@ private:
     QHash<QString, QByteArray> m_fileImages;
     QHash<QString, QByteArray> m_base64Images;
     qint64 m_fileImageBytes = 0;
+    QSet<const char*> m_checked; // pictures whose pixels count toward the check
+    qint64 m_checkedPixels = 0;
+    QStringList* m_pictureWarnings = nullptr;
 };
 
 } // namespace
 
-bool resolveLabelVariables(EtkDocument& document, QString& error, const LabelVariableOptions& options)
+bool resolveLabelVariables(EtkDocument& document, QString& error, const LabelVariableOptions& options,
+                           QStringList* pictureWarnings)
 {
-    Resolver(document, options).run();
+    Resolver(document, options, pictureWarnings).run();
     error.clear();
     return true;
 }

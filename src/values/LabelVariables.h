@@ -10,7 +10,9 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace marvolect {
@@ -25,6 +27,15 @@ struct LabelVariableOptions
     QHash<QString, QString> globalValues; // win over the variable files
     bool keepCounterText = false;        // global counters keep their text
     DatabaseRow record;                  // source of conditions and variable images
+    bool recordConditions = true;        // false: `record` gives the pictures only
+    // The label file's folder: a relative picture path is looked up there,
+    // then in the current folder. Empty: the current folder only.
+    QString labelFolder;
+    // Whether the caller's renderer can draw a graphic with the picture just
+    // read (the object as it would be drawn). A picture it cannot draw
+    // (damaged, not a picture) is unreadable like a missing file. Without,
+    // every picture read is taken.
+    std::function<bool(const EtkObject&)> pictureDrawable;
     // Picture files known to earlier resolutions of the same print job;
     // without, every resolution reads its files anew.
     std::shared_ptr<VariableImageFiles> imageFiles;
@@ -32,8 +43,10 @@ struct LabelVariableOptions
 
 // Fills the document in place. Never fails: problems become document
 // warnings and the affected fields the text "Fehler". Clears `error` and
-// returns true.
-bool resolveLabelVariables(EtkDocument& document, QString& error, const LabelVariableOptions& options);
+// returns true. `pictureWarnings`, when given, receives the warnings of the
+// pictures that could not be used (the embedded picture stays) apart.
+bool resolveLabelVariables(EtkDocument& document, QString& error, const LabelVariableOptions& options,
+                           QStringList* pictureWarnings = nullptr);
 
 // Module-internal: variable image files larger than this are not taken.
 inline constexpr qint64 kVariableImageFileLimit = 67108864;
@@ -82,6 +95,13 @@ inline constexpr int kMaxPictureSide = 65535;
 // Whether the bytes are a raster picture whose size, as its header gives
 // it, lies beyond the caps above. Nothing is decoded.
 bool pictureBeyondCaps(const QByteArray& bytes);
+
+// Module-internal: the pixels (as their headers give them) of the pictures
+// one resolution has `pictureDrawable` decode, as many as the renderer
+// decodes for one label: past them the renderer refuses or leaves out the
+// label's pictures itself, and a label of 99 graphics, each naming another
+// huge picture, would otherwise take minutes to check.
+inline constexpr qint64 kVariableImageCheckedPixels = 6 * kMaxPicturePixels;
 
 // Module-internal: the length limit of field links and data takeover.
 inline constexpr qint64 kLinkedValueLimit = 524288;

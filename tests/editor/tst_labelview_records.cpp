@@ -1,8 +1,10 @@
 // Browsing records: the trial run, loading, showing a record, the record
 // values, the sorted order, the prefix search and the visible fields.
 
+#include "../print/badge_fixtures.h"
 #include "database_fixtures.h"
 
+#include "document/EtkFile.h"
 #include "language/Translation.h"
 #include "render/LabelText.h"
 
@@ -332,6 +334,85 @@ private slots:
         QVERIFY(view->undo());
         QCOMPARE(view->databaseRecord(), 0);
         QCOMPARE(view->databaseRecordCount(), 0);
+    }
+
+    // Stepping through badges shows each record's own photo; one that
+    // cannot be used (missing, damaged) shows the label's picture, and the
+    // status names the file tried. Large photos, and every picture of a
+    // label of photos, follow once a worker has decoded them, as a label's
+    // own pictures do, and are judged then. The print preview, the export
+    // and a print of the shown record say so too.
+    void recordPictures_data()
+    {
+        QTest::addColumn<bool>("photoLabel");
+        QTest::addColumn<bool>("largePhotos");
+        QTest::newRow("pictures at once") << false << false;
+        QTest::newRow("label of photos") << true << false;
+        QTest::newRow("large record photos") << false << true;
+    }
+    void recordPictures()
+    {
+        QFETCH(bool, photoLabel);
+        QFETCH(bool, largePhotos);
+        QTemporaryDir dir;
+        BadgeLabel badge;
+        QString error;
+        QVERIFY2(writeBadgeLabel(dir.path(), QStringLiteral("ausweise"), badge, error), qPrintable(error));
+        QImage large(2048, 2048, QImage::Format_RGB32); // 4 megapixels: shown once decoded
+        if (photoLabel) {
+            EtkDocument document;
+            QVERIFY2(loadEtk(badge.label, document, error), qPrintable(error));
+            large.fill(kBadgeEmbedded);
+            document.objects[0].imageData = badgePng(large);
+            QVERIFY2(saveEtk(badge.label, document, error), qPrintable(error));
+        }
+        if (largePhotos) {
+            large.fill(kBadgeRed);
+            QVERIFY(writeBadgeBytes(badge.besideLabel, badgePng(large)));
+            for (int y = 0; y < large.height(); ++y)
+                large.setPixel(y % 7, y, qRgb(y % 256, 0, 0));
+            const QByteArray whole = badgePng(large);
+            QVERIFY(writeBadgeBytes(badge.damaged, whole.left(whole.size() / 2)));
+        }
+        LabelView view;
+        view.setSize(QSizeF(532, 332));
+        QVERIFY2(view.openDocument(QUrl::fromLocalFile(badge.label)), qPrintable(view.status()));
+        QVERIFY2(view.loadDatabaseRecords(false), qPrintable(view.status()));
+        const QPoint centre = view.pageTransform().map(QPointF(kBadgePhotoX, kBadgePhotoY)).toPoint();
+        const QList<QColor> shown{kBadgeRed, kBadgeEmbedded, kBadgeEmbedded, kBadgeBlue};
+        const QStringList warned{QString(), badge.missing, badge.damaged, QString()};
+        for (int n = 1; n <= 4; ++n) {
+            QVERIFY(view.showDatabaseRecord(n));
+            if (largePhotos && n == 1)
+                QVERIFY(!badgeColour(painted(view).pixelColor(centre), kBadgeRed)); // not decoded yet
+            const QString status = QStringLiteral("Datensatz %1 von 4.").arg(n)
+                + (warned.at(n - 1).isEmpty() ? QString() : u'\n' + badgePictureWarning(warned.at(n - 1)));
+            QTRY_COMPARE(view.status(), status);
+            QTRY_VERIFY2(badgeColour(painted(view).pixelColor(centre), shown.at(n - 1)), qPrintable(QString::number(n)));
+            QVERIFY(!view.error());
+        }
+
+        QVERIFY(view.showDatabaseRecord(2));
+        QTRY_COMPARE(view.status(), QStringLiteral("Datensatz 2 von 4.\n") + badgePictureWarning(badge.missing));
+        const QString pdf = dir.filePath(QStringLiteral("ausweis.pdf"));
+        QVERIFY(view.exportPdf(QUrl::fromLocalFile(pdf)));
+        QCOMPARE(view.status(), QStringLiteral("PDF gespeichert. ausweis.pdf\n") + badgePictureWarning(badge.missing));
+
+        // A print without records prints the shown record, its photo included.
+        QVERIFY(view.showDatabaseRecord(4));
+        QCOMPARE(view.preparePrintPreview({}), 1);
+        QVERIFY(view.printPreviewNotes().isEmpty());
+        const QImage page = QImage::fromData(
+            QByteArray::fromBase64(view.printPreviewPage(1).toString().section(u',', 1).toLatin1()));
+        const QColor photo = page.pixelColor(int(kBadgePhotoX * 16), int(kBadgePhotoY * 16)); // 16 px per mm
+        QVERIFY2(badgeColour(photo, kBadgeBlue), qPrintable(photo.name()));
+
+        const QStringList notes = badgeJobNotes(badge);
+        const QVariantMap allRecords{{QStringLiteral("useDatabase"), true}, {QStringLiteral("recordCount"), 0}};
+        QCOMPARE(view.preparePrintPreview(allRecords), 4);
+        QCOMPARE(view.printPreviewNotes(), notes);
+        QCOMPARE(view.status(), notes.join(u'\n'));
+        QVERIFY(!view.error());
     }
 };
 

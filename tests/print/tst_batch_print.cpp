@@ -2,7 +2,9 @@
 // printer-driver output file, database records into a print PDF, and the
 // failures that end it before any job reaches a queue.
 
+#include "badge_fixtures.h"
 #include "code_reading.h"
+#include "pdf_page.h"
 #include "cups_fixtures.h"
 #include "document/EtkFile.h"
 #include "link_fixtures.h"
@@ -522,6 +524,38 @@ private slots:
                                  .arg(path(QStringLiteral("notiz/fehlt.etk"))));
         QCOMPARE(result.out, QStringLiteral("1 Seite(n) ausgegeben.\n"));
         QCOMPARE(result.exitCode, 0);
+    }
+
+    // Badges whose photo cannot be used print the label's own picture; each
+    // such record is named on standard error with the file tried, then how
+    // many, and the program ends with 2 (complete, but not as asked). The
+    // photos named relative to the label are found beside it, not in the
+    // folder the program was started in.
+    void standInPicturesReported()
+    {
+        BadgeLabel badge;
+        QString error;
+        QVERIFY2(writeBadgeLabel(path(QStringLiteral("ausweise")), QStringLiteral("ausweise"), badge, error),
+                 qPrintable(error));
+        const QString pdf = path(QStringLiteral("ausweise.pdf"));
+        QProcessEnvironment env = programEnvironment();
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(path(QString()));
+        process->start(QStringLiteral(MARVOLECT_EXECUTABLE),
+                       {badge.label, QStringLiteral("--print-pdf"), pdf, QStringLiteral("--records"),
+                        QStringLiteral("--record-count"), QStringLiteral("0")});
+        const Run result = finish(*process);
+        QCOMPARE(result.err, badgeJobNotes(badge).join(u'\n') + u'\n');
+        QCOMPARE(result.out, QStringLiteral("4 Seite(n) ausgegeben.\n"));
+        QCOMPARE(result.exitCode, 2);
+        const QList<QColor> shown{kBadgeRed, kBadgeEmbedded, kBadgeEmbedded, kBadgeBlue};
+        for (int n = 1; n <= 4; ++n) {
+            const QImage page = renderedPdfPage(pdf, n, 25.4, error); // one pixel per mm
+            QVERIFY2(!page.isNull(), qPrintable(error));
+            QVERIFY2(badgeColour(page.pixelColor(int(kBadgePhotoX), int(kBadgePhotoY)), shown.at(n - 1)),
+                     qPrintable(QString::number(n)));
+        }
     }
 
     // Records 9 to 24 fill one sheet in their order.

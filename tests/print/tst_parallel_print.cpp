@@ -4,6 +4,7 @@
 // started anew, a cancel that ends the runs, and a label that fails while
 // the labels are prepared on every core still names its record.
 
+#include "badge_fixtures.h"
 #include "code_reading.h"
 #include "pdf_page.h"
 #include "language/Translation.h"
@@ -370,6 +371,53 @@ private slots:
         const QImage last = renderedPdfPage(pdf, kRecords, 50.8, error);
         QVERIFY2(!last.isNull(), qPrintable(error));
         QVERIFY2(sameHue(last.pixelColor(10, 20), colours.at(kRecords % kFiles)), qPrintable(pdf));
+    }
+
+    // Badges whose photo cannot be used (missing, damaged) print the label's
+    // own picture, and the job names each such record with the file tried;
+    // a photo named relative to the label is found beside it, whatever the
+    // current folder. Built in batches on every core, each record is named
+    // once however many sets print it, the first ten by name.
+    void standInPicturesNamed()
+    {
+        BadgeLabel badge;
+        QString error;
+        QVERIFY2(writeBadgeLabel(path(QStringLiteral("ausweise")), QStringLiteral("ausweise"), badge, error),
+                 qPrintable(error));
+        QVERIFY(QDir::currentPath() != QFileInfo(badge.label).absolutePath());
+        EtkDocument document;
+        QVERIFY2(loadEtk(badge.label, document, error), qPrintable(error));
+        LabelPrintOptions options;
+        options.useDatabase = true;
+        options.recordCount = 0;
+        LabelPrintJob job;
+        QVERIFY2(job.prepare(document, badge.label, options, error), qPrintable(error));
+        QCOMPARE(job.notes(), badgeJobNotes(badge));
+        QCOMPARE(job.standInPictures(), 2);
+        const QList<QColor> shown{kBadgeRed, kBadgeEmbedded, kBadgeEmbedded, kBadgeBlue};
+        QCOMPARE(job.pageCount(), int(shown.size()));
+        for (int n = 1; n <= job.pageCount(); ++n) {
+            const QImage page = job.previewPage(n); // 16 px per mm
+            QVERIFY2(badgeColour(page.pixelColor(int(kBadgePhotoX * 16), int(kBadgePhotoY * 16)), shown.at(n - 1)),
+                     qPrintable(QString::number(n)));
+        }
+
+        QByteArray csv = "Name;Foto\n";
+        QStringList named;
+        for (int i = 1; i <= 600; ++i) {
+            const bool missing = i % 50 == 0;
+            csv += "P" + QByteArray::number(i) + ';' + (missing ? "fehlt" + QByteArray::number(i) + ".png" : "rot.png") + '\n';
+            if (missing && named.size() < 10)
+                named << badgeWarning(i, QFileInfo(badge.label).absolutePath() + QStringLiteral("/fehlt%1.png").arg(i));
+        }
+        document.database = sqliteTable(m_dir, QStringLiteral("viele-ausweise"), csv, {QStringLiteral("Name"), QStringLiteral("Foto")});
+        options.labelSets = 2;
+        QVERIFY2(job.prepare(document, badge.label, options, error), qPrintable(error));
+        QCOMPARE(job.pageCount(), 1200);
+        named << QStringLiteral("… und 2 weitere Bilder, die nicht geladen werden konnten.")
+              << QStringLiteral("Datensätze mit dem eingebetteten statt dem eigenen Bild: 12.");
+        QCOMPARE(job.notes(), named);
+        QCOMPARE(job.standInPictures(), 12);
     }
 
     // The renderers of 600 records are prepared in batches on every core;

@@ -207,6 +207,32 @@ private slots:
         QVERIFY(!isLabelMetafile(bytes));
     }
 
+    // Whether a preparation draws a picture taken from a record: a damaged
+    // one it does not; one a print leaves out (a hidden object) counts as
+    // drawn without being decoded; without decoding now, only a picture
+    // decoded by then is judged.
+    void pictureDrawable()
+    {
+        QImage noise(40, 40, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgb(x * 6, y * 6, (x * y) % 256));
+        }
+        const QByteArray whole = encoded(noise, "PNG");
+        const EtkObject good = graphic(encoded(columns(), "PNG"));
+        const EtkObject damaged = graphic(whole.left(whole.size() / 2));
+        EtkObject hidden = damaged;
+        hidden.conditionHidden = true;
+        QVERIFY(LabelRenderer::pictureDrawable(good, LabelRenderer::Check));
+        QVERIFY(LabelRenderer::pictureDrawable(hidden, LabelRenderer::Check));
+        QVERIFY(LabelRenderer::pictureDrawable(damaged, LabelRenderer::Editor, false));
+        const qint64 before = labelPicturesDecoded();
+        QVERIFY(!LabelRenderer::pictureDrawable(damaged, LabelRenderer::Check));
+        QCOMPARE(labelPicturesDecoded() - before, 1);
+        QVERIFY(!LabelRenderer::pictureDrawable(hidden, LabelRenderer::Editor));
+        QVERIFY(!LabelRenderer::pictureDrawable(damaged, LabelRenderer::Editor, false));
+    }
+
     void brokenBytesNeverCrash()
     {
         // Every prefix and a few flipped bytes of real files decode or give null.

@@ -1,6 +1,7 @@
 // The executable's command line: the mode rules, batch export with its
 // console lines and exit codes, inputs and variable folders, broken files.
 
+#include "../print/badge_fixtures.h"
 #include "../values/database_server_fixtures.h"
 #include "document/EtkFile.h"
 #include "testmain.h"
@@ -21,6 +22,7 @@
 #include <sys/resource.h>
 
 using namespace marvolect;
+using namespace marvolect::testing;
 
 namespace {
 
@@ -369,6 +371,54 @@ private slots:
         }
     }
 
+    // An export whose picture comes from an input finds a relative name
+    // beside the label, not in the folder the program was started in; a
+    // picture that cannot be used (missing, damaged, not a picture, a
+    // folder, a device) gives way to the label's own with the warning naming
+    // the path tried, and the program ends with 2.
+    void inputPictures_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("tried"); // empty: no warning
+        QTest::addColumn<QColor>("shown");
+        QTest::newRow("beside the label") << "rot.png" << QString() << kBadgeRed;
+        QTest::newRow("damaged") << "kaputt.png" << "kaputt.png" << kBadgeEmbedded;
+        QTest::newRow("missing") << "fotos/fehlt.png" << "fotos/fehlt.png" << kBadgeEmbedded;
+        QTest::newRow("not a picture") << "text.png" << "text.png" << kBadgeEmbedded;
+        QTest::newRow("a folder") << "fotos" << "fotos" << kBadgeEmbedded;
+        QTest::newRow("a device") << "/dev/zero" << "/dev/zero" << kBadgeEmbedded;
+    }
+    void inputPictures()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, tried);
+        QFETCH(QColor, shown);
+        const QString folder = path("eingabebild");
+        BadgeLabel badge;
+        QString error;
+        QVERIFY2(writeBadgeLabel(folder, QStringLiteral("ausweis"), badge, error), qPrintable(error));
+        QVERIFY(writeBadgeBytes(folder + QStringLiteral("/text.png"), "kein Bild"));
+        EtkDocument document;
+        QVERIFY2(loadEtk(badge.label, document, error), qPrintable(error));
+        document.database = EtkDatabaseSettings();
+        EtkObject& name = document.objects[1];
+        name.dataMode = 2;
+        name.databaseField.clear();
+        document.objects[0].imageSource->source = EtkValueReference{'T', 1, {}};
+        const QString label = folder + QStringLiteral("/eingabe.etk");
+        QVERIFY2(saveEtk(label, document, error), qPrintable(error));
+        QVERIFY(QDir::currentPath() != folder);
+        const QString png = path("eingabebild.png");
+        const Run result = run({label, QStringLiteral("--preview"), png, QStringLiteral("--input"), "T:1=" + input});
+        const QString triedPath = QDir::isRelativePath(tried) ? folder + u'/' + tried : tried;
+        QCOMPARE(result.err, tried.isEmpty() ? QString() : badgePictureWarning(triedPath) + u'\n');
+        QCOMPARE(result.exitCode, tried.isEmpty() ? 0 : 2);
+        const QImage preview(png);
+        QVERIFY(!preview.isNull());
+        const QPoint centre(int(preview.width() * kBadgePhotoX / 80), int(preview.height() * kBadgePhotoY / 30));
+        QVERIFY2(badgeColour(preview.pixelColor(centre), shown), qPrintable(preview.pixelColor(centre).name()));
+    }
+
     // A prefixed input prints with its prefix once.
     void prefixedInputPrint()
     {
@@ -580,7 +630,7 @@ private slots:
         picture.imageSource = EtkImageSource{EtkValueReference{'T', 1, {}}, false};
         const Run result =
             run({writeLabel(path("escape.etk"), {pathText, picture}), QStringLiteral("--pdf"), path("escape.pdf")});
-        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.exitCode, 2); // the embedded picture went out in place of the missing one
         QVERIFY2(result.err.contains(QStringLiteral("/fehlt/\\x1b]0;Titel\\x07\\x1b[2J\\x9b1m\tBild.png")),
                  qPrintable(result.err));
         QVERIFY(result.err.endsWith(u'\n'));

@@ -4,6 +4,7 @@
 // print preview of a prepared job and of the plain label, and no print while
 // the program waits to quit.
 
+#include "../print/badge_fixtures.h"
 #include "../print/cups_fixtures.h"
 #include "../print/print_fixtures.h"
 #include "document/EtkFile.h"
@@ -405,6 +406,73 @@ private slots:
         QCOMPARE(exportRequests.count(), 1);
         QTRY_VERIFY(!shown(main, "printPreviewDialog"));
         QTRY_VERIFY(QFileInfo::exists(m_folder.filePath(QStringLiteral("vorschau.pdf"))));
+    }
+
+    // Badges in the window: stepping through the records shows each one's own
+    // photo on the canvas, or the label's picture with the file named in the
+    // status bar. The print preview of all records names the records whose
+    // photo cannot be used, and so does the notice of their print, which
+    // stays until it is closed.
+    void recordPictures()
+    {
+        BadgeLabel badge;
+        QString error;
+        QVERIFY2(writeBadgeLabel(m_folder.filePath(QStringLiteral("ausweise")), QStringLiteral("ausweise"), badge, error),
+                 qPrintable(error));
+        MainWindow& main = m_window.get();
+        QVERIFY(start(main, {badge.label}));
+        QMetaObject::invokeMethod(main.action("reloadDatabase"), "trigger");
+        LabelView* view = main.editor();
+        QTRY_COMPARE(view->databaseRecord(), 1);
+        const QList<QColor> shownColours{kBadgeRed, kBadgeEmbedded, kBadgeEmbedded, kBadgeBlue};
+        const QStringList warned{QString(), badge.missing, badge.damaged, QString()};
+        for (int n = 1; n <= 4; ++n) {
+            if (n > 1)
+                QVERIFY(clickItem(main, QStringLiteral("nextRecord")));
+            QTRY_COMPARE(view->databaseRecord(), n);
+            QCOMPARE(main.text(QStringLiteral("recordText")), QStringLiteral("Datensatz %1 von 4").arg(n));
+            QCOMPARE(main.text(QStringLiteral("statusText")),
+                     QStringLiteral("Datensatz %1 von 4.").arg(n)
+                         + (warned.at(n - 1).isEmpty() ? QString() : u'\n' + badgePictureWarning(warned.at(n - 1))));
+            const QPointF centre =
+                view->mapToScene(view->pageTransform().map(QPointF(kBadgePhotoX, kBadgePhotoY)));
+            QTRY_VERIFY2(badgeColour(main.window()->grabWindow().pixelColor(centre.toPoint()), shownColours.at(n - 1)),
+                         qPrintable(QString::number(n)));
+            if (n == 2)
+                saveForLooking(main.window()->grabWindow(), "mainwindow-record-picture-missing.png");
+        }
+
+        const QStringList notes = badgeJobNotes(badge);
+        const QVariantMap allRecords{{QStringLiteral("useDatabase"), true}, {QStringLiteral("recordCount"), 0}};
+        main.call("previewPrint", allRecords);
+        QTRY_VERIFY(opened(main, "printPreviewDialog"));
+        QQuickItem* listed = main.item(QStringLiteral("printPreviewNotes"));
+        QVERIFY(listed && listed->isVisible());
+        QCOMPARE(main.text(QStringLiteral("printPreviewNotes")), notes.join(u'\n'));
+        QTRY_VERIFY_WITH_TIMEOUT(previewShown(main), 30000);
+        saveForLooking(main.window()->grabWindow(), "mainwindow-preview-picture-notes.png");
+        close(main, "printPreviewDialog");
+        QTRY_VERIFY(!shown(main, "printPreviewDialog"));
+
+        QPointer<QObject> task =
+            view->startPrintPdf(QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("ausweise.pdf"))), allRecords);
+        QVERIFY2(task, qPrintable(view->status()));
+        main.call("addPrintTask", QVariant::fromValue<QObject*>(task.data()));
+        QVERIFY(waitFinished(task));
+        QVERIFY(task->property("succeeded").toBool());
+        QVERIFY(task->property("standInPictures").toBool());
+        const QString message = QStringLiteral("Druck-PDF mit 4 Seite(n) gespeichert.\n") + notes.join(u'\n');
+        QTRY_COMPARE(main.text(QStringLiteral("printProgressMessage")), message);
+        QCOMPARE(view->status(), message);
+        // Unlike a plain print's notice, it does not close itself.
+        QQuickItem* panel = main.item(QStringLiteral("printProgress"));
+        QVERIFY(panel);
+        QObject* dismissal = panel->findChild<QObject*>(QStringLiteral("printProgressDismissal"));
+        QVERIFY(dismissal);
+        QVERIFY(!dismissal->property("running").toBool());
+        QVERIFY(clickItem(main, QStringLiteral("printProgressAction")));
+        QCOMPARE(tasks(main).size(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(task.isNull(), 30000);
     }
 
     // While the program waits for its prints to quit nothing new starts.

@@ -7,6 +7,8 @@
 #include "values/LabelVariables.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QScopeGuard>
 #include <QImageReader>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -601,6 +603,151 @@ private slots:
                                             imageWarning(options.record.value("Daten0").toString().left(200)),
                                             imageWarning(options.record.value("Pfad1").toString()),
                                             imageWarning(options.record.value("Daten1").toString().left(200))}));
+    }
+
+    // A relative picture path means the file beside the label; the current
+    // folder is asked only when the label's folder has no such file, and a
+    // warning names the path that was tried.
+    void picturesBesideTheLabel_data()
+    {
+        QTest::addColumn<bool>("besideLabel");
+        QTest::addColumn<bool>("inCurrent");
+        QTest::addColumn<bool>("labelKnown");
+        QTest::addColumn<QByteArray>("picture"); // empty: the embedded one
+        QTest::addColumn<QString>("tried");      // the folder a warning names
+        QTest::newRow("beside the label") << true << false << true << QByteArray("LABEL") << QString();
+        QTest::newRow("both: the label's") << true << true << true << QByteArray("LABEL") << QString();
+        QTest::newRow("current folder") << false << true << true << QByteArray("CURRENT") << QString();
+        QTest::newRow("nowhere") << false << false << true << QByteArray() << QStringLiteral("label");
+        QTest::newRow("label without file") << true << true << false << QByteArray("CURRENT") << QString();
+        QTest::newRow("label without file, nowhere")
+            << true << false << false << QByteArray() << QStringLiteral("current");
+    }
+    void picturesBesideTheLabel()
+    {
+        QFETCH(bool, besideLabel);
+        QFETCH(bool, inCurrent);
+        QFETCH(bool, labelKnown);
+        QFETCH(QByteArray, picture);
+        QFETCH(QString, tried);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString labelFolder = dir.filePath("etiketten");
+        const QString current = dir.filePath("aufruf");
+        QVERIFY(QDir().mkpath(labelFolder + "/bilder") && QDir().mkpath(current + "/bilder"));
+        const auto write = [](const QString& path, const QByteArray& bytes) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        if (besideLabel)
+            QVERIFY(write(labelFolder + "/bilder/rot.png", "LABEL"));
+        if (inCurrent)
+            QVERIFY(write(current + "/bilder/rot.png", "CURRENT"));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(current));
+        const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+
+        EtkDocument document;
+        document.objects = {graphic(column("Foto"), false)};
+        LabelVariableOptions options;
+        options.record.insert("Foto", " bilder/rot.png ");
+        if (labelKnown)
+            options.labelFolder = labelFolder;
+        QStringList pictureWarnings;
+        QString error;
+        resolveLabelVariables(document, error, options, &pictureWarnings);
+        QCOMPARE(document.objects[0].imageData, picture.isEmpty() ? QByteArray("embedded") : picture);
+        const QStringList expected =
+            tried.isEmpty() ? QStringList()
+                            : QStringList{imageWarning((tried == "label" ? labelFolder : current) + "/bilder/rot.png")};
+        QCOMPARE(document.warnings, expected);
+        QCOMPARE(pictureWarnings, expected);
+    }
+
+    // A picture the caller's renderer cannot draw (damaged, not a picture)
+    // is unreadable like a missing file. The renderer judges each graphic
+    // as it would draw it; only the picture warnings are handed apart.
+    void undrawablePictures()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString good = dir.filePath("gut.png");
+        const QString damaged = dir.filePath("kaputt.png");
+        QVERIFY(writePicture(good));
+        {
+            QFile file(damaged);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("KAPUTT") == 6);
+        }
+        EtkDocument document;
+        document.objects = {graphic(column("Gut"), false), graphic(column("Kaputt"), false),
+                            graphic(column("Daten"), true), text(2, "x", 6, "Weg")};
+        document.objects[1].condition = EtkCondition{column("Zeigen"), QStringLiteral("equals"), QStringLiteral("ja")};
+        LabelVariableOptions options;
+        options.record.insert("Gut", good);
+        options.record.insert("Kaputt", damaged);
+        options.record.insert("Daten", QString::fromLatin1(QByteArray("KAPUTT").toBase64()));
+        options.record.insert("Zeigen", "nein");
+        QList<bool> hiddenSeen;
+        options.pictureDrawable = [&hiddenSeen](const EtkObject& object) {
+            hiddenSeen.append(object.conditionHidden);
+            return object.imageData != "KAPUTT";
+        };
+        QStringList pictureWarnings;
+        QString error;
+        resolveLabelVariables(document, error, options, &pictureWarnings);
+        QCOMPARE(document.objects[0].imageData, QByteArray("PNGDATA"));
+        QCOMPARE(document.objects[1].imageData, QByteArray("embedded"));
+        QCOMPARE(document.objects[2].imageData, QByteArray("embedded"));
+        QCOMPARE(hiddenSeen, (QList<bool>{false, true, false}));
+        const QStringList expected{imageWarning(damaged), imageWarning(options.record.value("Daten").toString())};
+        QCOMPARE(pictureWarnings, expected);
+        QCOMPARE(document.warnings, expected + QStringList{QString(u"Für „Weg“ fehlt das Quellfeld.")});
+    }
+
+    // The window's shown record lends its pictures only: print conditions on
+    // its fields stay unevaluated, as without a record.
+    void recordForPicturesOnly()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString picture = dir.filePath("bild.png");
+        QVERIFY(writePicture(picture));
+        EtkDocument document;
+        document.objects = {graphic(column("Foto"), false)};
+        document.objects[0].condition = EtkCondition{column("Zeigen"), QStringLiteral("equals"), QStringLiteral("ja")};
+        LabelVariableOptions options;
+        options.record.insert("Foto", picture);
+        options.record.insert("Zeigen", "nein");
+        QVERIFY(resolved(document, options).objects[0].conditionHidden);
+        options.recordConditions = false;
+        const EtkDocument out = resolved(document, options);
+        QVERIFY(!out.objects[0].conditionHidden);
+        QCOMPARE(out.objects[0].imageData, QByteArray("PNGDATA"));
+    }
+
+    // Judging decodes: what one resolution has judged is bounded by the
+    // pixels the renderer decodes for a label. Pictures past that are taken
+    // unjudged (the renderer refuses or leaves them out itself).
+    void judgingIsBounded()
+    {
+        EtkDocument document;
+        LabelVariableOptions options;
+        const int judged = int(kVariableImageCheckedPixels / (qint64(8000) * 8000));
+        for (int i = 0; i <= judged; ++i) {
+            const QString name = QStringLiteral("Bild%1").arg(i);
+            options.record.insert(name, QString::fromLatin1(bmpHeader(8000, 8000 - i).toBase64()));
+            document.objects.append(graphic(column(name), true));
+        }
+        int calls = 0;
+        options.pictureDrawable = [&calls](const EtkObject&) {
+            ++calls;
+            return false;
+        };
+        const EtkDocument out = resolved(document, options);
+        QCOMPARE(calls, judged);
+        for (int i = 0; i < judged; ++i)
+            QCOMPARE(out.objects[i].imageData, QByteArray("embedded"));
+        QCOMPARE(out.objects.last().imageData, bmpHeader(8000, 8000 - judged));
     }
 
     // The picture files of a print job are read once each: a file named
