@@ -136,7 +136,28 @@ QList<Sheet> sheets()
     out << Sheet{QStringLiteral("DataBar"), QStringLiteral("DataBar stacked"), {100, 30},
                  {symbol(BARCODE_DBAR_STK, "0400638133393", 0.3, 0, 0, {25, 15}),
                   symbol(BARCODE_DBAR_OMNSTK, "0400638133394", 0.3, 0, 0, {75, 15})}};
+    // GS1 DataBar Expanded among other symbols on an A4 sheet of fifteen,
+    // turned by quarter turns, level on a page turned by /Rotate, and beside
+    // an Expanded Stacked symbol whose data ends the same: each comes back
+    // on its own, of its own data, rows and place.
     const QList<testing::SheetLabel> labels = testing::sheetLabels();
+    const QString neighbours = QStringLiteral("neighbours");
+    out << Sheet{neighbours, QStringLiteral("Sheet, quarter turns"), {210, 297}, testing::sheetSymbols({0, 90, 180, 270}),
+                 0, false, labels};
+    out << Sheet{neighbours, QStringLiteral("Sheet, page turned"), {210, 297}, testing::sheetSymbols({0}), 0, false,
+                 labels, false, 90};
+    const auto pair = [&](double moduleMm, double gapMm) {
+        SymbolDrawing expanded = symbol(BARCODE_DBAR_EXP, labels[9].data, moduleMm, 0, 0, {});
+        SymbolDrawing stacked = symbol(BARCODE_DBAR_EXPSTK, labels[10].data, moduleMm, 0, 0, {});
+        const double first = testing::symbolModules(expanded).sizeMm.width();
+        const double second = testing::symbolModules(stacked).sizeMm.width();
+        expanded.centreMm = QPointF(15 + first / 2, 60);
+        stacked.centreMm = QPointF(15 + first + gapMm + second / 2, 60);
+        return Sheet{neighbours,
+                     QStringLiteral("Expanded beside stacked, %1 mm modules %2 mm apart").arg(moduleMm).arg(gapMm),
+                     {200, 120}, {expanded, stacked}, 0, false, {labels[9], labels[10]}};
+    };
+    out << pair(0.33, 20) << pair(0.36, 8);
 
     // GS1 DataBar Expanded Stacked alone on a page at a slant, drawn as
     // vectors and by the program: its rows and its direction.
@@ -158,6 +179,14 @@ QList<Sheet> sheets()
         out << alone(labels[10], "weight", angle, false);
     for (const double angle : {0.0, 255.0})
         out << alone(labels[10], "weight", angle, true);
+
+    // The program's own A4 sheet of fifteen labels at slants of their own,
+    // a PDF417 at 37 degrees among them, and all at 37 degrees.
+    out << Sheet{QStringLiteral("labels"), QStringLiteral("Label sheet, tilted"), {210, 297},
+                 testing::sheetSymbols({0, 17, 143, 331, 222, 53, 98, 290, 15, 60, 165, 201, 37, 8, 75}), 0, false,
+                 labels, true};
+    out << Sheet{QStringLiteral("labels"), QStringLiteral("Label sheet at 37°"), {210, 297}, testing::sheetSymbols({37}),
+                 0, false, labels, true};
 
     // PDF417 takes its direction from its modules' edges.
     for (const double angle : {143.0, 222.0, 17.0}) {
@@ -372,9 +401,18 @@ private slots:
     void pdf417Directions_data() { symbolRows(QStringLiteral("PDF417")); }
     void pdf417Directions() { checkSymbol(); }
 
+    // DataBar Expanded beside other symbols, stacked DataBar the nearest:
+    // no symbol takes another's bars or data.
+    void dataBarAmongOthers_data() { symbolRows(QStringLiteral("neighbours")); }
+    void dataBarAmongOthers() { checkSymbol(); }
+
     // DataBar Expanded Stacked at any slant keeps its rows and direction.
     void expandedStacked_data() { symbolRows(QStringLiteral("stacked")); }
     void expandedStacked() { checkSymbol(); }
+
+    // The program's own labels, turned every way on one sheet.
+    void labelSheet_data() { symbolRows(QStringLiteral("labels")); }
+    void labelSheet() { checkSymbol(); }
 };
 
 MARVOLECT_TEST_MAIN(TestPdfSymbols)
