@@ -3,7 +3,10 @@
 // whole editable import and the graphic import at 300 dpi (wall and the
 // thread's CPU time, which the page budget counts), on four A4 pages (1,000
 // words and 1,000 rectangles; barcode images; a vector Code 128; a sheet of
-// 14 barcode images); then every page of a 20-page document of such word
+// 14 barcode images) and three A4 sheets of 15 symbols of as many kinds
+// (drawn as vectors at slants of their own and at quarter turns, and the
+// program's own labels at those slants: an ordinary sheet takes at most a
+// third of the page budget); then every page of a 20-page document of such word
 // pages, each imported both ways, with the total, the mean and the slowest
 // page; then hostile pages within the engine's hard limits, which must each
 // end within the page's time budget with a result or a message.
@@ -12,6 +15,7 @@
 #include "../tests/pdfimport/engine/pdf_bombs.h"
 #include "../tests/pdfimport/helpers_pdfimport.h"
 #include "../tests/pdfimport/pdf_fixtures.h"
+#include "../tests/pdfimport/vector_symbols.h"
 #include "../tests/render/barcode_fixtures.h"
 #include "document/EtkLayout.h"
 #include "pdfimport/BarcodeRecognition.h"
@@ -117,6 +121,18 @@ QByteArray barcodeSheet()
     page.resources = "/XObject << " + xobjects + ">>";
     pdf.addPage(page);
     return pdf.finish();
+}
+
+// An A4 sheet of 15 labels, each a symbol drawn as one rectangle per run of
+// modules (as report writers draw zint's symbols), turned by `angles`.
+QByteArray symbolSheet(const QList<double>& angles)
+{
+    fixtures::PdfPage page;
+    const double heightPt = 297 * fixtures::kPointsPerMm;
+    page.mediaBox = {0, 0, 210 * fixtures::kPointsPerMm, heightPt};
+    for (const fixtures::SymbolDrawing& drawing : fixtures::sheetSymbols(angles))
+        page.content += fixtures::drawSymbol(drawing, heightPt).content;
+    return fixtures::pdfDocument({page});
 }
 
 // A label with a Code 128 in code set C, printed to PDF as the program does.
@@ -263,8 +279,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // Arguments pick what is measured (words, images, vector, sheet, pages,
-    // forms, rectangles), e.g. one page under callgrind; none measure all.
+    // Arguments pick what is measured (words, images, vector, sheet, tilted,
+    // labels, turned, pages, forms, rectangles), e.g. one page under
+    // callgrind; none measure all.
     // "--budget=SECONDS" sets the page budget.
     QStringList only = app.arguments().mid(1);
     for (qsizetype i = only.size() - 1; i >= 0; --i) {
@@ -297,6 +314,26 @@ int main(int argc, char** argv)
     }
     if (wanted("sheet"))
         measure("A4 of 14 barcode images", sheet);
+    const QString tilted = dir.filePath(QStringLiteral("tilted.pdf"));
+    const QString turned = dir.filePath(QStringLiteral("turned.pdf"));
+    if (!fixtures::writeBytes(tilted, symbolSheet({0, 17, 143, 331, 222, 53, 98, 290, 15, 60, 165, 201, 37, 8, 75})) ||
+        !fixtures::writeBytes(turned, symbolSheet({0, 90, 180, 270}))) {
+        std::fprintf(stderr, "the symbol sheets could not be written\n");
+        return 1;
+    }
+    const QString labels = dir.filePath(QStringLiteral("labels.pdf"));
+    QString error;
+    if (!fixtures::writeLabelPdf(fixtures::sheetDocument({0, 17, 143, 331, 222, 53, 98, 290, 15, 60, 165, 201, 37, 8, 75}),
+                                 labels, error)) {
+        std::fprintf(stderr, "the label sheet could not be written: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (wanted("tilted"))
+        measure("A4 of 15 tilted symbols", tilted);
+    if (wanted("labels"))
+        measure("A4 of 15 tilted labels", labels);
+    if (wanted("turned"))
+        measure("A4 of 15 turned symbols", turned);
     if (wanted("pages"))
         measurePages("20 pages of words", document, kDocumentPages);
 

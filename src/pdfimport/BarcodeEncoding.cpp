@@ -11,11 +11,19 @@
 
 namespace marvolect {
 
-std::optional<Encoded> encoded(int symbology, const PdfBarcode& barcode, double width)
+namespace {
+
+// Stacked DataBar Expanded takes from one to this many segment pairs a row.
+constexpr int kMaxStackedColumns = 11;
+
+// zint's symbol of `barcode`'s data as `symbology` (with `columns` as its
+// width option when not 0), laid out in vectors; null when zint refuses
+// the data. `symbology` becomes the one zint drew.
+ZintSymbol encodedSymbol(int& symbology, const PdfBarcode& barcode, int columns = 0)
 {
     ZintSymbol symbol = createZintSymbol();
     if (!symbol)
-        return std::nullopt;
+        return {};
     const int type = barcode.barcodeType;
     QString data = barcode.text;
     const bool addOn = type >= 9 && type <= 16;
@@ -38,13 +46,26 @@ std::optional<Encoded> encoded(int symbology, const PdfBarcode& barcode, double 
     else
         symbol->input_mode = type > 24 ? UNICODE_MODE : DATA_MODE;
     symbol->show_hrt = 0;
+    symbol->option_2 = columns;
     if (type <= 24)
         symbol->output_options |= BARCODE_QUIET_ZONES;
     const QByteArray bytes = type <= 24 ? data.toLatin1() : data.toUtf8();
     const int status = ZBarcode_Encode_and_Buffer_Vector(
         symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()), 0);
     if (status > 4 || symbol->vector == nullptr)
+        return {};
+    return symbol;
+}
+
+} // namespace
+
+std::optional<Encoded> encoded(int symbology, const PdfBarcode& barcode, double width)
+{
+    const ZintSymbol symbol = encodedSymbol(symbology, barcode);
+    if (!symbol)
         return std::nullopt;
+    const int type = barcode.barcodeType;
+    const bool addOn = type >= 9 && type <= 16;
     // Two-dimensional symbols: that zint encodes the data is all.
     Encoded out;
     std::vector<std::pair<double, double>> bars;
@@ -91,6 +112,39 @@ std::optional<Encoded> encoded(int symbology, const PdfBarcode& barcode, double 
             if (to <= mainHi)
                 out.bars.emplace_back((from - lo) * scale, (to - lo) * scale);
         }
+    }
+    return out;
+}
+
+std::vector<ModuleGrid> stackedLayouts(const PdfBarcode& barcode)
+{
+    std::vector<ModuleGrid> out;
+    for (int columns = 1; columns <= kMaxStackedColumns; ++columns) {
+        int symbology = BARCODE_DBAR_EXPSTK;
+        const ZintSymbol symbol = encodedSymbol(symbology, barcode, columns);
+        if (!symbol || symbol->width <= 0 || !(symbol->vector->width > 0 && symbol->vector->height > 0))
+            continue;
+        // Half a module a cell, across and along.
+        const double unit = symbol->vector->width / symbol->width / 2;
+        ModuleGrid grid;
+        grid.width = int(std::lround(symbol->vector->width / unit));
+        grid.height = int(std::lround(symbol->vector->height / unit));
+        if (grid.width <= 0 || grid.height <= 0)
+            continue;
+        grid.dark.assign(size_t(grid.width) * size_t(grid.height), 0);
+        for (const zint_vector_rect* rect = symbol->vector->rectangles; rect != nullptr; rect = rect->next) {
+            const int x0 = std::clamp(int(std::lround(rect->x / unit)), 0, grid.width);
+            const int x1 = std::clamp(int(std::lround((rect->x + rect->width) / unit)), 0, grid.width);
+            const int y0 = std::clamp(int(std::lround(rect->y / unit)), 0, grid.height);
+            const int y1 = std::clamp(int(std::lround((rect->y + rect->height) / unit)), 0, grid.height);
+            for (int y = y0; y < y1; ++y)
+                std::fill_n(grid.dark.begin() + std::ptrdiff_t(y) * grid.width + x0, x1 - x0, char(1));
+        }
+        // Fewer columns than the data has segments give the same rows again.
+        if (std::none_of(out.begin(), out.end(), [&](const ModuleGrid& other) {
+                return other.width == grid.width && other.height == grid.height && other.dark == grid.dark;
+            }))
+            out.push_back(std::move(grid));
     }
     return out;
 }

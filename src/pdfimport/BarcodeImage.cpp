@@ -417,7 +417,7 @@ void trimLightEnds(const PageImage& image, Space& space)
     space.width = to - from;
 }
 
-bool stackedRows(const PageImage& image, Space& space)
+bool stackedRows(const PageImage& image, Space& space, const std::vector<Corners>& others, bool spanned)
 {
     const double m = image.fine();
     const Vec o{space.x, space.y};
@@ -425,10 +425,39 @@ bool stackedRows(const PageImage& image, Space& space)
     const Vec v{space.vx, space.vy};
     const double U = space.width;
     const double V = space.height;
-    if (!(U >= 20 * m && V > 0))
+    if (!(U >= 20 * m && V >= 0))
         return false;
+    // The other symbols' boxes along and across the rows.
+    struct Extent
+    {
+        double minU, maxU, minV, maxV;
+    };
+    std::vector<Extent> boxes;
+    for (const Corners& other : others) {
+        Extent box{HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+        for (const Vec& corner : other) {
+            box.minU = std::min(box.minU, (corner - o).dot(u));
+            box.maxU = std::max(box.maxU, (corner - o).dot(u));
+            box.minV = std::min(box.minV, (corner - o).dot(v));
+            box.maxV = std::max(box.maxV, (corner - o).dot(v));
+        }
+        boxes.push_back(box);
+    }
+    // Rows end before another symbol standing across their length (a read
+    // over the read's own bars is one of its rows read as something else).
+    double above = -HUGE_VAL, below = HUGE_VAL;
+    for (const Extent& box : boxes) {
+        if (box.maxU <= 0 || box.minU >= U || (box.maxV > 0 && box.minV < V))
+            continue;
+        if (box.maxV <= 0)
+            above = std::max(above, box.maxV);
+        else
+            below = std::min(below, box.minV);
+    }
     // A line `t` across the symbol that holds bars along its whole length.
     const auto barred = [&](double t) {
+        if (t <= above || t >= below)
+            return false;
         int samples = 0, dark = 0, changes = 0;
         bool last = false;
         for (double s = m / 2; s < U; s += m, ++samples) {
@@ -441,17 +470,30 @@ bool stackedRows(const PageImage& image, Space& space)
     };
     // Outwards from each edge, line by line, while the lines hold bars:
     // rows and their separators follow each other without a light line.
-    const double reach = kMaxStackedRows * V;
+    // (A read of one scan line says nothing of the rows' height: a row is
+    // taken to be a quarter of its length at least.)
+    const double reach = kMaxStackedRows * std::max(V, U / 4);
     double top = 0, bottom = V;
     while (-top + m <= reach && barred(top - m))
         top -= m;
     while (bottom + m - V <= reach && barred(bottom + m))
         bottom += m;
-    // The edge lines of a single row are half bars.
-    if (-top + (bottom - V) < std::max(3 * m, 0.2 * V))
+    // The edge lines of a single row are half bars; a read that spans the
+    // rows already may miss only their edges.
+    if (!spanned && -top + (bottom - V) < std::max(3 * m, 0.2 * V))
         return false;
     // Rows of another length: each end reaches as far as dark columns go on
-    // (the symbol has no quiet zone), a quarter of its length at most apart.
+    // (the symbol has no quiet zone) without a light gap wider than its
+    // spaces, and not as far as another symbol beside the rows.
+    double before = -HUGE_VAL, after = HUGE_VAL;
+    for (const Extent& box : boxes) {
+        if (box.maxV <= top || box.minV >= bottom || (box.maxU > 0 && box.minU < U))
+            continue;
+        if (box.maxU <= 0)
+            before = std::max(before, box.maxU);
+        else
+            after = std::min(after, box.minU);
+    }
     const auto darkColumn = [&](double s) {
         for (double t = top + m / 2; t < bottom; t += m) {
             if (image.dark(o + u * s + v * t))
@@ -459,13 +501,31 @@ bool stackedRows(const PageImage& image, Space& space)
         }
         return false;
     };
-    const double gap = std::max(2 * m, U / 4);
+    // Within a row a space is at most nine modules wide: the narrowest
+    // stretch of the read's middle line is one.
+    double module = U;
+    {
+        double run = -1; // the stretch the line starts in may be cut off
+        bool last = image.dark(o + u * (m / 2) + v * (V / 2));
+        for (double s = m; s < U; s += m / 2) {
+            const bool here = image.dark(o + u * s + v * (V / 2));
+            if (here != last) {
+                if (run >= 0)
+                    module = std::min(module, std::max(run, m));
+                run = 0;
+                last = here;
+            }
+            if (run >= 0)
+                run += m / 2;
+        }
+    }
+    const double gap = std::max(2 * m, std::min(10 * module, U / 4));
     double left = 0, right = U;
-    for (double s = -m; s >= left - gap; s -= m) {
+    for (double s = -m; s >= left - gap && s > before; s -= m) {
         if (darkColumn(s))
             left = s;
     }
-    for (double s = U + m; s <= right + gap; s += m) {
+    for (double s = U + m; s <= right + gap && s < after; s += m) {
         if (darkColumn(s))
             right = s;
     }
@@ -475,6 +535,26 @@ bool stackedRows(const PageImage& image, Space& space)
     space.width = right - left + m;
     space.height = bottom - top + m;
     return true;
+}
+
+double showsLayout(const PageImage& image, const Space& space, const ModuleGrid& grid, bool turned)
+{
+    if (grid.width <= 0 || grid.height <= 0)
+        return 0;
+    const Vec u = turned ? Vec{-space.ux, -space.uy} : Vec{space.ux, space.uy};
+    const Vec v = turned ? Vec{-space.vx, -space.vy} : Vec{space.vx, space.vy};
+    Vec origin{space.x, space.y};
+    if (turned)
+        origin = origin - u * space.width - v * space.height;
+    const double across = space.width / grid.width, down = space.height / grid.height;
+    size_t same = 0;
+    for (int y = 0; y < grid.height; ++y) {
+        const Vec row = origin + v * ((y + 0.5) * down);
+        const char* cells = grid.dark.data() + size_t(y) * size_t(grid.width);
+        for (int x = 0; x < grid.width; ++x)
+            same += image.dark(row + u * ((x + 0.5) * across)) == (cells[x] != 0) ? 1 : 0;
+    }
+    return double(same) / (double(grid.width) * double(grid.height));
 }
 
 bool repeatsBeside(const PageImage& image, const Space& space)

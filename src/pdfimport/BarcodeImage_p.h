@@ -9,6 +9,7 @@
 
 #include <QRectF>
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -72,10 +73,15 @@ double edgeLean(const PageImage& image, const Space& space);
 // of a slanting symbol reach beyond them.
 void trimLightEnds(const PageImage& image, Space& space);
 
+// The corners of a symbol found on the page, in points.
+using Corners = std::array<Vec, 4>;
+
 // Whether the DataBar in `space` (one row's bars, grown to where their
 // pattern ends) has rows of other bars right above or below it: a stacked
-// symbol, which `space` then covers whole.
-bool stackedRows(const PageImage& image, Space& space);
+// symbol, which `space` then covers whole. Its rows never reach into the
+// `others`, symbols of their own. A read `spanned` over the rows already
+// grows to their edges.
+bool stackedRows(const PageImage& image, Space& space, const std::vector<Corners>& others, bool spanned = false);
 
 // Whether the bars of `space` come back within their height beyond their
 // ends: stripes tiled over an area, not a symbol standing on its own.
@@ -92,6 +98,24 @@ struct Encoded
     // The main symbol's bars, from its first bar, when it has one row.
     std::vector<std::pair<double, double>> bars;
 };
+
+// A symbol of several rows as zint draws it: cells of half a module each
+// way, rows top to bottom, 1 where dark.
+struct ModuleGrid
+{
+    int width = 0;
+    int height = 0;
+    std::vector<char> dark;
+};
+
+// The layouts zint gives the data of `barcode` as stacked DataBar Expanded,
+// one for each width it can take.
+std::vector<ModuleGrid> stackedLayouts(const PdfBarcode& barcode);
+
+// The share of the cells of `grid` that the page shows alike when the grid
+// is stretched over `space` (read along its u from its origin, or `turned`
+// half round, from its far corner).
+double showsLayout(const PageImage& image, const Space& space, const ModuleGrid& grid, bool turned);
 
 // Null when zint does not encode the data of `barcode` (its type and text
 // set) as `symbology`; of a two-dimensional symbol only that is asked.

@@ -42,9 +42,16 @@ constexpr double kMaxRereadPixels = 1.5e6;
 constexpr int kMinVectorPieces = 4;
 constexpr double kVectorCoherence = 0.95;
 constexpr double kMaxVectorLean = 10;
+// Pieces count as far beyond the reader's box as its direction a degree
+// off puts the symbol's ends: this share of its length.
+constexpr double kLeanReach = 0.02;
 // Each finer rendering runs the page again: a page of many such symbols
 // takes the page's own pixels for the rest.
 constexpr int kMaxRegionRenders = 24;
+// A stacked symbol is read again at this slant too.
+constexpr double kStackedTilt = 15;
+// The share of its cells a stacked symbol shows as zint lays it out.
+constexpr double kShownLayout = 0.85;
 
 // The program type a zint symbology renders as; 0 when there is none.
 int programType(int symbology, bool gs1)
@@ -201,14 +208,22 @@ QRectF boundsOf(const Space& space, double margin)
 // at another scale, with darker mid-tones and, for bars of a pixel or two
 // whose spaces the darker tones would close, as they are. A symbol reads
 // again with the same text, a read out of hatching, dot screens or text
-// rarely does.
+// rarely does. Turned by `tilt` degrees from upright, the frame holds
+// the whole symbol at a slant.
 bool readsAgainAs(const PageImage& image, const Space& space, double margin, double step, const MvzxBarcode& record,
-                  bool darker)
+                  bool darker, double tilt = 0)
 {
-    const Vec u{space.ux, space.uy};
-    const Vec v{space.vx, space.vy};
-    const Vec from = Vec{space.x, space.y} - u * margin - v * margin;
-    double width = (space.width + 2 * margin) / step, height = (space.height + 2 * margin) / step;
+    const double t = tilt / kDegrees;
+    const Vec along{space.ux, space.uy};
+    const Vec across{space.vx, space.vy};
+    const Vec u = along * std::cos(t) + across * std::sin(t);
+    const Vec v = across * std::cos(t) - along * std::sin(t);
+    const double W = space.width + 2 * margin, H = space.height + 2 * margin;
+    const double turnedW = std::abs(std::cos(t)) * W + std::abs(std::sin(t)) * H;
+    const double turnedH = std::abs(std::sin(t)) * W + std::abs(std::cos(t)) * H;
+    const Vec centre = Vec{space.x, space.y} + along * (space.width / 2) + across * (space.height / 2);
+    const Vec from = centre - u * (turnedW / 2) - v * (turnedH / 2);
+    double width = turnedW / step, height = turnedH / step;
     if (!(width >= 8 && height >= 8))
         return false;
     // Bounded like the scan itself; the region is a symbol's, far smaller.
@@ -253,9 +268,12 @@ struct FinerRendering
 bool readsAgain(const PageImage& image, const Space& space, double margin, double module, bool stacked,
                 const MvzxBarcode& record, const std::vector<PdfImageBox>& images, FinerRendering& finer)
 {
+    // The reader misses some stacked DataBar lying level that it reads at
+    // a slant.
     const auto reads = [&](const PageImage& source, double pixelsPerPoint) {
         return readsAgainAs(source, space, margin, 1 / pixelsPerPoint, record, false) ||
-               readsAgainAs(source, space, margin, 1 / pixelsPerPoint, record, true);
+               readsAgainAs(source, space, margin, 1 / pixelsPerPoint, record, true) ||
+               (stacked && readsAgainAs(source, space, margin, 1 / pixelsPerPoint, record, false, kStackedTilt));
     };
     // The page's own pixels, a quarter finer, serve upright one-row symbols
     // of modules wide enough; others are rendered again.
@@ -286,6 +304,16 @@ bool readsAgain(const PageImage& image, const Space& space, double margin, doubl
         }
     }
     return reads(image, pagePixelsPerPoint);
+}
+
+// The corners of a barcode found, in points.
+Corners cornersOf(const PdfBarcode& found)
+{
+    const double a = found.angle / kDegrees;
+    const Vec o{found.x, found.y};
+    const Vec u{std::cos(a), std::sin(a)};
+    const Vec v{-u.y, u.x};
+    return {o, o + u * found.width, o + u * found.width + v * found.height, o + v * found.height};
 }
 
 // Whether the centre of a new symbol lies inside a barcode already found.
@@ -341,16 +369,18 @@ double vectorLean(const PdfPage& page, const std::vector<bool>& rectTaken, const
 {
     PdfEdges sum;
     int pieces = 0;
+    const double reach = margin + kLeanReach * std::max(space.width, space.height);
     for (size_t i = 0; i < page.leftOut.size(); ++i) {
         const PdfOutline& outline = page.leftOut[i];
         if (outlineTaken[i] || !(outline.edges.length > 0) ||
             !std::all_of(outline.hull.begin(), outline.hull.end(),
-                         [&](const QPointF& point) { return insideBarcode(space, point, margin, 0); }))
+                         [&](const QPointF& point) { return insideBarcode(space, point, reach, 0); }))
             continue;
         sum.c4 += outline.edges.c4;
         sum.s4 += outline.edges.s4;
         sum.length += outline.edges.length;
-        ++pieces;
+        // One path drawing all the modules has edges enough.
+        pieces += outline.edges.length >= 2 * (space.width + space.height) ? kMinVectorPieces : 1;
     }
     for (size_t i = 0; i < page.rects.size(); ++i) {
         const PdfRect& rect = page.rects[i];
@@ -400,14 +430,21 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
     std::vector<bool> imageTaken(page.images.size());
     std::vector<bool> outlineTaken(page.leftOut.size());
 
+    // Where each read lies, in points.
+    std::vector<Corners> readCorners;
     for (const MvzxBarcode& record : records) {
+        readCorners.push_back({Vec{record.corners[0] * image.scaleX(), record.corners[1] * image.scaleY()},
+                               Vec{record.corners[2] * image.scaleX(), record.corners[3] * image.scaleY()},
+                               Vec{record.corners[4] * image.scaleX(), record.corners[5] * image.scaleY()},
+                               Vec{record.corners[6] * image.scaleX(), record.corners[7] * image.scaleY()}});
+    }
+
+    for (size_t r = 0; r < records.size(); ++r) {
+        const MvzxBarcode& record = records[r];
         if (stop != nullptr)
             stop->check();
         const bool linear = (record.flags & 8u) != 0;
-        const Vec p[4] = {{record.corners[0] * image.scaleX(), record.corners[1] * image.scaleY()},
-                          {record.corners[2] * image.scaleX(), record.corners[3] * image.scaleY()},
-                          {record.corners[4] * image.scaleX(), record.corners[5] * image.scaleY()},
-                          {record.corners[6] * image.scaleX(), record.corners[7] * image.scaleY()}};
+        const Corners& p = readCorners[r];
         const Vec d = (p[1] - p[0]) + (p[2] - p[3]);
         if (d.length() == 0)
             continue;
@@ -436,43 +473,19 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
             return std::abs(a - quarter) < 0.6 ? quarter : a;
         };
         angle = snapped(angle);
+        // The reader's box of a linear symbol may be a single scan line:
+        // the bars say how far the symbol reaches across.
         const auto place = [&](double at) {
             Space placed = spaceAt(at);
-            if (linear && placed.height >= 3 * m && placed.width >= 20 * m) {
+            if (linear && placed.width >= 20 * m) {
                 growToBars(image, placed);
                 trimLightEnds(image, placed);
             }
             return placed;
         };
-        Space space = place(angle);
-        // The reader reads stacked DataBar as its one-row kinds.
-        int symbology = record.symbology;
-        const bool stacked =
-            (symbology == BARCODE_DBAR_OMN || symbology == BARCODE_DBAR_EXP) && stackedRows(image, space);
-        if (stacked)
-            symbology = symbology == BARCODE_DBAR_OMN ? BARCODE_DBAR_OMNSTK : BARCODE_DBAR_EXPSTK;
-        // Modules drawn as vectors have the exact direction; rows of bars too
-        // low to follow far have that of their edges.
-        double lean = vectorLean(page, rectTaken, outlineTaken, space, 2 * M, angle);
-        if (lean == 0 && stacked)
-            lean = edgeLean(image, space);
-        if (lean != 0) {
-            const double better = snapped(angle + lean);
-            Space again = place(better);
-            if (!stacked || stackedRows(image, again)) {
-                angle = better;
-                space = again;
-            }
-        }
-        if (insideFound(Vec{space.x, space.y} + Vec{space.ux, space.uy} * (space.width / 2) +
-                            Vec{space.vx, space.vy} * (space.height / 2),
-                        barcodes))
-            continue;
-
         const bool gs1 = (record.flags & 4u) != 0;
-        int type = programType(symbology, gs1);
-        if (type == 0 || record.textLength < 1 || record.textLength > 12000 ||
-            std::memchr(record.text, '\0', size_t(record.textLength)) != nullptr || (gs1 && !acceptsGs1(type)))
+        if (record.textLength < 1 || record.textLength > 12000 ||
+            std::memchr(record.text, '\0', size_t(record.textLength)) != nullptr || (record.flags & 3u) != 0)
             continue;
         const QByteArray contentType(record.contentType);
         if (contentType == "Binary" || contentType == "Mixed" || contentType == "UnknownECI")
@@ -482,29 +495,127 @@ void recognizeImageBarcodes(PdfPage& page, const GrayImage& gray, std::vector<Pd
         // would change silently.
         if (text.contains(QChar::ReplacementCharacter))
             continue;
-        const QString data = barcodeData(type, record, text);
-        if (type <= 24 && std::any_of(data.begin(), data.end(), [](QChar c) { return c.unicode() > 0xFF; }))
-            continue;
 
+        // The reader reads stacked DataBar as its one-row kinds: the rows
+        // right above and below a read go with it where they continue the
+        // symbol (adjoining, as long, short of any other symbol read) and
+        // the whole reads again as the same data; else it stays one row. A
+        // read of stacked DataBar Expanded at a slant may span its rows
+        // already: it is stacked where zint's rows of its data show.
+        const bool dataBar = record.symbology == BARCODE_DBAR_OMN || record.symbology == BARCODE_DBAR_EXP;
+        std::vector<Corners> others;
+        if (dataBar) {
+            for (size_t i = 0; i < records.size(); ++i) {
+                if (i != r && (records[i].textLength != record.textLength ||
+                               std::memcmp(records[i].text, record.text, size_t(record.textLength)) != 0))
+                    others.push_back(readCorners[i]);
+            }
+            for (const PdfBarcode& found : barcodes)
+                others.push_back(cornersOf(found));
+        }
+        enum class Rows { One, Grown, Spanned };
+        const auto placeAs = [&](Rows rows, double at, Space& placed) {
+            placed = place(at);
+            return rows == Rows::One || stackedRows(image, placed, others, rows == Rows::Spanned);
+        };
+        std::vector<Rows> readings;
+        Space grown;
+        if (dataBar && placeAs(Rows::Grown, angle, grown))
+            readings.push_back(Rows::Grown);
+        readings.push_back(Rows::One);
+        if (record.symbology == BARCODE_DBAR_EXP && readings.size() == 1)
+            readings.push_back(Rows::Spanned);
+
+        int symbology = 0, type = 0;
+        bool stacked = false;
+        Space space;
+        QString data;
+        std::optional<Encoded> layout;
         PdfBarcode barcode;
-        barcode.text = data;
-        barcode.barcodeType = type;
-        if (data.isEmpty() || !(space.width > 0.5) || !(space.height > 0.5) || (record.flags & 3u) != 0)
-            continue;
-        std::optional<Encoded> layout = encoded(symbology, barcode, space.width);
-        if (!layout || (linear && phantom(image, space, *layout, type)))
+        bool accepted = false;
+        const double readAngle = angle;
+        for (const Rows rows : readings) {
+            stacked = rows != Rows::One;
+            symbology = !stacked ? record.symbology
+                        : record.symbology == BARCODE_DBAR_OMN ? BARCODE_DBAR_OMNSTK
+                                                               : BARCODE_DBAR_EXPSTK;
+            angle = readAngle;
+            if (rows == Rows::Grown)
+                space = grown;
+            else
+                placeAs(rows, angle, space);
+            // Modules drawn as vectors have the exact direction; rows of bars
+            // too low to follow far have that of their edges.
+            double lean = vectorLean(page, rectTaken, outlineTaken, space, 2 * M, angle);
+            if (lean == 0 && stacked)
+                lean = edgeLean(image, space);
+            if (lean != 0) {
+                const double better = snapped(angle + lean);
+                Space again;
+                if (placeAs(rows, better, again)) {
+                    angle = better;
+                    space = again;
+                }
+            }
+            if (insideFound(Vec{space.x, space.y} + Vec{space.ux, space.uy} * (space.width / 2) +
+                                Vec{space.vx, space.vy} * (space.height / 2),
+                            barcodes))
+                break;
+            type = programType(symbology, gs1);
+            if (type == 0 || (gs1 && !acceptsGs1(type)))
+                continue;
+            data = barcodeData(type, record, text);
+            if (type <= 24 && std::any_of(data.begin(), data.end(), [](QChar c) { return c.unicode() > 0xFF; }))
+                continue;
+            barcode = PdfBarcode();
+            barcode.text = data;
+            barcode.barcodeType = type;
+            if (data.isEmpty() || !(space.width > 0.5) || !(space.height > 0.5))
+                continue;
+            layout = encoded(symbology, barcode, space.width);
+            if (!layout || (linear && phantom(image, space, *layout, type)))
+                continue;
+            // Stacked DataBar Expanded as zint lays its data out, at any
+            // width, tells which way round it stands (the reader's corners
+            // of stacked rows need not); a read that spans its rows must show
+            // it so.
+            if (symbology == BARCODE_DBAR_EXPSTK) {
+                double shown = 0;
+                bool turned = false;
+                for (const ModuleGrid& grid : stackedLayouts(barcode)) {
+                    for (const bool half : {false, true}) {
+                        const double same = showsLayout(image, space, grid, half);
+                        if (same > shown) {
+                            shown = same;
+                            turned = half;
+                        }
+                    }
+                }
+                if (rows == Rows::Spanned && shown < kShownLayout)
+                    continue;
+                if (shown >= kShownLayout && turned) {
+                    const Vec far = Vec{space.x, space.y} + Vec{space.ux, space.uy} * space.width +
+                                    Vec{space.vx, space.vy} * space.height;
+                    space = Space{far.x, far.y, -space.ux, -space.uy, -space.vx, -space.vy, space.width, space.height};
+                    angle = std::remainder(angle + 180, 360.0);
+                }
+            }
+            // A stacked DataBar has no layout to hold against the page: it
+            // must read again, as symbols without a check character must.
+            if (linear && (withoutCheck(record.symbology) || stacked) &&
+                !readsAgain(image, space, std::max(layout->left, layout->right) + 2 * M, layout->module, stacked,
+                            record, page.images, finer))
+                continue;
+            accepted = true;
+            break;
+        }
+        if (!accepted)
             continue;
         const Vec o{space.x, space.y};
         const Vec u{space.ux, space.uy};
         const Vec v{space.vx, space.vy};
         const double U = space.width;
         const double V = space.height;
-        // A stacked DataBar has no layout to hold against the page: it must
-        // read again, as symbols without a check character must.
-        if (linear && (withoutCheck(record.symbology) || stacked) &&
-            !readsAgain(image, space, std::max(layout->left, layout->right) + 2 * M, layout->module, stacked, record,
-                        page.images, finer))
-            continue;
         const double left = layout->left;
         const double right = layout->right;
         barcode.fontFamily = QStringLiteral("Arial");

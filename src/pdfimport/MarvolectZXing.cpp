@@ -1,7 +1,8 @@
 // The scan engine behind the C interface: reads a gray image with zxing-cpp
 // in up to three passes (as given, mirrored, rotated for linear and PDF417
-// symbols) and folds repeated reads of one symbol into one detection. Every
-// exception stops at the interface functions.
+// symbols), reads DataBar Expanded again part by part, and folds repeated
+// reads of one symbol into one detection. Every exception stops at the
+// interface functions.
 
 #include "pdfimport/MarvolectZXing.h"
 #include "pdfimport/ZXingCompat.h"
@@ -49,10 +50,14 @@ constexpr double kEdgeCoherence = 0.8;
 // side.
 constexpr double kMinEdgeBlocks = 8;
 constexpr double kEdgeProminence = 3;
-// Symbols this close to a step of the rotation pass read in its copy...
-constexpr double kCoveredDegrees = 2.5;
-// ...and at most this many other slants are read besides (each a pass).
-constexpr std::size_t kMaxEdgeAngles = 2;
+// Slants this close to lying level or upright are the plain pass's.
+constexpr double kLevelSlant = 2.5;
+// A part is turned by each of its slants, at most this many; by the steps
+// of the rotation pass as well when less than this share of its slanted
+// edges lies within this many degrees of them, or when they read nothing.
+constexpr std::size_t kMaxPartSlants = 3;
+constexpr double kExplainedEdges = 0.5;
+constexpr double kSlantReach = 3;
 // A line across a level linear read belongs to its bars while at most this
 // share of its dark pixels lies beside the bars of the read's middle line.
 constexpr double kStrayShare = 0.1;
@@ -71,10 +76,13 @@ constexpr float kLevelDegrees = 1;
 // they are joined (each join looks at every other part).
 constexpr int kCell = 16;
 constexpr int kCellGap = 2;
-constexpr double kPartMargin = 0.25;
+constexpr double kPartMargin = 0.1;
 constexpr int kMinPartMargin = 2 * kCell;
 constexpr std::size_t kMaxParts = 64;
 constexpr std::size_t kMaxJoinedParts = 1024;
+// A part shorter than this many cells (8 mm at 300 dpi) holds no DataBar
+// Expanded symbol: the shortest is over 20 mm long.
+constexpr int kMinSymbolCells = 6;
 
 ZXing::ReaderOptions baseOptions()
 {
@@ -277,17 +285,22 @@ void turnInto(const unsigned char* source, int width, int height, int stride, un
     }
 }
 
-// The angles, between the rotation pass's steps, by which the image must
-// be turned for many straight edges in it to lie level or upright: the bars
-// of symbols at those slants. At most kMaxEdgeAngles, the strongest first.
-// Each block of the image whose gradients share one direction (its
-// structure tensor) votes for that direction.
-std::vector<double> edgeAngles(const unsigned char* pixels, int width, int height, int stride)
+// The slants by which the part `part` of the image must be turned for many
+// straight edges in it to lie level or upright: the bars and modules of
+// symbols at those slants, strongest first. Each block of the part whose
+// gradients share one direction (its structure tensor) votes for that
+// direction. `explained` tells whether the slants found hold most of the
+// part's edges that lie neither level nor upright, `levelOnly` whether its
+// edges all lie so (a part of level text, say).
+std::vector<double> partSlants(const unsigned char* pixels, int width, int height, int stride, const Part& part,
+                               bool& explained, bool& levelOnly)
 {
     std::array<double, 90> votes{};
     std::array<double, 90> sum{};
-    for (int by = 1; by + kEdgeBlock < height; by += kEdgeBlock) {
-        for (int bx = 1; bx + kEdgeBlock < width; bx += kEdgeBlock) {
+    const int x0 = std::max(part.left, 1), y0 = std::max(part.top, 1);
+    const int x1 = std::min(part.right, width - 1), y1 = std::min(part.bottom, height - 1);
+    for (int by = y0; by + kEdgeBlock <= y1; by += kEdgeBlock) {
+        for (int bx = x0; bx + kEdgeBlock <= x1; bx += kEdgeBlock) {
             double xx = 0, yy = 0, xy = 0;
             for (int y = by; y < by + kEdgeBlock; y += 2) {
                 const unsigned char* row = pixels + std::size_t(y) * std::size_t(stride);
@@ -317,30 +330,42 @@ std::vector<double> edgeAngles(const unsigned char* pixels, int width, int heigh
             sum[bin] += turn;
         }
     }
+    const auto at = [&](int b) { return votes[std::size_t((b + 90) % 90)]; };
     std::vector<std::pair<double, double>> peaks; // (votes, angle)
+    double slanted = 0;
     for (int bin = 0; bin < 90; ++bin) {
-        const auto at = [&](int b) { return votes[std::size_t((b + 90) % 90)]; };
+        const double angle = votes[std::size_t(bin)] > 0 ? sum[std::size_t(bin)] / votes[std::size_t(bin)] : bin + 0.5;
+        const bool levelBin = std::abs(std::remainder(angle, 90.0)) < kLevelSlant;
+        if (!levelBin)
+            slanted += at(bin);
         const double here = at(bin - 1) + at(bin) + at(bin + 1);
-        if (here < kMinEdgeBlocks || at(bin) < at(bin - 1) || at(bin) <= at(bin + 1))
+        if (levelBin || here < kMinEdgeBlocks || at(bin) < at(bin - 1) || at(bin) <= at(bin + 1))
             continue;
         // A slant of its own stands out from the degrees a few beside it,
         // not a shoulder of the many edges that lie level or upright.
         double around = 0;
         for (int off = 4; off <= 7; ++off)
             around += at(bin - off) + at(bin + off);
-        if (here < kEdgeProminence * around / 2)
-            continue;
-        const double angle = sum[std::size_t(bin)] / votes[std::size_t(bin)];
-        // The pass's steps of 15 degrees read symbols this close themselves.
-        if (std::abs(std::remainder(angle, 15.0)) >= kCoveredDegrees)
+        if (here >= kEdgeProminence * around / 2)
             peaks.emplace_back(here, angle);
     }
     std::sort(peaks.begin(), peaks.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (peaks.size() > kMaxPartSlants)
+        peaks.resize(kMaxPartSlants);
     std::vector<double> angles;
-    for (const auto& peak : peaks) {
-        if (angles.size() < kMaxEdgeAngles)
-            angles.push_back(peak.second);
+    double held = 0;
+    for (const auto& [count, angle] : peaks) {
+        angles.push_back(angle);
+        for (int bin = 0; bin < 90; ++bin) {
+            if (std::abs(std::remainder(bin + 0.5 - angle, 90.0)) <= kSlantReach + 0.5)
+                held += votes[std::size_t(bin)];
+        }
     }
+    explained = !angles.empty() && held >= kExplainedEdges * slanted;
+    double total = 0;
+    for (const double count : votes)
+        total += count;
+    levelOnly = slanted < kMinEdgeBlocks && total >= kMinEdgeBlocks;
     return angles;
 }
 
@@ -357,47 +382,72 @@ bool level(const Detection& d)
     return std::abs(std::remainder(angle, 90.0f)) <= kLevelDegrees && skew(d) <= kLevelDegrees;
 }
 
-// The parts of `pixels` (`width` x `height`, packed) with something dark
-// in them, each widened for its quiet zones, overlapping ones joined; one
-// part of the whole image when there are too many.
-std::vector<Part> darkParts(const std::vector<unsigned char>& pixels, int width, int height)
+// The cells of an image with something dark in them, joined across gaps
+// of up to kCellGap cells: each cell's part (-1 for none) and each part's
+// cells.
+struct Cells
 {
-    const int cw = (width + kCell - 1) / kCell;
-    const int ch = (height + kCell - 1) / kCell;
+    int columns = 0;
+    int rows = 0;
+    std::vector<int> part;
+    std::vector<Part> boxes; // in cells
+};
+
+Cells darkCells(const unsigned char* pixels, int width, int height, int stride)
+{
+    Cells cells;
+    cells.columns = (width + kCell - 1) / kCell;
+    cells.rows = (height + kCell - 1) / kCell;
+    const int cw = cells.columns, ch = cells.rows;
     std::vector<char> dark(std::size_t(cw) * std::size_t(ch), 0);
     for (int y = 0; y < height; ++y) {
-        const unsigned char* row = pixels.data() + std::size_t(y) * std::size_t(width);
-        char* cells = dark.data() + std::size_t(y / kCell) * std::size_t(cw);
+        const unsigned char* row = pixels + std::size_t(y) * std::size_t(stride);
+        char* marks = dark.data() + std::size_t(y / kCell) * std::size_t(cw);
         for (int x = 0; x < width; ++x) {
             if (row[x] < 128)
-                cells[x / kCell] = 1;
+                marks[x / kCell] = 1;
         }
     }
-    std::vector<Part> parts;
+    cells.part.assign(dark.size(), -1);
     std::vector<int> pending;
     for (int start = 0; start < cw * ch; ++start) {
         if (dark[std::size_t(start)] != 1)
             continue;
         // The cells within the gap of one another, flood-filled.
-        Part cells{start % cw, start / cw, start % cw + 1, start / cw + 1};
+        const int number = int(cells.boxes.size());
+        Part box{start % cw, start / cw, start % cw + 1, start / cw + 1};
         dark[std::size_t(start)] = 2;
+        cells.part[std::size_t(start)] = number;
         pending.assign(1, start);
         while (!pending.empty()) {
             const int at = pending.back();
             pending.pop_back();
             const int cx = at % cw, cy = at / cw;
-            cells = {std::min(cells.left, cx), std::min(cells.top, cy), std::max(cells.right, cx + 1),
-                     std::max(cells.bottom, cy + 1)};
+            box = {std::min(box.left, cx), std::min(box.top, cy), std::max(box.right, cx + 1),
+                   std::max(box.bottom, cy + 1)};
             for (int y = std::max(cy - kCellGap, 0); y <= std::min(cy + kCellGap, ch - 1); ++y) {
                 for (int x = std::max(cx - kCellGap, 0); x <= std::min(cx + kCellGap, cw - 1); ++x) {
-                    char& cell = dark[std::size_t(y) * std::size_t(cw) + std::size_t(x)];
-                    if (cell == 1) {
-                        cell = 2;
+                    const std::size_t cell = std::size_t(y) * std::size_t(cw) + std::size_t(x);
+                    if (dark[cell] == 1) {
+                        dark[cell] = 2;
+                        cells.part[cell] = number;
                         pending.push_back(y * cw + x);
                     }
                 }
             }
         }
+        cells.boxes.push_back(box);
+    }
+    return cells;
+}
+
+// The parts of `pixels` (`width` x `height`, packed) with something dark
+// in them, each widened for its quiet zones, overlapping ones joined; one
+// part of the whole image when there are too many.
+std::vector<Part> darkParts(const std::vector<unsigned char>& pixels, int width, int height)
+{
+    std::vector<Part> parts;
+    for (const Part& cells : darkCells(pixels.data(), width, height, width).boxes) {
         const int l = cells.left * kCell, t = cells.top * kCell;
         const int r = std::min(cells.right * kCell, width), b = std::min(cells.bottom * kCell, height);
         const int margin = std::max(kMinPartMargin, int(std::ceil(kPartMargin * std::max(r - l, b - t))));
@@ -430,14 +480,17 @@ std::vector<Part> darkParts(const std::vector<unsigned char>& pixels, int width,
     return parts;
 }
 
-// Reads `view`, maps each result's corners with `map(x, y, corner)` and merges it.
+// Reads `view`, maps each result's corners with `map(x, y, corner)` and
+// merges it; how many symbols it read.
 template<typename Map>
-void read(const ZXing::ImageView& view, const ZXing::ReaderOptions& options, int pass, Map&& map,
-          std::vector<Detection>& out)
+std::size_t read(const ZXing::ImageView& view, const ZXing::ReaderOptions& options, int pass, Map&& map,
+                 std::vector<Detection>& out)
 {
+    std::size_t count = 0;
     for (const ZXing::Barcode& barcode : ZXing::ReadBarcodes(view, options)) {
         if (!barcode.isValid())
             continue;
+        ++count;
         Detection detection = MakeDetection(barcode);
         ZXing::Position position = barcode.position();
         // zxing-cpp 2.3 reads MaxiCode only as the one symbol of an image
@@ -454,6 +507,7 @@ void read(const ZXing::ImageView& view, const ZXing::ReaderOptions& options, int
             map(float(position[i].x), float(position[i].y), &detection.corners[2 * i]);
         MergeDetection(out, std::move(detection));
     }
+    return count;
 }
 
 // Thrown between passes when the caller's stop says so.
@@ -473,43 +527,111 @@ struct StopCheck
     }
 };
 
-void Scan(const unsigned char* pixels, int width, int height, int stride, unsigned flags, std::vector<Detection>& out,
-          const StopCheck& goOn)
+// Reads the parts `parts` of `source` (`width` x `height`, row stride
+// `stride`, at (`left`, `top`) of the caller's image) turned by `angle`
+// degrees, each in a copy of its own: a symbol that rises to the right by
+// the angle in the source lies level in the copy. Copies larger than
+// kMaxRotatedPixels are scaled down. How many symbols it read.
+std::size_t readTurned(const unsigned char* source, int width, int height, int stride, int left, int top, double angle,
+                const std::vector<Part>& parts, const ZXing::ReaderOptions& options, std::vector<unsigned char>& copy,
+                std::vector<Detection>& out, const StopCheck& goOn)
 {
-    if (stride == 0)
-        stride = width;
-    goOn();
-    ZXing::ReaderOptions options = baseOptions();
-    if ((flags & MVZX_SCAN_LEVEL) != 0) {
-        options.setTryRotate(false);
-        options.setTryInvert(false);
-        options.setTryDownscale(false);
+    const int W = width, H = height;
+    const double radians = angle * std::numbers::pi / 180;
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    double rw = std::abs(c) * W + std::abs(s) * H;
+    double rh = std::abs(s) * W + std::abs(c) * H;
+    double k = std::sqrt(kMaxRotatedPixels / (rw * rh));
+    if (k < 1) {
+        rw *= k;
+        rh *= k;
+    } else {
+        k = 1;
     }
-    read(ZXing::ImageView(pixels, width, height, ZXing::ImageFormat::Lum, stride), options, 0,
-         [](float x, float y, float* corner) {
-             corner[0] = x;
-             corner[1] = y;
-         },
-         out);
-
-    std::vector<unsigned char> copy;
-    if ((flags & MVZX_SCAN_MIRRORED) != 0 && out.size() < kMaxDetections) {
-        goOn();
-        copy.resize(std::size_t(width) * std::size_t(height));
-        for (int y = 0; y < height; ++y) {
-            const unsigned char* row = pixels + std::size_t(y) * std::size_t(stride);
-            std::reverse_copy(row, row + width, copy.begin() + std::ptrdiff_t(y) * width);
+    const int ow = int(std::ceil(rw)) + 4;
+    const int oh = int(std::ceil(rh)) + 4;
+    const double cx = (W - 1) / 2.0;
+    const double cy = (H - 1) / 2.0;
+    const double ocx = (ow - 1) / 2.0;
+    const double ocy = (oh - 1) / 2.0;
+    copy.resize(std::size_t(ow) * std::size_t(oh));
+    std::size_t count = 0;
+    for (const Part& part : parts) {
+        // The part's corners in the copy: (u, v) of source (x, y).
+        double u0 = ow, v0 = oh, u1 = 0, v1 = 0;
+        for (const int x : {part.left, part.right}) {
+            for (const int y : {part.top, part.bottom}) {
+                const double u = ocx + k * (c * (x - cx) - s * (y - cy));
+                const double v = ocy + k * (s * (x - cx) + c * (y - cy));
+                u0 = std::min(u0, u);
+                v0 = std::min(v0, v);
+                u1 = std::max(u1, u);
+                v1 = std::max(v1, v);
+            }
         }
-        read(ZXing::ImageView(copy.data(), width, height, ZXing::ImageFormat::Lum, width), options, 1,
-             [width](float x, float y, float* corner) {
-                 corner[0] = float(width - 1) - x;
-                 corner[1] = y;
-             },
-             out);
+        const Part turned{std::max(int(std::floor(u0)) - 2, 0), std::max(int(std::floor(v0)) - 2, 0),
+                          std::min(int(std::ceil(u1)) + 3, ow), std::min(int(std::ceil(v1)) + 3, oh)};
+        if (turned.right <= turned.left || turned.bottom <= turned.top)
+            continue;
+        goOn();
+        turnInto(source, W, H, stride, copy.data(), ow, turned, c / k, s / k, cx, cy, ocx, ocy);
+        const unsigned char* first = copy.data() + std::size_t(turned.top) * std::size_t(ow) + std::size_t(turned.left);
+        const double du = turned.left, dv = turned.top;
+        count += read(
+            ZXing::ImageView(first, turned.right - turned.left, turned.bottom - turned.top, ZXing::ImageFormat::Lum, ow),
+            options, 2,
+            [=](float px, float py, float* corner) {
+                corner[0] = float(left + cx + (c * (px + du - ocx) + s * (py + dv - ocy)) / k);
+                corner[1] = float(top + cy + (-s * (px + du - ocx) + c * (py + dv - ocy)) / k);
+            },
+            out);
     }
+    return count;
+}
 
-    if ((flags & MVZX_SCAN_ROTATED) == 0)
-        return;
+// Makes the quadrilateral `corners` (in the caller's image, whose pixel
+// (`left`, `top`) is `pixels`' first) white in `pixels` (`width` x
+// `height`), two pixels wider all round.
+void blankQuad(std::vector<unsigned char>& pixels, int width, int height, const std::array<float, 8>& corners, int left,
+               int top)
+{
+    constexpr double kWider = 2;
+    double y0 = HUGE_VAL, y1 = -HUGE_VAL;
+    for (int i = 0; i < 4; ++i) {
+        y0 = std::min(y0, double(corners[2 * i + 1]) - top);
+        y1 = std::max(y1, double(corners[2 * i + 1]) - top);
+    }
+    const int from = std::max(int(std::floor(y0 - kWider)), 0), to = std::min(int(std::ceil(y1 + kWider)), height - 1);
+    for (int y = from; y <= to; ++y) {
+        // Where the row crosses the edges (or runs along them).
+        const double row = std::clamp(double(y), y0, y1);
+        double x0 = HUGE_VAL, x1 = -HUGE_VAL;
+        for (int i = 0; i < 4; ++i) {
+            const double ax = corners[2 * i] - left, ay = corners[2 * i + 1] - top;
+            const double bx = corners[(2 * i + 2) % 8] - left, by = corners[(2 * i + 3) % 8] - top;
+            if (row < std::min(ay, by) || row > std::max(ay, by))
+                continue;
+            const double x = ay == by ? std::min(ax, bx) : ax + (row - ay) * (bx - ax) / (by - ay);
+            const double xEnd = ay == by ? std::max(ax, bx) : x;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, xEnd);
+        }
+        if (x0 > x1)
+            continue;
+        const int a = std::max(int(std::floor(x0 - kWider)), 0), b = std::min(int(std::ceil(x1 + kWider)), width - 1);
+        if (a <= b)
+            std::fill_n(pixels.begin() + std::ptrdiff_t(y) * width + a, b - a + 1, static_cast<unsigned char>(255));
+    }
+}
+
+// The rotation pass: linear and PDF417 symbols at a slant, read in turned
+// copies of the parts of the image left once the level reads are blanked,
+// each part turned by the slants its edges show.
+void readTurnedParts(const unsigned char* pixels, int width, int height, int stride,
+                     const ZXing::ReaderOptions& options, std::vector<unsigned char>& copy, std::vector<Detection>& out,
+                     const StopCheck& goOn)
+{
     // Only the part of the image with something dark in it is turned.
     const Box content = darkBounds(pixels, width, height, stride);
     if (!(content.right > content.left && content.bottom > content.top))
@@ -526,8 +648,12 @@ void Scan(const unsigned char* pixels, int width, int height, int stride, unsign
         std::copy(row, row + W, rest.begin() + std::ptrdiff_t(y) * W);
     }
     for (const Detection& read : out) {
-        if (!level(read))
+        if (!level(read)) {
+            // A symbol of a kind the passes do not read goes, whatever its slant.
+            if ((read.flags & 8u) == 0 && read.symbology != BARCODE_PDF417)
+                blankQuad(rest, W, H, read.corners, left, top);
             continue;
+        }
         goOn();
         const Box box = Extent(read);
         int x0 = std::max(int(std::floor(box.left)) - left - 2, 0);
@@ -571,8 +697,6 @@ void Scan(const unsigned char* pixels, int width, int height, int stride, unsign
             std::fill(rest.begin() + std::ptrdiff_t(y) * W + x0, rest.begin() + std::ptrdiff_t(y) * W + x1, 255);
     }
     const std::vector<Part> parts = darkParts(rest, W, H);
-    if (parts.empty())
-        return;
     // Inverted reads are of no use to the caller's linear symbols, and a
     // linear symbol the page shows at all has modules wide enough to read
     // without the reader's smaller copies: both retries would double the time.
@@ -580,71 +704,192 @@ void Scan(const unsigned char* pixels, int width, int height, int stride, unsign
     rotated.setFormats(zxingcompat::rotationFormats());
     rotated.setTryInvert(false);
     rotated.setTryDownscale(false);
-    const auto readTurned = [&](double angle) {
-        const double radians = angle * std::numbers::pi / 180;
-        const double c = std::cos(radians);
-        const double s = std::sin(radians);
-        double rw = std::abs(c) * W + std::abs(s) * H;
-        double rh = std::abs(s) * W + std::abs(c) * H;
-        double k = std::sqrt(kMaxRotatedPixels / (rw * rh));
-        if (k < 1) {
-            rw *= k;
-            rh *= k;
-        } else {
-            k = 1;
+    for (const Part& part : parts) {
+        bool explained = false, levelOnly = false;
+        const std::vector<double> slants = partSlants(rest.data(), W, H, W, part, explained, levelOnly);
+        std::size_t found = 0;
+        for (const double angle : slants) {
+            if (out.size() >= kMaxDetections)
+                return;
+            goOn();
+            found += readTurned(rest.data(), W, H, W, left, top, angle, {part}, rotated, copy, out, goOn);
         }
-        const int ow = int(std::ceil(rw)) + 4;
-        const int oh = int(std::ceil(rh)) + 4;
-        const double cx = (W - 1) / 2.0;
-        const double cy = (H - 1) / 2.0;
-        const double ocx = (ow - 1) / 2.0;
-        const double ocy = (oh - 1) / 2.0;
-        copy.resize(std::size_t(ow) * std::size_t(oh));
-        for (const Part& part : parts) {
-            // The part's corners in the copy: (u, v) of source (x, y).
-            double u0 = ow, v0 = oh, u1 = 0, v1 = 0;
-            for (const int x : {part.left, part.right}) {
-                for (const int y : {part.top, part.bottom}) {
-                    const double u = ocx + k * (c * (x - cx) - s * (y - cy));
-                    const double v = ocy + k * (s * (x - cx) + c * (y - cy));
-                    u0 = std::min(u0, u);
-                    v0 = std::min(v0, v);
-                    u1 = std::max(u1, u);
-                    v1 = std::max(v1, v);
-                }
-            }
-            const Part turned{std::max(int(std::floor(u0)) - 2, 0), std::max(int(std::floor(v0)) - 2, 0),
-                              std::min(int(std::ceil(u1)) + 3, ow), std::min(int(std::ceil(v1)) + 3, oh)};
-            if (turned.right <= turned.left || turned.bottom <= turned.top)
+        // Where the edges tell no slant of their own, none for most of
+        // them, or one the reader does not read level (bars of a coarse
+        // picture turned have stepped edges), the pass's steps, which with
+        // the reader's own quarter turns cover every tilt in steps of 15
+        // degrees.
+        if (explained && found > 0)
+            continue;
+        // A part of level edges only is read at the first step alone: the
+        // reader reads some stacked symbols at a slant it misses level.
+        for (const double step : {15.0, 30.0, 45.0, 60.0, 75.0}) {
+            if (levelOnly && step > 15)
+                break;
+            if (out.size() >= kMaxDetections)
+                return;
+            if (std::any_of(slants.begin(), slants.end(),
+                            [&](double angle) { return std::abs(angle - step) < kLevelSlant; }))
                 continue;
             goOn();
-            turnInto(rest.data(), W, H, W, copy.data(), ow, turned, c / k, s / k, cx, cy, ocx, ocy);
-            const unsigned char* first = copy.data() + std::size_t(turned.top) * std::size_t(ow) + std::size_t(turned.left);
-            const double du = turned.left, dv = turned.top;
-            read(ZXing::ImageView(first, turned.right - turned.left, turned.bottom - turned.top, ZXing::ImageFormat::Lum,
-                                  ow),
-                 rotated, 2,
-                 [=](float px, float py, float* corner) {
-                     corner[0] = float(left + cx + (c * (px + du - ocx) + s * (py + dv - ocy)) / k);
-                     corner[1] = float(top + cy + (-s * (px + du - ocx) + c * (py + dv - ocy)) / k);
-                 },
-                 out);
+            readTurned(rest.data(), W, H, W, left, top, step, {part}, rotated, copy, out, goOn);
         }
+    }
+}
+
+// The reader pieces a DataBar Expanded symbol together from the segments of
+// every row it scans, so that segments of two symbols whose data ends alike
+// make one read of both, or of the one in the other's place. Each part of
+// the image under such a read is read again on its own, everything else
+// white, and its reads take the place of the read over it.
+void readExpandedAlone(const unsigned char* pixels, int width, int height, int stride, std::vector<unsigned char>& copy,
+                       std::vector<Detection>& out, const StopCheck& goOn)
+{
+    if (std::none_of(out.begin(), out.end(), [](const Detection& d) { return d.symbology == BARCODE_DBAR_EXP; }))
+        return;
+    goOn();
+    const Cells cells = darkCells(pixels, width, height, stride);
+    // The parts under each read, by the cells its corners' box covers.
+    std::vector<std::vector<int>> under(out.size());
+    std::vector<char> readHere(cells.boxes.size(), 0);
+    std::vector<int> parts;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const Box box = Extent(out[i]);
+        const int x0 = std::clamp(int(box.left) / kCell, 0, cells.columns - 1);
+        const int x1 = std::clamp(int(box.right) / kCell, 0, cells.columns - 1);
+        const int y0 = std::clamp(int(box.top) / kCell, 0, cells.rows - 1);
+        const int y1 = std::clamp(int(box.bottom) / kCell, 0, cells.rows - 1);
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                const int part = cells.part[std::size_t(y) * std::size_t(cells.columns) + std::size_t(x)];
+                if (part >= 0 && std::find(under[i].begin(), under[i].end(), part) == under[i].end())
+                    under[i].push_back(part);
+            }
+        }
+        for (const int part : under[i]) {
+            readHere[std::size_t(part)] = 1;
+            if (out[i].symbology == BARCODE_DBAR_EXP && std::find(parts.begin(), parts.end(), part) == parts.end())
+                parts.push_back(part);
+        }
+    }
+    if (parts.size() > kMaxParts)
+        return;
+    // A symbol whose segments went into another's read is read nowhere:
+    // the parts under no read, long enough for a symbol, are read too, the
+    // largest first, as many as there are parts and pixels in the image.
+    std::vector<int> unread;
+    for (std::size_t part = 0; part < cells.boxes.size(); ++part) {
+        const Part& box = cells.boxes[part];
+        if (readHere[part] == 0 && std::max(box.right - box.left, box.bottom - box.top) >= kMinSymbolCells)
+            unread.push_back(int(part));
+    }
+    const auto area = [&](int part) {
+        const Part& box = cells.boxes[std::size_t(part)];
+        return double(box.right - box.left) * double(box.bottom - box.top) * kCell * kCell;
     };
-    for (const double angle : {15, 30, 45, 60, 75}) {
-        if (out.size() >= kMaxDetections)
-            return;
-        goOn();
-        readTurned(angle);
+    std::stable_sort(unread.begin(), unread.end(), [&](int a, int b) { return area(a) > area(b); });
+    double taken = 0;
+    for (const int part : unread) {
+        taken += area(part);
+        if (parts.size() >= kMaxParts || taken > double(width) * double(height))
+            break;
+        parts.push_back(part);
     }
-    // Symbols between those steps whose rows are too low to be read at a
-    // slant (stacked DataBar): the page turned by the angles its edges show.
-    for (const double angle : edgeAngles(source, W, H, stride)) {
-        if (out.size() >= kMaxDetections)
-            return;
+    ZXing::ReaderOptions alone = baseOptions();
+    alone.setFormats(ZXing::BarcodeFormat::DataBarExpanded);
+    alone.setTryInvert(false);
+    alone.setTryDownscale(false);
+    std::vector<Detection> again;
+    std::vector<int> found; // the parts that read
+    std::vector<unsigned char> part;
+    for (const int number : parts) {
+        const Part& box = cells.boxes[std::size_t(number)];
+        // The part's cells in white, as wide as the gaps that part it from
+        // others (the reader looks for light before a symbol's first bar).
+        const int left = std::max(box.left - kCellGap, 0) * kCell, top = std::max(box.top - kCellGap, 0) * kCell;
+        const int right = std::min((box.right + kCellGap) * kCell, width);
+        const int bottom = std::min((box.bottom + kCellGap) * kCell, height);
+        const int w = right - left, h = bottom - top;
+        part.assign(std::size_t(w) * std::size_t(h), 255);
+        for (int y = top; y < bottom; ++y) {
+            const int* owner = cells.part.data() + std::size_t(y / kCell) * std::size_t(cells.columns);
+            const unsigned char* row = pixels + std::size_t(y) * std::size_t(stride);
+            unsigned char* into = part.data() + std::size_t(y - top) * std::size_t(w);
+            for (int x = left; x < right; ++x) {
+                if (owner[x / kCell] == number)
+                    into[x - left] = row[x];
+            }
+        }
         goOn();
-        readTurned(angle);
+        const std::size_t before = again.size();
+        bool explained = false, levelOnly = false;
+        const std::vector<double> slants = partSlants(part.data(), w, h, w, Part{0, 0, w, h}, explained, levelOnly);
+        if (slants.empty()) {
+            read(ZXing::ImageView(part.data(), w, h, ZXing::ImageFormat::Lum, w), alone, 0,
+                 [=](float x, float y, float* corner) {
+                     corner[0] = float(left) + x;
+                     corner[1] = float(top) + y;
+                 },
+                 again);
+        } else {
+            readTurned(part.data(), w, h, w, left, top, slants.front(), {Part{0, 0, w, h}}, alone, copy, again, goOn);
+        }
+        if (again.size() > before)
+            found.push_back(number);
     }
+    // A read gives way where every part under it read on its own.
+    std::vector<Detection> kept;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const bool replaced = out[i].symbology == BARCODE_DBAR_EXP && !under[i].empty() && std::all_of(under[i].begin(), under[i].end(), [&](int number) {
+            return std::find(found.begin(), found.end(), number) != found.end();
+        });
+        if (!replaced)
+            kept.push_back(std::move(out[i]));
+    }
+    out = std::move(kept);
+    for (Detection& detection : again)
+        MergeDetection(out, std::move(detection));
+}
+
+void Scan(const unsigned char* pixels, int width, int height, int stride, unsigned flags, std::vector<Detection>& out,
+          const StopCheck& goOn)
+{
+    if (stride == 0)
+        stride = width;
+    goOn();
+    ZXing::ReaderOptions options = baseOptions();
+    if ((flags & MVZX_SCAN_LEVEL) != 0) {
+        options.setTryRotate(false);
+        options.setTryInvert(false);
+        options.setTryDownscale(false);
+    }
+    read(ZXing::ImageView(pixels, width, height, ZXing::ImageFormat::Lum, stride), options, 0,
+         [](float x, float y, float* corner) {
+             corner[0] = x;
+             corner[1] = y;
+         },
+         out);
+
+    std::vector<unsigned char> copy;
+    if ((flags & MVZX_SCAN_MIRRORED) != 0 && out.size() < kMaxDetections) {
+        goOn();
+        copy.resize(std::size_t(width) * std::size_t(height));
+        for (int y = 0; y < height; ++y) {
+            const unsigned char* row = pixels + std::size_t(y) * std::size_t(stride);
+            std::reverse_copy(row, row + width, copy.begin() + std::ptrdiff_t(y) * width);
+        }
+        read(ZXing::ImageView(copy.data(), width, height, ZXing::ImageFormat::Lum, width), options, 1,
+             [width](float x, float y, float* corner) {
+                 corner[0] = float(width - 1) - x;
+                 corner[1] = y;
+             },
+             out);
+    }
+
+    if ((flags & MVZX_SCAN_ROTATED) == 0)
+        return;
+    readTurnedParts(pixels, width, height, stride, options, copy, out, goOn);
+    readExpandedAlone(pixels, width, height, stride, copy, out, goOn);
 }
 
 } // namespace

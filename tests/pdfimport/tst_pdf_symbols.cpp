@@ -36,6 +36,12 @@ struct Sheet
     QList<SymbolDrawing> symbols;
     double imageDpi = 0; // 0: vectors
     bool captions = false; // the data in Helvetica below upright symbols
+    // The program's type and data of each symbol (its symbology's type and
+    // zint's data when empty), and whether the page is the program's own
+    // label printed to PDF (barcode objects of these sizes) instead.
+    QList<testing::SheetLabel> labels{};
+    bool program = false;
+    int rotate = 0; // the page's /Rotate
 };
 
 SymbolDrawing symbol(int symbology, const char* data, double moduleMm, double heightMm, double angle, QPointF centre,
@@ -115,6 +121,12 @@ QList<Sheet> sheets()
     // A page holding only such a symbol.
     out << Sheet{QStringLiteral("tilted"), QStringLiteral("ITF alone"), {60, 60},
                  {symbol(BARCODE_C25INTER, "87654321", 0.33, 12, 45, {30, 30}, 2.5)}};
+    // Code 93 across the diagonals at zint's height, where the reader finds
+    // it on one scan line.
+    for (const double angle : {135.0, 315.0}) {
+        out << Sheet{QStringLiteral("tilted"), QStringLiteral("Code 93 at %1").arg(angle), {100, 100},
+                     {symbol(BARCODE_CODE93, "CODE93 X", 0.25, 0, angle, {50.05, 50.03})}};
+    }
     // One-row DataBar stays one row, at any angle; stacked DataBar takes its
     // bars along.
     out << Sheet{QStringLiteral("DataBar"), QStringLiteral("DataBar vectors"), gridSize(6, 45),
@@ -124,6 +136,58 @@ QList<Sheet> sheets()
     out << Sheet{QStringLiteral("DataBar"), QStringLiteral("DataBar stacked"), {100, 30},
                  {symbol(BARCODE_DBAR_STK, "0400638133393", 0.3, 0, 0, {25, 15}),
                   symbol(BARCODE_DBAR_OMNSTK, "0400638133394", 0.3, 0, 0, {75, 15})}};
+    // GS1 DataBar Expanded among other symbols on an A4 sheet of fifteen,
+    // turned by quarter turns, level on a page turned by /Rotate, and beside
+    // an Expanded Stacked symbol whose data ends the same: each comes back
+    // on its own, of its own data, rows and place.
+    const QList<testing::SheetLabel> labels = testing::sheetLabels();
+    const QString neighbours = QStringLiteral("neighbours");
+    out << Sheet{neighbours, QStringLiteral("Sheet, quarter turns"), {210, 297}, testing::sheetSymbols({0, 90, 180, 270}),
+                 0, false, labels};
+    out << Sheet{neighbours, QStringLiteral("Sheet, page turned"), {210, 297}, testing::sheetSymbols({0}), 0, false,
+                 labels, false, 90};
+    const auto pair = [&](double moduleMm, double gapMm) {
+        SymbolDrawing expanded = symbol(BARCODE_DBAR_EXP, labels[9].data, moduleMm, 0, 0, {});
+        SymbolDrawing stacked = symbol(BARCODE_DBAR_EXPSTK, labels[10].data, moduleMm, 0, 0, {});
+        const double first = testing::symbolModules(expanded).sizeMm.width();
+        const double second = testing::symbolModules(stacked).sizeMm.width();
+        expanded.centreMm = QPointF(15 + first / 2, 60);
+        stacked.centreMm = QPointF(15 + first + gapMm + second / 2, 60);
+        return Sheet{neighbours,
+                     QStringLiteral("Expanded beside stacked, %1 mm modules %2 mm apart").arg(moduleMm).arg(gapMm),
+                     {200, 120}, {expanded, stacked}, 0, false, {labels[9], labels[10]}};
+    };
+    out << pair(0.33, 20) << pair(0.36, 8);
+
+    // GS1 DataBar Expanded Stacked alone on a page at a slant, drawn as
+    // vectors and by the program: its rows and its direction.
+    const testing::SheetLabel lot{BARCODE_DBAR_EXPSTK, "[01]09501101530003[10]ABC123[17]261231",
+                                  "(01)09501101530003(10)ABC123(17)261231", 36, {40, 20}};
+    const auto alone = [&](const testing::SheetLabel& label, const char* content, double angle, bool program) {
+        return Sheet{QStringLiteral("stacked"),
+                     QStringLiteral("Expanded Stacked of %1, %2 at %3")
+                         .arg(QLatin1String(content), program ? QStringLiteral("label") : QStringLiteral("vectors"))
+                         .arg(angle),
+                     {100, 100}, {symbol(BARCODE_DBAR_EXPSTK, label.data, 0.33, 0, angle, {50, 50})}, 0, false, {label},
+                     program};
+    };
+    for (const double angle : {30.0, 120.0, 210.0, 300.0})
+        out << alone(lot, "lot and date", angle, false);
+    for (const double angle : {255.0, 345.0})
+        out << alone(lot, "lot and date", angle, true);
+    for (const double angle : {0.0, 30.0})
+        out << alone(labels[10], "weight", angle, false);
+    for (const double angle : {0.0, 255.0})
+        out << alone(labels[10], "weight", angle, true);
+
+    // The program's own A4 sheet of fifteen labels at slants of their own,
+    // a PDF417 at 37 degrees among them, and all at 37 degrees.
+    out << Sheet{QStringLiteral("labels"), QStringLiteral("Label sheet, tilted"), {210, 297},
+                 testing::sheetSymbols({0, 17, 143, 331, 222, 53, 98, 290, 15, 60, 165, 201, 37, 8, 75}), 0, false,
+                 labels, true};
+    out << Sheet{QStringLiteral("labels"), QStringLiteral("Label sheet at 37°"), {210, 297}, testing::sheetSymbols({37}),
+                 0, false, labels, true};
+
     // PDF417 takes its direction from its modules' edges.
     for (const double angle : {143.0, 222.0, 17.0}) {
         out << Sheet{QStringLiteral("PDF417"), QStringLiteral("PDF417 at %1").arg(angle), {50, 50},
@@ -143,13 +207,29 @@ int programType(int symbology)
     case BARCODE_DBAR_STK: // the program has no type of its own for it
     case BARCODE_DBAR_OMNSTK: return 37;
     case BARCODE_PDF417: return 28;
+    case BARCODE_CODE93: return 18;
+    case BARCODE_DBAR_EXPSTK: return 36;
     default: return 0;
     }
 }
 
 bool twoDimensional(int symbology)
 {
-    return symbology == BARCODE_PDF417 || symbology == BARCODE_DBAR_STK || symbology == BARCODE_DBAR_OMNSTK;
+    return symbology == BARCODE_PDF417 || symbology == BARCODE_DBAR_STK || symbology == BARCODE_DBAR_OMNSTK ||
+           symbology == BARCODE_DBAR_EXPSTK || symbology == BARCODE_QRCODE || symbology == BARCODE_DATAMATRIX ||
+           symbology == BARCODE_AZTEC;
+}
+
+// Where a point of the page (mm, y down) shows on the page turned by its
+// /Rotate `rotate`.
+QPointF shownAt(QPointF point, const QSizeF& pageMm, int rotate)
+{
+    switch (rotate) {
+    case 90: return {pageMm.height() - point.y(), point.x()};
+    case 180: return {pageMm.width() - point.x(), pageMm.height() - point.y()};
+    case 270: return {point.y(), pageMm.width() - point.x()};
+    default: return point;
+    }
 }
 
 struct Imported
@@ -174,10 +254,18 @@ class TestPdfSymbols : public QObject
         if (found != imported.end())
             return *found;
         Imported& out = imported[sheet.name];
+        const QString path = dir.filePath(sheet.name + QStringLiteral(".pdf"));
+        if (sheet.program) {
+            if (!testing::writeLabelPdf(testing::labelDocument(sheet.labels, sheet.symbols, sheet.sizeMm), path, out.error))
+                return out;
+            importPdfPage(path, 0, false, 300, out.result, out.error);
+            return out;
+        }
         testing::PdfBuilder pdf;
         testing::PdfPage page;
         const double heightPt = sheet.sizeMm.height() * kPointsPerMm;
         page.mediaBox = {0, 0, sheet.sizeMm.width() * kPointsPerMm, heightPt};
+        page.rotate = sheet.rotate;
         QByteArray xobjects;
         for (const SymbolDrawing& drawing : sheet.symbols) {
             out.drawn << (sheet.imageDpi > 0 ? testing::drawSymbolImage(pdf, drawing, sheet.imageDpi, heightPt, xobjects)
@@ -198,7 +286,6 @@ class TestPdfSymbols : public QObject
         if (!xobjects.isEmpty())
             page.resources += " /XObject << " + xobjects + ">>";
         pdf.addPage(page);
-        const QString path = dir.filePath(sheet.name + QStringLiteral(".pdf"));
         if (!testing::writeBytes(path, pdf.finish()))
             out.error = QStringLiteral("not written");
         else
@@ -233,8 +320,6 @@ class TestPdfSymbols : public QObject
         const Imported& page = importSheet(*own);
         QVERIFY2(page.error.isEmpty(), qPrintable(page.error));
         const SymbolDrawing& drawing = own->symbols[index];
-        const DrawnSymbol& drawn = page.drawn[index];
-        QVERIFY(!drawn.content.isEmpty());
 
         // Nothing of any symbol is left on the page or counted as not taken over.
         QCOMPARE(page.result.skipped, 0);
@@ -242,8 +327,9 @@ class TestPdfSymbols : public QObject
             QCOMPARE(object.kind, ObjectKind::Barcode);
         QCOMPARE(page.result.document.objects.size(), own->symbols.size());
 
-        const int type = programType(drawing.symbology);
-        QString data = QString::fromLatin1(drawing.data);
+        const bool labelled = index < own->labels.size();
+        const int type = labelled ? own->labels[index].type : programType(drawing.symbology);
+        const QString data = QString::fromLatin1(labelled ? own->labels[index].shown : drawing.data.constData());
         const auto back = std::find_if(page.result.document.objects.begin(), page.result.document.objects.end(),
                                        [&](const EtkObject& object) { return object.text == data; });
         QVERIFY2(back != page.result.document.objects.end(), qPrintable(data));
@@ -251,21 +337,32 @@ class TestPdfSymbols : public QObject
         QCOMPARE(object.barcodeType, type);
 
         const double angle = std::remainder(object.angleDeg - object.rotation, 360.0);
-        QVERIFY2(std::abs(std::remainder(angle - drawing.angle, 360.0)) <= 0.5,
+        const double drawnAngle = drawing.angle + own->rotate;
+        QVERIFY2(std::abs(std::remainder(angle - drawnAngle, 360.0)) <= 0.5,
                  qPrintable(QStringLiteral("%1 degrees").arg(angle)));
 
         // The box: the modules with zint's light margins along the symbol
-        // (none for two-dimensional symbols), centred where they are.
-        const testing::SymbolModules& modules = drawn.modules;
+        // (none for two-dimensional symbols), centred where they are; on
+        // the program's label the barcode object's box, in which a symbol
+        // of two dimensions keeps its own shape.
         const bool flat = twoDimensional(drawing.symbology);
-        const double left = flat ? 0 : modules.leftMm, right = flat ? 0 : modules.rightMm;
-        const double a = drawing.angle * M_PI / 180;
+        double left = 0, right = 0, width = 0, height = 0;
+        if (own->program) {
+            width = own->labels[index].sizeMm.width();
+            height = own->labels[index].sizeMm.height();
+        } else {
+            const testing::SymbolModules& modules = page.drawn[index].modules;
+            QVERIFY(!page.drawn[index].content.isEmpty());
+            left = flat ? 0 : modules.leftMm;
+            right = flat ? 0 : modules.rightMm;
+            width = modules.sizeMm.width() + left + right;
+            height = modules.sizeMm.height();
+        }
+        const double a = drawnAngle * M_PI / 180;
         const QPointF u(std::cos(a), std::sin(a));
-        const QPointF centre = drawing.centreMm + u * ((right - left) / 2);
+        const QPointF centre = shownAt(drawing.centreMm, own->sizeMm, own->rotate) + u * ((right - left) / 2);
         const QPolygonF outline = etkObjectOutline(object);
         const QPointF middle = (outline[0] + outline[1] + outline[2] + outline[3]) / 4;
-        const double width = modules.sizeMm.width() + left + right;
-        const double height = modules.sizeMm.height();
         const bool captioned = object.barcodeDisplay == 2;
         QCOMPARE(captioned, own->captions);
         // A text line below widens the box across the symbol only.
@@ -274,8 +371,11 @@ class TestPdfSymbols : public QObject
         const double across = -off.x() * u.y() + off.y() * u.x();
         QVERIFY2(std::abs(along) <= 0.5 && (captioned ? across >= -0.5 && across <= 5 : std::abs(across) <= 0.5),
                  qPrintable(QStringLiteral("centre %1 mm along, %2 mm across").arg(along).arg(across)));
-        QVERIFY2(std::abs(object.storedWidth - width) <= 0.5 &&
-                     (captioned ? object.storedHeight > height : std::abs(object.storedHeight - height) <= 0.5),
+        const bool ownShape = own->program && flat;
+        QVERIFY2((ownShape ? object.storedWidth <= width + 0.5 : std::abs(object.storedWidth - width) <= 0.5) &&
+                     (captioned ? object.storedHeight > height
+                                : ownShape ? object.storedHeight <= height + 0.5
+                                           : std::abs(object.storedHeight - height) <= 0.5),
                  qPrintable(QStringLiteral("%1 x %2 mm").arg(object.storedWidth).arg(object.storedHeight)));
     }
 
@@ -300,6 +400,19 @@ private slots:
     // modules' edges, and all its modules.
     void pdf417Directions_data() { symbolRows(QStringLiteral("PDF417")); }
     void pdf417Directions() { checkSymbol(); }
+
+    // DataBar Expanded beside other symbols, stacked DataBar the nearest:
+    // no symbol takes another's bars or data.
+    void dataBarAmongOthers_data() { symbolRows(QStringLiteral("neighbours")); }
+    void dataBarAmongOthers() { checkSymbol(); }
+
+    // DataBar Expanded Stacked at any slant keeps its rows and direction.
+    void expandedStacked_data() { symbolRows(QStringLiteral("stacked")); }
+    void expandedStacked() { checkSymbol(); }
+
+    // The program's own labels, turned every way on one sheet.
+    void labelSheet_data() { symbolRows(QStringLiteral("labels")); }
+    void labelSheet() { checkSymbol(); }
 };
 
 MARVOLECT_TEST_MAIN(TestPdfSymbols)

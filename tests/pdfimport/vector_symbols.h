@@ -5,6 +5,8 @@
 
 #include "pdf_fixtures.h"
 
+#include "document/EtkDocument.h"
+#include "document/EtkLayout.h"
 #include "render/ZintCompat.h"
 
 #include <QByteArray>
@@ -180,6 +182,89 @@ inline DrawnSymbol drawSymbolImage(PdfBuilder& pdf, const SymbolDrawing& drawing
                   pdfReal(-imageMm.height()) + " " + pdfReal(-kMarginMm) + " " + pdfReal(imageMm.height() - kMarginMm) +
                   " cm /Im" + QByteArray::number(object) + " Do Q\n";
     return out;
+}
+
+// One label of an A4 sheet: a symbol of zint's data, and the data the
+// program shows for it.
+struct SheetLabel
+{
+    int symbology;
+    const char* data;  // zint's input (GS1 application identifiers in brackets)
+    const char* shown; // the label editor's data
+    int type;          // the program's barcode type
+    QSizeF sizeMm;     // the barcode object's size on the program's label
+};
+
+// The fifteen labels of an A4 sheet, three across and five down: linear,
+// retail, GS1 DataBar (one-row beside stacked) and two-dimensional symbols.
+inline QList<SheetLabel> sheetLabels()
+{
+    return {{BARCODE_CODE128, "MV-2026-0001", "MV-2026-0001", 21, {50, 15}},
+            {BARCODE_EANX, "4006381333931", "4006381333931", 1, {40, 20}},
+            {BARCODE_UPCA, "036000291452", "036000291452", 3, {40, 20}},
+            {BARCODE_CODE39, "CODE-39", "CODE-39", 6, {50, 15}},
+            {BARCODE_CODE93, "CODE93 X", "CODE93 X", 18, {50, 15}},
+            {BARCODE_C25INTER, "12345670", "12345670", 8, {45, 15}},
+            {BARCODE_DBAR_LTD, "0950110153000", "0950110153000", 34, {30, 10}},
+            {BARCODE_CODABAR, "A123450B", "A123450B", 5, {45, 15}},
+            {BARCODE_DBAR_OMN, "0400638133393", "0400638133393", 33, {40, 12}},
+            {BARCODE_DBAR_EXP, "[01]09501101530003[3103]000123", "(01)09501101530003(3103)000123", 35, {60, 12}},
+            {BARCODE_DBAR_EXPSTK, "[01]04006381333931[3103]000123", "(01)04006381333931(3103)000123", 36, {40, 20}},
+            {BARCODE_QRCODE, "https://example.org/0001", "https://example.org/0001", 26, {25, 25}},
+            {BARCODE_PDF417, "PDF417 Vyx 0001", "PDF417 Vyx 0001", 28, {45, 15}},
+            {BARCODE_DATAMATRIX, "LOT 2026-17", "LOT 2026-17", 25, {20, 20}},
+            {BARCODE_AZTEC, "Aztec Vyx", "Aztec Vyx", 30, {20, 20}}};
+}
+
+// The sheet's labels drawn with 0.33 mm modules at zint's heights, centred
+// in cells of 68 x 56 mm, each turned by the next of `angles` (cycled).
+inline QList<SymbolDrawing> sheetSymbols(const QList<double>& angles)
+{
+    QList<SymbolDrawing> out;
+    const QList<SheetLabel> labels = sheetLabels();
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        SymbolDrawing drawing;
+        drawing.symbology = labels[i].symbology;
+        drawing.data = labels[i].data;
+        drawing.angle = angles[i % angles.size()];
+        drawing.centreMm = QPointF(37 + 68 * double(i % 3), 36.5 + 56 * double(i / 3));
+        out << drawing;
+    }
+    return out;
+}
+
+// A label of the program holding a barcode object for each of `labels`,
+// centred and turned as `places` (modules fitted to the box, as it prints).
+inline EtkDocument labelDocument(const QList<SheetLabel>& labels, const QList<SymbolDrawing>& places, const QSizeF& pageMm)
+{
+    EtkDocument label = newEtkDocument();
+    label.labelWidth = label.pageWidth = pageMm.width();
+    label.labelHeight = label.pageHeight = pageMm.height();
+    for (qsizetype i = 0; i < labels.size() && i < places.size(); ++i) {
+        EtkObject barcode;
+        barcode.kind = ObjectKind::Barcode;
+        barcode.barcodeType = labels[i].type;
+        barcode.text = QString::fromLatin1(labels[i].shown);
+        barcode.width = barcode.storedWidth = labels[i].sizeMm.width();
+        barcode.height = barcode.storedHeight = labels[i].sizeMm.height();
+        barcode.fontFamily = QStringLiteral("Liberation Sans");
+        barcode.barcodeRenderingMode = 1;
+        barcode.angleDeg = places[i].angle;
+        // Objects turn about their top left corner.
+        const double a = places[i].angle * M_PI / 180;
+        const QPointF half(barcode.width / 2, barcode.height / 2);
+        barcode.x = places[i].centreMm.x() - (half.x() * std::cos(a) - half.y() * std::sin(a));
+        barcode.y = places[i].centreMm.y() - (half.x() * std::sin(a) + half.y() * std::cos(a));
+        label.objects << barcode;
+    }
+    updateEtkLayout(label);
+    return label;
+}
+
+// The sheet as a label of the program.
+inline EtkDocument sheetDocument(const QList<double>& angles)
+{
+    return labelDocument(sheetLabels(), sheetSymbols(angles), QSizeF(210, 297));
 }
 
 } // namespace marvolect::testing
