@@ -127,7 +127,16 @@ private slots:
         const QMap<QString, int> filled = objects.live();
         const QMap<QString, int> connected = objects.connections();
         rounds(4);
-        const QStringList made = testing::countChanges(filled, objects.live());
+        // Qt's picture cache keeps the textures of unused pictures (the menu
+        // symbols of a closed window) until a 30-second timer of its own
+        // lets them go, by size, so on a slow machine their count moves
+        // between the two counts without anything being left behind.
+        const auto withoutCachedPictures = [](QMap<QString, int> counts) {
+            counts.remove(QStringLiteral("QQuickDefaultTextureFactory"));
+            return counts;
+        };
+        const QStringList made =
+            testing::countChanges(withoutCachedPictures(filled), withoutCachedPictures(objects.live()));
         QVERIFY2(made.isEmpty(), qPrintable(made.join(u'\n')));
         const QStringList connections = testing::countChanges(connected, objects.connections());
         QVERIFY2(connections.isEmpty(), qPrintable(connections.join(u'\n')));
