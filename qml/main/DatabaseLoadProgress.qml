@@ -43,9 +43,10 @@ Dialog {
         width: parent.width
         spacing: 12
 
+        // Stopped while still shown (as the PDF import's busy sign).
         BusyIndicator {
             objectName: "databaseLoadBusy"
-            running: dialog.visible
+            running: dialog.opened
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
         }

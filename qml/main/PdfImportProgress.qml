@@ -22,9 +22,12 @@ Dialog {
         width: parent.width
         spacing: 12
 
+        // Stopped as the dialog starts to close, while it is still shown:
+        // stopped only once hidden, the sign would go on asking for frames
+        // where Qt Quick renders on a thread of its own.
         BusyIndicator {
             objectName: "pdfImportBusy"
-            running: dialog.visible
+            running: dialog.opened
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
         }

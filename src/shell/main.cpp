@@ -25,6 +25,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -537,6 +538,10 @@ int qMain(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // What is buffered for standard output (the help text) is written out
+    // even where the sanitized build's leak check ends the process: it ends
+    // it before the C library would.
+    std::atexit([] { std::fflush(stdout); });
     // Before any thread exists: printing is the program's heaviest work.
     marvolect::keepPrintBuffersInHeap();
     return qMain(argc, argv);

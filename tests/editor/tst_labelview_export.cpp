@@ -14,6 +14,9 @@
 #include <QSignalSpy>
 #include <QThreadPool>
 
+#include <chrono>
+#include <ctime>
+
 using namespace marvolect;
 using namespace marvolect::testing;
 
@@ -242,11 +245,23 @@ private slots:
         QVERIFY(writeFile(path, testing::withNestedForms(6, 10)));
         QVERIFY(writeFile(dir.filePath(QStringLiteral("drei.pdf")), threePages()));
         LabelView view;
+        // CPU time of the other threads: the import's.
+        const auto othersCpu = [] {
+            timespec process{}, self{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &self);
+            return std::chrono::seconds(process.tv_sec - self.tv_sec)
+                + std::chrono::nanoseconds(process.tv_nsec - self.tv_nsec);
+        };
+        const auto before = othersCpu();
         QVERIFY(view.importPdf(QUrl::fromLocalFile(path), 0, asGraphic, 150));
-        QTest::qWait(500); // deep inside the page by now
+        // Deep inside the page: its run takes far longer than the import's
+        // budget (a minute of CPU time here), so only the cancel can end it
+        // within the wait below, however busy the machine.
+        QTRY_VERIFY_WITH_TIMEOUT(othersCpu() - before > std::chrono::milliseconds(300), 60000);
         QVERIFY(view.pdfImportRunning());
         view.cancelPdfImport();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(1000));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
         QCOMPARE(countPages(view, url(QStringLiteral("drei.pdf"))), 3);
     }
 

@@ -210,8 +210,13 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
-        QTest::qWait(100);
-        frames.clear();
+        // Settled: a pause of the event loop passes without a frame.
+        int pauses = 0;
+        do {
+            frames.clear();
+            QTest::qWait(100);
+        } while (!frames.isEmpty() && ++pauses < 100);
+        QCOMPARE(frames.count(), 0);
         view->setSnapToGrid(true);
         view->setRotateAroundCenter(true);
         QTest::qWait(200);

@@ -7,6 +7,7 @@
 #include "pdf_fixtures.h"
 #include "pdfimport/PdfImport.h"
 #include "pdfimport/PdfPageImages.h"
+#include "pdfimport/PdfRuntime.h"
 #include "testmain.h"
 
 #include "document/EtkFile.h"
@@ -319,17 +320,78 @@ private slots:
         QVERIFY2(importPdfPage(path, 0, asGraphic, 150, result, error), qPrintable(error));
     }
 
-    // Advice is given where following it succeeds within the same budget:
-    // a page whose barcode images take the editable import's time comes in
-    // as a graphic; a large picture the graphic cannot encode at 600 dpi
-    // comes in at 150. The budget lies between what the two ways take.
+    // The advice for the work the budget ends in: this thread spends the
+    // CPU time of each kind of work itself, on the clock the budget reads,
+    // so every row lies far from the limits the advice weighs.
+    void adviceForTheWorkReached_data()
+    {
+        QTest::addColumn<bool>("asGraphic");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QList<int>>("spent"); // ms of PdfWork 0, 1, …; the last one runs to the end
+        QTest::addColumn<QString>("advice");
+        const QString tooComplex =
+            tx("Diese PDF-Seite ist zu aufwendig für den PDF-Import (zu viele Operationen, Formulare oder Daten).");
+        const QString graphic =
+            tx("Diese PDF-Seite ist zu aufwendig für den bearbeitbaren Import. Bitte die Grafikvariante verwenden.");
+        const QString graphicLower = tx("Diese PDF-Seite ist zu aufwendig für den bearbeitbaren Import. Bitte die "
+                                        "Grafikvariante mit einer niedrigeren Auflösung verwenden.");
+        const QString lower = tx("Diese PDF-Seite ist zu aufwendig, um sie in wenigen Sekunden als Grafik zu "
+                                 "übernehmen. Bitte eine niedrigere Auflösung verwenden.");
+        // Work kinds: page run, objects, rendering, recognition, output.
+        QTest::newRow("editable, in the page run") << false << 300 << QList<int>{0} << tooComplex;
+        QTest::newRow("editable, a page run of most of the budget")
+            << false << 300 << QList<int>{200, 0} << tooComplex;
+        QTest::newRow("editable, reading objects") << false << 300 << QList<int>{10, 0} << graphic;
+        QTest::newRow("editable, rendering") << false << 300 << QList<int>{10, 10, 0} << graphicLower;
+        QTest::newRow("editable, recognition after a light rendering")
+            << false << 300 << QList<int>{10, 10, 20, 0} << graphic;
+        QTest::newRow("editable, recognition after a heavy rendering")
+            << false << 300 << QList<int>{10, 10, 250, 0} << graphicLower;
+        QTest::newRow("editable, output after a light rendering")
+            << false << 300 << QList<int>{10, 10, 20, 20, 0} << graphic;
+        QTest::newRow("graphic, rendering") << true << 600 << QList<int>{10, 0, 0} << lower;
+        QTest::newRow("graphic, encoding") << true << 150 << QList<int>{10, 0, 50, 0, 0} << lower;
+        QTest::newRow("graphic at the lowest resolution") << true << 36 << QList<int>{10, 0, 0} << tooComplex;
+    }
+    void adviceForTheWorkReached()
+    {
+        QFETCH(bool, asGraphic);
+        QFETCH(int, dpi);
+        QFETCH(QList<int>, spent);
+        QFETCH(QString, advice);
+        const auto cpu = [] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+        };
+        volatile unsigned spin = 0;
+        PdfStop stop(nullptr, std::chrono::milliseconds(400), asGraphic, dpi);
+        for (qsizetype work = 0; work < spent.size(); ++work) {
+            stop.enter(PdfWork(work));
+            if (work + 1 < spent.size()) {
+                const auto until = cpu() + std::chrono::milliseconds(spent[work]);
+                while (cpu() < until)
+                    spin = spin + 1;
+            }
+        }
+        QVERIFY(stop.message().isEmpty());
+        while (!stop.overTime())
+            spin = spin + 1;
+        QCOMPARE(stop.message(), advice);
+    }
+
+    // Following the advice brings the page in within the same budget: a
+    // page whose barcode pictures take the editable import's time comes in
+    // as a graphic, a large picture the graphic cannot render and encode at
+    // 600 dpi comes in at a lower resolution. The budget is a quarter of
+    // what the refused way takes, the advised way a small part of that, so
+    // the import getting faster or slower keeps both outcomes.
     void adviceThatHelps_data()
     {
         QTest::addColumn<QByteArray>("page");
         QTest::addColumn<bool>("asGraphic");
         QTest::addColumn<int>("dpi");
-        QTest::addColumn<int>("advisedDpi"); // 0: editable is refused
-        QTest::addColumn<QString>("advice");
+        QTest::addColumn<QStringList>("advice"); // any of these
         // Ten Code 128 pictures on a page of 100 x 140 mm.
         testing::PdfBuilder sheet;
         testing::PdfPage barcodes;
@@ -345,9 +407,14 @@ private slots:
         }
         barcodes.resources = "/XObject << " + barcodes.resources + ">>";
         sheet.addPage(barcodes);
+        // Where the budget ends (rendering or recognition) decides whether
+        // the lower resolution is advised too (adviceForTheWorkReached).
         QTest::newRow("barcode pictures, editable")
-            << sheet.finish() << false << 300 << 300
-            << tx("Diese PDF-Seite ist zu aufwendig für den bearbeitbaren Import. Bitte die Grafikvariante verwenden.");
+            << sheet.finish() << false << 300
+            << QStringList{tx("Diese PDF-Seite ist zu aufwendig für den bearbeitbaren Import. Bitte die "
+                              "Grafikvariante verwenden."),
+                           tx("Diese PDF-Seite ist zu aufwendig für den bearbeitbaren Import. Bitte die "
+                              "Grafikvariante mit einer niedrigeren Auflösung verwenden.")};
         // A picture of noise over an A5 page: its PNG takes the time.
         testing::PdfBuilder large;
         QImage noise(600, 850, QImage::Format_Grayscale8);
@@ -363,33 +430,34 @@ private slots:
         a5.resources = "/XObject << /Im1 " + testing::pdfRef(picture) + " >>";
         large.addPage(a5);
         QTest::newRow("large picture, graphic at 600 dpi")
-            << large.finish() << true << 600 << 150
-            << tx("Diese PDF-Seite ist zu aufwendig, um sie in wenigen Sekunden als Grafik zu übernehmen. Bitte eine "
-                  "niedrigere Auflösung verwenden.");
+            << large.finish() << true << 600
+            << QStringList{tx("Diese PDF-Seite ist zu aufwendig, um sie in wenigen Sekunden als Grafik zu "
+                              "übernehmen. Bitte eine niedrigere Auflösung verwenden.")};
     }
     void adviceThatHelps()
     {
         QFETCH(QByteArray, page);
         QFETCH(bool, asGraphic);
         QFETCH(int, dpi);
-        QFETCH(int, advisedDpi);
-        QFETCH(QString, advice);
+        QFETCH(QStringList, advice);
         const QString path = file(QStringLiteral("rat.pdf"), page);
         PdfImportResult result;
         QString error;
-        // What the advised way takes of this thread's CPU time.
+        // What the refused way takes of this thread's CPU time without a limit.
         const auto cpu = [] {
             timespec now{};
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
             return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
         };
         const auto before = cpu();
-        QVERIFY2(importPdfPage(path, 0, true, advisedDpi, result, error), qPrintable(error));
-        const auto budget = std::chrono::duration_cast<std::chrono::milliseconds>(2 * (cpu() - before));
+        QVERIFY2(importPdfPage(path, 0, asGraphic, dpi, result, error, nullptr, std::chrono::hours(1)),
+                 qPrintable(error));
+        const auto budget = std::chrono::duration_cast<std::chrono::milliseconds>((cpu() - before) / 4);
 
         QVERIFY(!importPdfPage(path, 0, asGraphic, dpi, result, error, nullptr, budget));
-        QCOMPARE(error, advice);
-        QVERIFY2(importPdfPage(path, 0, true, advisedDpi, result, error, nullptr, budget), qPrintable(error));
+        QVERIFY2(advice.contains(error), qPrintable(error));
+        // The graphic at 72 dpi: a lower resolution than either refused way's.
+        QVERIFY2(importPdfPage(path, 0, true, 72, result, error, nullptr, budget), qPrintable(error));
     }
 
     // The budget is the importing thread's own CPU time: an import that

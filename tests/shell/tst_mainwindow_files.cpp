@@ -243,8 +243,8 @@ private slots:
     }
 
     // The import runs behind a busy sign with "Abbrechen": cancelled, it
-    // leaves no label window and no error, its work ends within a second
-    // (here a page of a million small form draws), and the next import's
+    // leaves no label window and no error, its work ends at once (here a
+    // page of a million small form draws), and the next import's
     // page dialog opens without waiting for it.
     void pdfImportCancelled()
     {
@@ -262,7 +262,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!main.dialogVisible(QStringLiteral("pdfImportProgress")), 30000);
         QCOMPARE(main.documents().size(), 0);
         QVERIFY(main.message().isEmpty());
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(1000));
+        // The page needs far more than the import's budget of CPU time:
+        // only the cancel ends it within this wait, however busy the machine.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
         // The next import goes ahead.
         testing::PdfPage small;
         small.content = "0 0 m 100 100 l S";

@@ -47,6 +47,43 @@ QProcessEnvironment otherLogin(const QString& root)
     return environment;
 }
 
+// Whether process `pid` holds an flock() on the file now at `path`
+// (/proc/locks: "1: FLOCK  ADVISORY  WRITE 4711 08:01:123456 0 EOF").
+bool flockedBy(qint64 pid, const QString& path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray inode = ':' + QByteArray::number(quint64(st.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 5 && fields[1] == "FLOCK" && fields[4].toLongLong() == pid && fields[5].endsWith(inode))
+            return true;
+    }
+    return false;
+}
+
+// Whether every thread of process `pid` has stopped (state T in /proc).
+bool stoppedProcess(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& id : ids) {
+        QFile stat(tasks.filePath(id + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        // "tid (name) S …": the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const qsizetype end = line.lastIndexOf(')');
+        if (end < 0 || end + 2 >= line.size() || (line[end + 2] != 'T' && line[end + 2] != 't'))
+            return false;
+    }
+    return !ids.isEmpty();
+}
+
 // A read-only folder: its variables read without a lock; a file whose lock
 // file is there already fails only when it is saved. Its answers: whether
 // "fixed" was read, its value, whether "fixed" and "ro" were written, with
@@ -769,11 +806,17 @@ private slots:
         QVERIFY(readGlobalVariable(folder(), "shared", value, error));
         QCOMPARE(value, QStringLiteral("1"));
 
-        // A holder that dies without releasing frees the lock at once.
+        // A holder that dies without releasing frees the lock at once, not
+        // after the 3 s a held lock is waited for (the write's own time,
+        // syncing the file to disk on a busy machine, is not counted).
         holder.kill();
-        timer.restart();
+        {
+            GlobalVariableLock ours(path);
+            timer.restart();
+            QVERIFY2(ours.lock(error), qPrintable(error));
+            QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+        }
         QVERIFY(writeGlobalVariable(folder(), "shared", "2", error));
-        QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(readGlobalVariable(folder(), "shared", value, error));
         QCOMPARE(value, QStringLiteral("2"));
     }
@@ -791,14 +834,14 @@ private slots:
         LockHolder holder;
         QVERIFY(holder.start(path, otherLogin(folder() + "/other")));
         QVERIFY(QFile::remove(lockFile));
-        QThread::msleep(200);
-        QVERIFY(QFileInfo(lockFile).isFile());
+        QTRY_VERIFY_WITH_TIMEOUT(flockedBy(holder.pid(), lockFile), 30000);
         QVERIFY(!writeGlobalVariable(folder(), "Serie", "400500", error));
         QCOMPARE(error, "Variablendatei konnte nicht gesperrt werden. " + path);
         QCOMPARE(holder.write("403000"), QStringLiteral("ok"));
 
         // Removed while the holder cannot see it: the lock goes to us.
         QCOMPARE(::kill(pid_t(holder.pid()), SIGSTOP), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(stoppedProcess(holder.pid()), 30000);
         QVERIFY(QFile::remove(lockFile));
         {
             GlobalVariableLock ours(path);
