@@ -1,12 +1,13 @@
 #pragma once
 // Module-internal: PDF files that Qt's PDF writer made of consecutive runs
-// of a job's pages, joined page after page into one PDF. The files are our
-// own, written moments before; the join reads what that writer writes (a
-// classic cross-reference table, indirect stream lengths) and refuses
-// anything else instead of guessing.
+// of a job's pages, joined page after page into one PDF, each picture in it
+// once. The files are our own, written moments before; the join reads what
+// that writer writes (a classic cross-reference table, indirect stream
+// lengths) and refuses anything else instead of guessing.
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -63,6 +64,7 @@ private:
     int m_files = 0;
     std::vector<qint64> m_offsets; // by object number, 0 = not written yet
     QList<qint64> m_kids;          // joined object numbers of the pages in order
+    QHash<QByteArray, qint64> m_images; // fingerprint -> joined number of each image written
 };
 
 } // namespace marvolect
