@@ -14,6 +14,7 @@
 #include <QMutexLocker>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QSet>
 #include <QThreadPool>
 #include <QWaitCondition>
 #include <QtEndian>
@@ -124,6 +125,51 @@ QImage decodeRaster(const QByteArray& bytes, const EtkObject* object = nullptr, 
     return image;
 }
 
+// Whether the file's pixels are those it was made of: not a JPEG, nor a
+// WebP other than a lossless one.
+bool losslessFile(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return false;
+    if (bytes.size() >= 16 && bytes.startsWith("RIFF") && bytes.sliced(8, 4) == "WEBP")
+        return bytes.sliced(12, 4) == "VP8L";
+    return true;
+}
+
+// Line art (logos, barcodes, text) has a few flat colours and the shades
+// that smoothing puts between them; a photo has tens of thousands.
+constexpr qsizetype kLineArtColours = 4096;
+
+bool isLineArt(const QImage& picture)
+{
+    if (picture.isNull())
+        return false;
+    switch (picture.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+        return true;
+    default:
+        break;
+    }
+    // Every 32-bit format tells colours apart by its words.
+    const QImage image = picture.depth() == 32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            // Runs of one colour are most of a drawing: one look-up each.
+            if (x > 0 && line[x] == line[x - 1])
+                continue;
+            colours.insert(line[x]);
+            if (colours.size() > kLineArtColours)
+                return false;
+        }
+    }
+    return true;
+}
+
 // The longer side of a metafile's raster: about 12 px per mm of the
 // object's longer side, 256..2048 px.
 int metafileLongestSide(const EtkObject& object)
@@ -173,6 +219,7 @@ struct Decoded
 {
     QImage image;
     bool tooLarge = false; // a metafile refused for its size
+    bool lossless = false; // line art from a lossless file or a metafile
 };
 
 class DecodedPictures
@@ -339,6 +386,7 @@ Decoded decodeObject(const EtkObject& object, double pixelsPerMm = 0)
             decoded.image = playMetafile(bytes, side.width(), decoded.tooLarge);
         else
             decoded.image = side.isValid() ? decodeRaster(bytes, &object, pixelsPerMm) : decodeRaster(bytes);
+        decoded.lossless = (metafile || losslessFile(bytes)) && isLineArt(decoded.image);
         return decoded;
     });
 }
@@ -362,14 +410,28 @@ QImage decodeLabelPicture(const EtkObject& object, double pixelsPerMm)
 
 std::optional<QImage> decodedLabelPicture(const EtkObject& object, double pixelsPerMm)
 {
+    const std::optional<LabelPicture> known = knownLabelPicture(object, pixelsPerMm);
+    if (!known)
+        return std::nullopt;
+    return known->image;
+}
+
+LabelPicture labelPicture(const EtkObject& object, double pixelsPerMm)
+{
+    const Decoded decoded = decodeObject(object, pixelsPerMm);
+    return {decoded.image, decoded.lossless};
+}
+
+std::optional<LabelPicture> knownLabelPicture(const EtkObject& object, double pixelsPerMm)
+{
     const QByteArray& bytes = object.imageData;
     if (bytes.isEmpty())
-        return QImage();
+        return LabelPicture();
     const std::optional<Decoded> known =
         decodedPictures().find(bytes, decodedSide(object, isLabelMetafile(bytes), pixelsPerMm));
     if (!known)
         return std::nullopt;
-    return known->image;
+    return LabelPicture{known->image, known->lossless};
 }
 
 QList<QImage> decodeLabelPictures(const QList<const EtkObject*>& objects, double pixelsPerMm)

@@ -289,14 +289,17 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
                 break;
             }
             if (later) {
-                const std::optional<QImage> known = decodedLabelPicture(object, pixelsPerMm);
+                const std::optional<LabelPicture> known = knownLabelPicture(object, pixelsPerMm);
                 if (!known) {
                     m_picturesPending = true;
                     break;
                 }
-                artwork.image = *known;
+                artwork.image = known->image;
+                artwork.lossless = known->lossless;
             } else {
-                artwork.image = decodeLabelPicture(object, pixelsPerMm);
+                const LabelPicture picture = labelPicture(object, pixelsPerMm);
+                artwork.image = picture.image;
+                artwork.lossless = picture.lossless;
             }
             if (!artwork.image.isNull())
                 break;

@@ -45,6 +45,7 @@ public:
     struct Artwork
     {
         QImage image;            // graphics: the decoded picture
+        bool lossless = false;   // graphics: into a PDF without loss (LabelPicture)
         QPainterPath bars;       // barcodes with other shapes: modules in mm in the object's own box
         QList<QRectF> barRects;  // barcodes made only of rectangles: the modules one by one, no path
         // Every module of a barcode as one path.

@@ -435,8 +435,8 @@ private slots:
     }
 
     // Enough records for three runs at once, each drawing every file: the
-    // joined PDF holds one image object for each file, and every page still
-    // shows its own record's picture.
+    // joined PDF holds one image object for each file, line art kept
+    // lossless, and every page still shows its own record's picture.
     void eachPictureOnceInThePdf()
     {
         QList<QColor> colours;
@@ -455,7 +455,7 @@ private slots:
         QVERIFY2(runProgram({QStringLiteral("qpdf"), QStringLiteral("--check"), pdf}, error), qPrintable(error));
         const QMap<int, QString> images = pdfImageObjects(pdf, error);
         QVERIFY2(!images.isEmpty(), qPrintable(error));
-        QCOMPARE(images.size(), kFiles);
+        QCOMPARE(QStringList(images.values()), QStringList(kFiles, QStringLiteral("image image")));
         for (const int page : {1, 64, 65, 129, kLabels}) {
             const QImage shown = renderedPdfPage(pdf, page, 50.8, error);
             QVERIFY2(!shown.isNull(), qPrintable(error));
