@@ -470,7 +470,7 @@ LabelPictureCost labelPictureCost(const EtkObject& object, double pixelsPerMm)
     if (!size.isValid())
         return {};
     const QSize kept = drawnRasterSize(object, size, pixelsPerMm);
-    return {qint64(size.width()) * size.height(), qint64(kept.width()) * kept.height()};
+    return {qint64(size.width()) * size.height(), qint64(kept.width()) * kept.height(), kept};
 }
 
 bool labelMetafileTooLarge(const EtkObject& object)

@@ -49,6 +49,7 @@ struct LabelPictureCost
 {
     qint64 filePixels = 0;
     qint64 keptPixels = 0;
+    QSize kept; // the size it is decoded at, which names it with its bytes
 };
 LabelPictureCost labelPictureCost(const EtkObject& object, double pixelsPerMm);
 

@@ -11,6 +11,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -64,26 +65,28 @@ bool decodesPicture(const EtkObject& object, bool printing)
 
 // The first picture to draw whose pixels, added to those before it, pass
 // one of the label's budgets (and which, in `limit`); -1 when they all fit.
-// A picture several objects share is decoded once, and kept once for each
-// size it is drawn at.
+// A picture counts once for each size it is drawn at, however many objects
+// show it, each in a copy of its own or not: it is decoded and kept once
+// for each (see decodeLabelPicture).
 qsizetype pictureBeyondBudget(const QList<EtkObject>& objects, bool printing, double pixelsPerMm, qint64& limit)
 {
     qint64 decoded = 0;
     qint64 kept = 0;
-    QList<const char*> seen;
-    QList<std::pair<const char*, qint64>> keptSizes;
+    QList<std::pair<QByteArray, QSize>> counted;
     for (qsizetype i = 0; i < objects.size(); ++i) {
         const EtkObject& object = objects.at(i);
         if (!decodesPicture(object, printing))
             continue;
         const LabelPictureCost cost = labelPictureCost(object, pixelsPerMm);
-        const char* data = object.imageData.constData();
-        if (!seen.contains(data)) {
-            seen.append(data);
+        const QByteArray& bytes = object.imageData;
+        const bool known = std::any_of(counted.cbegin(), counted.cend(), [&](const auto& one) {
+            // Copies share one buffer; other bytes of that size are compared.
+            return one.second == cost.kept && one.first.size() == bytes.size()
+                && (one.first.constData() == bytes.constData() || one.first == bytes);
+        });
+        if (!known) {
+            counted.append({bytes, cost.kept});
             decoded += cost.filePixels;
-        }
-        if (!keptSizes.contains(std::pair{data, cost.keptPixels})) {
-            keptSizes.append({data, cost.keptPixels});
             kept += cost.keptPixels;
         }
         if (decoded > kLabelDecodedPixels || kept > kLabelPicturePixels) {
