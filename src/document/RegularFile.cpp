@@ -62,8 +62,9 @@ RegularFileRead readRegularFileNamed(const QByteArray& native, qint64 limit, QBy
         return RegularFileRead::TooLarge;
 
     const qint64 cap = limit + 1;
-    QByteArray data;
-    data.resize(qsizetype(qMin<qint64>(qint64(info.st_size) + 1, cap)));
+    // Allocated at the file's size: resize() would round a fresh buffer up
+    // to the next power of two, and a print keeps thousands of such files.
+    QByteArray data(qsizetype(qMin<qint64>(qint64(info.st_size) + 1, cap)), Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
         if (total == data.size()) {
