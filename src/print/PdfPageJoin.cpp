@@ -7,16 +7,14 @@
 // referred to from then on.
 
 #include "PdfPageJoin_p.h"
+#include "Sha256_p.h"
 
 #include "language/Translation.h"
 
 #include <QIODevice>
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <charconv>
-#include <memory>
 
 namespace marvolect {
 namespace {
@@ -32,6 +30,9 @@ constexpr qsizetype kXrefEntry = 20;
 constexpr qsizetype kTailSearch = 1024;
 // More objects than a file this size can hold mean a broken table.
 constexpr qint64 kMinObjectBytes = 8;
+// The joined file is written in parts of about this size: a run of large
+// pictures makes a file of hundreds of megabytes.
+constexpr qsizetype kWriteBytes = 4 * 1024 * 1024;
 
 bool isWhite(char c)
 {
@@ -400,35 +401,24 @@ public:
             return {};
         m_state[number] = kVisiting;
         const ObjectSpan& span = m_spans[number];
-        const std::unique_ptr<EVP_MD_CTX, Free> context(EVP_MD_CTX_new());
-        bool ok = context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
+        Sha256 digest;
+        bool ok = true;
         qsizetype pos = span.body;
         for (const Edit& edit : span.edits) {
-            const QByteArray target = ok && edit.target >= 0 ? of(edit.target, depth + 1) : QByteArray();
-            ok = ok && !target.isEmpty() && update(context.get(), m_bytes.sliced(pos, edit.begin - pos))
-                && update(context.get(), QByteArrayView("\0R", 2)) && update(context.get(), target);
+            const QByteArray target = edit.target >= 0 ? of(edit.target, depth + 1) : QByteArray();
+            ok = ok && !target.isEmpty();
+            digest.add(m_bytes.sliced(pos, edit.begin - pos));
+            digest.add(QByteArrayView("\0R", 2));
+            digest.add(target);
             pos = edit.end;
         }
-        ok = ok && update(context.get(), m_bytes.sliced(pos, span.end - pos));
-        QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
-        unsigned int size = 0;
-        ok = ok && EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char*>(digest.data()), &size) == 1;
-        digest.resize(ok ? size : 0);
+        digest.add(m_bytes.sliced(pos, span.end - pos));
         m_state[number] = kDone;
-        m_done[number] = digest;
-        return digest;
+        m_done[number] = ok ? digest.result() : QByteArray();
+        return m_done[number];
     }
 
 private:
-    struct Free
-    {
-        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-    };
-    static bool update(EVP_MD_CTX* context, QByteArrayView bytes)
-    {
-        return EVP_DigestUpdate(context, bytes.data(), size_t(bytes.size())) == 1;
-    }
-
     static constexpr char kVisiting = 1;
     static constexpr char kDone = 2;
     static constexpr int kMaxDepth = 4;
@@ -457,7 +447,7 @@ PdfJoinPiece::~PdfJoinPiece() = default;
 PdfJoinPiece::PdfJoinPiece(PdfJoinPiece&&) noexcept = default;
 PdfJoinPiece& PdfJoinPiece::operator=(PdfJoinPiece&&) noexcept = default;
 
-bool PdfJoinPiece::read(QByteArrayView pdf, bool first, QString& error)
+bool PdfJoinPiece::read(QByteArrayView pdf, bool first, QString& error, const std::function<void(qsizetype)>& passed)
 {
     const QString broken = tx("Die Seiten des Druck-PDFs konnten nicht zusammengefügt werden.");
     d = std::make_unique<Data>();
@@ -509,6 +499,9 @@ bool PdfJoinPiece::read(QByteArrayView pdf, bool first, QString& error)
         }
     }
 
+    // Looking at every object brought the file in nearly whole.
+    if (passed)
+        passed(pdf.size());
     data.fixed.assign(count, 0);
     for (qint64 n = 1; n < count; ++n) {
         if (!needed[n])
@@ -526,6 +519,8 @@ bool PdfJoinPiece::read(QByteArrayView pdf, bool first, QString& error)
         if (data.spans[n].image) {
             if (const QByteArray fingerprint = fingerprints.of(n); !fingerprint.isEmpty())
                 data.images.insert(n, fingerprint);
+            if (passed)
+                passed(data.spans[n].end);
         }
     }
     std::sort(data.order.begin(), data.order.end(),
@@ -565,7 +560,8 @@ void appendNumber(QByteArray& out, qint64 value)
 
 } // namespace
 
-bool PdfPageJoin::append(const PdfJoinPiece& piece, QByteArrayView bytes, QString& error)
+bool PdfPageJoin::append(const PdfJoinPiece& piece, QByteArrayView bytes, QString& error,
+                         const std::function<void(qsizetype)>& passed)
 {
     if (!piece.d || piece.d->first != (m_files == 0) || piece.d->size != bytes.size()) {
         error = tx("Die Seiten des Druck-PDFs konnten nicht zusammengefügt werden.");
@@ -626,15 +622,23 @@ bool PdfPageJoin::append(const PdfJoinPiece& piece, QByteArrayView bytes, QStrin
     }
     m_offsets.resize(next, 0);
 
-    // The whole file's part in one write.
     QByteArray out;
-    out.reserve(bytes.size() + data.version.size() + 16);
+    out.reserve(kWriteBytes + 1024);
     if (data.first)
         out += data.version + "\n%\xE2\xE3\xCF\xD3\n";
     for (const qint64 n : std::as_const(data.order)) {
         if (!kept[n])
             continue;
         const ObjectSpan& span = data.spans[n];
+        if (out.size() >= kWriteBytes) {
+            if (!write(out)) {
+                error = m_output.errorString();
+                return false;
+            }
+            out.resize(0);
+            if (passed)
+                passed(span.body);
+        }
         m_offsets[joined[n]] = m_written + out.size();
         appendNumber(out, joined[n]);
         out += " 0 obj";
@@ -649,7 +653,17 @@ bool PdfPageJoin::append(const PdfJoinPiece& piece, QByteArrayView bytes, QStrin
             }
             pos = edit.end;
         }
-        out += bytes.sliced(pos, span.end - pos);
+        // A picture's stream goes out as it stands, without a copy.
+        const QByteArrayView rest = bytes.sliced(pos, span.end - pos);
+        if (rest.size() >= kWriteBytes) {
+            if (!write(out) || !write(rest)) {
+                error = m_output.errorString();
+                return false;
+            }
+            out.resize(0);
+        } else {
+            out += rest;
+        }
         out += '\n';
     }
     if (!write(out)) {

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,8 +33,11 @@ public:
     PdfJoinPiece& operator=(PdfJoinPiece&&) noexcept;
 
     // Reads `pdf`. The `first` file's document information and metadata
-    // become the joined file's. False with a message.
-    bool read(QByteArrayView pdf, bool first, QString& error);
+    // become the joined file's. `passed(n)`, when given, is told as the
+    // reading leaves the first n bytes behind (it may look at them again,
+    // at a cost): a file of large pictures need not stay in memory whole.
+    // False with a message.
+    bool read(QByteArrayView pdf, bool first, QString& error, const std::function<void(qsizetype)>& passed = {});
 
 private:
     friend class PdfPageJoin;
@@ -49,8 +53,10 @@ public:
 
     // Appends every page of a file read for this place (the first piece
     // read as the first); `pdf` holds the same bytes as when it was read.
-    // False with a message; the output is then unusable.
-    bool append(const PdfJoinPiece& piece, QByteArrayView pdf, QString& error);
+    // Written a few megabytes at a time; `passed` as for read(). False with
+    // a message; the output is then unusable.
+    bool append(const PdfJoinPiece& piece, QByteArrayView pdf, QString& error,
+                const std::function<void(qsizetype)>& passed = {});
     // Writes the page tree, the catalog and the cross-reference table.
     bool finish(QString& error);
 

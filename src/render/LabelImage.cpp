@@ -269,9 +269,11 @@ public:
 
 private:
     // Unused pictures kept: their pixels and files together within the
-    // bytes, and few enough that finding one stays quick.
+    // bytes, and few enough that finding one stays quick. Twenty photos
+    // drawn 30 mm wide fit; a print whose every label shows a picture of
+    // its own would otherwise keep a quarter gigabyte that no page needs.
     static constexpr qsizetype kEntries = 256;
-    static constexpr qint64 kDecodedBytes = qint64(256) * 1024 * 1024;
+    static constexpr qint64 kDecodedBytes = qint64(64) * 1024 * 1024;
 
     struct Entry
     {

@@ -204,6 +204,36 @@ EtkDocument LabelRenderer::preparedDocument() const
     return document;
 }
 
+QList<std::pair<qsizetype, QByteArray>> LabelRenderer::takeOwnPictures(const QList<EtkObject>& source)
+{
+    // Objects shared with `source` keep their own pictures aside already.
+    if (!m_texts.isEmpty())
+        return std::exchange(m_pictures, {});
+    QList<std::pair<qsizetype, QByteArray>> taken;
+    QList<EtkObject>& own = m_document.objects;
+    if (own.size() != source.size())
+        return taken;
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        const QByteArray& mine = std::as_const(own).at(i).imageData;
+        const QByteArray& theirs = source.at(i).imageData;
+        if (mine.isEmpty() || (mine.constData() == theirs.constData() && mine.size() == theirs.size()))
+            continue;
+        taken.append({i, mine});
+        own[i].imageData = theirs;
+    }
+    return taken;
+}
+
+void LabelRenderer::putOwnPictures(const QList<std::pair<qsizetype, QByteArray>>& pictures)
+{
+    for (const auto& [index, bytes] : pictures) {
+        if (!m_texts.isEmpty())
+            m_pictures.append({index, bytes});
+        else if (index < m_document.objects.size())
+            m_document.objects[index].imageData = bytes;
+    }
+}
+
 bool LabelRenderer::prepare(QString& error, Preparation mode)
 {
     // A label whose objects are shared is prepared from its own texts.

@@ -122,6 +122,12 @@ public:
     void shareObjects(const QList<EtkObject>& source);
     // The document as prepared, texts included.
     EtkDocument preparedDocument() const;
+    // The pictures it holds of its own (a record's) where `source`, the
+    // objects it was built from, has others, by object index. Taken out,
+    // preparedDocument() shows `source`'s picture there until they are put
+    // back: a print job keeps thousands of labels' pictures apart.
+    QList<std::pair<qsizetype, QByteArray>> takeOwnPictures(const QList<EtkObject>& source);
+    void putOwnPictures(const QList<std::pair<qsizetype, QByteArray>>& pictures);
 
     QSizeF sizeMm() const;
     int objectCount() const;

@@ -10,6 +10,7 @@
 #include "language/Translation.h"
 #include "pixel_hash.h"
 #include "print/LabelPrintRuns_p.h"
+#include "print/PrintPictures_p.h"
 #include "print/PrintThreads_p.h"
 #include "render/LabelImage.h"
 #include "print_fixtures.h"
@@ -462,6 +463,66 @@ private slots:
             QVERIFY2(sameHue(shown.pixelColor(10, 20), colours.at(page % kFiles)),
                      qPrintable(QStringLiteral("page %1: %2").arg(page).arg(shown.pixelColor(10, 20).name())));
         }
+    }
+
+    // The pictures labels take from their records are kept once each for
+    // the job: in memory up to a bound, beyond it in a file, from which
+    // each label gets its own back. Labels whose objects are shared with
+    // the design and one whose objects are its own (another name) alike.
+    void recordPicturesSetAside()
+    {
+        QList<QByteArray> files;
+        for (int i = 0; i < 3; ++i) {
+            QImage image(40, 40, QImage::Format_RGB32);
+            quint32 seed = 7u * quint32(i + 1);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    image.setPixel(x, y, seed >> 8);
+                }
+            }
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(image.save(&buffer, "PNG"));
+            files << png;
+        }
+        EtkDocument design = gridLabel();
+        EtkObject picture;
+        picture.kind = ObjectKind::Graphic;
+        picture.width = picture.storedWidth = picture.height = picture.storedHeight = 10;
+        picture.imageData = files.at(0);
+        design.objects = {fieldObject(QStringLiteral("Nr")), picture};
+        // File 1 stays in memory, file 2 goes to the file; the last two
+        // labels name them again in copies of their own.
+        const auto copyOf = [&files](int i) { return QByteArray(files.at(i).constData(), files.at(i).size()); };
+        const QList<QByteArray> records = {copyOf(1), copyOf(2), copyOf(2), copyOf(1), copyOf(2)};
+        PrintPictures pictures(files.at(1).size());
+        std::vector<std::unique_ptr<LabelRenderer>> labels;
+        QString error;
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            EtkDocument document = design;
+            document.objects[0].text = QString::number(i);
+            document.objects[1].imageData = records.at(i);
+            if (i == 2)
+                document.objects[1].label = QStringLiteral("anders");
+            labels.push_back(std::make_unique<LabelRenderer>(document));
+            QVERIFY2(labels.back()->prepare(error, LabelRenderer::Check), qPrintable(error));
+            labels.back()->shareObjects(design.objects);
+            QVERIFY2(pictures.keep(*labels.back(), design.objects, error), qPrintable(error));
+        }
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            EtkDocument document = labels[i]->preparedDocument();
+            // What went to the file is not held: the design's picture stands there.
+            const bool inMemory = records.at(i) == files.at(1);
+            QCOMPARE(document.objects[1].imageData, inMemory ? files.at(1) : files.at(0));
+            QVERIFY2(pictures.restore(*labels[i], document, error), qPrintable(error));
+            QCOMPARE(document.objects[1].imageData, records.at(i));
+            QCOMPARE(document.objects[0].text, QString::number(i));
+        }
+        // Equal pictures in memory are one copy.
+        QCOMPARE(labels[3]->preparedDocument().objects[1].imageData.constData(),
+                 labels[0]->preparedDocument().objects[1].imageData.constData());
     }
 
     // The renderers of 600 records are prepared in batches on every core;
