@@ -8,6 +8,7 @@
 #include "values/LabelVariables.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImageReader>
 #include <QList>
 #include <QMutex>
@@ -213,8 +214,10 @@ QImage playMetafile(const QByteArray& bytes, int longestSide, bool& tooLarge)
 // thread asking for a picture that another one is decoding waits for it,
 // and a picture still drawn somewhere stays known for as long as that holds
 // it (keeping it costs nothing). Of the others the most recently used are
-// kept within a bound, so that a print whose labels take their pictures
-// from records decodes each file once.
+// kept within bounds: generously those asked for again once nothing held
+// them (a print whose labels take their pictures from a few files decodes
+// each file once), sparingly the others (a print whose every label shows a
+// picture of its own would keep pictures no page needs again).
 struct Decoded
 {
     QImage image;
@@ -232,22 +235,23 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         for (;;) {
-            if (const qsizetype i = indexOf(m_entries, bytes, side); i >= 0) {
-                m_entries.move(i, 0);
-                return m_entries.constFirst().decoded;
-            }
+            if (const qsizetype i = indexOf(m_entries, bytes, side); i >= 0)
+                return used(i);
             if (indexOf(m_underway, bytes, side) < 0)
                 break;
             m_decoded.wait(&m_mutex);
         }
-        m_underway.append(Entry{bytes, side, {}});
+        // One that went lately is asked for again: it is kept longer now.
+        const Trace trace = traceOf(bytes, side);
+        const bool again = m_gone.removeOne(trace);
+        m_underway.append(Entry{bytes, side, {}, again});
         lock.unlock();
         Decoded decoded;
         {
             const auto done = qScopeGuard([&] {
                 lock.relock();
                 m_underway.removeAt(indexOf(m_underway, bytes, side));
-                insert(Entry{bytes, side, decoded});
+                insert(Entry{bytes, side, decoded, again});
                 m_decoded.wakeAll();
             });
             decoded = decode();
@@ -263,17 +267,16 @@ public:
         const qsizetype i = indexOf(m_entries, bytes, side);
         if (i < 0)
             return std::nullopt;
-        m_entries.move(i, 0);
-        return m_entries.constFirst().decoded;
+        return used(i);
     }
 
 private:
     // Unused pictures kept: their pixels and files together within the
-    // bytes, and few enough that finding one stays quick. Twenty photos
-    // drawn 30 mm wide fit; a print whose every label shows a picture of
-    // its own would otherwise keep a quarter gigabyte that no page needs.
+    // bytes, and few enough that finding one stays quick. Those asked for
+    // again within the larger bound, the others within the smaller one.
     static constexpr qsizetype kEntries = 256;
-    static constexpr qint64 kDecodedBytes = qint64(64) * 1024 * 1024;
+    static constexpr qint64 kDecodedBytes = qint64(256) * 1024 * 1024;
+    static constexpr qint64 kOnceBytes = qint64(32) * 1024 * 1024;
 
     struct Entry
     {
@@ -282,7 +285,37 @@ private:
         // invalid when decoded whole.
         QSize side;
         Decoded decoded;
+        bool again = false; // asked for again once nothing held it
     };
+
+    // What is remembered of a picture that went, to tell when it is asked
+    // for again: its size and a hash of its ends (two pictures taken for
+    // one only keep one of them longer).
+    struct Trace
+    {
+        qsizetype size = 0;
+        size_t hash = 0;
+        QSize side;
+        bool operator==(const Trace&) const = default;
+    };
+    static Trace traceOf(const QByteArray& bytes, const QSize& side)
+    {
+        constexpr qsizetype kEnd = 65536;
+        const QByteArrayView view(bytes);
+        const qsizetype end = std::min(kEnd, view.size());
+        return {view.size(), qHashMulti(0, view.first(end), view.last(end)), side};
+    }
+
+    static bool held(const Entry& entry) { return !entry.decoded.image.isNull() && !entry.decoded.image.isDetached(); }
+
+    // Entry `i` is asked for: the most recently used now.
+    Decoded used(qsizetype i)
+    {
+        Entry& entry = m_entries[i];
+        entry.again = entry.again || !held(entry);
+        m_entries.move(i, 0);
+        return m_entries.constFirst().decoded;
+    }
 
     static qsizetype indexOf(const QList<Entry>& entries, const QByteArray& bytes, const QSize& side)
     {
@@ -303,19 +336,27 @@ private:
     {
         m_entries.prepend(std::move(entry));
         qsizetype unused = 0;
-        qint64 total = 0;
+        qint64 again = 0;
+        qint64 once = 0;
         for (qsizetype i = 0; i < m_entries.size();) {
-            const QImage& image = m_entries.at(i).decoded.image;
-            if (i > 0 && !image.isNull() && !image.isDetached()) {
+            const Entry& one = m_entries.at(i);
+            if (i > 0 && held(one)) {
                 ++i;
                 continue;
             }
             ++unused;
-            total += image.sizeInBytes() + m_entries.at(i).bytes.size();
-            if (i > 0 && (unused > kEntries || total > kDecodedBytes))
+            const qint64 bytes = one.decoded.image.sizeInBytes() + one.bytes.size();
+            (one.again ? again : once) += bytes;
+            if (i > 0 && (unused > kEntries || (one.again ? again > kDecodedBytes : once > kOnceBytes))) {
+                if (!one.again) {
+                    m_gone.prepend(traceOf(one.bytes, one.side));
+                    if (m_gone.size() > kEntries)
+                        m_gone.removeLast();
+                }
                 m_entries.removeAt(i);
-            else
+            } else {
                 ++i;
+            }
         }
     }
 
@@ -323,6 +364,7 @@ private:
     QWaitCondition m_decoded;
     QList<Entry> m_entries;  // most recently used first
     QList<Entry> m_underway; // being decoded by some thread now
+    QList<Trace> m_gone;     // pictures that went without being asked for again, the latest first
 };
 
 std::atomic<qint64> g_decodes{0};

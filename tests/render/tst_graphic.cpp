@@ -303,6 +303,30 @@ private slots:
         QCOMPARE(labelPicturesDecoded(), after + 1);
     }
 
+    // Pictures asked for again once nothing held them (a print whose
+    // labels take their pictures from a few files) are kept within the
+    // larger bound: 80 MB of them, cycled through, are decoded once more
+    // at most and then no more.
+    void picturesAskedForAgainKeptLonger()
+    {
+        QList<QByteArray> cycle;
+        for (int i = 0; i < 20; ++i) {
+            QImage image(1000, 1000, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i * 17, 200, 255));
+            cycle << encoded(image, "PNG") + QByteArray(i + 1, 'x');
+        }
+        QList<qint64> decodes;
+        for (int pass = 0; pass < 3; ++pass) {
+            const qint64 before = labelPicturesDecoded();
+            for (const QByteArray& bytes : cycle)
+                QVERIFY(!decodeLabelImage(graphic(bytes)).isNull());
+            decodes << labelPicturesDecoded() - before;
+        }
+        QCOMPARE(decodes.first(), 20);
+        QCOMPARE_LE(decodes.at(1), 20);
+        QCOMPARE(decodes.last(), 0);
+    }
+
     void metafileSignatures()
     {
         QByteArray emf(88, '\0');
