@@ -15,13 +15,13 @@
 #include <QMutexLocker>
 #include <QScopeGuard>
 #include <QSemaphore>
-#include <QSet>
 #include <QThreadPool>
 #include <QWaitCondition>
 #include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -156,17 +156,49 @@ bool isLineArt(const QImage& picture)
     }
     // Every 32-bit format tells colours apart by its words.
     const QImage image = picture.depth() == 32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
+    // The colours seen, in an open table twice their most; 0 marks an empty
+    // place, so the colour 0 is counted apart.
+    constexpr int kBits = std::bit_width(quint32(2 * kLineArtColours - 1));
+    std::vector<quint32> seen(size_t(1) << kBits, 0);
+    const quint32 mask = quint32(seen.size() - 1);
+    qsizetype colours = 0;
+    bool zero = false;
+    // False once the colours of row `y` made too many.
+    const auto countRow = [&](int y) {
+        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        const int width = image.width();
+        for (int x = 0; x < width; ++x) {
+            const quint32 colour = line[x];
             // Runs of one colour are most of a drawing: one look-up each.
-            if (x > 0 && line[x] == line[x - 1])
+            if (x > 0 && colour == line[x - 1])
                 continue;
-            colours.insert(line[x]);
-            if (colours.size() > kLineArtColours)
+            if (colour == 0) {
+                colours += zero ? 0 : 1;
+                zero = true;
+            } else {
+                quint32 place = (colour * 0x9E3779B1u) >> (32 - kBits);
+                while (seen[place] != 0 && seen[place] != colour)
+                    place = (place + 1) & mask;
+                if (seen[place] == 0) {
+                    seen[place] = colour;
+                    ++colours;
+                }
+            }
+            // Never fuller than half: a look-up ends soon.
+            if (colours > kLineArtColours)
                 return false;
         }
+        return true;
+    };
+    // Every eighth row first: a photo shows its many colours there at once.
+    constexpr int kFirstRows = 8;
+    for (int y = 0; y < image.height(); y += kFirstRows) {
+        if (!countRow(y))
+            return false;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        if (y % kFirstRows != 0 && !countRow(y))
+            return false;
     }
     return true;
 }
@@ -300,7 +332,7 @@ private:
     };
     static Trace traceOf(const QByteArray& bytes, const QSize& side)
     {
-        constexpr qsizetype kEnd = 65536;
+        constexpr qsizetype kEnd = 4096;
         const QByteArrayView view(bytes);
         const qsizetype end = std::min(kEnd, view.size());
         return {view.size(), qHashMulti(0, view.first(end), view.last(end)), side};
