@@ -12,11 +12,12 @@
 // 12 MiB), and of 10 M stored in the label (a label shows the beginning of
 // a long text only); of 12.5 M characters from a cell, about the most one
 // holds, as a text and as a BLOB; and of a label whose table holds 100 M
-// characters in a column it does not show (never read). Prints one line per
-// case. The peak is the process's since the case began where
-// the kernel can reset it; `bench_outside_input N…` runs the cases named
-// (0 to 15, in the order above) alone, so their peak is their own in any
-// case. `bench_outside_input write FOLDER [N…]` writes the cases (or those
+// characters in a column it does not show (never read); and of printing
+// 10,000 records each naming a picture file of its own (600 x 600 PNGs).
+// Prints one line per case. The peak is the process's since the case began
+// where the kernel can reset it; `bench_outside_input N…` runs the cases
+// named (0 to 16, in the order above) alone, so their peak is their own in
+// any case. `bench_outside_input write FOLDER [N…]` writes the cases (or those
 // named) as files instead, for measuring the program itself: the picture
 // labels with their pictures and table and, for each cell and text, its
 // database with a label whose query reads it.
@@ -41,7 +42,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 using namespace marvolect;
 
@@ -58,6 +62,23 @@ void measure(const char* name, Step step)
     std::printf("%-44s %8lld ms %8.0f MB peak  %s %s\n", name, static_cast<long long>(timer.elapsed()),
                 bench::peakResidentBytes() / 1e6, ok ? "ok" : "refused:", qPrintable(message.left(100)));
     std::fflush(stdout);
+}
+
+// Prints the first `records` records of `document` into `pdf` (removed
+// then), with how many pictures that decoded.
+void measureRecordPrint(const char* name, const EtkDocument& document, int records, const QString& pdf)
+{
+    const qint64 decodedBefore = labelPicturesDecoded();
+    measure(name, [&](QString& message) {
+        LabelPrintOptions options;
+        options.useDatabase = true;
+        options.firstRecord = 1;
+        options.recordCount = records;
+        LabelPrintJob job;
+        return job.prepare(document, QString(), options, message) && job.writePdf(pdf, message);
+    });
+    std::printf("    %lld pictures decoded\n", static_cast<long long>(labelPicturesDecoded() - decodedBefore));
+    QFile::remove(pdf);
 }
 
 bool makeDatabase(const QString& path, const QString& insert)
@@ -96,6 +117,9 @@ EtkDocument pictureLabel(const QByteArray& png, int count)
 }
 
 constexpr int kRecordPictures = 20;
+// Records each naming a picture of its own, and the pictures' side.
+constexpr int kOwnPictureRecords = 10000;
+constexpr int kOwnPictureSide = 600;
 
 // A 60 x 40 mm roll label whose 30 x 30 mm graphic takes its picture from
 // the column "bild" of the table `bilder` (rows "nr", "bild") in
@@ -227,7 +251,7 @@ int main(int argc, char** argv)
     if (!asked.isEmpty() && std::all_of(asked.cbegin(), asked.cend(), [](int n) { return n < 2; }))
         return 0;
     QByteArray png;
-    {
+    if (!skipped(2) || !skipped(3)) {
         // Mostly one colour, as a scan or a label photo's background: the
         // file stays small (the 20 pictures make a label of a few MB).
         QImage image(8000, 8000, QImage::Format_RGB32);
@@ -241,7 +265,8 @@ int main(int argc, char** argv)
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG", 0);
     }
-    std::printf("one picture of 8000 x 8000: %lld bytes of PNG\n", static_cast<long long>(png.size()));
+    if (!png.isEmpty())
+        std::printf("one picture of 8000 x 8000: %lld bytes of PNG\n", static_cast<long long>(png.size()));
     const auto exportLabel = [&](const char* name, const char* file, const EtkDocument& document) {
         if (write) {
             QString error;
@@ -317,18 +342,7 @@ int main(int argc, char** argv)
             continue;
         }
         const QByteArray name = QByteArray::number(records) + " records, a picture from each: print PDF";
-        const qint64 decodedBefore = labelPicturesDecoded();
-        measure(name.constData(), [&](QString& message) {
-            LabelPrintOptions options;
-            options.useDatabase = true;
-            options.firstRecord = 1;
-            options.recordCount = records;
-            LabelPrintJob job;
-            return job.prepare(document, QString(), options, message)
-                && job.writePdf(dir.filePath(QStringLiteral("records.pdf")), message);
-        });
-        std::printf("    %lld pictures decoded\n", static_cast<long long>(labelPicturesDecoded() - decodedBefore));
-        QFile::remove(dir.filePath(QStringLiteral("records.pdf")));
+        measureRecordPrint(name.constData(), document, records, dir.filePath(QStringLiteral("records.pdf")));
     }
 
     // Long texts, a space after every nine letters: a text of the roll
@@ -407,6 +421,50 @@ int main(int argc, char** argv)
         });
         QFile::remove(dir.filePath(QStringLiteral("text.pdf")));
         QFile::remove(path);
+    }
+
+    if (!skipped(++number)) {
+        // Written on every core: ten thousand PNGs take a core over a minute.
+        const QDir pictureFolder(folder.absoluteFilePath(QStringLiteral("eigene-bilder")));
+        pictureFolder.mkpath(QStringLiteral("."));
+        QStringList own;
+        for (int i = 0; i < kOwnPictureRecords; ++i)
+            own.append(pictureFolder.absoluteFilePath(QStringLiteral("bild-%1.png").arg(i + 1, 5, 10, QLatin1Char('0'))));
+        std::atomic<int> next{0};
+        std::atomic<bool> failed{false};
+        std::vector<std::thread> writers;
+        for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t) {
+            writers.emplace_back([&] {
+                for (int i = next++; i < kOwnPictureRecords; i = next++) {
+                    QFile file(own.at(i));
+                    const QByteArray bytes = benchPicture(1000 + i, kOwnPictureSide);
+                    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                        failed = true;
+                }
+            });
+        }
+        for (std::thread& writer : writers)
+            writer.join();
+        if (failed) {
+            std::printf("cannot write the pictures in %s\n", qPrintable(pictureFolder.path()));
+            return 1;
+        }
+        const QString ownDatabase = folder.absoluteFilePath(QStringLiteral("eigene-bilder.db"));
+        QFile::remove(ownDatabase);
+        QString error;
+        if (!writeRecordPictures(ownDatabase, own, kOwnPictureRecords, error)) {
+            std::printf("cannot write the table: %s\n", qPrintable(error));
+            return 1;
+        }
+        const EtkDocument document = recordPictureLabel(ownDatabase);
+        if (write) {
+            const QString label = folder.absoluteFilePath(QStringLiteral("eigenes-bild-je-datensatz.etk"));
+            if (!saveEtk(label, document, error))
+                std::printf("%s: %s\n", qPrintable(label), qPrintable(error));
+        } else {
+            measureRecordPrint("10000 records, a picture of its own each", document, kOwnPictureRecords,
+                               dir.filePath(QStringLiteral("own.pdf")));
+        }
     }
     return 0;
 }

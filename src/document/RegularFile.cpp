@@ -62,8 +62,19 @@ RegularFileRead readRegularFileNamed(const QByteArray& native, qint64 limit, QBy
         return RegularFileRead::TooLarge;
 
     const qint64 cap = limit + 1;
+    // A file up to kExactBytes is allocated at its size: resize() would
+    // round a fresh buffer up to the next power of two, and a print keeps
+    // thousands of record pictures. A larger one is rounded up: that puts
+    // it in a mapping of its own, which goes back to the system when freed
+    // (the heap, where it would land otherwise, keeps what is freed), and
+    // only the file's bytes of it are ever touched.
+    constexpr qint64 kExactBytes = 16 * 1024 * 1024;
+    const qsizetype wanted = qsizetype(qMin<qint64>(qint64(info.st_size) + 1, cap));
     QByteArray data;
-    data.resize(qsizetype(qMin<qint64>(qint64(info.st_size) + 1, cap)));
+    if (wanted <= kExactBytes)
+        data = QByteArray(wanted, Qt::Uninitialized);
+    else
+        data.resize(wanted);
     qint64 total = 0;
     for (;;) {
         if (total == data.size()) {

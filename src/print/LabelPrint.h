@@ -33,6 +33,7 @@ class GlobalValueWriteBack;
 class GlobalVariableLock;
 class LabelArtwork;
 class LabelRenderer;
+class PrintPictures;
 class PrintSpool;
 
 // Held variable locks of a print by variable key; dropping it releases them.
@@ -263,6 +264,8 @@ private:
     QStringList m_notes;
     qint64 m_standInPictures = 0;
     QHash<QString, QByteArray> m_printerSettings;
+    // The pictures the labels took from their records (PrintPictures_p.h).
+    std::shared_ptr<const PrintPictures> m_pictures;
 };
 
 } // namespace marvolect

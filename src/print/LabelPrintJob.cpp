@@ -61,6 +61,7 @@ bool LabelPrintJob::prepare(const EtkDocument& document, const QString& document
     m_title.clear();
     m_notes.clear();
     m_standInPictures = 0;
+    m_pictures.reset();
     m_firstPartPageCount = 0;
     skippedLinkedLabels().clear();
     error.clear();

@@ -96,6 +96,8 @@ struct LabelPrintJob::Preparation
     QStringList chain; // ancestor label files of the link walk
     // Picture files the labels name, read once for the whole job.
     std::shared_ptr<VariableImageFiles> imageFiles = std::make_shared<VariableImageFiles>();
+    // The pictures the labels took, kept for the job (job.m_pictures).
+    std::shared_ptr<PrintPictures> pictures;
 
     PartState* part = nullptr;
 
@@ -136,6 +138,7 @@ struct LabelPrintJob::Preparation
         qint64 page = 0;     // within the part, for objects counting pages
         qint64 instance = 0; // instances placed before this one
         QStringList pictureWarnings; // pictures of this label that could not be used
+        PrintPictures* pictures = nullptr; // takes the pictures it gets from its record
     };
     struct Batch;
     QList<Pending> pending;
@@ -183,11 +186,13 @@ public:
     LabelArtwork(const LabelArtwork&) = delete;
     LabelArtwork& operator=(const LabelArtwork&) = delete;
 
-    // A new page begins: labels the page before did not use go.
-    void nextPage();
-    // The label to paint for `prepared`; null when its artwork cannot be
-    // built (the first such reason in `error`).
-    const LabelRenderer* of(const LabelRenderer& prepared);
+    // `page` begins: labels of the page before that it does not show go
+    // before its own are built (each may hold a large picture).
+    void nextPage(const LabelPrintJob::Page& page);
+    // The label to paint for `prepared`, with its pictures from `pictures`;
+    // null when its artwork cannot be built (the first such reason in
+    // `error`).
+    const LabelRenderer* of(const LabelRenderer& prepared, const PrintPictures* pictures);
     const QString& error() const { return m_error; }
 
 private:

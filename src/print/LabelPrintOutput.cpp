@@ -5,6 +5,7 @@
 #include "print/LabelPrintRuns_p.h"
 
 #include "PrintFolder_p.h"
+#include "PrintPictures_p.h"
 #include "PrintSpool.h"
 #include "PrinterDriver.h"
 #include "language/Translation.h"
@@ -246,13 +247,17 @@ bool LabelPrintJob::render(QPagedPaintDevice& device, QString& error, const Labe
 LabelArtwork::LabelArtwork() = default;
 LabelArtwork::~LabelArtwork() = default;
 
-void LabelArtwork::nextPage()
+void LabelArtwork::nextPage(const LabelPrintJob::Page& page)
 {
     m_before = std::move(m_page);
     m_page.clear();
+    std::erase_if(m_before, [&page](const auto& label) {
+        return std::none_of(page.cells.cbegin(), page.cells.cend(),
+                            [&label](const LabelPrintJob::Cell& cell) { return cell.renderer.get() == label.first; });
+    });
 }
 
-const LabelRenderer* LabelArtwork::of(const LabelRenderer& prepared)
+const LabelRenderer* LabelArtwork::of(const LabelRenderer& prepared, const PrintPictures* pictures)
 {
     if (prepared.paintable())
         return &prepared;
@@ -263,8 +268,15 @@ const LabelRenderer* LabelArtwork::of(const LabelRenderer& prepared)
         built = std::move(before->second);
         return built.get();
     }
-    auto fresh = std::make_unique<LabelRenderer>(prepared.preparedDocument());
+    EtkDocument document = prepared.preparedDocument();
     QString error;
+    if (pictures && !pictures->restore(prepared, document, error)) {
+        if (m_error.isEmpty())
+            m_error = error;
+        m_page.erase(&prepared);
+        return nullptr;
+    }
+    auto fresh = std::make_unique<LabelRenderer>(std::move(document));
     if (!fresh->prepare(error, LabelRenderer::Print)) {
         if (m_error.isEmpty())
             m_error = error;
@@ -279,10 +291,10 @@ bool LabelPrintJob::paintPage(QPainter& painter, const Page& page, LabelArtwork*
 {
     LabelArtwork own;
     LabelArtwork& labels = artwork ? *artwork : own;
-    labels.nextPage();
+    labels.nextPage(page);
     if (page.cells.isEmpty() || !page.cells.first().renderer)
         return true;
-    const LabelRenderer* first = labels.of(*page.cells.first().renderer);
+    const LabelRenderer* first = labels.of(*page.cells.first().renderer, m_pictures.get());
     if (!first)
         return false;
     if (m_rotation != 0) {
@@ -295,7 +307,7 @@ bool LabelPrintJob::paintPage(QPainter& painter, const Page& page, LabelArtwork*
     for (const Cell& cell : page.cells) {
         if (!cell.renderer)
             continue;
-        const LabelRenderer* label = labels.of(*cell.renderer);
+        const LabelRenderer* label = labels.of(*cell.renderer, m_pictures.get());
         if (!label)
             return false;
         const bool repeated = page.repeatsOnSheet && !cell.offset.isNull();

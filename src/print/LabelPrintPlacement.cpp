@@ -4,6 +4,7 @@
 
 #include "print/LabelPrintJob_p.h"
 #include "print/LabelPrintRuns_p.h"
+#include "print/PrintPictures_p.h"
 #include "print/PrintThreads_p.h"
 
 #include "language/Translation.h"
@@ -110,7 +111,7 @@ bool buildPendingInstance(LabelPrintJob::Preparation::Pending& instance, QString
     if (!instance.renderer->prepare(error, LabelRenderer::Check))
         return false;
     instance.renderer->shareObjects(label);
-    return true;
+    return !instance.pictures || instance.pictures->keep(*instance.renderer, label, error);
 }
 
 } // namespace
@@ -167,8 +168,10 @@ struct LabelPrintJob::Preparation::Batch
 LabelPrintJob::Preparation::Preparation(const LabelPrintOptions& options, const LabelPrintControl& control,
                                         QString& error)
     : options(options), control(control), error(error),
-      moment(options.variables.dateTime.isValid() ? options.variables.dateTime : QDateTime::currentDateTime())
+      moment(options.variables.dateTime.isValid() ? options.variables.dateTime : QDateTime::currentDateTime()),
+      pictures(std::make_shared<PrintPictures>())
 {
+    job.m_pictures = pictures;
 }
 
 LabelPrintJob::Preparation::~Preparation()
@@ -280,6 +283,7 @@ std::shared_ptr<const LabelRenderer> LabelPrintJob::Preparation::buildInstance(c
     instance.sheetMode = part->sheetMode;
     instance.page = part->pageCount(job.m_pages.size()) - 1;
     instance.instance = part->instancesPlaced;
+    instance.pictures = pictures.get();
     std::shared_ptr<const LabelRenderer> renderer = instance.renderer;
     if (pending.isEmpty())
         pending.reserve(kPrepareBatch);

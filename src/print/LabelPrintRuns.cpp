@@ -8,6 +8,7 @@
 #include "PdfPageJoin_p.h"
 #include "language/Translation.h"
 #include "print/LabelPrintJob_p.h"
+#include "print/PrintMemory.h"
 #include "print/PrintThreads_p.h"
 #include "render/LabelRenderer.h"
 
@@ -21,6 +22,9 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
@@ -74,10 +78,26 @@ public:
     const uchar* data() const { return m_data; }
     QByteArrayView view() const { return QByteArrayView(reinterpret_cast<const char*>(m_data), m_size); }
 
+    // The first `bytes` are passed: their pages leave this process's memory
+    // (they stay in the file and come back when looked at again). A run of
+    // large pictures is a file of hundreds of megabytes.
+    void pass(qsizetype bytes)
+    {
+        static const qsizetype page = qsizetype(::sysconf(_SC_PAGESIZE));
+        const qsizetype end = std::min<qsizetype>(bytes, m_size) / page * page;
+        if (end > m_passed && ::madvise(m_data + m_passed, size_t(end - m_passed), MADV_DONTNEED) == 0)
+            m_passed = end;
+    }
+    std::function<void(qsizetype)> passing()
+    {
+        return [this](qsizetype bytes) { pass(bytes); };
+    }
+
 private:
     QFile* m_file;
     uchar* m_data = nullptr;
     qint64 m_size = 0;
+    qsizetype m_passed = 0;
 };
 
 struct Run
@@ -263,11 +283,11 @@ private:
             if (file) {
                 // Read here, so that the joining thread only copies; not
                 // kept mapped while it waits, so that it holds no memory.
-                const FileBytes bytes(file.get());
+                FileBytes bytes(file.get());
                 if (!bytes.data())
                     error = tx("Der Druckauftrag konnte nicht abgeschlossen werden.");
                 else
-                    piece.read(bytes.view(), taken->first == 0, error);
+                    piece.read(bytes.view(), taken->first == 0, error, bytes.passing());
             }
             if (file)
                 file->moveToThread(m_joiner);
@@ -415,6 +435,9 @@ bool writePdfPages(const LabelPrintJob& job, QIODevice& output, const QString& f
                    QString& error, const LabelPrintControl& control)
 {
     error.clear();
+    // What preparing the labels left free goes back before the pages take
+    // their own: each thread's heap would otherwise keep both.
+    releasePrintMemory();
     QThreadPool* pool = threads < 2 ? nullptr : printThreadPool();
     if (!pool || job.pageCount() < 2 * kMinRunPages) {
         QPdfWriter writer(&output);
@@ -438,12 +461,12 @@ bool writePdfPages(const LabelPrintJob& job, QIODevice& output, const QString& f
             return false;
         }
         {
-            const FileBytes bytes(run.file.get());
+            FileBytes bytes(run.file.get());
             if (!bytes.data()) {
                 error = tx("Der Druckauftrag konnte nicht abgeschlossen werden.");
                 return false;
             }
-            if (!join.append(run.piece, bytes.view(), error))
+            if (!join.append(run.piece, bytes.view(), error, bytes.passing()))
                 return false;
         }
         painter.release(r);

@@ -1,9 +1,13 @@
 // Joining the PDF files of a job's page runs: each file's objects get
 // numbers in one numbering, its page tree's kids go into one tree, and what
 // no page needs (the other files' catalogs, metadata and document
-// information) is left out. Stream data is copied as it stands.
+// information) is left out. Stream data is copied as it stands. Every run
+// embeds the pictures it draws anew, so an image equal to one written
+// before (its bytes and those of all it refers to) is written once and
+// referred to from then on.
 
 #include "PdfPageJoin_p.h"
+#include "Sha256_p.h"
 
 #include "language/Translation.h"
 
@@ -26,6 +30,9 @@ constexpr qsizetype kXrefEntry = 20;
 constexpr qsizetype kTailSearch = 1024;
 // More objects than a file this size can hold mean a broken table.
 constexpr qint64 kMinObjectBytes = 8;
+// The joined file is written in parts of about this size: a run of large
+// pictures makes a file of hundreds of megabytes.
+constexpr qsizetype kWriteBytes = 4 * 1024 * 1024;
 
 bool isWhite(char c)
 {
@@ -89,6 +96,7 @@ struct ObjectSpan
     qsizetype end = 0;  // just after "endobj"
     QList<Edit> edits;
     qint64 count = -1; // the value of a "/Count" entry
+    bool image = false; // an image XObject ("/Subtype /Image")
 };
 
 // One input file.
@@ -294,7 +302,10 @@ private:
                 ++pos;
             } else if (c == '/') {
                 const qsizetype end = tokenEnd(pos + 1);
+                const QByteArrayView before = key;
                 key = m_bytes.sliced(pos, end - pos);
+                if (before == "/Subtype" && key == "/Image")
+                    span.image = true;
                 if (isSubsetName(key))
                     span.edits.append({pos + 1, pos + 7, -1, key});
                 lengthNext = key == "/Length";
@@ -367,6 +378,57 @@ qint64 pdfPageCount(QByteArrayView pdf)
     return kids == tree.count ? kids : -1;
 }
 
+// Fingerprints of a file's objects: SHA-256 over an object's bytes with
+// every reference replaced by the fingerprint of what it refers to, so that
+// two objects have one fingerprint only where they and all they refer to
+// are the same byte for byte, whatever their numbers.
+class Fingerprints
+{
+public:
+    Fingerprints(QByteArrayView bytes, const std::vector<ObjectSpan>& spans)
+        : m_bytes(bytes), m_spans(spans), m_done(spans.size()), m_state(spans.size(), 0)
+    {
+    }
+
+    // Empty where it cannot be told: references in a cycle or deeper than
+    // an image's (its length, its mask and the mask's length), or a font
+    // subset tag, which the join writes differently for each file.
+    QByteArray of(qint64 number, int depth = 0)
+    {
+        if (m_state[number] == kDone)
+            return m_done[number];
+        if (m_state[number] == kVisiting || depth > kMaxDepth)
+            return {};
+        m_state[number] = kVisiting;
+        const ObjectSpan& span = m_spans[number];
+        Sha256 digest;
+        bool ok = true;
+        qsizetype pos = span.body;
+        for (const Edit& edit : span.edits) {
+            const QByteArray target = edit.target >= 0 ? of(edit.target, depth + 1) : QByteArray();
+            ok = ok && !target.isEmpty();
+            digest.add(m_bytes.sliced(pos, edit.begin - pos));
+            digest.add(QByteArrayView("\0R", 2));
+            digest.add(target);
+            pos = edit.end;
+        }
+        digest.add(m_bytes.sliced(pos, span.end - pos));
+        m_state[number] = kDone;
+        m_done[number] = ok ? digest.result() : QByteArray();
+        return m_done[number];
+    }
+
+private:
+    static constexpr char kVisiting = 1;
+    static constexpr char kDone = 2;
+    static constexpr int kMaxDepth = 4;
+
+    QByteArrayView m_bytes;
+    const std::vector<ObjectSpan>& m_spans;
+    std::vector<QByteArray> m_done;
+    std::vector<char> m_state;
+};
+
 // One run's file, read on the thread that painted it.
 struct PdfJoinPiece::Data
 {
@@ -374,10 +436,10 @@ struct PdfJoinPiece::Data
     bool first = false;
     QByteArray version;              // the first file's header line
     std::vector<ObjectSpan> spans;   // by object number; filled where needed
-    std::vector<qint64> numbering;       // by object number: copy index, or -(the joined file's own number)
-    QList<qint64> order;             // copied objects in file order
+    std::vector<qint64> fixed;       // by object number: the joined file's own number for it, else 0
+    QList<qint64> order;             // needed objects in file order
     QList<qint64> kids;              // the pages, in order
-    qint64 copied = 0;
+    QHash<qint64, QByteArray> images; // image objects' fingerprints, where they can be told
 };
 
 PdfJoinPiece::PdfJoinPiece() = default;
@@ -385,7 +447,7 @@ PdfJoinPiece::~PdfJoinPiece() = default;
 PdfJoinPiece::PdfJoinPiece(PdfJoinPiece&&) noexcept = default;
 PdfJoinPiece& PdfJoinPiece::operator=(PdfJoinPiece&&) noexcept = default;
 
-bool PdfJoinPiece::read(QByteArrayView pdf, bool first, QString& error)
+bool PdfJoinPiece::read(QByteArrayView pdf, bool first, QString& error, const std::function<void(qsizetype)>& passed)
 {
     const QString broken = tx("Die Seiten des Druck-PDFs konnten nicht zusammengefügt werden.");
     d = std::make_unique<Data>();
@@ -437,21 +499,29 @@ bool PdfJoinPiece::read(QByteArrayView pdf, bool first, QString& error)
         }
     }
 
-    data.numbering.assign(count, 0);
+    // Looking at every object brought the file in nearly whole.
+    if (passed)
+        passed(pdf.size());
+    data.fixed.assign(count, 0);
     for (qint64 n = 1; n < count; ++n) {
         if (!needed[n])
             continue;
-        if (n == pageTree) {
-            data.numbering[n] = -kPageTree;
-            continue;
-        }
-        if (first && n == file.root)
-            data.numbering[n] = -kCatalog;
+        if (n == pageTree)
+            data.fixed[n] = kPageTree;
+        else if (first && n == file.root)
+            data.fixed[n] = kCatalog;
         else if (first && n == file.info)
-            data.numbering[n] = -kInformation;
-        else
-            data.numbering[n] = data.copied++;
+            data.fixed[n] = kInformation;
         data.order.append(n);
+    }
+    Fingerprints fingerprints(pdf, data.spans);
+    for (const qint64 n : std::as_const(data.order)) {
+        if (data.spans[n].image) {
+            if (const QByteArray fingerprint = fingerprints.of(n); !fingerprint.isEmpty())
+                data.images.insert(n, fingerprint);
+            if (passed)
+                passed(data.spans[n].end);
+        }
     }
     std::sort(data.order.begin(), data.order.end(),
               [&](qint64 a, qint64 b) { return file.offsets[a] < file.offsets[b]; });
@@ -490,29 +560,87 @@ void appendNumber(QByteArray& out, qint64 value)
 
 } // namespace
 
-bool PdfPageJoin::append(const PdfJoinPiece& piece, QByteArrayView bytes, QString& error)
+bool PdfPageJoin::append(const PdfJoinPiece& piece, QByteArrayView bytes, QString& error,
+                         const std::function<void(qsizetype)>& passed)
 {
     if (!piece.d || piece.d->first != (m_files == 0) || piece.d->size != bytes.size()) {
         error = tx("Die Seiten des Druck-PDFs konnten nicht zusammengefügt werden.");
         return false;
     }
     const PdfJoinPiece::Data& data = *piece.d;
-    const qint64 base = qint64(m_offsets.size());
-    m_offsets.resize(base + data.copied, 0);
-    const auto number = [&](qint64 local) {
-        const qint64 slot = data.numbering[local];
-        return slot < 0 ? -slot : base + slot;
-    };
+    const qint64 count = qint64(data.spans.size());
 
-    // The whole file's part in one write.
+    // An image equal to one written before, or to one earlier in this file,
+    // is dropped in favour of that one.
+    std::vector<qint64> joined(count, 0); // by object number: its number in the joined file
+    std::vector<qint64> same(count, -1);  // a dropped image's equal in this file
+    std::vector<char> dropped(count, 0);
+    QHash<QByteArray, qint64> firstHere;
+    for (const qint64 n : data.order) {
+        const auto image = data.images.constFind(n);
+        if (image == data.images.cend())
+            continue;
+        if (const auto written = m_images.constFind(*image); written != m_images.cend()) {
+            joined[n] = *written;
+            dropped[n] = 1;
+        } else if (const auto earlier = firstHere.constFind(*image); earlier != firstHere.cend()) {
+            same[n] = *earlier;
+            dropped[n] = 1;
+        } else {
+            firstHere.insert(*image, n);
+        }
+    }
+    // What the pages still need, without what only dropped images needed.
+    std::vector<char> kept(count, 0);
+    QList<qint64> open;
+    for (const qint64 n : data.order) {
+        if (data.fixed[n] > 0)
+            open.append(n);
+    }
+    while (!open.isEmpty()) {
+        qint64 n = open.takeLast();
+        if (dropped[n])
+            n = same[n];
+        if (n < 0 || kept[n])
+            continue;
+        kept[n] = 1;
+        for (const Edit& edit : data.spans[n].edits) {
+            if (edit.target >= 0)
+                open.append(edit.target);
+        }
+    }
+    qint64 next = qint64(m_offsets.size());
+    for (const qint64 n : data.order) {
+        if (kept[n])
+            joined[n] = data.fixed[n] > 0 ? data.fixed[n] : next++;
+    }
+    for (const qint64 n : data.order) {
+        if (same[n] >= 0)
+            joined[n] = joined[same[n]];
+        else if (kept[n] && data.images.contains(n))
+            m_images.insert(data.images.value(n), joined[n]);
+    }
+    m_offsets.resize(next, 0);
+
     QByteArray out;
-    out.reserve(bytes.size() + data.version.size() + 16);
+    out.reserve(kWriteBytes + 1024);
     if (data.first)
         out += data.version + "\n%\xE2\xE3\xCF\xD3\n";
     for (const qint64 n : std::as_const(data.order)) {
+        if (!kept[n])
+            continue;
         const ObjectSpan& span = data.spans[n];
-        m_offsets[number(n)] = m_written + out.size();
-        appendNumber(out, number(n));
+        if (out.size() >= kWriteBytes) {
+            if (!write(out)) {
+                error = m_output.errorString();
+                return false;
+            }
+            out.resize(0);
+            if (passed)
+                passed(span.body);
+        }
+        m_offsets[joined[n]] = m_written + out.size();
+        appendNumber(out, joined[n]);
         out += " 0 obj";
         qsizetype pos = span.body;
         for (const Edit& edit : span.edits) {
@@ -520,12 +648,22 @@ bool PdfPageJoin::append(const PdfJoinPiece& piece, QByteArrayView bytes, QStrin
             if (edit.target < 0) {
                 out += data.first ? bytes.sliced(edit.begin, 6) : subsetTag(bytes.sliced(edit.begin, 6), m_files);
             } else {
-                appendNumber(out, number(edit.target));
+                appendNumber(out, joined[edit.target]);
                 out += " 0 R";
             }
             pos = edit.end;
         }
-        out += bytes.sliced(pos, span.end - pos);
+        // A picture's stream goes out as it stands, without a copy.
+        const QByteArrayView rest = bytes.sliced(pos, span.end - pos);
+        if (rest.size() >= kWriteBytes) {
+            if (!write(out) || !write(rest)) {
+                error = m_output.errorString();
+                return false;
+            }
+            out.resize(0);
+        } else {
+            out += rest;
+        }
         out += '\n';
     }
     if (!write(out)) {
@@ -533,7 +671,7 @@ bool PdfPageJoin::append(const PdfJoinPiece& piece, QByteArrayView bytes, QStrin
         return false;
     }
     for (const qint64 kid : std::as_const(data.kids))
-        m_kids.append(number(kid));
+        m_kids.append(joined[kid]);
     ++m_files;
     return true;
 }

@@ -1,15 +1,17 @@
 #pragma once
 // Module-internal: PDF files that Qt's PDF writer made of consecutive runs
-// of a job's pages, joined page after page into one PDF. The files are our
-// own, written moments before; the join reads what that writer writes (a
-// classic cross-reference table, indirect stream lengths) and refuses
-// anything else instead of guessing.
+// of a job's pages, joined page after page into one PDF, each picture in it
+// once. The files are our own, written moments before; the join reads what
+// that writer writes (a classic cross-reference table, indirect stream
+// lengths) and refuses anything else instead of guessing.
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,8 +33,11 @@ public:
     PdfJoinPiece& operator=(PdfJoinPiece&&) noexcept;
 
     // Reads `pdf`. The `first` file's document information and metadata
-    // become the joined file's. False with a message.
-    bool read(QByteArrayView pdf, bool first, QString& error);
+    // become the joined file's. `passed(n)`, when given, is told as the
+    // reading leaves the first n bytes behind (it may look at them again,
+    // at a cost): a file of large pictures need not stay in memory whole.
+    // False with a message.
+    bool read(QByteArrayView pdf, bool first, QString& error, const std::function<void(qsizetype)>& passed = {});
 
 private:
     friend class PdfPageJoin;
@@ -48,8 +53,10 @@ public:
 
     // Appends every page of a file read for this place (the first piece
     // read as the first); `pdf` holds the same bytes as when it was read.
-    // False with a message; the output is then unusable.
-    bool append(const PdfJoinPiece& piece, QByteArrayView pdf, QString& error);
+    // Written a few megabytes at a time; `passed` as for read(). False with
+    // a message; the output is then unusable.
+    bool append(const PdfJoinPiece& piece, QByteArrayView pdf, QString& error,
+                const std::function<void(qsizetype)>& passed = {});
     // Writes the page tree, the catalog and the cross-reference table.
     bool finish(QString& error);
 
@@ -63,6 +70,7 @@ private:
     int m_files = 0;
     std::vector<qint64> m_offsets; // by object number, 0 = not written yet
     QList<qint64> m_kids;          // joined object numbers of the pages in order
+    QHash<QByteArray, qint64> m_images; // fingerprint -> joined number of each image written
 };
 
 } // namespace marvolect

@@ -8,6 +8,7 @@
 #include "values/LabelVariables.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImageReader>
 #include <QList>
 #include <QMutex>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -124,6 +126,83 @@ QImage decodeRaster(const QByteArray& bytes, const EtkObject* object = nullptr, 
     return image;
 }
 
+// Whether the file's pixels are those it was made of: not a JPEG, nor a
+// WebP other than a lossless one.
+bool losslessFile(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return false;
+    if (bytes.size() >= 16 && bytes.startsWith("RIFF") && bytes.sliced(8, 4) == "WEBP")
+        return bytes.sliced(12, 4) == "VP8L";
+    return true;
+}
+
+// Line art (logos, barcodes, text) has a few flat colours and the shades
+// that smoothing puts between them; a photo has tens of thousands.
+constexpr qsizetype kLineArtColours = 4096;
+
+bool isLineArt(const QImage& picture)
+{
+    if (picture.isNull())
+        return false;
+    switch (picture.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+        return true;
+    default:
+        break;
+    }
+    // Every 32-bit format tells colours apart by its words.
+    const QImage image = picture.depth() == 32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+    // The colours seen, in an open table twice their most; 0 marks an empty
+    // place, so the colour 0 is counted apart.
+    constexpr int kBits = std::bit_width(quint32(2 * kLineArtColours - 1));
+    std::vector<quint32> seen(size_t(1) << kBits, 0);
+    const quint32 mask = quint32(seen.size() - 1);
+    qsizetype colours = 0;
+    bool zero = false;
+    // False once the colours of row `y` made too many.
+    const auto countRow = [&](int y) {
+        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        const int width = image.width();
+        for (int x = 0; x < width; ++x) {
+            const quint32 colour = line[x];
+            // Runs of one colour are most of a drawing: one look-up each.
+            if (x > 0 && colour == line[x - 1])
+                continue;
+            if (colour == 0) {
+                colours += zero ? 0 : 1;
+                zero = true;
+            } else {
+                quint32 place = (colour * 0x9E3779B1u) >> (32 - kBits);
+                while (seen[place] != 0 && seen[place] != colour)
+                    place = (place + 1) & mask;
+                if (seen[place] == 0) {
+                    seen[place] = colour;
+                    ++colours;
+                }
+            }
+            // Never fuller than half: a look-up ends soon.
+            if (colours > kLineArtColours)
+                return false;
+        }
+        return true;
+    };
+    // Every eighth row first: a photo shows its many colours there at once.
+    constexpr int kFirstRows = 8;
+    for (int y = 0; y < image.height(); y += kFirstRows) {
+        if (!countRow(y))
+            return false;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        if (y % kFirstRows != 0 && !countRow(y))
+            return false;
+    }
+    return true;
+}
+
 // The longer side of a metafile's raster: about 12 px per mm of the
 // object's longer side, 256..2048 px.
 int metafileLongestSide(const EtkObject& object)
@@ -167,12 +246,15 @@ QImage playMetafile(const QByteArray& bytes, int longestSide, bool& tooLarge)
 // thread asking for a picture that another one is decoding waits for it,
 // and a picture still drawn somewhere stays known for as long as that holds
 // it (keeping it costs nothing). Of the others the most recently used are
-// kept within a bound, so that a print whose labels take their pictures
-// from records decodes each file once.
+// kept within bounds: generously those asked for again once nothing held
+// them (a print whose labels take their pictures from a few files decodes
+// each file once), sparingly the others (a print whose every label shows a
+// picture of its own would keep pictures no page needs again).
 struct Decoded
 {
     QImage image;
     bool tooLarge = false; // a metafile refused for its size
+    bool lossless = false; // line art from a lossless file or a metafile
 };
 
 class DecodedPictures
@@ -185,22 +267,23 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         for (;;) {
-            if (const qsizetype i = indexOf(m_entries, bytes, side); i >= 0) {
-                m_entries.move(i, 0);
-                return m_entries.constFirst().decoded;
-            }
+            if (const qsizetype i = indexOf(m_entries, bytes, side); i >= 0)
+                return used(i);
             if (indexOf(m_underway, bytes, side) < 0)
                 break;
             m_decoded.wait(&m_mutex);
         }
-        m_underway.append(Entry{bytes, side, {}});
+        // One that went lately is asked for again: it is kept longer now.
+        const Trace trace = traceOf(bytes, side);
+        const bool again = m_gone.removeOne(trace);
+        m_underway.append(Entry{bytes, side, {}, again});
         lock.unlock();
         Decoded decoded;
         {
             const auto done = qScopeGuard([&] {
                 lock.relock();
                 m_underway.removeAt(indexOf(m_underway, bytes, side));
-                insert(Entry{bytes, side, decoded});
+                insert(Entry{bytes, side, decoded, again});
                 m_decoded.wakeAll();
             });
             decoded = decode();
@@ -216,15 +299,16 @@ public:
         const qsizetype i = indexOf(m_entries, bytes, side);
         if (i < 0)
             return std::nullopt;
-        m_entries.move(i, 0);
-        return m_entries.constFirst().decoded;
+        return used(i);
     }
 
 private:
     // Unused pictures kept: their pixels and files together within the
-    // bytes, and few enough that finding one stays quick.
+    // bytes, and few enough that finding one stays quick. Those asked for
+    // again within the larger bound, the others within the smaller one.
     static constexpr qsizetype kEntries = 256;
     static constexpr qint64 kDecodedBytes = qint64(256) * 1024 * 1024;
+    static constexpr qint64 kOnceBytes = qint64(32) * 1024 * 1024;
 
     struct Entry
     {
@@ -233,7 +317,37 @@ private:
         // invalid when decoded whole.
         QSize side;
         Decoded decoded;
+        bool again = false; // asked for again once nothing held it
     };
+
+    // What is remembered of a picture that went, to tell when it is asked
+    // for again: its size and a hash of its ends (two pictures taken for
+    // one only keep one of them longer).
+    struct Trace
+    {
+        qsizetype size = 0;
+        size_t hash = 0;
+        QSize side;
+        bool operator==(const Trace&) const = default;
+    };
+    static Trace traceOf(const QByteArray& bytes, const QSize& side)
+    {
+        constexpr qsizetype kEnd = 4096;
+        const QByteArrayView view(bytes);
+        const qsizetype end = std::min(kEnd, view.size());
+        return {view.size(), qHashMulti(0, view.first(end), view.last(end)), side};
+    }
+
+    static bool held(const Entry& entry) { return !entry.decoded.image.isNull() && !entry.decoded.image.isDetached(); }
+
+    // Entry `i` is asked for: the most recently used now.
+    Decoded used(qsizetype i)
+    {
+        Entry& entry = m_entries[i];
+        entry.again = entry.again || !held(entry);
+        m_entries.move(i, 0);
+        return m_entries.constFirst().decoded;
+    }
 
     static qsizetype indexOf(const QList<Entry>& entries, const QByteArray& bytes, const QSize& side)
     {
@@ -254,19 +368,27 @@ private:
     {
         m_entries.prepend(std::move(entry));
         qsizetype unused = 0;
-        qint64 total = 0;
+        qint64 again = 0;
+        qint64 once = 0;
         for (qsizetype i = 0; i < m_entries.size();) {
-            const QImage& image = m_entries.at(i).decoded.image;
-            if (i > 0 && !image.isNull() && !image.isDetached()) {
+            const Entry& one = m_entries.at(i);
+            if (i > 0 && held(one)) {
                 ++i;
                 continue;
             }
             ++unused;
-            total += image.sizeInBytes() + m_entries.at(i).bytes.size();
-            if (i > 0 && (unused > kEntries || total > kDecodedBytes))
+            const qint64 bytes = one.decoded.image.sizeInBytes() + one.bytes.size();
+            (one.again ? again : once) += bytes;
+            if (i > 0 && (unused > kEntries || (one.again ? again > kDecodedBytes : once > kOnceBytes))) {
+                if (!one.again) {
+                    m_gone.prepend(traceOf(one.bytes, one.side));
+                    if (m_gone.size() > kEntries)
+                        m_gone.removeLast();
+                }
                 m_entries.removeAt(i);
-            else
+            } else {
                 ++i;
+            }
         }
     }
 
@@ -274,6 +396,7 @@ private:
     QWaitCondition m_decoded;
     QList<Entry> m_entries;  // most recently used first
     QList<Entry> m_underway; // being decoded by some thread now
+    QList<Trace> m_gone;     // pictures that went without being asked for again, the latest first
 };
 
 std::atomic<qint64> g_decodes{0};
@@ -339,6 +462,7 @@ Decoded decodeObject(const EtkObject& object, double pixelsPerMm = 0)
             decoded.image = playMetafile(bytes, side.width(), decoded.tooLarge);
         else
             decoded.image = side.isValid() ? decodeRaster(bytes, &object, pixelsPerMm) : decodeRaster(bytes);
+        decoded.lossless = (metafile || losslessFile(bytes)) && isLineArt(decoded.image);
         return decoded;
     });
 }
@@ -362,14 +486,28 @@ QImage decodeLabelPicture(const EtkObject& object, double pixelsPerMm)
 
 std::optional<QImage> decodedLabelPicture(const EtkObject& object, double pixelsPerMm)
 {
+    const std::optional<LabelPicture> known = knownLabelPicture(object, pixelsPerMm);
+    if (!known)
+        return std::nullopt;
+    return known->image;
+}
+
+LabelPicture labelPicture(const EtkObject& object, double pixelsPerMm)
+{
+    const Decoded decoded = decodeObject(object, pixelsPerMm);
+    return {decoded.image, decoded.lossless};
+}
+
+std::optional<LabelPicture> knownLabelPicture(const EtkObject& object, double pixelsPerMm)
+{
     const QByteArray& bytes = object.imageData;
     if (bytes.isEmpty())
-        return QImage();
+        return LabelPicture();
     const std::optional<Decoded> known =
         decodedPictures().find(bytes, decodedSide(object, isLabelMetafile(bytes), pixelsPerMm));
     if (!known)
         return std::nullopt;
-    return known->image;
+    return LabelPicture{known->image, known->lossless};
 }
 
 QList<QImage> decodeLabelPictures(const QList<const EtkObject*>& objects, double pixelsPerMm)
@@ -408,7 +546,7 @@ LabelPictureCost labelPictureCost(const EtkObject& object, double pixelsPerMm)
     if (!size.isValid())
         return {};
     const QSize kept = drawnRasterSize(object, size, pixelsPerMm);
-    return {qint64(size.width()) * size.height(), qint64(kept.width()) * kept.height()};
+    return {qint64(size.width()) * size.height(), qint64(kept.width()) * kept.height(), kept};
 }
 
 bool labelMetafileTooLarge(const EtkObject& object)

@@ -23,6 +23,19 @@ QImage decodeLabelPicture(const EtkObject& object, double pixelsPerMm);
 // not, instead of decoding it.
 std::optional<QImage> decodedLabelPicture(const EtkObject& object, double pixelsPerMm);
 
+// A picture as the label draws it, and whether a PDF should take it without
+// loss: line art (few colours: logos, barcodes, text) from a lossless file
+// or a metafile. Photos go into a PDF as JPEG, which keeps them a fraction
+// of the size.
+struct LabelPicture
+{
+    QImage image;
+    bool lossless = false;
+};
+// As decodeLabelPicture and decodedLabelPicture.
+LabelPicture labelPicture(const EtkObject& object, double pixelsPerMm);
+std::optional<LabelPicture> knownLabelPicture(const EtkObject& object, double pixelsPerMm);
+
 // The pictures of several objects, each as decodeLabelPicture gives it,
 // decoded at once on the cores that are free now (the calling thread
 // takes part, so that it never waits for a busy pool).
@@ -36,6 +49,7 @@ struct LabelPictureCost
 {
     qint64 filePixels = 0;
     qint64 keptPixels = 0;
+    QSize kept; // the size it is decoded at, which names it with its bytes
 };
 LabelPictureCost labelPictureCost(const EtkObject& object, double pixelsPerMm);
 

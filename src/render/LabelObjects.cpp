@@ -509,6 +509,11 @@ void LabelRenderer::paintGraphic(QPainter& painter, const EtkObject& object, con
         painter.scale(-1, 1);
     }
 
+    // Qt's PDF writer makes a JPEG of every colour picture unless asked not
+    // to: line art would blur at its edges.
+    if (artwork.lossless)
+        painter.setRenderHint(QPainter::LosslessImageRendering);
+
     QSizeF target = box;
     if (object.imageScaling == 1)
         target = QSizeF(image.size()).scaled(box, Qt::KeepAspectRatio);

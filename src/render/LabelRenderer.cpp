@@ -11,6 +11,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -64,26 +65,28 @@ bool decodesPicture(const EtkObject& object, bool printing)
 
 // The first picture to draw whose pixels, added to those before it, pass
 // one of the label's budgets (and which, in `limit`); -1 when they all fit.
-// A picture several objects share is decoded once, and kept once for each
-// size it is drawn at.
+// A picture counts once for each size it is drawn at, however many objects
+// show it, each in a copy of its own or not: it is decoded and kept once
+// for each (see decodeLabelPicture).
 qsizetype pictureBeyondBudget(const QList<EtkObject>& objects, bool printing, double pixelsPerMm, qint64& limit)
 {
     qint64 decoded = 0;
     qint64 kept = 0;
-    QList<const char*> seen;
-    QList<std::pair<const char*, qint64>> keptSizes;
+    QList<std::pair<QByteArray, QSize>> counted;
     for (qsizetype i = 0; i < objects.size(); ++i) {
         const EtkObject& object = objects.at(i);
         if (!decodesPicture(object, printing))
             continue;
         const LabelPictureCost cost = labelPictureCost(object, pixelsPerMm);
-        const char* data = object.imageData.constData();
-        if (!seen.contains(data)) {
-            seen.append(data);
+        const QByteArray& bytes = object.imageData;
+        const bool known = std::any_of(counted.cbegin(), counted.cend(), [&](const auto& one) {
+            // Copies share one buffer; other bytes of that size are compared.
+            return one.second == cost.kept && one.first.size() == bytes.size()
+                && (one.first.constData() == bytes.constData() || one.first == bytes);
+        });
+        if (!known) {
+            counted.append({bytes, cost.kept});
             decoded += cost.filePixels;
-        }
-        if (!keptSizes.contains(std::pair{data, cost.keptPixels})) {
-            keptSizes.append({data, cost.keptPixels});
             kept += cost.keptPixels;
         }
         if (decoded > kLabelDecodedPixels || kept > kLabelPicturePixels) {
@@ -201,6 +204,36 @@ EtkDocument LabelRenderer::preparedDocument() const
     return document;
 }
 
+QList<std::pair<qsizetype, QByteArray>> LabelRenderer::takeOwnPictures(const QList<EtkObject>& source)
+{
+    // Objects shared with `source` keep their own pictures aside already.
+    if (!m_texts.isEmpty())
+        return std::exchange(m_pictures, {});
+    QList<std::pair<qsizetype, QByteArray>> taken;
+    QList<EtkObject>& own = m_document.objects;
+    if (own.size() != source.size())
+        return taken;
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        const QByteArray& mine = std::as_const(own).at(i).imageData;
+        const QByteArray& theirs = source.at(i).imageData;
+        if (mine.isEmpty() || (mine.constData() == theirs.constData() && mine.size() == theirs.size()))
+            continue;
+        taken.append({i, mine});
+        own[i].imageData = theirs;
+    }
+    return taken;
+}
+
+void LabelRenderer::putOwnPictures(const QList<std::pair<qsizetype, QByteArray>>& pictures)
+{
+    for (const auto& [index, bytes] : pictures) {
+        if (!m_texts.isEmpty())
+            m_pictures.append({index, bytes});
+        else if (index < m_document.objects.size())
+            m_document.objects[index].imageData = bytes;
+    }
+}
+
 bool LabelRenderer::prepare(QString& error, Preparation mode)
 {
     // A label whose objects are shared is prepared from its own texts.
@@ -289,14 +322,17 @@ bool LabelRenderer::prepare(QString& error, Preparation mode)
                 break;
             }
             if (later) {
-                const std::optional<QImage> known = decodedLabelPicture(object, pixelsPerMm);
+                const std::optional<LabelPicture> known = knownLabelPicture(object, pixelsPerMm);
                 if (!known) {
                     m_picturesPending = true;
                     break;
                 }
-                artwork.image = *known;
+                artwork.image = known->image;
+                artwork.lossless = known->lossless;
             } else {
-                artwork.image = decodeLabelPicture(object, pixelsPerMm);
+                const LabelPicture picture = labelPicture(object, pixelsPerMm);
+                artwork.image = picture.image;
+                artwork.lossless = picture.lossless;
             }
             if (!artwork.image.isNull())
                 break;

@@ -45,6 +45,7 @@ public:
     struct Artwork
     {
         QImage image;            // graphics: the decoded picture
+        bool lossless = false;   // graphics: into a PDF without loss (LabelPicture)
         QPainterPath bars;       // barcodes with other shapes: modules in mm in the object's own box
         QList<QRectF> barRects;  // barcodes made only of rectangles: the modules one by one, no path
         // Every module of a barcode as one path.
@@ -121,6 +122,12 @@ public:
     void shareObjects(const QList<EtkObject>& source);
     // The document as prepared, texts included.
     EtkDocument preparedDocument() const;
+    // The pictures it holds of its own (a record's) where `source`, the
+    // objects it was built from, has others, by object index. Taken out,
+    // preparedDocument() shows `source`'s picture there until they are put
+    // back: a print job keeps thousands of labels' pictures apart.
+    QList<std::pair<qsizetype, QByteArray>> takeOwnPictures(const QList<EtkObject>& source);
+    void putOwnPictures(const QList<std::pair<qsizetype, QByteArray>>& pictures);
 
     QSizeF sizeMm() const;
     int objectCount() const;

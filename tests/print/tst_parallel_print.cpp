@@ -10,6 +10,7 @@
 #include "language/Translation.h"
 #include "pixel_hash.h"
 #include "print/LabelPrintRuns_p.h"
+#include "print/PrintPictures_p.h"
 #include "print/PrintThreads_p.h"
 #include "render/LabelImage.h"
 #include "print_fixtures.h"
@@ -116,6 +117,51 @@ class TestParallelPrint : public QObject
         return job;
     }
 
+    // A label whose picture comes from a column naming one of `kFiles`
+    // files (more than are kept once no label shows them) in turn, with the
+    // record's number beside it: record n shows file n % kFiles, one
+    // colour with black dots (line art, from a lossless file).
+    static constexpr int kFiles = 10;
+    EtkDocument recordPictureLabel(int records, QList<QColor>& colours)
+    {
+        QStringList files;
+        for (int i = 0; i < kFiles; ++i) {
+            colours << QColor::fromHsv(i * 36, 255, 255);
+            QImage image(1200, 800, QImage::Format_RGB32);
+            image.fill(colours.last());
+            for (int y = 0; y < image.height(); y += 4) {
+                for (int x = y % 400; x < image.width(); x += 400)
+                    image.setPixel(x, y, qRgb(0, 0, 0));
+            }
+            files << path(QStringLiteral("bild-%1.png").arg(i));
+            if (!image.save(files.last(), "PNG"))
+                return {};
+        }
+        QByteArray csv = "Nr;Bild\n";
+        for (int i = 1; i <= records; ++i)
+            csv += QByteArray::number(i) + ';' + QFile::encodeName(files.at(i % kFiles)) + '\n';
+        EtkDocument document = gridLabel();
+        document.database = sqliteTable(m_dir, QStringLiteral("bilder-%1").arg(records), csv,
+                                        {QStringLiteral("Nr"), QStringLiteral("Bild")});
+        EtkObject picture;
+        picture.kind = ObjectKind::Graphic;
+        picture.x = picture.y = 2;
+        picture.width = picture.storedWidth = 16;
+        picture.height = picture.storedHeight = 16;
+        picture.imageScaling = 1;
+        {
+            QFile embedded(files.first());
+            if (!embedded.open(QIODevice::ReadOnly))
+                return {};
+            picture.imageData = embedded.readAll();
+        }
+        picture.imageSource = EtkImageSource{EtkValueReference{0, 0, QStringLiteral("Bild")}, false};
+        EtkObject number = fieldObject(QStringLiteral("Nr"));
+        number.x = 20;
+        number.width = number.storedWidth = 18;
+        document.objects << picture << number;
+        return document;
+    }
 
 private slots:
     void initTestCase()
@@ -287,9 +333,11 @@ private slots:
         const Written written = write(job, pdf, kThreads);
         QVERIFY2(written.ok, qPrintable(written.error));
         QCOMPARE_LE(labelPicturesDecoded() - before, kPictures);
+        // One image object for each picture, whichever runs drew it.
+        QString error;
+        QCOMPARE(pdfImageObjects(pdf, error).size(), kPictures);
 
         // The last page, of the last run, at 2 px per mm.
-        QString error;
         const QImage page = renderedPdfPage(pdf, kLabels, 50.8, error);
         QVERIFY2(!page.isNull(), qPrintable(error));
         QVERIFY2(page.width() >= 80 && page.height() >= 40, qPrintable(pdf));
@@ -300,51 +348,18 @@ private slots:
         }
     }
 
-    // Labels that take their picture from a column naming one of ten files
-    // (more than are kept once no label shows them): the job reads each file
-    // once, the labels naming it share one copy of its bytes, each picture
-    // is decoded once however many threads paint, and the pages look as
-    // they did when every label read and decoded its own (the fingerprint
-    // of every page's preview is that of the program before).
+    // Labels that take their picture from a column naming one of ten files:
+    // the job reads each file once, the labels naming it share one copy of
+    // its bytes, each picture is decoded once however many threads paint,
+    // and the pages look as they did when every label read and decoded its
+    // own (the fingerprint of every page's preview is that of the program
+    // before).
     void picturesFromRecords()
     {
-        constexpr int kFiles = 10;
         constexpr int kRecords = 40;
-        QStringList files;
         QList<QColor> colours;
-        for (int i = 0; i < kFiles; ++i) {
-            colours << QColor::fromHsv(i * 36, 255, 255);
-            QImage image(1200, 800, QImage::Format_RGB32);
-            image.fill(colours.last());
-            for (int y = 0; y < image.height(); y += 4) {
-                for (int x = y % 400; x < image.width(); x += 400)
-                    image.setPixel(x, y, qRgb(0, 0, 0));
-            }
-            files << path(QStringLiteral("bild-%1.png").arg(i));
-            QVERIFY(image.save(files.last(), "PNG"));
-        }
-        QByteArray csv = "Nr;Bild\n";
-        for (int i = 1; i <= kRecords; ++i)
-            csv += QByteArray::number(i) + ';' + QFile::encodeName(files.at(i % kFiles)) + '\n';
-        EtkDocument document = gridLabel();
-        document.database =
-            sqliteTable(m_dir, QStringLiteral("bilder"), csv, {QStringLiteral("Nr"), QStringLiteral("Bild")});
-        EtkObject picture;
-        picture.kind = ObjectKind::Graphic;
-        picture.x = picture.y = 2;
-        picture.width = picture.storedWidth = 16;
-        picture.height = picture.storedHeight = 16;
-        picture.imageScaling = 1;
-        {
-            QFile embedded(files.first());
-            QVERIFY(embedded.open(QIODevice::ReadOnly));
-            picture.imageData = embedded.readAll();
-        }
-        picture.imageSource = EtkImageSource{EtkValueReference{0, 0, QStringLiteral("Bild")}, false};
-        EtkObject number = fieldObject(QStringLiteral("Nr"));
-        number.x = 20;
-        number.width = number.storedWidth = 18;
-        document.objects << picture << number;
+        const EtkDocument document = recordPictureLabel(kRecords, colours);
+        QVERIFY(!document.objects.isEmpty());
         LabelPrintOptions options;
         options.useDatabase = true;
 
@@ -418,6 +433,96 @@ private slots:
               << QStringLiteral("Datensätze mit dem eingebetteten statt dem eigenen Bild: 12.");
         QCOMPARE(job.notes(), named);
         QCOMPARE(job.standInPictures(), 12);
+    }
+
+    // Enough records for three runs at once, each drawing every file: the
+    // joined PDF holds one image object for each file, line art kept
+    // lossless, and every page still shows its own record's picture.
+    void eachPictureOnceInThePdf()
+    {
+        QList<QColor> colours;
+        const EtkDocument document = recordPictureLabel(kLabels, colours);
+        QVERIFY(!document.objects.isEmpty());
+        LabelPrintOptions options;
+        options.useDatabase = true;
+        options.recordCount = 0;
+        const LabelPrintJob job = prepared(document, options);
+        QCOMPARE(job.pageCount(), kLabels);
+
+        const QString pdf = path(QStringLiteral("bilder-einmal.pdf"));
+        const Written written = write(job, pdf, kThreads);
+        QVERIFY2(written.ok, qPrintable(written.error));
+        QString error;
+        QVERIFY2(runProgram({QStringLiteral("qpdf"), QStringLiteral("--check"), pdf}, error), qPrintable(error));
+        const QMap<int, QString> images = pdfImageObjects(pdf, error);
+        QVERIFY2(!images.isEmpty(), qPrintable(error));
+        QCOMPARE(QStringList(images.values()), QStringList(kFiles, QStringLiteral("image image")));
+        for (const int page : {1, 64, 65, 129, kLabels}) {
+            const QImage shown = renderedPdfPage(pdf, page, 50.8, error);
+            QVERIFY2(!shown.isNull(), qPrintable(error));
+            QVERIFY2(sameHue(shown.pixelColor(10, 20), colours.at(page % kFiles)),
+                     qPrintable(QStringLiteral("page %1: %2").arg(page).arg(shown.pixelColor(10, 20).name())));
+        }
+    }
+
+    // The pictures labels take from their records are kept once each for
+    // the job: in memory up to a bound, beyond it in a file, from which
+    // each label gets its own back. Labels whose objects are shared with
+    // the design and one whose objects are its own (another name) alike.
+    void recordPicturesSetAside()
+    {
+        QList<QByteArray> files;
+        for (int i = 0; i < 3; ++i) {
+            QImage image(40, 40, QImage::Format_RGB32);
+            quint32 seed = 7u * quint32(i + 1);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    image.setPixel(x, y, seed >> 8);
+                }
+            }
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(image.save(&buffer, "PNG"));
+            files << png;
+        }
+        EtkDocument design = gridLabel();
+        EtkObject picture;
+        picture.kind = ObjectKind::Graphic;
+        picture.width = picture.storedWidth = picture.height = picture.storedHeight = 10;
+        picture.imageData = files.at(0);
+        design.objects = {fieldObject(QStringLiteral("Nr")), picture};
+        // File 1 stays in memory, file 2 goes to the file; the last two
+        // labels name them again in copies of their own.
+        const auto copyOf = [&files](int i) { return QByteArray(files.at(i).constData(), files.at(i).size()); };
+        const QList<QByteArray> records = {copyOf(1), copyOf(2), copyOf(2), copyOf(1), copyOf(2)};
+        PrintPictures pictures(files.at(1).size());
+        std::vector<std::unique_ptr<LabelRenderer>> labels;
+        QString error;
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            EtkDocument document = design;
+            document.objects[0].text = QString::number(i);
+            document.objects[1].imageData = records.at(i);
+            if (i == 2)
+                document.objects[1].label = QStringLiteral("anders");
+            labels.push_back(std::make_unique<LabelRenderer>(document));
+            QVERIFY2(labels.back()->prepare(error, LabelRenderer::Check), qPrintable(error));
+            labels.back()->shareObjects(design.objects);
+            QVERIFY2(pictures.keep(*labels.back(), design.objects, error), qPrintable(error));
+        }
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            EtkDocument document = labels[i]->preparedDocument();
+            // What went to the file is not held: the design's picture stands there.
+            const bool inMemory = records.at(i) == files.at(1);
+            QCOMPARE(document.objects[1].imageData, inMemory ? files.at(1) : files.at(0));
+            QVERIFY2(pictures.restore(*labels[i], document, error), qPrintable(error));
+            QCOMPARE(document.objects[1].imageData, records.at(i));
+            QCOMPARE(document.objects[0].text, QString::number(i));
+        }
+        // Equal pictures in memory are one copy.
+        QCOMPARE(labels[3]->preparedDocument().objects[1].imageData.constData(),
+                 labels[0]->preparedDocument().objects[1].imageData.constData());
     }
 
     // The renderers of 600 records are prepared in batches on every core;

@@ -4,6 +4,7 @@
 
 #include "document/MetafilePicture.h"
 #include "language/Translation.h"
+#include "pdf_page.h"
 #include "render/LabelExport.h"
 #include "render_fixtures.h"
 #include "testmain.h"
@@ -139,6 +140,60 @@ private slots:
         QVERIFY2(match.hasMatch(), qPrintable(info.value(QStringLiteral("Page size"))));
         QVERIFY2(std::abs(match.captured(1).toDouble() - widthPt) < 0.01, qPrintable(match.captured(0)));
         QVERIFY2(std::abs(match.captured(2).toDouble() - heightPt) < 0.01, qPrintable(match.captured(0)));
+    }
+
+    // Line art from a lossless file reaches the PDF without loss (JPEG
+    // would blur a logo's or a barcode's edges); photos, and whatever came
+    // as a JPEG, as JPEG.
+    void pdfPicturesLosslessWhereLineArt_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("encoding");
+        QImage bars(400, 300, QImage::Format_RGB32);
+        bars.fill(Qt::white);
+        {
+            QPainter painter(&bars);
+            for (int x = 20; x < 380; x += 12)
+                painter.fillRect(x, 40, 1 + x % 5, 220, Qt::black);
+        }
+        QImage logo(400, 300, QImage::Format_RGB32);
+        logo.fill(Qt::white);
+        {
+            // Smoothed edges: some thousand shades between the colours.
+            QPainter painter(&logo);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(200, 20, 40));
+            painter.drawEllipse(QRectF(30.5, 20.5, 340, 180));
+            painter.setBrush(QColor(20, 60, 180));
+            painter.drawRoundedRect(QRectF(40.3, 210.3, 320, 70), 20, 20);
+        }
+        QImage photo(400, 300, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y) {
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb((x * 7 + y) & 255, (x ^ y) & 255, (x * y) % 251));
+        }
+        QTest::newRow("bars, PNG") << encoded(bars, "PNG") << QStringLiteral("image");
+        QTest::newRow("bars in a palette, PNG")
+            << encoded(bars.convertToFormat(QImage::Format_Indexed8), "PNG") << QStringLiteral("image");
+        QTest::newRow("smoothed logo, PNG") << encoded(logo, "PNG") << QStringLiteral("image");
+        QTest::newRow("photo, PNG") << encoded(photo, "PNG") << QStringLiteral("jpeg");
+        QTest::newRow("bars, JPEG") << encoded(bars, "JPEG") << QStringLiteral("jpeg");
+    }
+    void pdfPicturesLosslessWhereLineArt()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, encoding);
+        EtkDocument document = page(100, 60);
+        EtkObject picture = box(ObjectKind::Graphic, 10, 10, 40, 30);
+        picture.imageData = file;
+        document.objects = {picture};
+        const QString pdf = path(QStringLiteral("bild.pdf"));
+        QString error;
+        QVERIFY2(prepared(document)->writePdf(pdf, error), qPrintable(error));
+        const QMap<int, QString> images = pdfImageObjects(pdf, error);
+        QVERIFY2(!images.isEmpty(), qPrintable(error));
+        QCOMPARE(images.first().section(u' ', 1), encoding);
     }
 
     // Pages Qt cannot set, or that would have no area, are refused.

@@ -303,6 +303,30 @@ private slots:
         QCOMPARE(labelPicturesDecoded(), after + 1);
     }
 
+    // Pictures asked for again once nothing held them (a print whose
+    // labels take their pictures from a few files) are kept within the
+    // larger bound: 80 MB of them, cycled through, are decoded once more
+    // at most and then no more.
+    void picturesAskedForAgainKeptLonger()
+    {
+        QList<QByteArray> cycle;
+        for (int i = 0; i < 20; ++i) {
+            QImage image(1000, 1000, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i * 17, 200, 255));
+            cycle << encoded(image, "PNG") + QByteArray(i + 1, 'x');
+        }
+        QList<qint64> decodes;
+        for (int pass = 0; pass < 3; ++pass) {
+            const qint64 before = labelPicturesDecoded();
+            for (const QByteArray& bytes : cycle)
+                QVERIFY(!decodeLabelImage(graphic(bytes)).isNull());
+            decodes << labelPicturesDecoded() - before;
+        }
+        QCOMPARE(decodes.first(), 20);
+        QCOMPARE_LE(decodes.at(1), 20);
+        QCOMPARE(decodes.last(), 0);
+    }
+
     void metafileSignatures()
     {
         QByteArray emf(88, '\0');
@@ -462,47 +486,66 @@ private slots:
     // The pictures of one label have two budgets, counted from their
     // headers before any is decoded: the pixels kept once each is decoded
     // no finer than drawn at the output's resolution (256 megapixels), and
-    // the pixels decoding them all goes through (384 megapixels). The
-    // first picture beyond either is named with that budget. Within both,
-    // these pictures of 8000 x 8000 are refused only as the headers they
-    // are (no budget is named).
+    // the pixels decoding them all goes through (384 megapixels). A picture
+    // counts once for each size it is drawn at, however many objects show
+    // it (each in a copy of its own, as a label file read anew gives them).
+    // The first picture beyond either is named with that budget; the window
+    // shows the others and warns. Within both, these pictures of
+    // 8000 x 8000 are refused only as the headers they are (no budget is
+    // named).
     void picturesOfALabelTogether_data()
     {
         QTest::addColumn<int>("pictures");
         QTest::addColumn<double>("boxMm");
+        QTest::addColumn<int>("shared"); // 0: different pictures, 1: one picture, 2: one at a size each
         QTest::addColumn<int>("refused"); // the picture named, 0 for none
         QTest::addColumn<int>("megapixels");
-        QTest::newRow("five drawn small") << 5 << 40.0 << 0 << 0;
-        QTest::newRow("six drawn small") << 6 << 40.0 << 0 << 0;
-        QTest::newRow("seven drawn small") << 7 << 40.0 << 7 << 384;
+        QTest::addColumn<bool>("windowWarns");
+        QTest::newRow("five drawn small") << 5 << 40.0 << 0 << 0 << 0 << false;
+        QTest::newRow("six drawn small") << 6 << 40.0 << 0 << 0 << 0 << false;
+        QTest::newRow("seven drawn small") << 7 << 40.0 << 0 << 7 << 384 << true;
         // 8000 pixels are 338.7 mm at 600 dpi: kept whole.
-        QTest::newRow("four drawn whole") << 4 << 340.0 << 0 << 0;
-        QTest::newRow("five drawn whole") << 5 << 340.0 << 5 << 256;
+        QTest::newRow("four drawn whole") << 4 << 340.0 << 0 << 0 << 0 << false;
+        QTest::newRow("five drawn whole") << 5 << 340.0 << 0 << 5 << 256 << false;
+        QTest::newRow("one picture 26 times") << 26 << 40.0 << 1 << 0 << 0 << false;
+        QTest::newRow("one picture 26 times drawn whole") << 26 << 340.0 << 1 << 0 << 0 << false;
+        QTest::newRow("one picture at seven sizes") << 7 << 40.0 << 2 << 7 << 384 << true;
     }
     void picturesOfALabelTogether()
     {
         QFETCH(int, pictures);
         QFETCH(double, boxMm);
+        QFETCH(int, shared);
         QFETCH(int, refused);
         QFETCH(int, megapixels);
+        QFETCH(bool, windowWarns);
         EtkDocument document = page();
+        const QByteArray one = pngClaiming(8000, 8000);
         for (int i = 1; i <= pictures; ++i) {
-            EtkObject object = graphic(pngClaiming(8000, 8000) + QByteArray(i, 'x'), boxMm, boxMm);
+            const QByteArray bytes = shared == 0 ? one + QByteArray(i, 'x') : QByteArray(one.constData(), one.size());
+            const double side = shared == 2 ? boxMm + i : boxMm;
+            EtkObject object = graphic(bytes, side, side);
             object.imageScaling = 1;
             object.label = QStringLiteral("Foto %1").arg(i);
             document.objects.append(object);
         }
-        LabelRenderer renderer(document);
+        const QString overBudget = tx("Die Bilder des Etiketts sind zusammen zu groß (mehr als %1 Megapixel): Die "
+                                      "Grafik „%2“ wird nicht geladen.")
+                                       .arg(megapixels)
+                                       .arg(QStringLiteral("Foto %1").arg(refused));
+        LabelRenderer window(document);
+        window.setPicturesLater(true);
         QString error;
+        QVERIFY2(window.prepare(error, LabelRenderer::Editor), qPrintable(error));
+        QCOMPARE(window.warnings().filter(QStringLiteral("Megapixel")), windowWarns ? QStringList{overBudget} : QStringList());
+
+        LabelRenderer renderer(document);
         QVERIFY(!renderer.prepare(error, LabelRenderer::Print));
         if (refused == 0) {
             QCOMPARE(error, tx("Die eingebettete Grafik „%1“ konnte nicht geladen werden.").arg(QStringLiteral("Foto 1")));
             return;
         }
-        QCOMPARE(error, tx("Die Bilder des Etiketts sind zusammen zu groß (mehr als %1 Megapixel): Die Grafik „%2“ "
-                           "wird nicht geladen.")
-                            .arg(megapixels)
-                            .arg(QStringLiteral("Foto %1").arg(refused)));
+        QCOMPARE(error, overBudget);
     }
 
     void scaling()

@@ -607,7 +607,8 @@ private slots:
     // drawn size (PNG row by row, JPEG, with transparency), fitted and free
     // texts, long and short, painted at 10 px per mm and exported as a PDF
     // that Poppler draws at 150 dpi. The fingerprints are those of the
-    // program before the change.
+    // program before the change (the exported pictures': since the
+    // transparent one of few colours goes into the PDF without loss).
     void labelsLookAsBefore_data()
     {
         QTest::addColumn<EtkDocument>("document");
@@ -638,7 +639,7 @@ private slots:
         EtkObject stretched = graphic(encoded(clear, "PNG"), 2, 30, 60, 25);
         stretched.imageScaling = 0;
         pictures.objects = {fitted, cropped, stretched};
-        QTest::newRow("pictures") << pictures << QByteArray("7319562aca041f86") << QByteArray("a5e7bc3952fa8084");
+        QTest::newRow("pictures") << pictures << QByteArray("7319562aca041f86") << QByteArray("bc3374ce8510c617");
 
         QString words;
         for (int i = 0; words.size() < 3000; ++i)
