@@ -24,6 +24,7 @@
 #include <bit>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace marvolect {
@@ -261,29 +262,29 @@ class DecodedPictures
 {
 public:
     // The picture of `bytes` at `side`: known, decoded by another thread
-    // meanwhile, or decoded here by `decode`.
+    // meanwhile, or decoded here by `decode`. A `check` (can it be drawn?)
+    // is no use of its own: the drawing that follows it is.
     template <typename Decode>
-    Decoded get(const QByteArray& bytes, const QSize& side, Decode decode)
+    Decoded get(const QByteArray& bytes, const QSize& side, bool check, Decode decode)
     {
         QMutexLocker lock(&m_mutex);
         for (;;) {
             if (const qsizetype i = indexOf(m_entries, bytes, side); i >= 0)
-                return used(i);
+                return used(i, check);
             if (indexOf(m_underway, bytes, side) < 0)
                 break;
             m_decoded.wait(&m_mutex);
         }
         // One that went lately is asked for again: it is kept longer now.
-        const Trace trace = traceOf(bytes, side);
-        const bool again = m_gone.removeOne(trace);
-        m_underway.append(Entry{bytes, side, {}, again});
+        const bool again = !check && m_gone.removeOne(traceOf(bytes, side));
+        m_underway.append(Entry{bytes, side, {}, again, check});
         lock.unlock();
         Decoded decoded;
         {
             const auto done = qScopeGuard([&] {
                 lock.relock();
                 m_underway.removeAt(indexOf(m_underway, bytes, side));
-                insert(Entry{bytes, side, decoded, again});
+                insert(Entry{bytes, side, decoded, again, check});
                 m_decoded.wakeAll();
             });
             decoded = decode();
@@ -299,7 +300,7 @@ public:
         const qsizetype i = indexOf(m_entries, bytes, side);
         if (i < 0)
             return std::nullopt;
-        return used(i);
+        return used(i, false);
     }
 
 private:
@@ -317,7 +318,8 @@ private:
         // invalid when decoded whole.
         QSize side;
         Decoded decoded;
-        bool again = false; // asked for again once nothing held it
+        bool again = false;   // asked for again once nothing held it
+        bool checked = false; // decoded for a check, not used yet
     };
 
     // What is remembered of a picture that went, to tell when it is asked
@@ -341,10 +343,11 @@ private:
     static bool held(const Entry& entry) { return !entry.decoded.image.isNull() && !entry.decoded.image.isDetached(); }
 
     // Entry `i` is asked for: the most recently used now.
-    Decoded used(qsizetype i)
+    Decoded used(qsizetype i, bool check)
     {
         Entry& entry = m_entries[i];
-        entry.again = entry.again || !held(entry);
+        if (!check && !std::exchange(entry.checked, false))
+            entry.again = entry.again || !held(entry);
         m_entries.move(i, 0);
         return m_entries.constFirst().decoded;
     }
@@ -380,7 +383,7 @@ private:
             const qint64 bytes = one.decoded.image.sizeInBytes() + one.bytes.size();
             (one.again ? again : once) += bytes;
             if (i > 0 && (unused > kEntries || (one.again ? again > kDecodedBytes : once > kOnceBytes))) {
-                if (!one.again) {
+                if (!one.again && !one.checked) {
                     m_gone.prepend(traceOf(one.bytes, one.side));
                     if (m_gone.size() > kEntries)
                         m_gone.removeLast();
@@ -448,14 +451,14 @@ QSize decodedSide(const EtkObject& object, bool metafile, double pixelsPerMm)
     return native.isValid() ? drawnRasterSize(object, native, pixelsPerMm) : QSize();
 }
 
-Decoded decodeObject(const EtkObject& object, double pixelsPerMm = 0)
+Decoded decodeObject(const EtkObject& object, double pixelsPerMm = 0, bool check = false)
 {
     const QByteArray& bytes = object.imageData;
     if (bytes.isEmpty())
         return {};
     const bool metafile = isLabelMetafile(bytes);
     const QSize side = decodedSide(object, metafile, pixelsPerMm);
-    return decodedPictures().get(bytes, side, [&] {
+    return decodedPictures().get(bytes, side, check, [&] {
         ++g_decodes;
         Decoded decoded;
         if (metafile)
@@ -482,6 +485,11 @@ QImage decodeLabelImage(const EtkObject& object)
 QImage decodeLabelPicture(const EtkObject& object, double pixelsPerMm)
 {
     return decodeObject(object, pixelsPerMm).image;
+}
+
+bool labelPictureDecodes(const EtkObject& object, double pixelsPerMm)
+{
+    return !decodeObject(object, pixelsPerMm, true).image.isNull();
 }
 
 std::optional<QImage> decodedLabelPicture(const EtkObject& object, double pixelsPerMm)

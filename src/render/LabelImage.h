@@ -19,6 +19,10 @@ QImage decodeLabelImage(const EtkObject& object);
 // shows of it (never up); a metafile as decodeLabelImage plays it.
 QImage decodeLabelPicture(const EtkObject& object, double pixelsPerMm);
 
+// Whether decodeLabelPicture gives a picture. The check is no use of the
+// picture of its own: decoded for it, the picture counts as used once
+// the label that draws it asks for it, not twice.
+bool labelPictureDecodes(const EtkObject& object, double pixelsPerMm);
 // decodeLabelPicture's picture if it is decoded by now; nothing while it is
 // not, instead of decoding it.
 std::optional<QImage> decodedLabelPicture(const EtkObject& object, double pixelsPerMm);

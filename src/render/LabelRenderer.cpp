@@ -140,7 +140,7 @@ bool LabelRenderer::pictureDrawable(const EtkObject& object, Preparation mode, b
         const std::optional<QImage> known = decodedLabelPicture(object, pixelsPerMm);
         return !known || !known->isNull();
     }
-    return !decodeLabelPicture(object, pixelsPerMm).isNull();
+    return labelPictureDecodes(object, pixelsPerMm);
 }
 
 LabelRenderer::LabelRenderer(EtkDocument document)

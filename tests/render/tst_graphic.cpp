@@ -327,6 +327,39 @@ private slots:
         QCOMPARE(decodes.last(), 0);
     }
 
+    // A print checks each record's picture (can it be drawn?) and then
+    // prepares the label, which draws it: one use, not a picture asked for
+    // again. A print whose every label shows a picture of its own would
+    // otherwise keep a quarter gigabyte of pictures no page draws again.
+    void pictureCheckedThenDrawnIsOneUse()
+    {
+        QList<EtkDocument> labels;
+        for (int i = 0; i < 20; ++i) {
+            QImage image(1000, 1000, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i * 17, 120, 200));
+            EtkDocument document = page();
+            document.objects = {graphic(encoded(image, "PNG") + QByteArray(i + 1, 'y'), 80, 80)};
+            labels << document;
+        }
+        const qint64 before = labelPicturesDecoded();
+        for (const EtkDocument& document : std::as_const(labels)) {
+            QVERIFY(LabelRenderer::pictureDrawable(document.objects.first(), LabelRenderer::Check));
+            LabelRenderer renderer(document);
+            QString error;
+            QVERIFY2(renderer.prepare(error, LabelRenderer::Check), qPrintable(error));
+        }
+        QCOMPARE(labelPicturesDecoded() - before, 20);
+        // Pictures used once are kept within 32 MB: at most eight of these
+        // (4 MB each decoded) are still at hand for the pages.
+        const qint64 drawn = labelPicturesDecoded();
+        for (const EtkDocument& document : std::as_const(labels)) {
+            LabelRenderer renderer(document);
+            QString error;
+            QVERIFY2(renderer.prepare(error, LabelRenderer::Print), qPrintable(error));
+        }
+        QCOMPARE_GE(labelPicturesDecoded() - drawn, 12);
+    }
+
     void metafileSignatures()
     {
         QByteArray emf(88, '\0');
