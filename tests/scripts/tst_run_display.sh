@@ -18,7 +18,17 @@ run=$top/scripts/run
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
+# The host's /tmp stays reachable here after ours covers it: a work tree
+# cloned under /tmp is mounted again at its place.
+exec 8</tmp
 mount -t tmpfs -o mode=1777 marvolect-display /tmp || { echo "tst_run_display: no /tmp of its own" >&2; exit 1; }
+case $top in
+/tmp/*)
+    mkdir -p "$top" && mount --no-canonicalize --rbind "/proc/self/fd/8/${top#/tmp/}" "$top" ||
+        { echo "tst_run_display: the work tree under /tmp cannot be reached" >&2; exit 1; }
+    ;;
+esac
+exec 8<&-
 mkdir -m 1777 /tmp/.X11-unix
 folder=$(mktemp -d /tmp/marvolect-run-display.XXXXXX)
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XAUTHORITY
