@@ -263,7 +263,8 @@ class DecodedPictures
 public:
     // The picture of `bytes` at `side`: known, decoded by another thread
     // meanwhile, or decoded here by `decode`. A `check` (can it be drawn?)
-    // is no use of its own: the drawing that follows it is.
+    // is no use of its own: the drawing that follows it is. (A picture
+    // that went after a use and is checked again is asked for again.)
     template <typename Decode>
     Decoded get(const QByteArray& bytes, const QSize& side, bool check, Decode decode)
     {
@@ -276,7 +277,7 @@ public:
             m_decoded.wait(&m_mutex);
         }
         // One that went lately is asked for again: it is kept longer now.
-        const bool again = !check && m_gone.removeOne(traceOf(bytes, side));
+        const bool again = m_gone.removeOne(traceOf(bytes, side));
         m_underway.append(Entry{bytes, side, {}, again, check});
         lock.unlock();
         Decoded decoded;

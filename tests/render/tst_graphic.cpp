@@ -42,6 +42,37 @@ EtkObject graphic(const QByteArray& bytes, double w = 20, double h = 20)
     return object;
 }
 
+// Twenty labels of one picture each, 1000 x 1000 pixels (4 MB decoded),
+// each picture different (`tag` tells sets apart).
+QList<EtkDocument> pictureLabels(char tag)
+{
+    QList<EtkDocument> labels;
+    for (int i = 0; i < 20; ++i) {
+        QImage image(1000, 1000, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 17, 120, 200));
+        EtkDocument document = page();
+        document.objects = {graphic(encoded(image, "PNG") + QByteArray(i + 1, tag), 80, 80)};
+        labels << document;
+    }
+    return labels;
+}
+
+// What a print does with each label of a record: checks its picture, then
+// prepares it. The pictures decoded meanwhile.
+qint64 checkedAndPrepared(const QList<EtkDocument>& labels)
+{
+    const qint64 before = labelPicturesDecoded();
+    for (const EtkDocument& document : labels) {
+        if (!LabelRenderer::pictureDrawable(document.objects.first(), LabelRenderer::Check))
+            return -1;
+        LabelRenderer renderer(document);
+        QString error;
+        if (!renderer.prepare(error, LabelRenderer::Check))
+            return -1;
+    }
+    return labelPicturesDecoded() - before;
+}
+
 QImage painted(const EtkObject& object, bool ground = false)
 {
     EtkDocument document = page();
@@ -333,31 +364,30 @@ private slots:
     // otherwise keep a quarter gigabyte of pictures no page draws again.
     void pictureCheckedThenDrawnIsOneUse()
     {
-        QList<EtkDocument> labels;
-        for (int i = 0; i < 20; ++i) {
-            QImage image(1000, 1000, QImage::Format_RGB32);
-            image.fill(QColor::fromHsv(i * 17, 120, 200));
-            EtkDocument document = page();
-            document.objects = {graphic(encoded(image, "PNG") + QByteArray(i + 1, 'y'), 80, 80)};
-            labels << document;
-        }
-        const qint64 before = labelPicturesDecoded();
-        for (const EtkDocument& document : std::as_const(labels)) {
-            QVERIFY(LabelRenderer::pictureDrawable(document.objects.first(), LabelRenderer::Check));
-            LabelRenderer renderer(document);
-            QString error;
-            QVERIFY2(renderer.prepare(error, LabelRenderer::Check), qPrintable(error));
-        }
-        QCOMPARE(labelPicturesDecoded() - before, 20);
+        const QList<EtkDocument> labels = pictureLabels('y');
+        QCOMPARE(checkedAndPrepared(labels), 20);
         // Pictures used once are kept within 32 MB: at most eight of these
         // (4 MB each decoded) are still at hand for the pages.
         const qint64 drawn = labelPicturesDecoded();
-        for (const EtkDocument& document : std::as_const(labels)) {
+        for (const EtkDocument& document : labels) {
             LabelRenderer renderer(document);
             QString error;
             QVERIFY2(renderer.prepare(error, LabelRenderer::Print), qPrintable(error));
         }
         QCOMPARE_GE(labelPicturesDecoded() - drawn, 12);
+    }
+
+    // Records sharing a few picture files: checked and drawn label after
+    // label, 80 MB of them are decoded once more at most and then no more.
+    void sharedPicturesCheckedAndDrawnKeptLonger()
+    {
+        const QList<EtkDocument> labels = pictureLabels('z');
+        QList<qint64> decodes;
+        for (int pass = 0; pass < 3; ++pass)
+            decodes << checkedAndPrepared(labels);
+        QCOMPARE(decodes.first(), 20);
+        QCOMPARE_LE(decodes.at(1), 20);
+        QCOMPARE(decodes.last(), 0);
     }
 
     void metafileSignatures()
